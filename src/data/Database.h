@@ -1,0 +1,88 @@
+#pragma once
+
+#include "data/DbError.h"
+#include "data/Rows.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+#include <memory>
+#include <utility>
+#include <vector>
+
+class Dialect;
+class Catalogue;
+
+// Parameter name and value. Values are usually the trimmed texts shown on screen;
+// Consulta_Nomeada converts them to the type the stored query declares.
+using Params = std::vector<std::pair<QString, QVariant>>;
+
+enum class Run {
+    Snapshot,          // read-only rows
+    Dynaset,           // "updatable" rows; read the same way
+    Action,            // executed, nothing returned
+    ActionFailOnError, // executed; a row that cannot be changed is an error
+};
+
+enum class Engine { SQLite, PostgreSQL };
+
+// One connection to the data: a SQLite file or a PostgreSQL database.
+class Database {
+public:
+    // target: a file path, or a postgresql:// URL. The file must exist and be a
+    // data file (it is never created here). Throws DbError.
+    static std::unique_ptr<Database> open(const QString& target, const QString& pgPassword = {});
+    // Creates an empty database connection for tarvo-admin create: a new SQLite
+    // file (owner-only permissions) or an existing, empty PostgreSQL database.
+    static std::unique_ptr<Database> create(const QString& target, const QString& pgPassword = {});
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    Engine engine() const;
+    const QString& target() const { return target_; }
+    QSqlDatabase connection() const;
+    const Dialect& dialect() const { return *dialect_; }
+
+    // A stored query of the catalogue by name (case-insensitive); parameters matched
+    // by name without regard to case; unset ones are NULL. Throws DbError, also for a
+    // missing stored query and for a text that does not convert to its declared type.
+    Rows Consulta_Nomeada(const QString& nome, const Params& params = {}, Run run = Run::Snapshot);
+    // One of the program's own SQL texts, read-only; values are bound, never pasted.
+    Rows Abre_Consulta(const QString& sql, const Params& binds = {});
+    // Executes one of the program's own SQL statements (binds as above).
+    void Executa(const QString& sql, const Params& binds = {});
+
+    bool hasStoredQuery(const QString& nome);
+    Catalogue& catalogue();
+
+    // Transactions nest: only the outermost begin/commit reach the engine.
+    void begin();
+    void commit();
+    void rollback();
+    bool inTransaction() const { return depth_ > 0; }
+
+private:
+    Database(QString target, QString connectionName);
+    QString target_;
+    QString connectionName_;
+    std::unique_ptr<Dialect> dialect_;
+    std::unique_ptr<Catalogue> catalogue_;
+    int depth_ = 0;
+    bool failed_ = false;
+};
+
+// One transaction around every save: committed once, rolled back when it goes out of
+// scope uncommitted (an exception on the way).
+class Transaction {
+public:
+    explicit Transaction(Database& db) : db_(db) { db_.begin(); }
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void commit();
+
+private:
+    Database& db_;
+    bool done_ = false;
+};

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "data/Database.h"
+
+#include <QString>
+#include <memory>
+
+class Settings;
+
+// The program folder: TARVO_HOME when set, else the executable's folder.
+QString Pasta_Programa();
+
+struct BaseAberta {
+    QString caminho;                  // Caminho_Base
+    std::unique_ptr<Database> base;   // Base
+    std::unique_ptr<Database> report; // the report connection, same data
+};
+
+// The data half of Abre_Base: Caminho from rede.ini in the folder (empty means
+// tarvo.mdb there), both connections opened shared, SP_SENHA required.
+// Throws DbError (a missing file, not a data file, no SP_SENHA).
+BaseAberta Abre_Base_Dados(const QString& pastaPrograma, const Settings& settings);

@@ -1,0 +1,37 @@
+#include "tools/Commands.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+namespace {
+
+int usage()
+{
+    QTextStream err(stderr);
+    err << "usage: tarvo-admin create TARGET [--demo] [--admin-password-file FILE]\n"
+           "       tarvo-admin check TARGET\n"
+           "       tarvo-admin encode SRC DST\n"
+           "       tarvo-admin decode SRC DST\n"
+           "TARGET is a data file path or a postgresql:// URL.\n";
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    if (args.isEmpty())
+        return usage();
+    const QString command = args.takeFirst();
+    if (command == u"create")
+        return Comando_Create(args);
+    if (command == u"check")
+        return Comando_Check(args);
+    if (command == u"encode")
+        return Comando_Encode(args);
+    if (command == u"decode")
+        return Comando_Decode(args);
+    return usage();
+}

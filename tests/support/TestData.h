@@ -1,0 +1,19 @@
+#pragma once
+
+#include "data/Database.h"
+
+#include <QString>
+#include <memory>
+
+// Fresh data files for tests: the full schema, the stored-query catalogue and the
+// first rows (ADMIN with code 1, password "admin"), in a file under folder.
+// Fast: the PBKDF2 iterations are kept low for tests.
+QString Cria_Base_Teste(const QString& folder, const QString& fileName = QStringLiteral("tarvo.mdb"),
+                        bool demo = false);
+std::unique_ptr<Database> Abre_Base_Teste(const QString& path);
+
+// The PostgreSQL server of the test run, from TARVO_PG_URL (a server the test
+// fixture started); empty when none is running.
+QString Servidor_Postgres();
+// A new empty database on that server, with the schema and first rows; its URL.
+QString Cria_Base_Postgres(const QString& name);
