@@ -7,7 +7,7 @@ packages=(
   libqt6sql6-sqlite libqt6sql6-psql libgl-dev
   libssl-dev libcurl4-openssl-dev
   postgresql python3-aiosmtpd poppler-utils
-  libbenchmark-dev zstd
+  libbenchmark-dev zstd libzstd-dev zlib1g-dev
 )
 if [ "${1:-}" = "--test" ]; then
   packages+=(clang libclang-rt-14-dev xvfb xdotool openbox imagemagick)
