@@ -1,0 +1,48 @@
+#include "data/OpenBase.h"
+#include "data/Settings.h"
+#include "help/Registro_Ajuda.h"
+#include "registries/Registro.h"
+#include "shell/DesktopSystem.h"
+#include "shell/QtMessages.h"
+#include "shell/QtScreens.h"
+#include "shell/Startup.h"
+#include "shell/SystemClock.h"
+#include "shell/Variaveis.h"
+
+#include <QApplication>
+#include <QDir>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tarvo"));
+    QApplication::setApplicationVersion(QStringLiteral("1.3"));
+
+    QtMessages messages;
+    QtScreens screens;
+    SystemClock clock;
+    DesktopSystem system;
+
+    Variaveis ctx;
+    ctx.Pasta_Programa = Pasta_Programa();
+    Settings settings(QDir(ctx.Pasta_Programa).filePath(QStringLiteral("tarvo.conf")));
+    ctx.messages = &messages;
+    ctx.screens = &screens;
+    ctx.clock = &clock;
+    ctx.settings = &settings;
+    ctx.system = &system;
+
+    Registra_Cadastros(screens);
+    Registra_Ajuda(screens);
+
+    Startup startup(ctx);
+    switch (startup.Inicia()) {
+    case Startup::Resultado::Outra_Instancia:
+        return 0;
+    case Startup::Resultado::Erro_Base:
+        return 1;
+    case Startup::Resultado::Rodando:
+        break;
+    }
+    return QApplication::exec();
+}

@@ -1,0 +1,72 @@
+#include "shell/Frm_Abre_Total_Txt.h"
+#include "ui_Frm_Abre_Total_Txt.h"
+
+#include "data/Ini.h"
+#include "shell/Fucoes.h"
+#include "shell/KeyPreview.h"
+#include "shell/Startup.h"
+#include "shell/Variaveis.h"
+
+#include <QDir>
+#include <QFileDialog>
+
+Frm_Abre_Total_Txt::Frm_Abre_Total_Txt(Variaveis& ctx, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      Escolhe_Arquivo(&Frm_Abre_Total_Txt::Dialogo_Arquivo), ctx_(ctx), ui(std::make_unique<Ui::Frm_Abre_Total_Txt>())
+{
+    ui->setupUi(this);
+    ui->cmd_Atualizar->setRole(PictureButton::Salvar);
+    ui->BT_Sair->setRole(PictureButton::Sair);
+    ui->txtArquivo->clear();
+    auto* teclas = new KeyPreview(this);
+    teclas->on(Qt::Key_Escape, [this] { reject(); });
+    connect(ui->cmdEscolhe, &QPushButton::clicked, this, &Frm_Abre_Total_Txt::cmdEscolhe_Click);
+    connect(ui->cmd_Atualizar, &QToolButton::clicked, this, &Frm_Abre_Total_Txt::cmd_Atualizar_Click);
+    connect(ui->BT_Sair, &QToolButton::clicked, this, &QDialog::reject);
+    adjustSize();
+    setFixedSize(size());
+    Centraliza_Form(this);
+}
+
+Frm_Abre_Total_Txt::~Frm_Abre_Total_Txt() = default;
+
+QString Frm_Abre_Total_Txt::Filtro()
+{
+    // A file system that tells case apart still lists Tarvo.mdb, tarvo.mdb, TARVO.MDB.
+    return QStringLiteral("Base(*.mdb) ([Tt][Aa][Rr][Vv][Oo].[Mm][Dd][Bb])");
+}
+
+QString Frm_Abre_Total_Txt::Dialogo_Arquivo(QWidget* parent)
+{
+    QFileDialog dialogo(parent, QStringLiteral("Abre base de dados"));
+    dialogo.setObjectName(QStringLiteral("digAbre"));
+    dialogo.setFileMode(QFileDialog::ExistingFile);
+    dialogo.setAcceptMode(QFileDialog::AcceptOpen);
+    dialogo.setNameFilter(Filtro());
+    dialogo.setOption(QFileDialog::DontUseNativeDialog);
+    if (dialogo.exec() != QDialog::Accepted || dialogo.selectedFiles().isEmpty())
+        return {};
+    return QDir::toNativeSeparators(dialogo.selectedFiles().constFirst());
+}
+
+void Frm_Abre_Total_Txt::cmdEscolhe_Click()
+{
+    const QString escolhido = Escolhe_Arquivo(this);
+    if (!escolhido.isEmpty())
+        ui->txtArquivo->setText(escolhido);
+}
+
+void Frm_Abre_Total_Txt::cmd_Atualizar_Click()
+{
+    // Abre_Base reads rede.ini; on a file system that tells case apart "REDE.ini"
+    // would be another file, so the same name is written.
+    Grava_Ini(QStringLiteral("Geral"), QStringLiteral("Caminho"), ui->txtArquivo->text(),
+              QDir(ctx_.Pasta_Programa).filePath(QStringLiteral("rede.ini")));
+    ctx_.system->Beep();
+    ctx_.system->Beep();
+    ctx_.MsgBox(QStringLiteral("Arquivo salvo com Sucesso!"), MessageService::Exclamation);
+    ctx_.MsgBox(QStringLiteral("Este sistema sera fechado para realizar as novas alteracoes!"), MessageService::Critical);
+    Startup::Ponteiro_Normal();
+    ctx_.system->Encerra();
+    accept();
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QDialog>
+#include <functional>
+#include <memory>
+
+class Variaveis;
+namespace Ui { class Frm_Abre_Total_Txt; }
+
+// Points the next start at another database file: writes rede.ini and ends.
+class Frm_Abre_Total_Txt : public QDialog {
+    Q_OBJECT
+public:
+    explicit Frm_Abre_Total_Txt(Variaveis& ctx, QWidget* parent = nullptr);
+    ~Frm_Abre_Total_Txt() override;
+
+    Ui::Frm_Abre_Total_Txt& controles() { return *ui; }
+    // The file dialog: returns the chosen path, or empty when cancelled. Tests
+    // replace it.
+    std::function<QString(QWidget* parent)> Escolhe_Arquivo;
+    // The dialog's name filter: the description, then the database file name in
+    // any letter case.
+    static QString Filtro();
+
+    void cmdEscolhe_Click();
+    void cmd_Atualizar_Click();
+
+private:
+    static QString Dialogo_Arquivo(QWidget* parent);
+
+    Variaveis& ctx_;
+    std::unique_ptr<Ui::Frm_Abre_Total_Txt> ui;
+};

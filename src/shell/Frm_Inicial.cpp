@@ -1,0 +1,100 @@
+#include "shell/Frm_Inicial.h"
+#include "ui_Frm_Inicial.h"
+
+#include "shell/Frm_Senha.h"
+#include "shell/Fucoes.h"
+#include "shell/Startup.h"
+#include "shell/Variaveis.h"
+
+#include <QTimer>
+
+Frm_Inicial::Frm_Inicial(Variaveis& ctx, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), ctx_(ctx), ui(std::make_unique<Ui::Frm_Inicial>())
+{
+    ui->setupUi(this);
+    setFixedSize(size());
+
+    timer1_ = new QTimer(this);
+    timer1_->setObjectName(QStringLiteral("Timer1"));
+    timer1_->setInterval(ctx_.intervalos.Timer1);
+    connect(timer1_, &QTimer::timeout, this, &Frm_Inicial::Timer1_Timer);
+    timer2_ = new QTimer(this);
+    timer2_->setObjectName(QStringLiteral("Timer2"));
+    timer2_->setInterval(ctx_.intervalos.Timer2);
+    connect(timer2_, &QTimer::timeout, this, &Frm_Inicial::Timer2_Timer);
+    timer1_->start();
+
+    Startup::Ponteiro_Ocupado();
+    try {
+        Abre_Base(ctx_);
+    } catch (const DbError& e) {
+        Erro_Fatal(e);
+    }
+}
+
+Frm_Inicial::~Frm_Inicial() = default;
+
+QString Frm_Inicial::Status() const
+{
+    return ui->lblStatus->text();
+}
+
+void Frm_Inicial::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    Centraliza_Form(this);
+}
+
+bool Frm_Inicial::Erro_Fatal(const DbError& e)
+{
+    // At start-up a database error ends the program.
+    timer1_->stop();
+    timer2_->stop();
+    Startup::Ponteiro_Normal();
+    ctx_.MsgBox(e.texto(), MessageService::Critical);
+    ctx_.system->Encerra();
+    QTimer::singleShot(0, this, &QDialog::reject);
+    return false;
+}
+
+void Frm_Inicial::Timer1_Timer()
+{
+    try {
+        const Rows config = ctx_.Base->Abre_Consulta(QStringLiteral("SELECT * FROM tab_config"));
+        if (config.found()) {
+            Startup::Ponteiro_Ocupado();
+            if (!config.first().value(u"login").toBool()) {
+                ui->lblStatus->setText(QStringLiteral("Requisitando Autorização ..."));
+                // The login runs its own loop: Timer1 must not fire again meanwhile.
+                timer1_->stop();
+                ctx_.screens->open<Frm_Senha>(ctx_, this);
+                ui->lblStatus->setText(QStringLiteral("Autenticando Usuário e Senha..."));
+            }
+        }
+    } catch (const DbError& e) {
+        Erro_Fatal(e);
+        return;
+    }
+    timer1_->stop();
+    timer2_->start();
+}
+
+void Frm_Inicial::Timer2_Timer()
+{
+    emit Sessao_Pronta();
+    timer2_->stop();
+    accept();
+    Mostra_Dicas();
+    Startup::Ponteiro_Normal();
+}
+
+void Frm_Inicial::Mostra_Dicas()
+{
+    try {
+        const Rows dicas = ctx_.Base->Abre_Consulta(QStringLiteral("SELECT * FROM tab_dicas"));
+        if (dicas.found() && dicas.first().value(u"proxima").toBool())
+            ctx_.screens->open(QStringLiteral("Frm_dicas"), ctx_, parentWidget());
+    } catch (const DbError& e) {
+        Erro_Fatal(e);
+    }
+}

@@ -1,0 +1,215 @@
+#include "shell/Frm_Senha.h"
+#include "ui_Frm_Senha.h"
+
+#include "data/Password.h"
+#include "shell/Frm_Cadastro_Senha.h"
+#include "shell/Frm_Troca_Senha.h"
+#include "shell/Fucoes.h"
+#include "shell/KeyPreview.h"
+#include "shell/Startup.h"
+#include "shell/Variaveis.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLocale>
+
+namespace {
+
+const QString Titulo_Usuario = QStringLiteral("Login...");
+const QString Titulo_Senha = QStringLiteral("Password...");
+const QString Usuario_Invalido = QStringLiteral("Usuário Inválido! Tente Novamente ... ");
+const QString Senha_Invalida = QStringLiteral("Senha Inválida! Tente Novamente ...");
+
+} // namespace
+
+Frm_Senha::Frm_Senha(Variaveis& ctx, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      ctx_(ctx), ui(std::make_unique<Ui::Frm_Senha>())
+{
+    ui->setupUi(this);
+    ui->BtnOK->setRole(PictureButton::Ok);
+    ui->BtnCancelar->setRole(PictureButton::Cancelar);
+    ui->btnNSenha->setRole(PictureButton::Outro);
+    ui->List4->hide();
+
+    teclas_ = new KeyPreview(this);
+    teclas_->on(Qt::Key_F5, [this] { BtnOK_Click(); });
+    teclas_->on(Qt::Key_F3, [this] { BtnCancelar_Click(); });
+    teclas_->on(Qt::Key_Escape, [this] { BtnCancelar_Click(); });
+    teclas_->afterEnter([this] { Enter_Apertado(); });
+
+    connect(ui->BtnOK, &QToolButton::clicked, this, &Frm_Senha::BtnOK_Click);
+    connect(ui->BtnCancelar, &QToolButton::clicked, this, &Frm_Senha::BtnCancelar_Click);
+    connect(ui->btnNSenha, &QToolButton::clicked, this, &Frm_Senha::btnNSenha_Click);
+    connect(ui->txtUser, &QLineEdit::textEdited, this, &Frm_Senha::Completa_Usuario);
+    for (QLineEdit* campo : {ui->txtUser, ui->txtSenha})
+        campo->installEventFilter(this);
+
+    Protegido(ctx_, [this] {
+        Carrega_Usuarios();
+        Escreve_Data();
+        Pergunta_Primeiro_Uso();
+    });
+    for (QLineEdit* campo : {ui->txtUser, ui->txtSenha}) {
+        campo->setEnabled(true);
+        campo->clear();
+    }
+    ui->btnNSenha->setEnabled(true);
+    Startup::Ponteiro_Normal();
+    adjustSize();
+    setFixedSize(size());
+    Centraliza_Form(this);
+}
+
+Frm_Senha::~Frm_Senha() = default;
+
+QLineEdit* Frm_Senha::txtUser() const { return ui->txtUser; }
+QLineEdit* Frm_Senha::txtSenha() const { return ui->txtSenha; }
+QListWidget* Frm_Senha::List4() const { return ui->List4; }
+
+void Frm_Senha::Carrega_Usuarios()
+{
+    ui->List4->clear();
+    const Rows nomes = ctx_.Base->Abre_Consulta(QStringLiteral("SELECT Usuario FROM Passwords ORDER BY Usuario"));
+    if (!nomes.found())
+        return;
+    ui->List4->addItem(QString());
+    for (const auto& linha : nomes) {
+        if (!linha.isNull(u"usuario"))
+            ui->List4->addItem(linha.text(u"usuario"));
+    }
+}
+
+void Frm_Senha::Escreve_Data()
+{
+    const QLocale brasil(QLocale::Portuguese, QLocale::Brazil);
+    const QDateTime agora = ctx_.clock->now();
+    ui->Label1->setText(brasil.toString(agora, QStringLiteral("dddd, dd MMMM yyyy")) + QStringLiteral("  -  ")
+                        + agora.toString(QStringLiteral("hh:mm:ss")));
+}
+
+void Frm_Senha::Pergunta_Primeiro_Uso()
+{
+    const Rows nomes = ctx_.Base->Abre_Consulta(QStringLiteral("SELECT Usuario FROM Passwords ORDER BY Usuario"));
+    if (nomes.count() != 1 || nomes.first().text(u"usuario") != u"ADMIN")
+        return;
+    const auto resposta = ctx_.MsgBox(
+        QStringLiteral("O único usuário cadastrado é o ADMIN, com o qual toda base de dados nova começa, "
+                       "e ele ainda tem a senha inicial.\n"
+                       "Você deve cadastrar um novo usuário, Deseja cadastrar ?"),
+        MessageService::Question, MessageService::YesNo, QStringLiteral("Mensagem de Sistema"));
+    if (resposta == MessageService::AnswerYes)
+        ctx_.screens->open<Frm_Cadastro_Senha>(ctx_, this);
+}
+
+bool Frm_Senha::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* campo = qobject_cast<QLineEdit*>(watched);
+    if (campo && event->type() == QEvent::FocusIn)
+        Destaca_Foco(campo, true);
+    else if (campo && event->type() == QEvent::FocusOut)
+        Destaca_Foco(campo, false);
+    else if (watched == ui->txtUser && event->type() == QEvent::KeyPress)
+        ctx_.Apagando = static_cast<QKeyEvent*>(event)->key() == Qt::Key_Backspace;
+    return QDialog::eventFilter(watched, event);
+}
+
+void Frm_Senha::Completa_Usuario(const QString& texto)
+{
+    if (ctx_.Apagando)
+        return;
+    for (int i = 0; i < ui->List4->count(); ++i) {
+        const QString entrada = ui->List4->item(i)->text();
+        if (entrada.startsWith(texto, Qt::CaseInsensitive)) {
+            const int p = ui->txtUser->cursorPosition();
+            ui->txtUser->setText(entrada);
+            ui->txtUser->setSelection(p, int(entrada.size()) - p);
+            return;
+        }
+    }
+}
+
+void Frm_Senha::Enter_Apertado()
+{
+    if (!ui->txtUser->text().trimmed().isEmpty() && !ui->txtSenha->text().trimmed().isEmpty())
+        BtnOK_Click();
+}
+
+void Frm_Senha::BtnOK_Click()
+{
+    Startup::Ponteiro_Ocupado();
+    Protegido(ctx_, [this] {
+        const QString usuario = ui->txtUser->text();
+        const Rows conta = ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_SENHA"), {{QStringLiteral("Pusuario"), usuario}});
+        Startup::Ponteiro_Normal();
+        if (!conta.found()) {
+            ctx_.MsgBox(Usuario_Invalido, MessageService::Critical, MessageService::Ok, Titulo_Usuario);
+            Foco_Seguro(ui->txtUser);
+            return;
+        }
+        const auto linha = conta.first();
+        if (!Confere_Senha(ui->txtSenha->text(), linha.value(u"Senha"))) {
+            ctx_.MsgBox(Senha_Invalida, MessageService::Critical, MessageService::Ok, Titulo_Senha);
+            ui->txtSenha->clear();
+            Foco_Seguro(ui->txtSenha);
+            return;
+        }
+        if (!Senha_Codificada(linha.value(u"Senha")))
+            Recodifica_Senha(linha.text(u"Cod_user"), ui->txtSenha->text());
+        ctx_.Sessao.Usuario = usuario;
+        ctx_.Sessao.Nivel = linha.text(u"Nivel");
+        ctx_.Sessao.Nome_Usuario = linha.text(u"Nome_Usuario");
+        ctx_.Sessao.Cod_user = linha.text(u"Cod_user");
+        accept();
+    });
+    Startup::Ponteiro_Normal();
+}
+
+// An old clear-text password is replaced by its hash form on its first good login.
+void Frm_Senha::Recodifica_Senha(const QString& codUser, const QString& senha)
+{
+    Transaction transacao(*ctx_.Base);
+    const Rows conta = ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_SELECT_SENHA_P"), {{QStringLiteral("Pcod"), codUser}});
+    if (!conta.found())
+        return;
+    const auto linha = conta.first();
+    ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_SENHA_ATUALIZA"),
+                                {{QStringLiteral("Pcod"), codUser},
+                                 {QStringLiteral("Pusuario"), linha.text(u"usuario")},
+                                 {QStringLiteral("pNome_Usuario"), linha.text(u"Nome_Usuario")},
+                                 {QStringLiteral("pSenha"), Codifica_Senha(senha, ctx_.settings->iteracoes())},
+                                 {QStringLiteral("pnivel"), linha.text(u"nivel")}},
+                                Run::Action);
+    transacao.commit();
+}
+
+void Frm_Senha::BtnCancelar_Click()
+{
+    ctx_.system->Encerra();
+    reject();
+}
+
+void Frm_Senha::btnNSenha_Click()
+{
+    Protegido(ctx_, [this] {
+        const Rows conta = ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_SENHA"),
+                                                       {{QStringLiteral("Pusuario"), ui->txtUser->text()}});
+        if (!conta.found()) {
+            ctx_.MsgBox(Usuario_Invalido, MessageService::Critical, MessageService::Ok, Titulo_Usuario);
+            Foco_Seguro(ui->txtUser);
+            return;
+        }
+        if (!Confere_Senha(ui->txtSenha->text(), conta.first().value(u"Senha"))) {
+            ctx_.MsgBox(Senha_Invalida, MessageService::Critical, MessageService::Ok, Titulo_Senha);
+            Foco_Seguro(ui->txtSenha);
+            return;
+        }
+        const QString usuario = ui->txtUser->text();
+        const int resultado = ctx_.screens->open<Frm_Troca_Senha>(
+            ctx_, this, [&usuario](Frm_Troca_Senha& troca) { troca.setUsuario(usuario); });
+        if (resultado == QDialog::Accepted) {
+            ui->txtSenha->clear();
+            Foco_Seguro(ui->txtSenha);
+        }
+    });
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QDialog>
+#include <memory>
+
+class QLineEdit;
+class QListWidget;
+class KeyPreview;
+class Variaveis;
+namespace Ui { class Frm_Senha; }
+
+// The login: checks user and password against Passwords and fills Sessao.
+class Frm_Senha : public QDialog {
+    Q_OBJECT
+public:
+    explicit Frm_Senha(Variaveis& ctx, QWidget* parent = nullptr);
+    ~Frm_Senha() override;
+
+    QLineEdit* txtUser() const;
+    QLineEdit* txtSenha() const;
+    QListWidget* List4() const;
+
+    void BtnOK_Click();
+    void BtnCancelar_Click();
+    void btnNSenha_Click();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Carrega_Usuarios();
+    void Escreve_Data();
+    void Pergunta_Primeiro_Uso();
+    void Completa_Usuario(const QString& texto);
+    void Enter_Apertado();
+    void Recodifica_Senha(const QString& codUser, const QString& senha);
+
+    Variaveis& ctx_;
+    std::unique_ptr<Ui::Frm_Senha> ui;
+    KeyPreview* teclas_;
+};
