@@ -2,8 +2,10 @@
 
 #include <QColor>
 #include <QString>
+#include <QStringList>
 #include <QTableView>
 #include <memory>
+#include <vector>
 
 class GridModel;
 
@@ -40,8 +42,12 @@ public:
     void setTextMatrix(int row, int col, const QString& text);
     // Fills rows [firstRow, firstRow + data.size()) at once (fast path for lists).
     void setRowsData(int firstRow, const std::vector<QStringList>& data);
+    // Writes one column of rows [firstRow, ...) at once, from the first text of each entry.
+    void setColumnData(int col, int firstRow, const std::vector<QStringList>& data);
     // Appends a row whose cells are given tab-separated (AddItem).
     void AddItem(const QString& tabbed);
+    // Inserts the row at that index (1 = first data row).
+    void AddItem(const QString& tabbed, int index);
     void RemoveItem(int row);
     // Empties every cell (header included), keeping rows and columns.
     void Clear();
@@ -70,23 +76,50 @@ public:
     // Scrolls so that the last row is visible.
     void ScrollToEnd();
     int TopRow() const;
-    // Column whose right edge lies at or right of x (pixels in the viewport).
+    // Column whose right edge lies at or right of x (pixels in the viewport); -1 past the last.
     int ColumnAt(int x) const;
     // Whether the selected cell is drawn highlighted.
     void setHighlight(bool on);
+    bool Highlight() const { return highlight_; }
+    // Row and column under the mouse at its last press (row 0 is the header; -1 none).
+    int MouseRow() const { return mouseRow_; }
+    int MouseCol() const { return mouseCol_; }
+
+    // Twips <-> logical pixels (15 twips to a pixel).
+    static int toPixels(int twips) { return (twips + 7) / 15; }
+    static int toTwips(int pixels) { return pixels * 15; }
 
 signals:
     void Click();
     void DblClick();
-    // Mouse press with the classic button number (1 left, 2 right) and position.
+    // Mouse press with the classic button number (1 left, 2 right, 4 middle) and position.
     void MouseDown(int button, int x, int y);
     void KeyPressed(int key);
+    // The current cell changed, by the user or by the program.
+    void RowColChange();
+    // The user moved the current cell (mouse or keys).
+    void SelChange();
 
 protected:
     void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void applyCurrent();
+    void applyWidth(int col);
+    void noteMouse(const QPoint& viewportPos);
+    void userMoved(const QModelIndex& current);
+
     GridModel* model_;
+    std::vector<int> widths_; // twips
+    int row_ = 1;
+    int col_ = 0;
+    int mouseRow_ = -1;
+    int mouseCol_ = -1;
+    bool highlight_ = true;
+    bool applying_ = false;
+    bool pressed_ = false;
 };

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QFont>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+// The cells of a Grid. Grid row 0 (the fixed header row) is the horizontal
+// header; grid row r > 0 is model row r - 1. Cell looks travel with their row.
+class GridModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    struct Look {
+        std::optional<QColor> back;
+        bool bold = false;
+        int align = 0; // 0: the column's alignment
+    };
+    struct Line {
+        QStringList cells;       // may be shorter than the column count
+        std::vector<Look> looks; // empty until a cell gets a look
+    };
+
+    explicit GridModel(QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    int gridRows() const { return int(lines_.size()); }
+    int gridCols() const { return cols_; }
+    void setGridRows(int rows);
+    void setGridCols(int cols);
+
+    QString text(int row, int col) const;
+    void setText(int row, int col, const QString& text);
+    void setRows(int firstRow, const std::vector<QStringList>& data);
+    void setColumn(int col, int firstRow, const std::vector<QStringList>& data);
+    void insertLine(int row, const QStringList& cells);
+    void removeLine(int row);
+    void clearTexts();
+
+    Look look(int row, int col) const;
+    Look& lookRef(int row, int col);
+    void lookChanged(int row, int col);
+    void setColAlign(int col, int align);
+    int colAlign(int col) const;
+    void setBaseFont(const QFont& f) { font_ = f; }
+
+    // Sorts rows [1, gridRows) by the key of col; keys compared by less.
+    template <class Key, class Less>
+    void sortBy(int col, Key key, Less less);
+
+private:
+    void changed(int row, int col);
+    int alignmentOf(int row, int col) const;
+    std::vector<Line> lines_;
+    std::vector<int> colAlign_;
+    int cols_ = 0;
+    QFont font_;
+};
+
+#include <algorithm>
+#include <numeric>
+
+template <class Key, class Less>
+void GridModel::sortBy(int col, Key key, Less less)
+{
+    if (lines_.size() < 3)
+        return;
+    using K = decltype(key(QString()));
+    const size_t n = lines_.size() - 1;
+    std::vector<K> keys;
+    keys.reserve(n);
+    for (size_t i = 1; i < lines_.size(); ++i)
+        keys.push_back(key(text(int(i), col)));
+    std::vector<size_t> order(n);
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return less(keys[a], keys[b]); });
+    std::vector<Line> sorted;
+    sorted.reserve(lines_.size());
+    sorted.push_back(std::move(lines_[0]));
+    for (size_t i : order)
+        sorted.push_back(std::move(lines_[i + 1]));
+    emit layoutAboutToBeChanged();
+    lines_ = std::move(sorted);
+    emit layoutChanged();
+}

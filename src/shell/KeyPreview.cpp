@@ -1,0 +1,56 @@
+#include "shell/KeyPreview.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QWidget>
+
+KeyPreview::KeyPreview(QWidget* screen, bool enterAsTab)
+    : QObject(screen), screen_(screen), enterAsTab_(enterAsTab)
+{
+    qApp->installEventFilter(this);
+}
+
+void KeyPreview::on(int key, std::function<void()> action)
+{
+    actions_[key] = std::move(action);
+}
+
+void KeyPreview::afterEnter(std::function<void()> action)
+{
+    afterEnter_ = std::move(action);
+}
+
+bool KeyPreview::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+        return false;
+    auto* target = static_cast<QWidget*>(watched);
+    // Only the first delivery, to the focused field of this screen (or the screen).
+    if (target->window() != screen_)
+        return false;
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && target != focus)
+        return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    const int code = key->key();
+    const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    if (auto it = actions_.find(code); it != actions_.end() && plain) {
+        auto action = it->second; // may close and destroy the screen
+        if (action)
+            action();
+        return true;
+    }
+    if (enterAsTab_ && plain && (code == Qt::Key_Return || code == Qt::Key_Enter)) {
+        QPointer<QObject> alive(this);
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QApplication::sendEvent(screen_, &tab);
+        if (alive && afterEnter_)
+            afterEnter_();
+        return true;
+    }
+    // A screen closes on Esc only where it says so.
+    if (code == Qt::Key_Escape)
+        return true;
+    return false;
+}
