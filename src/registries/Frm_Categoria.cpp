@@ -1,0 +1,117 @@
+#include "registries/Frm_Categoria.h"
+#include "ui_Frm_Categoria.h"
+
+#include "registries/RegistryGrid.h"
+#include "shell/Fucoes.h"
+#include "shell/KeyPreview.h"
+#include "shell/Variaveis.h"
+
+Frm_Categoria::Frm_Categoria(Variaveis& ctx, QWidget* parent)
+    : QDialog(parent), ctx_(ctx), ui(std::make_unique<Ui::Frm_Categoria>())
+{
+    ui->setupUi(this);
+    setObjectName(QStringLiteral("Frm_Categoria"));
+    ui->Txt_Cod->setVisible(false);
+    ui->grid1->setHighlight(false);
+    ui->BT_excluir->setRole(PictureButton::Excluir);
+    ui->Command2->setRole(PictureButton::Novo);
+    ui->BT_salvar->setRole(PictureButton::Salvar);
+    ui->BT_cancelar->setRole(PictureButton::Cancelar);
+    ui->BT_Sair->setRole(PictureButton::Sair);
+
+    auto* keys = new KeyPreview(this);
+    keys->on(Qt::Key_Escape, [this] { reject(); });
+    keys->on(Qt::Key_F3, [this] { Cancela(); });
+    keys->on(Qt::Key_F5, [this] { Salva(); });
+
+    connect(ui->Command2, &QToolButton::clicked, this, &Frm_Categoria::Novo);
+    connect(ui->BT_salvar, &QToolButton::clicked, this, &Frm_Categoria::Salva);
+    connect(ui->BT_excluir, &QToolButton::clicked, this, &Frm_Categoria::Exclui);
+    connect(ui->BT_cancelar, &QToolButton::clicked, this, &Frm_Categoria::Cancela);
+    connect(ui->BT_Sair, &QToolButton::clicked, this, &QDialog::reject);
+    connect(ui->grid1, &Grid::Click, this, &Frm_Categoria::Clique_Grid);
+
+    Limpa_Form(this);
+    Centraliza_Form(this);
+    Protegido(ctx_, [this] { Monta_Grid(); });
+}
+
+Frm_Categoria::~Frm_Categoria() = default;
+
+void Frm_Categoria::Monta_Grid()
+{
+    const Rows rows = ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_CONSULTA_Categoria"));
+    Fill_Registry_Grid(*ui->grid1,
+                       {{QString(), 0, QStringLiteral("Cod_cat")},
+                        {QStringLiteral("Nome da Categoria"), 6500, QStringLiteral("descricao"),
+                         Grid::AlignGeneral, true}},
+                       rows, 2);
+}
+
+void Frm_Categoria::Novo()
+{
+    Limpa_Form(this);
+    Foco_Seguro(ui->TxtDescricao);
+}
+
+void Frm_Categoria::Salva()
+{
+    const QString nome = ui->TxtDescricao->Text();
+    if (nome.isEmpty()) {
+        ctx_.MsgBox(QStringLiteral("Preencha a Categoria!"), MessageService::Information, MessageService::Ok,
+                    QStringLiteral("Mensagem de Sistema"));
+        // The hidden code cannot take the focus; the empty name is the field to fill.
+        Foco_Seguro(ui->TxtDescricao);
+        return;
+    }
+    const QString codigo = ui->Txt_Cod->Text().trimmed();
+    const bool ok = Protegido(ctx_, [&] {
+        Transaction t(*ctx_.Base);
+        if (codigo.isEmpty())
+            ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_Inclui_Categoria"), {{QStringLiteral("Pdescricao"), nome}},
+                                        Run::Action);
+        else
+            ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_Atualiza_Categoria"),
+                                        {{QStringLiteral("pcod_cat"), ui->Txt_Cod->Text()},
+                                         {QStringLiteral("Pdescricao"), nome}},
+                                        Run::Action);
+        t.commit();
+    });
+    if (!ok)
+        return;
+    Protegido(ctx_, [this] { Monta_Grid(); });
+    Limpa_Form(this);
+    Foco_Seguro(ui->TxtDescricao);
+}
+
+void Frm_Categoria::Exclui()
+{
+    const QString codigo = ui->Txt_Cod->Text().trimmed();
+    if (!codigo.isEmpty()) {
+        const auto resposta = ctx_.MsgBox(QStringLiteral("Deseja Realmente Excluir o Registro"),
+                                          MessageService::NoIcon, MessageService::YesNo, QStringLiteral("Exclusão"));
+        if (resposta == MessageService::AnswerYes)
+            Protegido(ctx_, [&] {
+                Transaction t(*ctx_.Base);
+                ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_EXCLUI_CAT"), {{QStringLiteral("pcategoria"), codigo}},
+                                            Run::Action);
+                t.commit();
+            });
+    }
+    Protegido(ctx_, [this] { Monta_Grid(); });
+    Limpa_Form(this);
+}
+
+void Frm_Categoria::Cancela()
+{
+    Limpa_Form(this);
+}
+
+void Frm_Categoria::Clique_Grid()
+{
+    const int row = ui->grid1->Row();
+    if (row < 1)
+        return;
+    ui->Txt_Cod->setText(ui->grid1->TextMatrix(row, 0));
+    ui->TxtDescricao->setText(ui->grid1->TextMatrix(row, 1));
+}

@@ -1,0 +1,219 @@
+#include "registries/Frm_Pesquisa.h"
+#include "ui_Frm_Pesquisa.h"
+
+#include "data/Lookups.h"
+#include "registries/SearchOrigin.h"
+#include "shell/FieldLeft.h"
+#include "shell/Fucoes.h"
+#include "shell/KeyPreview.h"
+#include "shell/Variaveis.h"
+
+#include <QKeyEvent>
+#include <QTimer>
+#include <vector>
+
+namespace {
+const QColor Amarelo_Claro(255, 255, 192); // &HC0FFFF
+const QColor Branco(255, 255, 255);
+} // namespace
+
+Frm_Pesquisa::Frm_Pesquisa(Variaveis& ctx, QWidget* parent)
+    : QDialog(parent), ctx_(ctx), origem_(SearchOrigin::find(ctx.Origem_Pesquisa)),
+      ui(std::make_unique<Ui::Frm_Pesquisa>())
+{
+    ui->setupUi(this);
+    setObjectName(QStringLiteral("Frm_Pesquisa"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    ui->BT_Localiza->setRole(PictureButton::Pesquisar);
+    ui->BT_Localiza->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    ui->BT_cancelar->setRole(PictureButton::Cancelar);
+    ui->BT_Sair->setRole(PictureButton::Sair);
+    ui->msgrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(ctx_.intervalos.Pesquisa);
+    connect(Timer1, &QTimer::timeout, this, &Frm_Pesquisa::Pesquisa_Digitada);
+
+    keys_ = new KeyPreview(this, false);
+    keys_->on(Qt::Key_Escape, [this] { reject(); });
+    keys_->on(Qt::Key_F1, [this] { Lista_Todos(); });
+    keys_->on(Qt::Key_F3, [this] { Cancela(); });
+    keys_->on(Qt::Key_Return, [this] { Enter(); });
+    keys_->on(Qt::Key_Enter, [this] { Enter(); });
+
+    ui->txtnome->installEventFilter(this);
+    connect(ui->BT_Localiza, &QToolButton::clicked, this, &Frm_Pesquisa::Lista_Todos);
+    connect(ui->BT_cancelar, &QToolButton::clicked, this, &Frm_Pesquisa::Cancela);
+    connect(ui->BT_Sair, &QToolButton::clicked, this, &Frm_Pesquisa::Sai);
+    connect(ui->msgrid, &Grid::DblClick, this, &Frm_Pesquisa::Escolhe);
+
+    Configura_Grid();
+    Centraliza_Form(this);
+    Timer1->start();
+}
+
+Frm_Pesquisa::~Frm_Pesquisa() = default;
+
+void Frm_Pesquisa::Configura_Grid()
+{
+    Grid& g = *ui->msgrid;
+    g.setCols(2);
+    g.setRows(1);
+    g.setColWidth(0, 5400);
+    g.setColWidth(1, 0);
+    const bool fornecedor = origem_ && origem_->suppliers;
+    g.setTextMatrix(0, 0, fornecedor ? QStringLiteral("Fornecedor") : QStringLiteral("Material"));
+    g.setTextMatrix(0, 1, QStringLiteral("Código"));
+    g.setCellFontBold(0, 1, true);
+    g.setColAlignment(0, Grid::AlignLeft);
+}
+
+void Frm_Pesquisa::Pesquisa_Digitada()
+{
+    if (ui->txtnome->text().trimmed().isEmpty())
+        return;
+    Preenche(ui->txtnome->text(), false);
+    Timer1->stop();
+}
+
+void Frm_Pesquisa::Lista_Todos()
+{
+    Preenche(ui->txtnome->text(), true);
+    Timer1->stop();
+}
+
+void Frm_Pesquisa::Preenche(const QString& texto, bool ordenado)
+{
+    if (!origem_)
+        return;
+    Rows rows;
+    try {
+        rows = origem_->suppliers ? Fornecedor_Prefixo(*ctx_.Report, texto)
+                                  : Produto_Prefixo(*ctx_.Report, texto, ordenado);
+    } catch (const DbError& e) {
+        ctx_.MsgBox(e.texto(), MessageService::Critical);
+        ctx_.system->Encerra();
+        return;
+    }
+    const QStringView nome = origem_->suppliers ? u"razao" : u"descricao";
+    const QStringView codigo = origem_->suppliers ? u"cod_forne" : u"COD_MAT";
+    const int iNome = rows.fieldIndex(nome);
+    const int iCodigo = rows.fieldIndex(codigo);
+    std::vector<QStringList> data;
+    data.reserve(size_t(rows.count()));
+    for (const Rows::Row r : rows)
+        data.push_back({iNome >= 0 ? r.text(nome) : QString(), iCodigo >= 0 ? r.text(codigo) : QString()});
+
+    Grid& g = *ui->msgrid;
+    g.Clear();
+    Configura_Grid();
+    g.setRows(1 + int(data.size()));
+    g.setRowsData(1, data);
+    for (int row = 1; row <= int(data.size()); ++row) {
+        g.setRowBackColor(row, ctx_.Zebra_Pesquisa ? Branco : Amarelo_Claro);
+        ctx_.Zebra_Pesquisa = !ctx_.Zebra_Pesquisa;
+    }
+}
+
+void Frm_Pesquisa::Escolhe()
+{
+    Grid& g = *ui->msgrid;
+    const int row = g.Row();
+    if (row < 1 || row >= g.Rows())
+        return;
+    const QString codigo = g.TextMatrix(row, 1);
+    if (codigo == u"Código")
+        return;
+    QWidget* campo = nullptr;
+    QWidget* focoDepois = nullptr;
+    if (origem_ && parentWidget()) {
+        QWidget* chamador = parentWidget()->window();
+        auto procura = [this, chamador](const QString& nome) -> QWidget* {
+            if (nome.isEmpty())
+                return nullptr;
+            for (QWidget* w : chamador->findChildren<QWidget*>(nome))
+                if (w->window() != this)
+                    return w;
+            return nullptr;
+        };
+        campo = procura(origem_->field);
+        focoDepois = procura(origem_->focusAfter);
+    }
+    if (campo)
+        Define_Texto(campo, codigo);
+    accept();
+    if (campo) {
+        Run_Field_Left(campo, nullptr);
+        if (focoDepois)
+            Foco_Seguro(focoDepois);
+    }
+}
+
+void Frm_Pesquisa::Cancela()
+{
+    ui->msgrid->Clear();
+    Configura_Grid();
+    Limpa_Form(this);
+    Foco_Seguro(ui->txtnome);
+    ctx_.Zebra_Pesquisa = false;
+}
+
+void Frm_Pesquisa::Sai()
+{
+    ctx_.Zebra_Pesquisa = false;
+    reject();
+}
+
+void Frm_Pesquisa::Enter()
+{
+    if (ui->msgrid->hasFocus()) {
+        Escolhe();
+    } else if (ui->txtnome->hasFocus() && ui->msgrid->Rows() > 1) {
+        ui->msgrid->setFocus();
+        ui->msgrid->setRow(1);
+    }
+}
+
+bool Frm_Pesquisa::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ui->txtnome) {
+        switch (event->type()) {
+        case QEvent::KeyPress: {
+            auto* key = static_cast<QKeyEvent*>(event);
+            const QString t = key->text();
+            if (t.size() == 1 && t[0].isPrint()) {
+                const short antes = short(t[0].unicode());
+                const short depois = Tecla_Maiuscula(antes);
+                if (depois == 0)
+                    return true;
+                if (depois != antes) {
+                    ui->txtnome->insert(QString(QChar(ushort(depois))));
+                    return true;
+                }
+            }
+            break;
+        }
+        case QEvent::KeyRelease:
+            if (!Timer1->isActive())
+                Timer1->start();
+            break;
+        case QEvent::FocusIn:
+            Destaca_Foco(ui->txtnome, true);
+            break;
+        case QEvent::FocusOut:
+            Destaca_Foco(ui->txtnome, false);
+            break;
+        default:
+            break;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void Frm_Pesquisa::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        update();
+    QDialog::changeEvent(event);
+}

@@ -1,0 +1,101 @@
+#include "registries/Frm_Unidade.h"
+#include "ui_Frm_Unidade.h"
+
+#include "registries/RegistryGrid.h"
+#include "shell/Fucoes.h"
+#include "shell/KeyPreview.h"
+#include "shell/Variaveis.h"
+
+namespace {
+const QString Titulo = QStringLiteral("Mensagem de Sistema");
+}
+
+Frm_Unidade::Frm_Unidade(Variaveis& ctx, QWidget* parent)
+    : QDialog(parent), ctx_(ctx), ui(std::make_unique<Ui::Frm_Unidade>())
+{
+    ui->setupUi(this);
+    setObjectName(QStringLiteral("Frm_Unidade"));
+    ui->grid1->setHighlight(false);
+    ui->BT_excluir->setRole(PictureButton::Excluir);
+    ui->Command2->setRole(PictureButton::Novo);
+    ui->BT_salvar->setRole(PictureButton::Salvar);
+    ui->BT_cancelar->setRole(PictureButton::Cancelar);
+    ui->BT_Sair->setRole(PictureButton::Sair);
+
+    auto* keys = new KeyPreview(this);
+    keys->on(Qt::Key_Escape, [this] { reject(); });
+    keys->on(Qt::Key_F3, [this] { Cancela(); });
+    keys->on(Qt::Key_F5, [this] { Salva(); });
+
+    connect(ui->Command2, &QToolButton::clicked, this, &Frm_Unidade::Novo);
+    connect(ui->BT_salvar, &QToolButton::clicked, this, &Frm_Unidade::Salva);
+    connect(ui->BT_cancelar, &QToolButton::clicked, this, &Frm_Unidade::Cancela);
+    connect(ui->BT_Sair, &QToolButton::clicked, this, &QDialog::reject);
+    connect(ui->grid1, &Grid::Click, this, &Frm_Unidade::Clique_Grid);
+
+    Limpa_Form(this);
+    Centraliza_Form(this);
+    Protegido(ctx_, [this] { Monta_Grid(); });
+}
+
+Frm_Unidade::~Frm_Unidade() = default;
+
+void Frm_Unidade::Monta_Grid()
+{
+    const Rows rows = ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_CONSULTA_UNIDADE"));
+    Fill_Registry_Grid(*ui->grid1,
+                       {{QStringLiteral("Sigla"), 1000, QStringLiteral("unidade"), Grid::AlignGeneral, true},
+                        {QStringLiteral("Descricao"), 5000, QStringLiteral("descricao"), Grid::AlignGeneral, true}},
+                       rows, 2);
+}
+
+void Frm_Unidade::Novo()
+{
+    Limpa_Form(this);
+    Foco_Seguro(ui->Txt_Sigla);
+}
+
+void Frm_Unidade::Salva()
+{
+    const QString descricao = ui->TxtDescricao->Text();
+    const QString sigla = ui->Txt_Sigla->Text();
+    if (descricao.isEmpty()) {
+        ctx_.MsgBox(QStringLiteral("Preencha a descricao!"), MessageService::Information, MessageService::Ok, Titulo);
+        Foco_Seguro(ui->TxtDescricao);
+        return;
+    }
+    if (sigla.isEmpty()) {
+        ctx_.MsgBox(QStringLiteral("Preencha a Sigla!"), MessageService::Information, MessageService::Ok, Titulo);
+        Foco_Seguro(ui->Txt_Sigla);
+        return;
+    }
+    const bool ok = Protegido(ctx_, [&] {
+        Transaction t(*ctx_.Base);
+        const Rows existe = ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_CONSULTA_UNIDADE_PAR"),
+                                                        {{QStringLiteral("punidade"), sigla}}, Run::Dynaset);
+        if (!existe.found())
+            ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_UNIDADE_INCLUI"),
+                                        {{QStringLiteral("punidade"), sigla}, {QStringLiteral("Pdescricao"), descricao}},
+                                        Run::Action);
+        t.commit();
+    });
+    if (!ok)
+        return;
+    Protegido(ctx_, [this] { Monta_Grid(); });
+    Limpa_Form(this);
+    Foco_Seguro(ui->TxtDescricao);
+}
+
+void Frm_Unidade::Cancela()
+{
+    Limpa_Form(this);
+}
+
+void Frm_Unidade::Clique_Grid()
+{
+    const int row = ui->grid1->Row();
+    if (row < 1)
+        return;
+    ui->Txt_Sigla->setText(ui->grid1->TextMatrix(row, 0));
+    ui->TxtDescricao->setText(ui->grid1->TextMatrix(row, 1));
+}

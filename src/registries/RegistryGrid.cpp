@@ -1,0 +1,36 @@
+#include "registries/RegistryGrid.h"
+
+#include "data/Rows.h"
+
+#include <algorithm>
+
+void Fill_Registry_Grid(Grid& grid, const std::vector<GridColumn>& columns, const Rows& rows, int minRows)
+{
+    const int cols = int(columns.size());
+    grid.Clear();
+    grid.setRows(1);
+    grid.setCols(cols);
+    std::vector<int> index(size_t(cols), -1);
+    for (int c = 0; c < cols; ++c) {
+        const GridColumn& col = columns[size_t(c)];
+        grid.setColWidth(c, col.twips);
+        grid.setColAlignment(c, col.align);
+        grid.setTextMatrix(0, c, col.header);
+        if (col.centredHeader)
+            grid.setCellAlignment(0, c, Grid::AlignCenter);
+        if (!col.field.isEmpty())
+            index[size_t(c)] = rows.fieldIndex(col.field);
+    }
+    std::vector<QStringList> data;
+    data.reserve(size_t(rows.count()));
+    for (const Rows::Row r : rows) {
+        QStringList line;
+        line.reserve(cols);
+        for (int c = 0; c < cols; ++c)
+            line << (index[size_t(c)] >= 0 ? r.text(columns[size_t(c)].field) : QString());
+        data.push_back(std::move(line));
+    }
+    grid.setRows(std::max(minRows, 1 + int(data.size())));
+    if (!data.empty())
+        grid.setRowsData(1, data);
+}

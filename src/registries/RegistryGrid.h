@@ -1,0 +1,23 @@
+#pragma once
+
+#include "shell/Grid.h"
+
+#include <QString>
+#include <vector>
+
+class Rows;
+
+// One column of a registry list: header, width in twips, the field it shows.
+struct GridColumn {
+    QString header;
+    int twips = 0;
+    QString field;
+    Grid::Align align = Grid::AlignGeneral;
+    bool centredHeader = false;
+};
+
+// Rebuilds a registry grid from scratch: the columns and header row, then one
+// record per row from row 1 down in the order given (nulls empty). The grid
+// keeps at least minRows rows (the registry lists show one empty row when there
+// is no record; the linked-record tabs show the header only).
+void Fill_Registry_Grid(Grid& grid, const std::vector<GridColumn>& columns, const Rows& rows, int minRows);
