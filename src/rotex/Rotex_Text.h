@@ -7,15 +7,24 @@
 #include <QString>
 #include <QWidget>
 
+class QInputMethodEvent;
+class QKeyEvent;
+class QMouseEvent;
+
 class QLabel;
 class QLineEdit;
 class PropertyBag;
+class LengthLimit;
 
 // The labelled text field: caption label above a single-line box. Sizes are kept
 // in twips (15 twips to a logical pixel). Events carry their arguments by reference:
 // a handler connected directly may change them (KeyAscii = 0 swallows the key).
 // Key codes and shift states use the classic numbering (vbKeyReturn 13, vbKeyF1 112,
 // Shift 1 / Ctrl 2 / Alt 4).
+//
+// In .ui files write the properties "Font" and "Enabled" with stdset="0": uic would
+// otherwise call QWidget::setFont / QWidget::setEnabled on the whole control instead
+// of the box's setters.
 class ROTEX_EXPORT Rotex_Text : public QWidget {
     Q_OBJECT
     Q_PROPERTY(QColor BackColor READ BackColor WRITE setBackColor)
@@ -91,6 +100,24 @@ public:
     QLineEdit* textBox() const; // Text3
     QLabel* label() const;      // Label1
 
+    // Width of Text3 in twips (always the control's width minus 5 twips).
+    int boxWidthTwips() const;
+
+    // Live controls in this process; the library may be unloaded at zero.
+    static int liveCount();
+
+    // Design-time state.
+    static constexpr int Largura_Inicial = 1140; // twips
+    static constexpr int Altura_Inicial = 555;
+    static constexpr int Topo_Caixa = 225;
+    static constexpr int Altura_Caixa = 285;
+    static constexpr int Margem_Caixa = 5;
+    static constexpr int Largura_Rotulo = 840;
+    static constexpr int Altura_Rotulo = 195;
+    static constexpr int Limite_Inicial = 50;
+
+    QSize sizeHint() const override;
+
     // This control's twips <-> logical pixels.
     static int toPixels(int twips) { return (twips + 7) / 15; }
     static int toTwips(int pixels) { return pixels * 15; }
@@ -113,8 +140,25 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool keyPressed(QKeyEvent* event);
+    void keyReleased(QKeyEvent* event);
+    bool inputMethod(QInputMethodEvent* event);
+    short typed(short KeyAscii);
+    void mouse(QMouseEvent* event);
+    void focusIn();
+    void focusOut();
+    void placeBox();
+    void fitCaption();
+    void paintBox(quint32 classic);
+    void boldBox(bool on);
+    void assign(const QString& s); // the box's text, without a property notice
+
     QLabel* Label1;
     QLineEdit* Text3;
+    LengthLimit* limit_;
     bool upper_ = false;
     bool digits_ = false;
+    bool relaying_ = false;
+    int widthTw_ = Largura_Inicial;
+    int heightTw_ = Altura_Inicial;
 };
