@@ -1,8 +1,35 @@
 #include "registries/Registro.h"
 
+#include "registries/Frm_Categoria.h"
+#include "registries/Frm_Fornecedor.h"
+#include "registries/Frm_Func.h"
+#include "registries/Frm_Pesquisa.h"
+#include "registries/Frm_Produtos.h"
+#include "registries/Frm_Setor.h"
+#include "registries/Frm_Unidade.h"
 #include "shell/Services.h"
+
+#include <QDialog>
+
+namespace {
+
+template <class T>
+void Registra(ScreenService& screens, const QString& nome)
+{
+    screens.registerScreen(nome, [](Variaveis& ctx, QWidget* parent) -> std::unique_ptr<QDialog> {
+        return std::make_unique<T>(ctx, parent);
+    });
+}
+
+} // namespace
 
 void Registra_Cadastros(ScreenService& screens)
 {
-    (void)screens;
+    Registra<Frm_Produtos>(screens, QStringLiteral("Frm_Produtos"));
+    Registra<Frm_Fornecedor>(screens, QStringLiteral("Frm_Fornecedor"));
+    Registra<Frm_Func>(screens, QStringLiteral("Frm_Func"));
+    Registra<Frm_Setor>(screens, QStringLiteral("Frm_Setor"));
+    Registra<Frm_Categoria>(screens, QStringLiteral("Frm_Categoria"));
+    Registra<Frm_Unidade>(screens, QStringLiteral("Frm_Unidade"));
+    Registra<Frm_Pesquisa>(screens, QStringLiteral("Frm_Pesquisa"));
 }

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QDialog>
+#include <QPoint>
+#include <memory>
+
+class Variaveis;
+namespace Ui { class Frm_Fornecedor; }
+
+// The suppliers registry. A supplier is loaded only through the search dialog
+// (which writes its code into the hidden Txtcod); the window has a fixed size
+// and stays where it was placed.
+class Frm_Fornecedor : public QDialog {
+    Q_OBJECT
+public:
+    explicit Frm_Fornecedor(Variaveis& ctx, QWidget* parent = nullptr);
+    ~Frm_Fornecedor() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+
+private:
+    void Carrega_Estados();
+    void Consulta_Fornecedor();
+    void Monta_Grid_Produtos();
+    void Pesquisa();
+    void Salva();
+    void Cancela();
+    void Troca_Aba(int aba);
+
+    Variaveis& ctx_;
+    std::unique_ptr<Ui::Frm_Fornecedor> ui;
+    QPoint posicao_;
+    bool fixada_ = false;
+};

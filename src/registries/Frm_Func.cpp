@@ -1,0 +1,190 @@
+#include "registries/Frm_Func.h"
+#include "ui_Frm_Func.h"
+
+#include "data/Formats.h"
+#include "registries/RegistryGrid.h"
+#include "registries/WaitCursor.h"
+#include "shell/FieldLeft.h"
+#include "shell/Fucoes.h"
+#include "shell/KeyPreview.h"
+#include "shell/Variaveis.h"
+
+#include <QEvent>
+#include <cmath>
+
+namespace {
+const QColor Branco(255, 255, 255);
+const QColor Amarelo(255, 255, 0); // &H00FFFF
+constexpr int Coluna_Marca = 4;
+} // namespace
+
+Frm_Func::Frm_Func(Variaveis& ctx, QWidget* parent)
+    : QDialog(parent), ctx_(ctx), ui(std::make_unique<Ui::Frm_Func>())
+{
+    ui->setupUi(this);
+    setObjectName(QStringLiteral("Frm_Func"));
+    ui->Bt_Novo->setRole(PictureButton::Novo);
+    ui->BT_salvar->setRole(PictureButton::Salvar);
+    ui->BT_cancelar->setRole(PictureButton::Cancelar);
+    ui->BT_Sair->setRole(PictureButton::Sair);
+
+    auto* keys = new KeyPreview(this);
+    keys->on(Qt::Key_Escape, [this] { reject(); });
+    keys->on(Qt::Key_F3, [this] { Cancela(); });
+    keys->on(Qt::Key_F5, [this] { Salva(); });
+
+    connect(ui->Txt_Matricula, &Rotex_Text::KeyPress, this, [](short& k) { k = Tecla_Numero(k); });
+    auto* left = new FieldLeft(this);
+    left->watch(ui->Txt_Matricula, [this](QWidget*) { Protegido(ctx_, [this] { Consulta_Funcionario(); }); });
+
+    connect(ui->Bt_Novo, &QToolButton::clicked, this, &Frm_Func::Novo);
+    connect(ui->BT_salvar, &QToolButton::clicked, this, &Frm_Func::Salva);
+    connect(ui->BT_cancelar, &QToolButton::clicked, this, &Frm_Func::Cancela);
+    connect(ui->BT_Sair, &QToolButton::clicked, this, &QDialog::reject);
+    connect(ui->grid1, &Grid::SelChange, this, &Frm_Func::Seleciona_Linha);
+    connect(ui->grid1, &Grid::DblClick, this, &Frm_Func::CMD_ORDENA_Click);
+
+    Centraliza_Form(this);
+    Protegido(ctx_, [this] { Monta_Grid(); });
+}
+
+Frm_Func::~Frm_Func() = default;
+
+void Frm_Func::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        Foco_Seguro(ui->Txt_Matricula);
+}
+
+void Frm_Func::Monta_Grid()
+{
+    marcando_ = true;
+    WaitCursor espera;
+    const Rows rows = ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_Select_Func"));
+    Fill_Registry_Grid(*ui->grid1,
+                       {{QStringLiteral("Matrícula"), 800, QStringLiteral("Cod_Func"), Grid::AlignCenter},
+                        {QStringLiteral("Apelido"), 1500, QStringLiteral("apelido")},
+                        {QStringLiteral("Nome"), 2700, QStringLiteral("nome")},
+                        {QStringLiteral("Profissão"), 2700, QStringLiteral("PROFISSAO")},
+                        {QString(), 0, QString()}},
+                       rows, 2);
+    marcando_ = false;
+}
+
+void Frm_Func::Consulta_Funcionario()
+{
+    const QString matricula = ui->Txt_Matricula->Text();
+    if (matricula.trimmed().isEmpty())
+        return;
+    const Rows rows = ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_Select_Func_P"),
+                                                  {{QStringLiteral("Pcod"), matricula}});
+    if (!rows.found())
+        return;
+    const Rows::Row r = rows.first();
+    ui->Txt_Nome->setText(r.text(u"nome"));
+    ui->Txt_Prof->setText(r.text(u"PROFISSAO"));
+    ui->Txt_Apelido->setText(r.text(u"apelido"));
+}
+
+void Frm_Func::Novo()
+{
+    Limpa_Form(this);
+    Foco_Seguro(ui->Txt_Nome);
+}
+
+void Frm_Func::Salva()
+{
+    if (ui->Txt_Matricula->Text().trimmed().isEmpty()) {
+        ctx_.MsgBox(QStringLiteral("Favor preencher a matrícula do Funcionário"), MessageService::Information);
+        Foco_Seguro(ui->Txt_Matricula);
+        return;
+    }
+    if (ui->Txt_Nome->Text().trimmed().isEmpty()) {
+        ctx_.MsgBox(QStringLiteral("Favor preencher nome do Funcionário"), MessageService::Information);
+        Foco_Seguro(ui->Txt_Nome);
+        return;
+    }
+    const Params campos{{QStringLiteral("Pcod"), ui->Txt_Matricula->Text()},
+                        {QStringLiteral("pNome"), ui->Txt_Nome->Text()},
+                        {QStringLiteral("Pprof"), ui->Txt_Prof->Text()},
+                        {QStringLiteral("PApelido"), ui->Txt_Apelido->Text()}};
+    const bool ok = Protegido(ctx_, [&] {
+        Transaction t(*ctx_.Base);
+        const Rows existe = ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_Select_Func_P"),
+                                                        {{QStringLiteral("Pcod"), ui->Txt_Matricula->Text()}});
+        ctx_.Base->Consulta_Nomeada(existe.found() ? QStringLiteral("SP_update_Func") : QStringLiteral("SP_Insert_Func"),
+                                    campos, Run::Action);
+        t.commit();
+    });
+    if (!ok)
+        return;
+    Protegido(ctx_, [this] { Monta_Grid(); });
+    Limpa_Form(this);
+    Foco_Seguro(ui->Txt_Matricula);
+}
+
+void Frm_Func::Cancela()
+{
+    Limpa_Form(this);
+    Foco_Seguro(ui->Txt_Matricula);
+}
+
+void Frm_Func::Seleciona_Linha()
+{
+    if (marcando_)
+        return;
+    Grid& g = *ui->grid1;
+    coluna = short(g.Col());
+    const int linha = g.Row();
+    if (linha < 1)
+        return;
+    ui->Txt_Matricula->setText(g.TextMatrix(linha, 0));
+    Protegido(ctx_, [this] { Consulta_Funcionario(); });
+    if (g.Rows() <= 1)
+        return;
+    marcando_ = true;
+    for (int r = 1; r < g.Rows(); ++r) {
+        if (g.TextMatrix(r, Coluna_Marca) == u"X") {
+            g.setTextMatrix(r, Coluna_Marca, QString());
+            g.setRowBackColor(r, Branco);
+        }
+    }
+    g.setTextMatrix(linha, Coluna_Marca, QStringLiteral("X"));
+    g.setCellAlignment(linha, Coluna_Marca, Grid::AlignCenter);
+    g.setCellFontBold(linha, Coluna_Marca, true);
+    g.setRowBackColor(linha, Amarelo);
+    g.setCol(coluna);
+    marcando_ = false;
+}
+
+void Frm_Func::CMD_ORDENA_Click()
+{
+    Grid& g = *ui->grid1;
+    // A double-click on the header row sorts by the column under the pointer.
+    const int clicada = g.MouseRow() == 0 && g.MouseCol() >= 0 ? g.MouseCol() : g.Col();
+    coluna = short(clicada);
+    if (coluna < 0 || coluna >= g.Cols() || g.TextMatrix(0, coluna).isEmpty())
+        return;
+    WaitCursor espera;
+    marcando_ = true;
+    if (coluna == 0) {
+        const int nova = g.Cols();
+        g.setCols(nova + 1);
+        g.setColWidth(nova, 0);
+        std::vector<QStringList> numeros;
+        numeros.reserve(size_t(std::max(0, g.Rows() - 1)));
+        for (int r = 1; r < g.Rows(); ++r) {
+            const auto valor = Le_Numero(g.TextMatrix(r, 0).trimmed());
+            numeros.push_back({valor ? QString::number(qint64(std::trunc(*valor))) : QString()});
+        }
+        g.setColumnData(nova, 1, numeros);
+        g.setCol(nova);
+    } else {
+        g.setCol(coluna);
+    }
+    const bool ascendente = ordem.isEmpty() || ordem == u"za";
+    g.Sort(ascendente ? Grid::GenericAscending : Grid::GenericDescending);
+    ordem = ascendente ? QStringLiteral("az") : QStringLiteral("za");
+    marcando_ = false;
+}

@@ -1,0 +1,311 @@
+#include "registries/Frm_Produtos.h"
+#include "ui_Frm_Produtos.h"
+
+#include "data/Formats.h"
+#include "registries/Frm_Categoria.h"
+#include "registries/Frm_Pesquisa.h"
+#include "registries/RegistryGrid.h"
+#include "shell/FieldLeft.h"
+#include "shell/Fucoes.h"
+#include "shell/KeyPreview.h"
+#include "shell/Variaveis.h"
+
+#include <QEvent>
+#include <QLineEdit>
+#include <cmath>
+
+namespace {
+
+const QString Titulo = QStringLiteral("Mensagem de Sistema");
+constexpr QStringView Picture = u"###,###,##0.00";
+
+// A stored number as the screens show it: decimal comma, no grouping.
+QString Texto_Numero(const QVariant& v)
+{
+    if (v.isNull())
+        return {};
+    if (v.typeId() == QMetaType::QString)
+        return v.toString();
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    if (!ok)
+        return v.toString();
+    return QString::number(d, 'g', 15).replace(u'.', u',');
+}
+
+std::optional<double> Numero(const QVariant& v)
+{
+    if (v.isNull())
+        return std::nullopt;
+    if (v.typeId() == QMetaType::QString)
+        return Le_Numero(v.toString().trimmed());
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    return ok ? std::optional<double>(d) : std::nullopt;
+}
+
+void Escolhe_Texto(QComboBox* lista, const QString& texto)
+{
+    lista->setCurrentIndex(lista->findText(texto, Qt::MatchFixedString | Qt::MatchCaseSensitive));
+}
+
+} // namespace
+
+Frm_Produtos::Frm_Produtos(Variaveis& ctx, QWidget* parent)
+    : QDialog(parent), ctx_(ctx), ui(std::make_unique<Ui::Frm_Produtos>())
+{
+    ui->setupUi(this);
+    setObjectName(QStringLiteral("Frm_Produtos"));
+    ui->SSTab1->setCurrentIndex(0);
+    ui->BT_Localiza->setRole(PictureButton::Pesquisar);
+    ui->BT_salvar->setRole(PictureButton::Salvar);
+    ui->BT_cancelar->setRole(PictureButton::Cancelar);
+    ui->BT_Sair->setRole(PictureButton::Sair);
+    ui->Bt_Incluir->setRole(PictureButton::Incluir);
+    for (Rotex_Text* t : {ui->Txt_ESTOQUE, ui->TxtQTDMinima, ui->Txt_Valor, ui->Txt_Vlr_Total, ui->Rotex_Text1})
+        t->setAlignment(Qt::AlignHCenter);
+    const QColor cinza(128, 128, 128); // &H808080
+    ui->Txt_Vlr_Total->setEnabled_(false);
+    ui->Txt_Vlr_Total->setBackColor(cinza);
+    ui->Rotex_Text1->setEnabled_(false);
+    ui->Rotex_Text1->setBackColor(cinza);
+    ui->Rotex_Text1->setForeColor(Qt::white);
+    ui->Grid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+
+    connect(ui->TxtCodigo, &Rotex_Text::KeyPress, this, [](short& k) { k = Tecla_Numero(k); });
+    connect(ui->Txt_Cod_Barras, &Rotex_Text::KeyPress, this, [](short& k) { k = Tecla_Numero(k); });
+    connect(ui->Txt_ESTOQUE, &Rotex_Text::KeyPress, this, [](short& k) { k = Tecla_Valor(k); });
+    connect(ui->TxtQTDMinima, &Rotex_Text::KeyPress, this, [](short& k) { k = Tecla_Valor(k); });
+
+    auto* keys = new KeyPreview(this);
+    keys->on(Qt::Key_Escape, [this] { reject(); });
+    keys->on(Qt::Key_F1, [this] { Pesquisa(); });
+    keys->on(Qt::Key_F3, [this] { Cancela(); });
+    keys->on(Qt::Key_F5, [this] { Salva(); });
+
+    auto* left = new FieldLeft(this);
+    left->watch(ui->TxtCodigo, [this](QWidget* para) { Consulta_Codigo(para); });
+    left->watch(ui->Txt_ESTOQUE, [this](QWidget*) { Formata_Quantidade(ui->Txt_ESTOQUE); });
+    left->watch(ui->TxtQTDMinima, [this](QWidget*) { Formata_Quantidade(ui->TxtQTDMinima); });
+    left->watch(ui->Txt_Valor, [this](QWidget*) { Valida_Campo_Valor(); });
+
+    ui->TxtCodigo->textBox()->installEventFilter(this);
+    for (QWidget* w : std::initializer_list<QWidget*>{ui->Txtobs, ui->CboUnidade, ui->cbocategoria})
+        w->installEventFilter(this);
+
+    connect(ui->BT_Localiza, &QToolButton::clicked, this, &Frm_Produtos::Pesquisa);
+    connect(ui->BT_salvar, &QToolButton::clicked, this, &Frm_Produtos::Salva);
+    connect(ui->BT_cancelar, &QToolButton::clicked, this, &Frm_Produtos::Cancela);
+    connect(ui->BT_Sair, &QToolButton::clicked, this, &Frm_Produtos::Sai);
+    connect(ui->Bt_Incluir, &QToolButton::clicked, this, &Frm_Produtos::Inclui_Categoria);
+    connect(ui->SSTab1, &QTabWidget::currentChanged, this, &Frm_Produtos::Troca_Aba);
+
+    Centraliza_Form(this);
+    Protegido(ctx_, [this] {
+        Carrega_Categorias();
+        Carrega_Unidades();
+    });
+}
+
+Frm_Produtos::~Frm_Produtos() = default;
+
+void Frm_Produtos::done(int result)
+{
+    ctx_.Pula_Codigo = false;
+    ctx_.Reconsulta_Descricao = false;
+    QDialog::done(result);
+}
+
+bool Frm_Produtos::eventFilter(QObject* watched, QEvent* event)
+{
+    const bool entra = event->type() == QEvent::FocusIn;
+    const bool sai = event->type() == QEvent::FocusOut;
+    if (watched == ui->TxtCodigo->textBox()) {
+        if (entra && ctx_.Pula_Codigo)
+            Foco_Seguro(ui->Txt_Descricao);
+    } else if ((entra || sai) && (watched == ui->Txtobs || watched == ui->CboUnidade || watched == ui->cbocategoria)) {
+        Destaca_Foco(static_cast<QWidget*>(watched), entra);
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void Frm_Produtos::Carrega_Categorias()
+{
+    ui->cbocategoria->clear();
+    const Rows rows = ctx_.Base->Abre_Consulta(QStringLiteral("SELECT * fROM categoria order by descricao"));
+    for (const Rows::Row r : rows)
+        ui->cbocategoria->addItem(r.text(u"descricao"));
+    ui->cbocategoria->setCurrentIndex(-1);
+}
+
+void Frm_Produtos::Carrega_Unidades()
+{
+    ui->CboUnidade->clear();
+    const Rows rows = ctx_.Base->Abre_Consulta(QStringLiteral("SELECT * fROM UNIDADE"));
+    for (const Rows::Row r : rows)
+        ui->CboUnidade->addItem(r.text(u"unidade"));
+    ui->CboUnidade->addItem(QString());
+    ui->CboUnidade->setCurrentIndex(-1);
+}
+
+void Frm_Produtos::Consulta_Codigo(QWidget* focoPara)
+{
+    if (focoPara && (focoPara == ui->BT_Localiza || focoPara == ui->BT_cancelar || focoPara == ui->BT_Sair))
+        return;
+    const QString codigo = ui->TxtCodigo->Text().trimmed();
+    if (codigo.isEmpty())
+        return;
+    Protegido(ctx_, [&] {
+        const Rows rows = ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_CONSULTA_PRODUTO_PAR"),
+                                                      {{QStringLiteral("pcod_mat"), codigo}});
+        if (!rows.found()) {
+            ctx_.MsgBox(QStringLiteral("Material Não encontrado"), MessageService::Information);
+            Cancela();
+            return;
+        }
+        const Rows::Row r = rows.first();
+        ui->Txt_Descricao->setText(r.text(u"descricao"));
+        Escolhe_Texto(ui->cbocategoria, r.text(u"Categoria"));
+        Escolhe_Texto(ui->CboUnidade, r.text(u"unidade"));
+        ui->Txt_ESTOQUE->setText(Texto_Numero(r.value(u"Saldo_Atual")));
+        ui->TxtQTDMinima->setText(Texto_Numero(r.value(u"Saldo_Min")));
+        ui->Txt_Cod_Barras->setText(r.text(u"CODIGO_INTERNO"));
+        ui->Txtobs->setPlainText(r.text(u"obs"));
+        const QVariant consumo = r.value(u"consumo");
+        ui->CK_Consumo->setChecked(!consumo.isNull() && consumo.toBool());
+        ui->Txt_Localizacao->setText(r.text(u"localizacao"));
+        const std::optional<double> valor = Numero(r.value(u"Valor"));
+        ui->Txt_Valor->setText(valor ? Formata(*valor, Picture) : QString());
+        if (ui->Txt_ESTOQUE->Text().trimmed().isEmpty())
+            ui->Txt_ESTOQUE->setText(QStringLiteral("0"));
+        const Money unitario = Money::fromCents(qint64(std::llround(valor.value_or(0.0) * 100.0)));
+        const std::optional<Money> total = Money::times(ui->Txt_ESTOQUE->Text().trimmed(), unitario);
+        ui->Txt_Vlr_Total->setText(Formata(total.value_or(Money()), Picture));
+        // The balance is changed by the movements; a save leaves it alone unless one is typed.
+        ui->Txt_ESTOQUE->setText(QString());
+        Monta_Grid_Fornecedores(ui->TxtCodigo->Text());
+    });
+}
+
+void Frm_Produtos::Monta_Grid_Fornecedores(const QString& codigo)
+{
+    const Rows rows = ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_CONSULTA_Fornecedores_Produtos"),
+                                                  {{QStringLiteral("pcod_mat"), codigo}});
+    Fill_Registry_Grid(*ui->Grid1,
+                       {{QStringLiteral("Código"), 700, QStringLiteral("cod_forne")},
+                        {QStringLiteral("Nome/Fantasia"), 4000, QStringLiteral("FANTASIA"), Grid::AlignGeneral, true},
+                        {QStringLiteral("Contato"), 3000, QStringLiteral("Contato")},
+                        {QStringLiteral("Telefone"), 1000, QStringLiteral("tel")}},
+                       rows, 1);
+}
+
+void Frm_Produtos::Formata_Quantidade(QWidget* campo)
+{
+    auto* t = static_cast<Rotex_Text*>(campo);
+    const QString texto = t->Text();
+    if (texto.isEmpty())
+        return;
+    if (const auto v = Le_Numero(texto.trimmed()))
+        t->setText(Formata(*v, Picture));
+}
+
+void Frm_Produtos::Valida_Campo_Valor()
+{
+    Valida_Valor(ctx_, ui->Txt_Valor, true);
+    const QString texto = ui->Txt_Valor->Text();
+    if (texto.isEmpty())
+        return;
+    if (texto.trimmed().isEmpty()) {
+        ctx_.MsgBox(QStringLiteral("Valor inválido !!!"), MessageService::Exclamation);
+        Foco_Seguro(ui->Txt_Valor);
+        return;
+    }
+    if (const auto v = Le_Numero(texto.trimmed()))
+        ui->Txt_Valor->setText(Formata(*v, Picture));
+}
+
+void Frm_Produtos::Pesquisa()
+{
+    ctx_.Origem_Pesquisa = 2;
+    ctx_.screens->open<Frm_Pesquisa>(ctx_, this);
+}
+
+void Frm_Produtos::Inclui_Categoria()
+{
+    ctx_.screens->open<Frm_Categoria>(ctx_, this);
+    Protegido(ctx_, [this] { Carrega_Categorias(); });
+}
+
+void Frm_Produtos::Salva()
+{
+    if (ui->Txt_Descricao->Text().trimmed().isEmpty()) {
+        ctx_.MsgBox(QStringLiteral("Favor preencher Nome do produto !!!"), MessageService::Exclamation);
+        Foco_Seguro(ui->Txt_Descricao);
+        return;
+    }
+    if (ui->cbocategoria->currentIndex() < 0) {
+        ctx_.MsgBox(QStringLiteral("Favor preencher a Categoria!"), MessageService::Information, MessageService::Ok,
+                    Titulo);
+        Foco_Seguro(ui->cbocategoria);
+        return;
+    }
+    if (ui->CboUnidade->currentIndex() < 0 || ui->CboUnidade->currentText().isEmpty()) {
+        ctx_.MsgBox(QStringLiteral("Favor preencher a unidade!"), MessageService::Information, MessageService::Ok,
+                    Titulo);
+        Foco_Seguro(ui->CboUnidade);
+        return;
+    }
+    const QString codigo = ui->TxtCodigo->Text();
+    const bool inclui = codigo.trimmed().isEmpty();
+    Params p;
+    if (inclui) {
+        p.push_back({QStringLiteral("pdata"), Formata(ctx_.clock->today())});
+        p.push_back({QStringLiteral("pfunc"), ctx_.Sessao.Cod_user});
+    } else {
+        p.push_back({QStringLiteral("pcod_mat"), codigo});
+    }
+    p.push_back({QStringLiteral("Pdescricao"), ui->Txt_Descricao->Text().trimmed()});
+    p.push_back({QStringLiteral("pcategoria"), ui->cbocategoria->currentText().trimmed()});
+    p.push_back({QStringLiteral("punidade"), ui->CboUnidade->currentText().trimmed()});
+    p.push_back({QStringLiteral("pSaldo_Atual"), ui->Txt_ESTOQUE->Text().trimmed()});
+    p.push_back({QStringLiteral("pSaldo_Min"), ui->TxtQTDMinima->Text().trimmed()});
+    p.push_back({QStringLiteral("pCODIGO_INTERNO"), ui->Txt_Cod_Barras->Text().trimmed()});
+    p.push_back({QStringLiteral("pObs"), ui->Txtobs->toPlainText().trimmed()});
+    p.push_back({QStringLiteral("pconsumo"), ui->CK_Consumo->isChecked()});
+    p.push_back({QStringLiteral("plocalizacao"), ui->Txt_Localizacao->Text().trimmed()});
+    p.push_back({QStringLiteral("pvalor"), ui->Txt_Valor->Text().trimmed()});
+    const bool ok = Protegido(ctx_, [&] {
+        Transaction t(*ctx_.Base);
+        ctx_.Base->Consulta_Nomeada(inclui ? QStringLiteral("SP_INCLUI_PRODUTO") : QStringLiteral("SP_ATUALIZA_PRODUTO"),
+                                    p, Run::Action);
+        t.commit();
+    });
+    if (!ok)
+        return;
+    ctx_.MsgBox(inclui ? QStringLiteral("Registro inserido com Sucesso!") : QStringLiteral("Registro alterado com Sucesso!"),
+                MessageService::Information, MessageService::Ok, Titulo);
+    Limpa_Form(this);
+    Foco_Seguro(ui->TxtCodigo);
+}
+
+void Frm_Produtos::Cancela()
+{
+    Limpa_Form(this);
+    ui->CK_Consumo->setChecked(false);
+    ui->cbocategoria->setCurrentIndex(-1);
+    ui->CboUnidade->setCurrentIndex(-1);
+    Foco_Seguro(ui->TxtCodigo);
+}
+
+void Frm_Produtos::Sai()
+{
+    done(ctx_.Reconsulta_Descricao ? Reconsultar : QDialog::Rejected);
+}
+
+void Frm_Produtos::Troca_Aba(int aba)
+{
+    if (aba == 0)
+        Foco_Seguro(ui->TxtCodigo);
+    else
+        Foco_Seguro(ui->Grid1);
+}

@@ -1,0 +1,167 @@
+#include "registries/Frm_Setor.h"
+#include "ui_Frm_Setor.h"
+
+#include "data/Formats.h"
+#include "registries/RegistryGrid.h"
+#include "registries/WaitCursor.h"
+#include "shell/Fucoes.h"
+#include "shell/KeyPreview.h"
+#include "shell/Variaveis.h"
+
+Frm_Setor::Frm_Setor(Variaveis& ctx, QWidget* parent)
+    : QDialog(parent), ctx_(ctx), ui(std::make_unique<Ui::Frm_Setor>())
+{
+    ui->setupUi(this);
+    setObjectName(QStringLiteral("Frm_Setor"));
+    ui->Txt_Matricula->setVisible(false);
+    ui->BT_excluir->setRole(PictureButton::Excluir);
+    ui->BT_salvar->setRole(PictureButton::Salvar);
+    ui->BT_cancelar->setRole(PictureButton::Cancelar);
+    ui->BT_Sair->setRole(PictureButton::Sair);
+
+    auto* keys = new KeyPreview(this);
+    keys->on(Qt::Key_Escape, [this] { reject(); });
+    keys->on(Qt::Key_F3, [this] { Cancela(); });
+    keys->on(Qt::Key_F5, [this] { Salva(); });
+
+    connect(ui->BT_salvar, &QToolButton::clicked, this, &Frm_Setor::Salva);
+    connect(ui->BT_excluir, &QToolButton::clicked, this, &Frm_Setor::Exclui);
+    connect(ui->BT_cancelar, &QToolButton::clicked, this, &Frm_Setor::Cancela);
+    connect(ui->BT_Sair, &QToolButton::clicked, this, &QDialog::reject);
+    connect(ui->grid1, &Grid::Click, this, &Frm_Setor::Clique_Grid);
+    connect(ui->grid1, &Grid::MouseDown, this, [this](int botao, int x, int) { Ordena(botao, x); });
+
+    Centraliza_Form(this);
+    Protegido(ctx_, [this] { Monta_Grid(); });
+    Foco_Seguro(ui->Txt_Empresa);
+}
+
+Frm_Setor::~Frm_Setor() = default;
+
+void Frm_Setor::Monta_Grid()
+{
+    WaitCursor espera;
+    const Rows rows = ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_LISTA_SETOR"));
+    Fill_Registry_Grid(*ui->grid1,
+                       {{QStringLiteral("COD"), 0, QStringLiteral("id_sr"), Grid::AlignCenter},
+                        {QStringLiteral("Setor / Local"), 2800, QStringLiteral("descr_sr")},
+                        {QStringLiteral("Responsável"), 2700, QStringLiteral("Responsavel_sr")}},
+                       rows, 2);
+}
+
+void Frm_Setor::Consulta_Setor()
+{
+    const QString codigo = ui->Txt_Matricula->text();
+    if (codigo.trimmed().isEmpty())
+        return;
+    const Rows rows = ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_TAB_Setor_P"), {{QStringLiteral("PID_sr"), codigo}});
+    if (rows.found()) {
+        ui->Txt_Empresa->setText(rows.first().text(u"descr_sr"));
+        ui->Txt_Pessoa->setText(rows.first().text(u"Responsavel_sr"));
+    }
+    Foco_Seguro(ui->Txt_Empresa);
+}
+
+void Frm_Setor::Clique_Grid()
+{
+    const int row = ui->grid1->Row();
+    if (row < 1)
+        return;
+    ui->Txt_Matricula->setText(ui->grid1->TextMatrix(row, 0));
+    Protegido(ctx_, [this] { Consulta_Setor(); });
+}
+
+void Frm_Setor::Ordena(int botao, int x)
+{
+    if (botao != 2)
+        return;
+    Grid& g = *ui->grid1;
+    const int coluna = g.ColumnAt(x);
+    if (coluna < 0)
+        return;
+    const bool antes = ctx_.Dir_Ordenacao;
+    Ordena_Grid(ctx_, antes ? QStringLiteral("DESN") : QStringLiteral("ASEN"), g, coluna);
+    ctx_.Dir_Ordenacao = !antes;
+}
+
+void Frm_Setor::Salva()
+{
+    if (ui->Txt_Empresa->Text().trimmed().isEmpty()) {
+        ctx_.MsgBox(QStringLiteral("Favor preencher Setor / Local"), MessageService::Information);
+        Foco_Seguro(ui->Txt_Empresa);
+        return;
+    }
+    if (ui->Txt_Pessoa->Text().trimmed().isEmpty()) {
+        ctx_.MsgBox(QStringLiteral("Favor preencher a pessoa responsável"), MessageService::Information);
+        Foco_Seguro(ui->Txt_Pessoa);
+        return;
+    }
+    const QString codigo = ui->Txt_Matricula->text();
+    const bool ok = Protegido(ctx_, [&] {
+        Transaction t(*ctx_.Base);
+        bool existe = false;
+        if (!codigo.trimmed().isEmpty())
+            existe = ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_TAB_Setor_P"), {{QStringLiteral("PID_sr"), codigo}})
+                         .found();
+        Params p{{QStringLiteral("pDescricao_sr"), ui->Txt_Empresa->Text()},
+                 {QStringLiteral("presponsavel_sr"), ui->Txt_Pessoa->Text()}};
+        if (existe) {
+            p.insert(p.begin(), {QStringLiteral("PID_sr"), codigo});
+            ctx_.Base->Consulta_Nomeada(QStringLiteral("sp_Atualiza_TAB_SETOR"), p, Run::Action);
+        } else {
+            ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_INSERT_TAB_SETOR"), p, Run::Action);
+        }
+        t.commit();
+    });
+    if (!ok)
+        return;
+    Protegido(ctx_, [this] { Monta_Grid(); });
+    Limpa_Form(this);
+    Foco_Seguro(ui->Txt_Empresa);
+}
+
+void Frm_Setor::Exclui()
+{
+    const QString codigo = ui->Txt_Matricula->text().trimmed();
+    if (codigo.isEmpty())
+        return;
+    const auto numero = Le_Numero(codigo);
+    if (numero && (*numero == 1 || *numero == 2)) {
+        Recusa();
+        return;
+    }
+    if (ctx_.MsgBox(QStringLiteral("Deseja Realmente Excluir o Registro?"), MessageService::Question,
+                    MessageService::YesNo, QStringLiteral("Exclusão")) != MessageService::AnswerYes)
+        return;
+    bool recusado = false;
+    const bool ok = Protegido(ctx_, [&] {
+        Transaction t(*ctx_.Base);
+        if (ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_LISTA_SETOR_ID"), {{QStringLiteral("PID_sr"), codigo}})
+                .found()) {
+            recusado = true;
+            return;
+        }
+        ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_EXCLUI_SETOR"), {{QStringLiteral("PID_sr"), codigo}},
+                                    Run::Action);
+        t.commit();
+    });
+    if (recusado) {
+        Recusa();
+        return;
+    }
+    if (ok)
+        Protegido(ctx_, [this] { Monta_Grid(); });
+}
+
+void Frm_Setor::Recusa()
+{
+    ctx_.MsgBox(QStringLiteral("Este setor esta relacionado com seu cadastro ") + QChar(13) +
+                    QStringLiteral("Não sera possivel excluir este evento"),
+                MessageService::Information);
+}
+
+void Frm_Setor::Cancela()
+{
+    Limpa_Form(this);
+    Foco_Seguro(ui->Txt_Empresa);
+}
