@@ -27,10 +27,9 @@ QString Startup::Arquivo_Trava(const QString& pastaPrograma)
 
 void Startup::Ajusta_Formato_Data()
 {
-    // Brazilian Portuguese: "dd/MM/yyyy", weekday and month names for the login.
-    const QLocale brasil(QLocale::Portuguese, QLocale::Brazil);
-    if (QLocale().dateFormat(QLocale::ShortFormat) != u"dd/MM/yyyy" || QLocale().language() != QLocale::Portuguese)
-        QLocale::setDefault(brasil);
+    // The program's own locale only: the desktop's settings are not written.
+    if (QLocale().dateFormat(QLocale::ShortFormat) != u"dd/MM/yyyy")
+        QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
 }
 
 void Startup::Ponteiro_Ocupado()

@@ -1,0 +1,332 @@
+#include "shell/Frm_Cadastros.h"
+#include "shell/Frm_Principal.h"
+#include "support/FakeServices.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+
+namespace {
+
+// Registers a plain screen under a name, as the folders above the shell do.
+void Registra(ScreenService& telas, const QString& nome)
+{
+    telas.registerScreen(nome, [nome](Variaveis&, QWidget* parent) {
+        auto tela = std::make_unique<QDialog>(parent);
+        tela->setObjectName(nome);
+        return tela;
+    });
+}
+
+QAction* Entrada(QMainWindow& janela, const QString& menu, const QString& texto)
+{
+    for (QAction* topo : janela.menuBar()->actions()) {
+        if (topo->text() != menu || !topo->menu())
+            continue;
+        for (QAction* a : topo->menu()->actions())
+            if (a->text() == texto)
+                return a;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TestFrmPrincipal : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestContext> t;
+    std::unique_ptr<Frm_Principal> janela;
+
+private slots:
+    void init()
+    {
+        t = std::make_unique<TestContext>();
+        t->withDatabase();
+        // The splash is not part of these tests.
+        t->ctx.intervalos.Timer3 = 60 * 60 * 1000;
+        janela = std::make_unique<Frm_Principal>(t->ctx);
+    }
+    void cleanup()
+    {
+        janela.reset();
+        t.reset();
+    }
+
+    void legenda_e_status()
+    {
+        QCOMPARE(janela->windowTitle(), QStringLiteral(" Tarvo"));
+        QCOMPARE(janela->Painel(1), QStringLiteral("22/12/2026"));
+        QCOMPARE(janela->Painel(2), QStringLiteral("Usuário :   "));
+        QCOMPARE(janela->Painel(3), QStringLiteral("Nível : "));
+        QCOMPARE(janela->Painel(4), QStringLiteral("Tarvo"));
+        QCOMPARE(janela->Painel(5), QStringLiteral("NUM"));
+        QCOMPARE(janela->Painel(6), QStringLiteral("CAPS"));
+        t->ctx.Sessao.Nome_Usuario = QStringLiteral("Ana Paula");
+        t->ctx.Sessao.Nivel = QStringLiteral("Supervisor");
+        janela->Escreve_Sessao();
+        QCOMPARE(janela->Painel(2), QStringLiteral("Usuário : Ana Paula  "));
+        QCOMPARE(janela->Painel(3), QStringLiteral("Nível : Supervisor"));
+    }
+
+    void titulo_escrito_por_uma_tela()
+    {
+        QDialog tela(janela.get());
+        QWidget campo(&tela);
+        Frm_Principal::Escreve_Titulo(&campo, QStringLiteral("Entrada de Material"));
+        QCOMPARE(janela->Painel(4), QStringLiteral("Entrada de Material"));
+    }
+
+    void menus()
+    {
+        const QList<QPair<QString, QStringList>> esperado = {
+            {"&Cadastros", {"Categorias", "Fornecedores", "&Funcionários", "Materiais", "Unidades", "Setores"}},
+            {"&Material", {"Entrada", "Saída", "-", "Devolução", "-", "Pedido", "Pedido de compra / Cotação"}},
+            {"&Relatórios", {"Produtos", "Funcionarios", "Fornecedores", "Estatística de cadastros"}},
+            {"Base de Dados", {"Backup", "Restaurar", "Caminho do Base de dados"}},
+            {"&Utilitários", {"Calculadora", "Gerenciador de Senhas"}},
+            {"&Ajuda/Suporte", {"Ajuda", "Conteúdo", "Dicas do sistema", "Modelo cadastro", "-",
+                                "Enviar sugestões ou erros", "-", "Pagina do desenvolvedor", "Sobre"}},
+            {"&Sair", {}},
+        };
+        QList<QPair<QString, QStringList>> achado;
+        for (QAction* topo : janela->menuBar()->actions()) {
+            QStringList itens;
+            if (topo->menu())
+                for (QAction* a : topo->menu()->actions())
+                    itens << (a->isSeparator() ? QStringLiteral("-") : a->text());
+            achado.append({topo->text(), itens});
+        }
+        QCOMPARE(achado, esperado);
+        QVERIFY(Entrada(*janela, "&Utilitários", "Gerenciador de Senhas")->isEnabled());
+    }
+
+    void toolbar()
+    {
+        auto* barra = janela->findChild<QToolBar*>(QStringLiteral("Toolbar1"));
+        QVERIFY(barra);
+        const QStringList chaves = {"Cadastro", "Agenda", "backup", "Financeiro", "Relatorio", "controle", "ajuda", "sair"};
+        const QStringList dicas = {"Cadastro", "Agenda", "BackUp da Base de Dados", "", "Relatórios",
+                                   "Utilitários e Configurações do Sistema", "Ajuda", "Sair!"};
+        QStringList achadas, achadasDicas;
+        for (QAction* a : barra->actions()) {
+            achadas << a->objectName();
+            achadasDicas << a->toolTip();
+            QVERIFY2(!a->icon().isNull(), qPrintable(a->objectName()));
+        }
+        QCOMPARE(achadas, chaves);
+        QCOMPARE(achadasDicas, dicas);
+    }
+
+    void nivel_data()
+    {
+        QTest::addColumn<QString>("nivel");
+        QTest::addColumn<QString>("menu");
+        QTest::addColumn<QString>("entrada");
+        QTest::addColumn<QString>("tela");
+        QTest::addColumn<bool>("abre");
+        const QString base = QStringLiteral("Base de Dados");
+        for (const QString nivel : {"Usuario", "Supervisor", "Administrador", ""}) {
+            const bool abre = nivel != u"Usuario";
+            const QByteArray n = nivel.isEmpty() ? QByteArray("no login") : nivel.toUtf8();
+            QTest::addRow("%s: Restaurar", n.constData()) << nivel << base << "Restaurar" << "Frm_Restore" << abre;
+            QTest::addRow("%s: Caminho", n.constData())
+                << nivel << base << "Caminho do Base de dados" << "Frm_Abre_Total_Txt" << abre;
+            QTest::addRow("%s: Senhas", n.constData())
+                << nivel << "&Utilitários" << "Gerenciador de Senhas" << "Frm_Cadastro_Senha" << abre;
+            QTest::addRow("%s: Backup is not tested", n.constData()) << nivel << base << "Backup" << "Frm_Back_UP" << true;
+        }
+    }
+    void nivel()
+    {
+        QFETCH(QString, nivel);
+        QFETCH(QString, menu);
+        QFETCH(QString, entrada);
+        QFETCH(QString, tela);
+        QFETCH(bool, abre);
+        Registra(t->screens, QStringLiteral("Frm_Restore"));
+        Registra(t->screens, QStringLiteral("Frm_Back_UP"));
+        t->ctx.Sessao.Nivel = nivel;
+        QAction* acao = Entrada(*janela, menu, entrada);
+        QVERIFY(acao);
+        acao->trigger();
+        QCOMPARE(t->screens.opened, abre ? QStringList{tela} : QStringList{});
+        if (abre) {
+            QVERIFY(t->messages.boxes.empty());
+        } else {
+            QCOMPARE(int(t->messages.boxes.size()), 1);
+            QCOMPARE(t->messages.boxes[0].prompt, QStringLiteral("Usuario sem permissoes"));
+            QCOMPARE(t->messages.boxes[0].icon, MessageService::Critical);
+            QCOMPARE(t->messages.boxes[0].title, QStringLiteral("Tarvo"));
+        }
+    }
+
+    void telas_por_nome_data()
+    {
+        QTest::addColumn<QString>("menu");
+        QTest::addColumn<QString>("entrada");
+        QTest::addColumn<QString>("tela");
+        QTest::newRow("Categorias") << "&Cadastros" << "Categorias" << "Frm_Categoria";
+        QTest::newRow("Fornecedores") << "&Cadastros" << "Fornecedores" << "Frm_Fornecedor";
+        QTest::newRow("Funcionarios") << "&Cadastros" << "&Funcionários" << "Frm_Func";
+        QTest::newRow("Materiais") << "&Cadastros" << "Materiais" << "Frm_Produtos";
+        QTest::newRow("Unidades") << "&Cadastros" << "Unidades" << "Frm_Unidade";
+        QTest::newRow("Setores") << "&Cadastros" << "Setores" << "Frm_Setor";
+        QTest::newRow("Entrada") << "&Material" << "Entrada" << "Frm_Estoque_Entrada";
+        QTest::newRow("Saida") << "&Material" << "Saída" << "Frm_Retirada";
+        QTest::newRow("Devolucao") << "&Material" << "Devolução" << "Frm_Materiais_Defeito";
+        QTest::newRow("Pedido") << "&Material" << "Pedido" << "Frm_Solicitacao_Interna";
+        QTest::newRow("Pedido de compra") << "&Material" << "Pedido de compra / Cotação" << "Frm_Pedido_Material";
+        QTest::newRow("Estatistica") << "&Relatórios" << "Estatística de cadastros" << "Frm_Auditoria";
+        QTest::newRow("Dicas") << "&Ajuda/Suporte" << "Dicas do sistema" << "Frm_dicas";
+        QTest::newRow("Sugestoes") << "&Ajuda/Suporte" << "Enviar sugestões ou erros" << "Frm_Sugestao";
+        QTest::newRow("Sobre") << "&Ajuda/Suporte" << "Sobre" << "Frm_Sobre";
+    }
+    void telas_por_nome()
+    {
+        QFETCH(QString, menu);
+        QFETCH(QString, entrada);
+        QFETCH(QString, tela);
+        QAction* acao = Entrada(*janela, menu, entrada);
+        QVERIFY(acao);
+        // Not built yet: a short notice, nothing opened.
+        acao->trigger();
+        QVERIFY(t->screens.opened.isEmpty());
+        QCOMPARE(int(t->messages.boxes.size()), 1);
+        QCOMPARE(t->messages.boxes[0].icon, MessageService::Information);
+        QVERIFY(t->messages.boxes[0].prompt.contains(u"próxima versão"));
+        // Registered: it opens.
+        Registra(t->screens, tela);
+        acao->trigger();
+        QCOMPARE(t->screens.opened, QStringList{tela});
+        QCOMPARE(int(t->messages.boxes.size()), 1);
+    }
+
+    void entradas_sem_acao()
+    {
+        for (const QString texto : {"Ajuda", "Conteúdo", "Modelo cadastro", "Pagina do desenvolvedor"})
+            Entrada(*janela, "&Ajuda/Suporte", texto)->trigger();
+        QVERIFY(t->screens.opened.isEmpty());
+        QVERIFY(t->messages.boxes.empty());
+    }
+
+    void calculadora_data()
+    {
+        QTest::addColumn<QString>("configurada");
+        QTest::addColumn<bool>("inicia");
+        QTest::addColumn<QStringList>("tentadas");
+        QTest::addColumn<bool>("mensagem");
+        const QStringList usuais = {"gnome-calculator", "kcalc", "galculator", "mate-calc", "qalculate-gtk", "xcalc"};
+        QTest::newRow("from the settings") << "minha-calc --modo simples" << true << QStringList{"minha-calc --modo simples"} << false;
+        QTest::newRow("first usual one") << "" << true << QStringList{"gnome-calculator"} << false;
+        QTest::newRow("none starts") << "minha-calc" << false << (QStringList{"minha-calc"} + usuais) << true;
+    }
+    void calculadora()
+    {
+        QFETCH(QString, configurada);
+        QFETCH(bool, inicia);
+        QFETCH(QStringList, tentadas);
+        QFETCH(bool, mensagem);
+        t->settings->setValue(QStringLiteral("programs/calculator"), configurada);
+        t->system.canStart = inicia;
+        Entrada(*janela, "&Utilitários", "Calculadora")->trigger();
+        QCOMPARE(t->system.started, tentadas);
+        QCOMPARE(t->messages.boxes.size() == 1, mensagem);
+        if (mensagem) {
+            QCOMPARE(t->messages.boxes[0].icon, MessageService::Exclamation);
+            QVERIFY(t->messages.boxes[0].prompt.contains(u"calculadora"));
+        }
+    }
+
+    void sair_toolbar_data()
+    {
+        QTest::addColumn<int>("resposta");
+        QTest::addColumn<int>("encerrado");
+        QTest::newRow("Yes") << int(MessageService::AnswerYes) << 1;
+        QTest::newRow("No") << int(MessageService::AnswerNo) << 0;
+    }
+    void sair_toolbar()
+    {
+        QFETCH(int, resposta);
+        QFETCH(int, encerrado);
+        t->messages.answer(MessageService::Answer(resposta));
+        janela->findChild<QAction*>(QStringLiteral("sair"))->trigger();
+        QCOMPARE(int(t->messages.boxes.size()), 1);
+        QCOMPARE(t->messages.boxes[0].prompt, QStringLiteral("Deseja realmente sair do programa ?"));
+        QCOMPARE(t->messages.boxes[0].icon, MessageService::Question);
+        QCOMPARE(t->messages.boxes[0].buttons, MessageService::YesNo);
+        QCOMPARE(t->messages.boxes[0].title, QStringLiteral("Mensagem de Sistema"));
+        QCOMPARE(t->system.ended, encerrado);
+    }
+
+    void fechar_encerra_data()
+    {
+        QTest::addColumn<QString>("como");
+        QTest::newRow("Esc") << "esc";
+        QTest::newRow("close box") << "close";
+        QTest::newRow("menu Sair") << "menu";
+    }
+    void fechar_encerra()
+    {
+        QFETCH(QString, como);
+        janela->show();
+        janela->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(janela.get()));
+        if (como == u"esc")
+            QTest::keyClick(janela.get(), Qt::Key_Escape);
+        else if (como == u"close")
+            janela->close();
+        else
+            janela->menuBar()->actions().last()->trigger();
+        QCOMPARE(t->system.ended, 1);
+        QVERIFY(t->messages.boxes.empty());
+        QVERIFY(!janela->isVisible());
+    }
+
+    void toolbar_abre_data()
+    {
+        QTest::addColumn<QString>("chave");
+        QTest::addColumn<QString>("tela");
+        QTest::newRow("Cadastro") << "Cadastro" << "Frm_Cadastros";
+        QTest::newRow("backup") << "backup" << "Frm_Back_UP";
+        QTest::newRow("Relatorio") << "Relatorio" << "Frm_Rels";
+        QTest::newRow("ajuda") << "ajuda" << "Frm_Sobre";
+    }
+    void toolbar_abre()
+    {
+        QFETCH(QString, chave);
+        QFETCH(QString, tela);
+        for (const QString nome : {"Frm_Back_UP", "Frm_Rels", "Frm_Sobre"})
+            Registra(t->screens, nome);
+        janela->findChild<QAction*>(chave)->trigger();
+        QCOMPARE(t->screens.opened, QStringList{tela});
+    }
+
+    void lancador_cadastros()
+    {
+        for (const QString nome : {"Frm_Produtos", "Frm_Func", "Frm_Fornecedor", "Frm_Categoria"})
+            Registra(t->screens, nome);
+        Frm_Cadastros lancador(t->ctx, janela.get());
+        QCOMPARE(lancador.windowTitle(), QStringLiteral("Cadastro Gerais"));
+        QStringList textos;
+        const auto botoes = lancador.findChildren<QPushButton*>();
+        for (QPushButton* b : botoes) {
+            textos << b->text().remove(u'&');
+            b->click();
+        }
+        QCOMPARE(textos, (QStringList{"Material", "Funcionario", "Fornecedor", "Categoria"}));
+        QCOMPARE(t->screens.opened, (QStringList{"Frm_Produtos", "Frm_Func", "Frm_Fornecedor", "Frm_Categoria"}));
+        lancador.show();
+        lancador.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&lancador));
+        QTest::keyClick(&lancador, Qt::Key_Escape);
+        QVERIFY(!lancador.isVisible());
+    }
+};
+
+QTEST_MAIN(TestFrmPrincipal)
+#include "tst_frm_principal.moc"
