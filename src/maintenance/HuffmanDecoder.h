@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QByteArray>
+#include <cstdint>
+
+class HuffmanProgress;
+
+// Restores the bytes of a block. Whatever the block claims, nothing is read outside it and the output
+// is allocated only once the data bits are known to be able to produce it.
+class HuffmanDecoder
+{
+public:
+    // Throws HuffmanError.
+    static QByteArray decode(const unsigned char* data, std::uint64_t length, HuffmanProgress& progress);
+};

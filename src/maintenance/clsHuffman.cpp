@@ -1,0 +1,167 @@
+#include "maintenance/clsHuffman.h"
+
+#include "maintenance/HuffmanDecoder.h"
+#include "maintenance/HuffmanEncoder.h"
+#include "maintenance/HuffmanProgress.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <cerrno>
+#include <limits>
+
+namespace {
+
+const QString Encode_Source = QStringLiteral("clsHuffman.Encode()");
+const QString EncodeFile_Source = QStringLiteral("clsHuffman.EncodeFile()");
+const QString DecodeFile_Source = QStringLiteral("clsHuffman.DecodeFile()");
+
+HuffmanError tooLarge(const QString& source)
+{
+    return HuffmanError::codec(source, QStringLiteral("The data is too large (the block can hold at most "
+                                                      "4294967295 bytes)"));
+}
+
+// errno is read right after the failing call; ENOMEDIUM is what a missing removable disk gives.
+HuffmanError systemError(const QString& source, const QFileDevice& file, int err)
+{
+    const qint32 number = err != 0 ? err : qint32(file.error());
+    return HuffmanError(number, source, file.errorString(), err == ENOMEDIUM);
+}
+
+} // namespace
+
+clsHuffman::clsHuffman(QObject* parent)
+    : QObject(parent)
+{
+}
+
+QByteArray clsHuffman::encode(const QByteArray& data, qsizetype length, const QString& source)
+{
+    if (length < 0 || length > data.size())
+        throw HuffmanError::codec(source, QStringLiteral("ByteLen is larger than the array"));
+    if (length > Tamanho_Maximo)
+        throw tooLarge(source);
+    HuffmanProgress progress([this](qint16 v) { emit Progress(v); });
+    return HuffmanEncoder::encode(reinterpret_cast<const unsigned char*>(data.constData()),
+                                  std::uint32_t(length), progress);
+}
+
+QByteArray clsHuffman::decode(const QByteArray& data, qsizetype length)
+{
+    if (length < 0 || length > data.size())
+        throw HuffmanError::codec(QStringLiteral("clsHuffman.Decode()"),
+                                  QStringLiteral("ByteLen is larger than the array"));
+    HuffmanProgress progress([this](qint16 v) { emit Progress(v); });
+    return HuffmanDecoder::decode(reinterpret_cast<const unsigned char*>(data.constData()),
+                                  std::uint64_t(length), progress);
+}
+
+void clsHuffman::EncodeByte(QByteArray& ByteArray, quint32 ByteLen)
+{
+    ByteArray = encode(ByteArray, qsizetype(ByteLen), Encode_Source);
+}
+
+void clsHuffman::EncodeByte(QByteArray& ByteArray)
+{
+    ByteArray = encode(ByteArray, ByteArray.size(), Encode_Source);
+}
+
+void clsHuffman::DecodeByte(QByteArray& ByteArray, quint32 ByteLen)
+{
+    ByteArray = decode(ByteArray, qsizetype(ByteLen));
+}
+
+void clsHuffman::DecodeByte(QByteArray& ByteArray)
+{
+    ByteArray = decode(ByteArray, ByteArray.size());
+}
+
+QByteArray clsHuffman::readWhole(const QString& path, const QString& source, qint64 limit)
+{
+    if (!QFileInfo(path).isFile())
+        throw HuffmanError::codec(source, QStringLiteral("Source file does not exist"));
+    QFile file(path);
+    errno = 0;
+    if (!file.open(QIODevice::ReadOnly))
+        throw systemError(source, file, errno);
+    const qint64 size = file.size();
+    if (size > limit)
+        throw tooLarge(source);
+    QByteArray bytes(qsizetype(size), Qt::Uninitialized);
+    qint64 done = 0;
+    while (done < size) {
+        errno = 0;
+        const qint64 n = file.read(bytes.data() + done, size - done);
+        if (n < 0)
+            throw systemError(source, file, errno);
+        if (n == 0)
+            break;
+        done += n;
+    }
+    bytes.resize(qsizetype(done));
+    return bytes;
+}
+
+void clsHuffman::writeWhole(const QString& path, const QByteArray& bytes, const QString& source)
+{
+    // Written beside the target and renamed over it once flushed: the old file or the new one, never neither.
+    QSaveFile file(path);
+    errno = 0;
+    if (!file.open(QIODevice::WriteOnly))
+        throw systemError(source, file, errno);
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        errno = 0;
+        const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
+        if (n <= 0) {
+            const int err = errno;
+            file.cancelWriting();
+            throw systemError(source, file, err);
+        }
+        done += n;
+    }
+    errno = 0;
+    if (!file.commit())
+        throw systemError(source, file, errno);
+}
+
+std::optional<HuffmanError> clsHuffman::EncodeFile(const QString& SourceFile, const QString& DestFile)
+{
+    try {
+        QByteArray bytes = readWhole(SourceFile, EncodeFile_Source, Tamanho_Maximo);
+        bytes = encode(bytes, bytes.size(), EncodeFile_Source);
+        writeWhole(DestFile, bytes, EncodeFile_Source);
+    } catch (const HuffmanError& e) {
+        return e;
+    } catch (const std::bad_alloc&) {
+        return HuffmanError::codec(EncodeFile_Source, QStringLiteral("Out of memory"));
+    }
+    return std::nullopt;
+}
+
+void clsHuffman::DecodeFile(const QString& SourceFile, const QString& DestFile)
+{
+    QByteArray bytes = readWhole(SourceFile, DecodeFile_Source, std::numeric_limits<qsizetype>::max());
+    bytes = decode(bytes, bytes.size());
+    writeWhole(DestFile, bytes, DecodeFile_Source);
+}
+
+QString clsHuffman::EncodeString(const QString& Text)
+{
+    QByteArray bytes = Text.toLatin1();
+    EncodeByte(bytes);
+    return QString::fromLatin1(bytes);
+}
+
+QString clsHuffman::DecodeString(const QString& Text)
+{
+    QByteArray bytes = Text.toLatin1();
+    DecodeByte(bytes);
+    return QString::fromLatin1(bytes);
+}
+
+QString clsHuffman::Mensagem_Sucesso()
+{
+    return QStringLiteral("BACKUP realizado com sucesso !\r\nLembre-se de efetuar backup todos os dias");
+}
