@@ -15,6 +15,9 @@ Frm_dicas::Frm_dicas(Variaveis& ctx, QWidget* parent)
     ui->cmdCancelar->setRole(PictureButton::Cancelar);
     ui->cmdExcluir->setRole(PictureButton::Excluir);
     ui->cmdSair->setRole(PictureButton::Sair);
+    // Samples only: they show the picture and the tooltip, and take no focus.
+    for (PictureButton* amostra : {ui->cmdSalvar, ui->cmdCancelar, ui->cmdExcluir, ui->cmdSair})
+        amostra->setFocusPolicy(Qt::NoFocus);
     auto* teclas = new KeyPreview(this);
     teclas->on(Qt::Key_Escape, [this] { reject(); });
     connect(ui->cmdOK, &QPushButton::clicked, this, &QDialog::accept);

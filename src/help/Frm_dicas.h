@@ -13,8 +13,6 @@ public:
     explicit Frm_dicas(Variaveis& ctx, QWidget* parent = nullptr);
     ~Frm_dicas() override;
 
-    Ui::Frm_dicas& controles() { return *ui; }
-
     // Every way of closing writes the setting.
     void done(int resultado) override;
 

@@ -14,7 +14,6 @@ public:
     explicit Frm_Abre_Total_Txt(Variaveis& ctx, QWidget* parent = nullptr);
     ~Frm_Abre_Total_Txt() override;
 
-    Ui::Frm_Abre_Total_Txt& controles() { return *ui; }
     // The file dialog: returns the chosen path, or empty when cancelled. Tests
     // replace it.
     std::function<QString(QWidget* parent)> Escolhe_Arquivo;

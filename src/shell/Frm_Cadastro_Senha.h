@@ -15,7 +15,6 @@ public:
     explicit Frm_Cadastro_Senha(Variaveis& ctx, QWidget* parent = nullptr);
     ~Frm_Cadastro_Senha() override;
 
-    Ui::Frm_Cadastro_Senha& controles() { return *ui; }
     // Loads the account of a grid row, as a click on it does.
     void Escolhe_Linha(int linha);
 

@@ -14,7 +14,6 @@ public:
     explicit frm_sel_path(Variaveis& ctx, QWidget* parent = nullptr);
     ~frm_sel_path() override;
 
-    Ui::frm_sel_path& controles() { return *ui; }
     // The folder chosen, as Label1(1) shows it.
     QString Caminho() const;
     // Moves to a drive (a root of the file system); an unreadable one shows the
