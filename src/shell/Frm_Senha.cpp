@@ -20,6 +20,19 @@ const QString Titulo_Senha = QStringLiteral("Password...");
 const QString Usuario_Invalido = QStringLiteral("Usuário Inválido! Tente Novamente ... ");
 const QString Senha_Invalida = QStringLiteral("Senha Inválida! Tente Novamente ...");
 
+// Light yellow with dark blue bold text; a palette, so that the focus highlight can
+// change it.
+void Cores_Campo(QLineEdit* campo)
+{
+    QPalette cores = campo->palette();
+    cores.setColor(QPalette::Base, QColor(0xFF, 0xFF, 0xC0));
+    cores.setColor(QPalette::Text, QColor(0x00, 0x00, 0x80));
+    campo->setPalette(cores);
+    QFont fonte = campo->font();
+    fonte.setBold(true);
+    campo->setFont(fonte);
+}
+
 } // namespace
 
 Frm_Senha::Frm_Senha(Variaveis& ctx, QWidget* parent)
@@ -42,8 +55,10 @@ Frm_Senha::Frm_Senha(Variaveis& ctx, QWidget* parent)
     connect(ui->BtnCancelar, &QToolButton::clicked, this, &Frm_Senha::BtnCancelar_Click);
     connect(ui->btnNSenha, &QToolButton::clicked, this, &Frm_Senha::btnNSenha_Click);
     connect(ui->txtUser, &QLineEdit::textEdited, this, &Frm_Senha::Completa_Usuario);
-    for (QLineEdit* campo : {ui->txtUser, ui->txtSenha})
+    for (QLineEdit* campo : {ui->txtUser, ui->txtSenha}) {
+        Cores_Campo(campo);
         campo->installEventFilter(this);
+    }
 
     Protegido(ctx_, [this] {
         Carrega_Usuarios();

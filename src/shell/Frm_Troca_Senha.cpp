@@ -20,8 +20,12 @@ Frm_Troca_Senha::Frm_Troca_Senha(Variaveis& ctx, QWidget* parent)
     teclas->on(Qt::Key_Escape, [this] { reject(); });
     connect(ui->BtnOK, &QToolButton::clicked, this, &Frm_Troca_Senha::BtnOK_Click);
     connect(ui->BtnCancelar, &QToolButton::clicked, this, &QDialog::reject);
-    for (QLineEdit* campo : {ui->Text1, ui->Text2})
+    for (QLineEdit* campo : {ui->Text1, ui->Text2}) {
+        QPalette cores = campo->palette();
+        cores.setColor(QPalette::Base, QColor(0xFF, 0xFF, 0xC0));
+        campo->setPalette(cores);
         campo->installEventFilter(this);
+    }
     adjustSize();
     setFixedSize(size());
     Centraliza_Form(this);
