@@ -1,0 +1,541 @@
+#include "maintenance/HuffmanEncoder.h"
+#include "maintenance/clsHuffman.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+#include <sys/resource.h>
+
+namespace {
+
+QByteArray hex(const char* text) { return QByteArray::fromHex(text); }
+
+// Bits first bit first, each byte filled from its least significant bit.
+class BitPacker
+{
+public:
+    void add(const QByteArray& code)
+    {
+        for (char c : code)
+            push(c == '1');
+    }
+    void push(bool bit)
+    {
+        if (m_count % 8 == 0)
+            m_bytes.append('\0');
+        if (bit)
+            m_bytes[m_bytes.size() - 1] = char(m_bytes.back() | (1 << (m_count % 8)));
+        ++m_count;
+    }
+    QByteArray bytes() const { return m_bytes; }
+
+private:
+    QByteArray m_bytes;
+    qsizetype m_count = 0;
+};
+
+// A compressed block from explicit codes, whatever tree they describe.
+QByteArray handBlock(const QByteArray& content, const QMap<int, QByteArray>& codes, quint32 claimedLength)
+{
+    QByteArray b = hex("4845330d");
+    char x = 0;
+    for (char c : content)
+        x = char(x ^ c);
+    b.append(x);
+    for (int k = 0; k < 4; ++k)
+        b.append(char(claimedLength >> (8 * k)));
+    b.append(char(codes.size() & 0xff)).append(char(codes.size() >> 8));
+    BitPacker table;
+    for (auto it = codes.begin(); it != codes.end(); ++it) {
+        b.append(char(it.key())).append(char(it.value().size()));
+        table.add(it.value());
+    }
+    b.append(table.bytes());
+    BitPacker data;
+    for (char c : content)
+        data.add(codes.value(static_cast<unsigned char>(c)));
+    return b + data.bytes();
+}
+
+QByteArray randomBytes(qsizetype n, quint32 seed, int alphabet = 256)
+{
+    QRandomGenerator g(seed);
+    QByteArray b(n, Qt::Uninitialized);
+    for (auto& c : b)
+        c = char(g.bounded(alphabet));
+    return b;
+}
+
+// 34 values with Fibonacci counts: the tree is a comb 33 levels deep.
+QByteArray fibonacciBytes()
+{
+    QByteArray b;
+    quint32 f0 = 1, f1 = 1;
+    for (int v = 0; v < 34; ++v) {
+        b.append(qsizetype(f0), char(v));
+        const quint32 next = f0 + f1;
+        f0 = f1;
+        f1 = next;
+    }
+    // Interleave a little so the data bits are not long runs of one code.
+    QRandomGenerator g(7);
+    for (qsizetype i = b.size() - 1; i > 0; i -= 97)
+        std::swap(b[i], b[g.bounded(i)]);
+    return b;
+}
+
+QByteArray sqliteFile(const QString& folder)
+{
+    const QString path = folder + QStringLiteral("/real.db");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("codec"));
+        db.setDatabaseName(path);
+        if (!db.open())
+            return {};
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("CREATE TABLE materiais (codigo INTEGER PRIMARY KEY, descricao TEXT, "
+                              "unidade TEXT, saldo INTEGER, preco_centavos INTEGER)"));
+        db.transaction();
+        q.prepare(QStringLiteral("INSERT INTO materiais VALUES (?, ?, ?, ?, ?)"));
+        const QStringList words = {QStringLiteral("PARAFUSO"), QStringLiteral("ARRUELA"), QStringLiteral("Açúcar"),
+                                   QStringLiteral("CABO"), QStringLiteral("LÂMPADA"), QStringLiteral("FITA")};
+        QRandomGenerator g(3);
+        for (int i = 1; i <= 3000; ++i) {
+            q.addBindValue(i);
+            q.addBindValue(words[g.bounded(words.size())] + QLatin1Char(' ') + QString::number(g.bounded(500)));
+            q.addBindValue(i % 3 ? QStringLiteral("UN") : QStringLiteral("KG"));
+            q.addBindValue(g.bounded(1000));
+            q.addBindValue(g.bounded(100000));
+            q.exec();
+        }
+        db.commit();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("codec"));
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QList<int> values(const QSignalSpy& spy)
+{
+    QList<int> v;
+    for (const auto& args : spy)
+        v.append(args.at(0).toInt());
+    return v;
+}
+
+long peakKiB()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+const QString Checksum_Text = QStringLiteral("The data might be corrupted (checksum did not match expected value)");
+const QString Truncated_Text = QStringLiteral("The data is corrupt (the block ends before the data it describes)");
+const QString BadCode_Text = QStringLiteral("The data is corrupt (it holds a code that does not exist)");
+
+} // namespace
+
+class tst_clsHuffman : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void encodesExactBytes_data();
+    void encodesExactBytes();
+    void decodesBlocks_data();
+    void decodesBlocks();
+    void rejectsDamagedBlocks_data();
+    void rejectsDamagedBlocks();
+    void encodesOnlyByteLenBytes();
+    void deepTreeHasLongCodes();
+    void decodesHandMade255BitCodes();
+    void roundTrips_data();
+    void roundTrips();
+    void progressSequence_data();
+    void progressSequence();
+    void claimedHugeLengthAllocatesNothing();
+    void refusesFourGibibyteFile();
+    void encodeFileWritesBlock();
+    void encodeFileReportsErrors();
+    void decodeFileLeavesDestinationOnError();
+    void stringsUseOneCharacterPerByte();
+};
+
+void tst_clsHuffman::encodesExactBytes_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QByteArray>("block");
+    QTest::newRow("abc") << QByteArray("abc") << hex("4845330d600300000003006102620263010d0d");
+    QTest::newRow("empty") << QByteArray() << hex("4845300d");
+    QTest::newRow("one value repeated") << QByteArray("zzzzzz") << hex("4845300d7a7a7a7a7a7a");
+    QTest::newRow("single byte") << QByteArray("a") << hex("4845300d61");
+    // Compressed although the block is longer than the stored one: only the data part is compared.
+    QTest::newRow("ab") << QByteArray("ab") << hex("4845330d03020000000200610162010202");
+    // a, b weigh 2 and c 1: c replaces a (of equal candidates, A is replaced), so c = 10, b = 11, a = 0.
+    QTest::newRow("tie between candidates") << QByteArray("aabbc") << hex("4845330d630500000003006101620263020e7c");
+}
+
+void tst_clsHuffman::encodesExactBytes()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(QByteArray, block);
+    clsHuffman codec;
+    QByteArray bytes = input;
+    codec.EncodeByte(bytes, quint32(input.size()));
+    QCOMPARE(bytes.toHex(' '), block.toHex(' '));
+}
+
+void tst_clsHuffman::decodesBlocks_data()
+{
+    QTest::addColumn<QByteArray>("block");
+    QTest::addColumn<QByteArray>("output");
+    QTest::newRow("abc") << hex("4845330d600300000003006102620263010d0d") << QByteArray("abc");
+    QTest::newRow("empty stored") << hex("4845300d") << QByteArray();
+    QTest::newRow("stored keeps everything after the signature") << hex("4845300d4845330d00") << hex("4845330d00");
+    // Codes from another tree (a = 0, b = 10, c = 11) travel in the block.
+    QTest::newRow("other tie-breaks")
+        << handBlock("abcab", {{'a', "0"}, {'b', "10"}, {'c', "11"}}, 5) << QByteArray("abcab");
+    // Without "HE" and CR the bytes are read as a compressed block all the same.
+    QTest::newRow("no signature") << hex("0000000d600300000003006102620263010d0d") << QByteArray("abc");
+    QTest::newRow("bytes after the data bits are ignored")
+        << hex("4845330d600300000003006102620263010d0dffff") << QByteArray("abc");
+}
+
+void tst_clsHuffman::decodesBlocks()
+{
+    QFETCH(QByteArray, block);
+    QFETCH(QByteArray, output);
+    clsHuffman codec;
+    QByteArray bytes = block;
+    codec.DecodeByte(bytes, quint32(block.size()));
+    QCOMPARE(bytes, output);
+}
+
+void tst_clsHuffman::rejectsDamagedBlocks_data()
+{
+    QTest::addColumn<QByteArray>("block");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("description");
+    const QString decode = QStringLiteral("clsHuffman.Decode()");
+    QTest::newRow("unknown identification")
+        << hex("4845310d600300000003006102620263010d0d") << QStringLiteral("HuffmanDecode()")
+        << QStringLiteral("The data either was not compressed with HE3 or is corrupt (identification string not found)");
+    QTest::newRow("flipped data bit") << hex("4845330d600300000003006102620263010d0f") << decode << Checksum_Text;
+    QTest::newRow("wrong checksum byte") << hex("4845330d610300000003006102620263010d0d") << decode << Checksum_Text;
+    QTest::newRow("empty input") << QByteArray() << decode << Truncated_Text;
+    QTest::newRow("header cut") << hex("4845330d600300") << decode << Truncated_Text;
+    QTest::newRow("table past the end") << hex("4845330d6003000000ff00610262") << decode << Truncated_Text;
+    QTest::newRow("code bits past the end") << hex("4845330d600300000003006102620263ff") << decode << Truncated_Text;
+    QTest::newRow("data ends before the length") << hex("4845330d600700000003006102620263010d0d") << decode
+                                                 << Truncated_Text;
+    QTest::newRow("no data bits") << hex("4845330d600300000003006102620263010d") << decode << Truncated_Text;
+    // Only "a" = 0 exists; the second bit of the data takes the missing branch.
+    QTest::newRow("code path that does not exist") << hex("4845330d00020000000100610100 02") << decode
+                                                   << BadCode_Text;
+    QTest::newRow("zero length with a checksum") << hex("4845330d0500000000") << decode << Checksum_Text;
+}
+
+void tst_clsHuffman::rejectsDamagedBlocks()
+{
+    QFETCH(QByteArray, block);
+    QFETCH(QString, source);
+    QFETCH(QString, description);
+    clsHuffman codec;
+    QByteArray bytes = block;
+    try {
+        codec.DecodeByte(bytes, quint32(block.size()));
+        QFAIL("no error");
+    } catch (const HuffmanError& e) {
+        QCOMPARE(e.number(), qint32(-2147221504));
+        QCOMPARE(e.source(), source);
+        QCOMPARE(e.description(), description);
+        QCOMPARE(e.Mensagem(), QStringLiteral("-2147221504\r\n") + description);
+    }
+    QCOMPARE(bytes, block);
+}
+
+void tst_clsHuffman::encodesOnlyByteLenBytes()
+{
+    clsHuffman codec;
+    QByteArray bytes("abcXYZ");
+    codec.EncodeByte(bytes, 3);
+    QCOMPARE(bytes, hex("4845330d600300000003006102620263010d0d"));
+
+    QByteArray shortArray("ab");
+    try {
+        codec.EncodeByte(shortArray, 3);
+        QFAIL("no error");
+    } catch (const HuffmanError& e) {
+        QCOMPARE(e.source(), QStringLiteral("clsHuffman.Encode()"));
+    }
+    QCOMPARE(shortArray, QByteArray("ab"));
+}
+
+void tst_clsHuffman::deepTreeHasLongCodes()
+{
+    const QByteArray input = fibonacciBytes();
+    HuffmanEncoder::Counts counts{};
+    for (char c : input)
+        ++counts[static_cast<unsigned char>(c)];
+    const auto table = HuffmanEncoder::codes(counts);
+    QCOMPARE(int(table[0].length), 33);
+    QCOMPARE(int(table[1].length), 33);
+    QCOMPARE(int(table[33].length), 1);
+
+    clsHuffman codec;
+    QByteArray bytes = input;
+    codec.EncodeByte(bytes);
+    QCOMPARE(bytes.left(4), hex("4845330d"));
+    QCOMPARE(int(static_cast<unsigned char>(bytes[12])), 33); // length of value 0 in the table
+    codec.DecodeByte(bytes);
+    QVERIFY(bytes == input);
+}
+
+void tst_clsHuffman::decodesHandMade255BitCodes()
+{
+    // A comb: value v is v ones and a zero, value 255 is 255 ones; 254 and 255 take 255 bits.
+    QMap<int, QByteArray> codes;
+    for (int v = 0; v < 255; ++v)
+        codes[v] = QByteArray(v, '1') + '0';
+    codes[255] = QByteArray(255, '1');
+    const QByteArray content = hex("fffe00ff07fe80ff");
+    const QByteArray block = handBlock(content, codes, quint32(content.size()));
+
+    clsHuffman codec;
+    QByteArray bytes = block;
+    codec.DecodeByte(bytes);
+    QCOMPARE(bytes, content);
+
+    // Cut inside the last 255-bit code: the walk stops at the end of the block.
+    for (int cut : {1, 16, 31}) {
+        QByteArray truncatedBlock = block.left(block.size() - cut);
+        QByteArray kept = truncatedBlock;
+        try {
+            codec.DecodeByte(truncatedBlock);
+            QFAIL("no error");
+        } catch (const HuffmanError& e) {
+            QCOMPARE(e.description(), Truncated_Text);
+        }
+        QCOMPARE(truncatedBlock, kept);
+    }
+}
+
+void tst_clsHuffman::roundTrips_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::newRow("two bytes") << QByteArray("\x00\xff", 2);
+    QTest::newRow("every value once") << [] {
+        QByteArray b;
+        for (int v = 0; v < 256; ++v)
+            b.append(char(v));
+        return b;
+    }();
+    QTest::newRow("random 100") << randomBytes(100, 1);
+    QTest::newRow("random 1 MiB") << randomBytes(1 << 20, 2);
+    QTest::newRow("random small alphabet") << randomBytes(300001, 3, 5);
+    QTest::newRow("skewed") << [] {
+        QByteArray b = randomBytes(200000, 4, 256);
+        for (qsizetype i = 0; i < b.size(); ++i)
+            if (i % 7 != 0)
+                b[i] = 'a';
+        return b;
+    }();
+    QFile source(QStringLiteral(TARVO_SOURCE_DIR "/src/maintenance/HuffmanDecoder.cpp"));
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    QTest::newRow("source text") << source.readAll();
+    QTemporaryDir dir;
+    const QByteArray db = sqliteFile(dir.path());
+    QVERIFY(db.size() > 4096);
+    QTest::newRow("real database file") << db;
+}
+
+void tst_clsHuffman::roundTrips()
+{
+    QFETCH(QByteArray, input);
+    clsHuffman codec;
+    QByteArray bytes = input;
+    codec.EncodeByte(bytes, quint32(input.size()));
+    QVERIFY(bytes.size() <= input.size() + 11 + 512 + 8160);
+    codec.DecodeByte(bytes, quint32(bytes.size()));
+    QVERIFY(bytes == input);
+}
+
+void tst_clsHuffman::progressSequence_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QList<int>>("encoding");
+    QTest::addColumn<QList<int>>("decoding");
+    QTest::newRow("abc") << QByteArray("abc") << QList<int>{7, 12, 100} << QList<int>{100};
+    QTest::newRow("stored") << QByteArray(5000, 'x') << QList<int>{1, 3, 4, 6} << QList<int>{};
+    QTest::newRow("empty") << QByteArray() << QList<int>{} << QList<int>{};
+    // 20000 output bytes: 94.5 rounds to 94.
+    QByteArray ab20;
+    for (int i = 0; i < 10000; ++i)
+        ab20.append("ab");
+    QTest::newRow("20000") << ab20 << QList<int>{1, 2, 3, 4, 5, 6, 7, 10, 12, 56, 100} << QList<int>{94, 100};
+    // 200000 bytes in a 25016-byte block: the walk passes two input marks.
+    QByteArray ab200 = ab20.repeated(10);
+    QTest::newRow("200000") << ab200
+                            << QList<int>{1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 16, 21, 25, 30,
+                                          34, 38, 43, 47, 52, 56, 60, 65, 69, 74, 78, 82, 87, 91, 96, 100}
+                            << QList<int>{36, 71, 90, 91, 92, 93, 94, 95, 96, 97, 98, 99, 100};
+}
+
+void tst_clsHuffman::progressSequence()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(QList<int>, encoding);
+    QFETCH(QList<int>, decoding);
+    clsHuffman codec;
+    QSignalSpy spy(&codec, &clsHuffman::Progress);
+    QByteArray bytes = input;
+    codec.EncodeByte(bytes, quint32(bytes.size()));
+    QCOMPARE(values(spy), encoding);
+    spy.clear();
+    codec.DecodeByte(bytes, quint32(bytes.size()));
+    QCOMPARE(values(spy), decoding);
+    QVERIFY(bytes == input);
+}
+
+void tst_clsHuffman::claimedHugeLengthAllocatesNothing()
+{
+    // 20 bytes that claim 4 GiB - 1 of output.
+    QByteArray block = hex("4845330d00ffffffff020061016201010202");
+    const long before = peakKiB();
+    clsHuffman codec;
+    QVERIFY_THROWS_EXCEPTION(HuffmanError, codec.DecodeByte(block));
+    QVERIFY(peakKiB() - before < 64 * 1024);
+}
+
+void tst_clsHuffman::refusesFourGibibyteFile()
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("huge.mdb"));
+    {
+        QFile f(source);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.resize(qint64(1) << 32)); // sparse: no blocks are written
+    }
+    const QString dest = dir.filePath(QStringLiteral("tarvo_Backup.bk"));
+    const long before = peakKiB();
+    clsHuffman codec;
+    const auto error = codec.EncodeFile(source, dest);
+    QVERIFY(error.has_value());
+    QCOMPARE(error->number(), HuffmanError::Numero_Codec);
+    QCOMPARE(error->source(), QStringLiteral("clsHuffman.EncodeFile()"));
+    QCOMPARE(error->description(),
+             QStringLiteral("The data is too large (the block can hold at most 4294967295 bytes)"));
+    QVERIFY(!QFile::exists(dest));
+    QVERIFY(peakKiB() - before < 64 * 1024);
+}
+
+void tst_clsHuffman::encodeFileWritesBlock()
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("tarvo.mdb"));
+    const QString dest = dir.filePath(QStringLiteral("tarvo_Backup.bk"));
+    const QByteArray content = randomBytes(50000, 9, 40);
+    {
+        QFile f(source);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        QFile old(dest);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write(QByteArray(200000, 'o')); // an earlier, longer backup is replaced whole
+    }
+    clsHuffman codec;
+    QSignalSpy spy(&codec, &clsHuffman::Progress);
+    QVERIFY(!codec.EncodeFile(source, dest).has_value());
+    QCOMPARE(values(spy).last(), 100);
+    QFile written(dest);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QByteArray expected = content;
+    codec.EncodeByte(expected);
+    QVERIFY(written.readAll() == expected);
+    written.close();
+
+    const QString decoded = dir.filePath(QStringLiteral("Tarvo_bk.mdb"));
+    codec.DecodeFile(dest, decoded);
+    QFile back(decoded);
+    QVERIFY(back.open(QIODevice::ReadOnly));
+    QVERIFY(back.readAll() == content);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 3); // no temporary file left behind
+    QCOMPARE(clsHuffman::Mensagem_Sucesso(),
+             QStringLiteral("BACKUP realizado com sucesso !\r\nLembre-se de efetuar backup todos os dias"));
+}
+
+void tst_clsHuffman::encodeFileReportsErrors()
+{
+    QTemporaryDir dir;
+    clsHuffman codec;
+    const auto missing = codec.EncodeFile(dir.filePath(QStringLiteral("none.mdb")), dir.filePath(QStringLiteral("x")));
+    QVERIFY(missing.has_value());
+    QCOMPARE(missing->number(), HuffmanError::Numero_Codec);
+    QCOMPARE(missing->source(), QStringLiteral("clsHuffman.EncodeFile()"));
+    QCOMPARE(missing->description(), QStringLiteral("Source file does not exist"));
+    QCOMPARE(missing->Mensagem(), QStringLiteral("-2147221504\r\nSource file does not exist"));
+    QVERIFY(!missing->driveNotReady());
+
+    const QString source = dir.filePath(QStringLiteral("tarvo.mdb"));
+    QFile f(source);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("abc");
+    f.close();
+    const auto noFolder = codec.EncodeFile(source, dir.filePath(QStringLiteral("gone/tarvo_Backup.bk")));
+    QVERIFY(noFolder.has_value());
+    QCOMPARE(noFolder->source(), QStringLiteral("clsHuffman.EncodeFile()"));
+    QVERIFY(!noFolder->description().isEmpty());
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("gone"))));
+}
+
+void tst_clsHuffman::decodeFileLeavesDestinationOnError()
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("tarvo_Backup.bk"));
+    const QString dest = dir.filePath(QStringLiteral("Tarvo_bk.mdb"));
+    QFile f(source);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(hex("4845330d600300000003006102620263010d0f"));
+    f.close();
+    QFile d(dest);
+    QVERIFY(d.open(QIODevice::WriteOnly));
+    d.write("previous");
+    d.close();
+
+    clsHuffman codec;
+    try {
+        codec.DecodeFile(source, dest);
+        QFAIL("no error");
+    } catch (const HuffmanError& e) {
+        QCOMPARE(e.description(), Checksum_Text);
+    }
+    QVERIFY(d.open(QIODevice::ReadOnly));
+    QCOMPARE(d.readAll(), QByteArray("previous"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 2);
+
+    try {
+        codec.DecodeFile(dir.filePath(QStringLiteral("none.bk")), dest);
+        QFAIL("no error");
+    } catch (const HuffmanError& e) {
+        QCOMPARE(e.source(), QStringLiteral("clsHuffman.DecodeFile()"));
+        QCOMPARE(e.description(), QStringLiteral("Source file does not exist"));
+    }
+}
+
+void tst_clsHuffman::stringsUseOneCharacterPerByte()
+{
+    clsHuffman codec;
+    const QString block = codec.EncodeString(QStringLiteral("abc"));
+    QCOMPARE(block, QString::fromLatin1(hex("4845330d600300000003006102620263010d0d")));
+    const QString text = QStringLiteral("Açúcar, LÂMPADA e pão de ló ÿ");
+    QCOMPARE(codec.DecodeString(codec.EncodeString(text)), text);
+}
+
+QTEST_GUILESS_MAIN(tst_clsHuffman)
+#include "tst_clsHuffman.moc"
