@@ -1,0 +1,44 @@
+#include "tools/Commands.h"
+
+#include "maintenance/clsHuffman.h"
+
+#include <QTextStream>
+
+namespace {
+
+int codecUsage(const char* command)
+{
+    QTextStream(stderr) << "usage: tarvo-admin " << command << " SRC DST\n";
+    return 2;
+}
+
+int fail(const HuffmanError& e)
+{
+    QTextStream(stderr) << "tarvo-admin: " << e.source() << ": " << e.description() << " (" << e.number() << ")\n";
+    return 1;
+}
+
+} // namespace
+
+int Comando_Encode(const QStringList& args)
+{
+    if (args.size() != 2)
+        return codecUsage("encode");
+    clsHuffman codec;
+    if (const auto error = codec.EncodeFile(args[0], args[1]))
+        return fail(*error);
+    return 0;
+}
+
+int Comando_Decode(const QStringList& args)
+{
+    if (args.size() != 2)
+        return codecUsage("decode");
+    clsHuffman codec;
+    try {
+        codec.DecodeFile(args[0], args[1]);
+    } catch (const HuffmanError& e) {
+        return fail(e);
+    }
+    return 0;
+}
