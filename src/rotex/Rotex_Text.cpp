@@ -329,17 +329,18 @@ QString Rotex_Text::RemoveExtraSpaces(QString& esString)
 
 int Rotex_Text::widthTwips() const
 {
-    return widthTw_;
+    // A pixel resize of a hidden control reaches resizeEvent only when it is shown.
+    return toPixels(widthTw_) == width() ? widthTw_ : toTwips(width());
 }
 
 int Rotex_Text::heightTwips() const
 {
-    return heightTw_;
+    return toPixels(heightTw_) == height() ? heightTw_ : toTwips(height());
 }
 
 int Rotex_Text::boxWidthTwips() const
 {
-    return widthTw_ - Margem_Caixa;
+    return widthTwips() - Margem_Caixa;
 }
 
 void Rotex_Text::setSizeTwips(int width, int height)
@@ -498,13 +499,11 @@ bool Rotex_Text::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseButtonDblClick:
         emit DblClick();
         break;
-    case QEvent::FocusIn: {
-        const auto r = static_cast<QFocusEvent*>(event)->reason();
-        // A context menu or another window taking over is not a change of field.
-        if (r != Qt::PopupFocusReason && r != Qt::ActiveWindowFocusReason)
+    case QEvent::FocusIn:
+        // Coming back from a context menu or another window is not entering the field.
+        if (!focused_)
             focusIn();
         break;
-    }
     case QEvent::FocusOut: {
         const auto r = static_cast<QFocusEvent*>(event)->reason();
         if (r != Qt::PopupFocusReason && r != Qt::ActiveWindowFocusReason)
@@ -635,6 +634,7 @@ void Rotex_Text::mouse(QMouseEvent* event)
 
 void Rotex_Text::focusIn()
 {
+    focused_ = true;
     Text3->setFrame(false);
     Text3->setSelection(0, int(Text3->text().size()));
     boldBox(true);
@@ -645,6 +645,7 @@ void Rotex_Text::focusIn()
 
 void Rotex_Text::focusOut()
 {
+    focused_ = false;
     Text3->setFrame(true);
     boldBox(false);
     paintBox(Branco);

@@ -159,6 +159,7 @@ private:
     bool upper_ = false;
     bool digits_ = false;
     bool relaying_ = false;
+    bool focused_ = false; // styled as the field being typed in
     int widthTw_ = Largura_Inicial;
     int heightTw_ = Altura_Inicial;
 };
