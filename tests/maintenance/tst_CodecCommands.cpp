@@ -1,0 +1,117 @@
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// The built program; TARVO_ADMIN overrides where it is looked for.
+QString adminPath()
+{
+    const QString custom = qEnvironmentVariable("TARVO_ADMIN");
+    return custom.isEmpty() ? QStringLiteral(TARVO_BINARY_DIR "/bin/tarvo-admin") : custom;
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+struct Run
+{
+    int exitCode;
+    QString err;
+};
+
+Run admin(const QStringList& args)
+{
+    QProcess p;
+    p.start(adminPath(), args);
+    if (!p.waitForFinished(20000))
+        return {-1, QStringLiteral("did not finish")};
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardError())};
+}
+
+} // namespace
+
+class tst_CodecCommands : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void encodeThenDecode();
+    void damagedInputLeavesDestination_data();
+    void damagedInputLeavesDestination();
+};
+
+void tst_CodecCommands::init()
+{
+    if (!QFile::exists(adminPath()))
+        QSKIP("tarvo-admin is not built");
+}
+
+void tst_CodecCommands::encodeThenDecode()
+{
+    QTemporaryDir dir;
+    const QString src = dir.filePath(QStringLiteral("tarvo.mdb"));
+    QByteArray content;
+    for (int i = 0; i < 5000; ++i)
+        content += "SELECT * FROM materiais WHERE codigo = " + QByteArray::number(i) + ";\n";
+    QVERIFY(writeFile(src, content));
+    const QString bk = dir.filePath(QStringLiteral("tarvo_Backup.bk"));
+    const Run enc = admin({QStringLiteral("encode"), src, bk});
+    QCOMPARE(enc.exitCode, 0);
+    const QByteArray block = readFile(bk);
+    QCOMPARE(block.left(4), QByteArray("HE3\r"));
+    QVERIFY(block.size() < content.size());
+
+    const QString out = dir.filePath(QStringLiteral("Tarvo_bk.mdb"));
+    const Run dec = admin({QStringLiteral("decode"), bk, out});
+    QCOMPARE(dec.exitCode, 0);
+    QVERIFY(readFile(out) == content);
+}
+
+void tst_CodecCommands::damagedInputLeavesDestination_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("flipped bit") << QStringLiteral("decode") << QByteArray::fromHex("4845330d600300000003006102620263010d0f")
+                                 << QStringLiteral("The data might be corrupted (checksum did not match expected value)");
+    QTest::newRow("not a block") << QStringLiteral("decode") << QByteArray("HE7\rplain text")
+                                 << QStringLiteral("identification string not found");
+    QTest::newRow("cut short") << QStringLiteral("decode") << QByteArray::fromHex("4845330d6003000000030061")
+                               << QStringLiteral("the block ends before the data it describes");
+    QTest::newRow("missing source") << QStringLiteral("encode") << QByteArray() << QStringLiteral("Source file does not exist");
+}
+
+void tst_CodecCommands::damagedInputLeavesDestination()
+{
+    QFETCH(QString, command);
+    QFETCH(QByteArray, input);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString src = dir.filePath(QStringLiteral("input"));
+    if (!input.isEmpty())
+        QVERIFY(writeFile(src, input));
+    const QString dst = dir.filePath(QStringLiteral("output"));
+    QVERIFY(writeFile(dst, "untouched"));
+
+    const Run r = admin({command, src, dst});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains(message), qPrintable(r.err));
+    QCOMPARE(readFile(dst), QByteArray("untouched"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), input.isEmpty() ? 1 : 2);
+}
+
+QTEST_GUILESS_MAIN(tst_CodecCommands)
+#include "tst_CodecCommands.moc"
