@@ -26,11 +26,9 @@ bool KeyPreview::eventFilter(QObject* watched, QEvent* event)
     if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
         return false;
     auto* target = static_cast<QWidget*>(watched);
-    // Only the first delivery, to the focused field of this screen (or the screen).
+    // Keys of this screen only; a handled key is consumed at its first delivery,
+    // so propagation to the parents never runs an action twice.
     if (target->window() != screen_)
-        return false;
-    QWidget* focus = QApplication::focusWidget();
-    if (focus && target != focus)
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
     const int code = key->key();

@@ -71,23 +71,28 @@ void MaskedBox::setText_(const QString& t)
         setText(t);
         return;
     }
-    // Prompt characters in the given text stand for empty positions.
-    QString value;
+    // Prompt characters in the given text stand for empty positions; each
+    // placeholder is filled on its own so that an empty one stays blank.
+    const bool signals_ = blockSignals(true);
+    clear();
     qsizetype pos = 0;
-    for (qsizetype i = 0; i < mask_.size(); ++i) {
+    for (qsizetype i = 0; i < mask_.size(); ++i, ++pos) {
         QChar m = mask_.at(i);
-        if (m == u'\\' && i + 1 < mask_.size())
-            m = mask_.at(++i), value += m, ++pos;
-        else if (isPlaceholder(m)) {
-            const QChar c = pos < t.size() ? t.at(pos) : QChar(u' ');
-            value += c == prompt_ ? QChar(u' ') : c;
-            ++pos;
-        } else {
-            value += m;
-            ++pos;
+        if (m == u'\\' && i + 1 < mask_.size()) {
+            ++i;
+            continue;
         }
+        if (!isPlaceholder(m) || pos >= t.size())
+            continue;
+        const QChar c = t.at(pos);
+        if (c == prompt_ || c == u' ')
+            continue;
+        setSelection(int(pos), 1);
+        insert(QString(c));
     }
-    setText(value);
+    setCursorPosition(0);
+    blockSignals(signals_);
+    emit textChanged(text());
 }
 
 QString MaskedBox::EmptyText() const

@@ -1,0 +1,260 @@
+#include "rotex/Rotex_Text.h"
+#include "shell/FieldLeft.h"
+#include "shell/KeyPreview.h"
+
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+namespace {
+
+// A screen with three text boxes and a button, shown and active.
+struct Screen {
+    QDialog dialog;
+    QLineEdit* a;
+    QLineEdit* b;
+    QLineEdit* c;
+    QPushButton* sair;
+    Screen()
+    {
+        auto* layout = new QVBoxLayout(&dialog);
+        a = new QLineEdit(&dialog);
+        b = new QLineEdit(&dialog);
+        c = new QLineEdit(&dialog);
+        sair = new QPushButton(QStringLiteral("Sair"), &dialog);
+        sair->setAutoDefault(false);
+        for (QWidget* w : {static_cast<QWidget*>(a), static_cast<QWidget*>(b),
+                           static_cast<QWidget*>(c), static_cast<QWidget*>(sair)})
+            layout->addWidget(w);
+    }
+    bool show()
+    {
+        dialog.show();
+        dialog.activateWindow();
+        return QTest::qWaitForWindowActive(&dialog);
+    }
+};
+
+} // namespace
+
+class TestToolkitKeys : public QObject {
+    Q_OBJECT
+private slots:
+    void namedKeysGoToTheScreen_data();
+    void namedKeysGoToTheScreen();
+    void otherKeysReachTheField();
+    void enterActsAsTab();
+    void enterWithoutTabReachesTheField();
+    void escWithoutActionKeepsTheScreen();
+    void nestedScreenKeepsItsKeys();
+
+    void leaveKnowsWhereFocusWent();
+    void focusInsideOneFieldIsNoLeave();
+    void anotherWindowIsNoLeave();
+    void labelledFieldIsLeftThroughItsBox();
+    void triggerRunsTheLeaveByHand();
+};
+
+void TestToolkitKeys::namedKeysGoToTheScreen_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("F1") << int(Qt::Key_F1);
+    QTest::newRow("F3") << int(Qt::Key_F3);
+    QTest::newRow("F5") << int(Qt::Key_F5);
+    QTest::newRow("Esc") << int(Qt::Key_Escape);
+}
+
+void TestToolkitKeys::namedKeysGoToTheScreen()
+{
+    QFETCH(int, key);
+    Screen s;
+    auto* preview = new KeyPreview(&s.dialog);
+    QList<int> ran;
+    for (int k : {int(Qt::Key_F1), int(Qt::Key_F3), int(Qt::Key_F5), int(Qt::Key_Escape)})
+        preview->on(k, [&ran, k] { ran << k; });
+    QVERIFY(s.show());
+    s.b->setFocus();
+
+    QTest::keyClick(s.b, Qt::Key(key));
+    QCOMPARE(ran, QList<int>{key});
+    QVERIFY(s.dialog.isVisible()); // Esc ran the screen's action, not the dialog's reject
+    QCOMPARE(QApplication::focusWidget(), s.b);
+}
+
+void TestToolkitKeys::otherKeysReachTheField()
+{
+    Screen s;
+    auto* preview = new KeyPreview(&s.dialog);
+    int f5 = 0;
+    preview->on(Qt::Key_F5, [&] { ++f5; });
+    QVERIFY(s.show());
+    s.a->setFocus();
+    QTest::keyClicks(s.a, QStringLiteral("abc"));
+    QCOMPARE(s.a->text(), QStringLiteral("abc"));
+    QCOMPARE(f5, 0);
+}
+
+void TestToolkitKeys::enterActsAsTab()
+{
+    Screen s;
+    auto* preview = new KeyPreview(&s.dialog);
+    QWidget* focusSeenAfter = nullptr;
+    preview->afterEnter([&] { focusSeenAfter = QApplication::focusWidget(); });
+    QSignalSpy returned(s.a, &QLineEdit::returnPressed);
+    QVERIFY(s.show());
+    s.a->setFocus();
+
+    QTest::keyClick(s.a, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), s.b);
+    QCOMPARE(focusSeenAfter, s.b);
+    QTest::keyClick(s.b, Qt::Key_Enter);
+    QCOMPARE(QApplication::focusWidget(), s.c);
+    QCOMPARE(returned.count(), 0);
+}
+
+void TestToolkitKeys::enterWithoutTabReachesTheField()
+{
+    Screen s;
+    new KeyPreview(&s.dialog, false);
+    QSignalSpy returned(s.a, &QLineEdit::returnPressed);
+    QVERIFY(s.show());
+    s.a->setFocus();
+    QTest::keyClick(s.a, Qt::Key_Return);
+    QCOMPARE(returned.count(), 1);
+    QCOMPARE(QApplication::focusWidget(), s.a);
+}
+
+void TestToolkitKeys::escWithoutActionKeepsTheScreen()
+{
+    Screen s;
+    new KeyPreview(&s.dialog);
+    QSignalSpy rejected(&s.dialog, &QDialog::rejected);
+    QVERIFY(s.show());
+    s.a->setFocus();
+    QTest::keyClick(s.a, Qt::Key_Escape);
+    QCOMPARE(rejected.count(), 0);
+    QVERIFY(s.dialog.isVisible());
+}
+
+void TestToolkitKeys::nestedScreenKeepsItsKeys()
+{
+    Screen outer;
+    auto* outerPreview = new KeyPreview(&outer.dialog);
+    int outerF5 = 0;
+    outerPreview->on(Qt::Key_F5, [&] { ++outerF5; });
+    QVERIFY(outer.show());
+
+    Screen inner;
+    inner.dialog.setParent(&outer.dialog, Qt::Dialog);
+    auto* innerPreview = new KeyPreview(&inner.dialog);
+    int innerF5 = 0;
+    innerPreview->on(Qt::Key_F5, [&] { ++innerF5; });
+    QVERIFY(inner.show());
+    inner.a->setFocus();
+
+    QTest::keyClick(inner.a, Qt::Key_F5);
+    QCOMPARE(innerF5, 1);
+    QCOMPARE(outerF5, 0);
+}
+
+void TestToolkitKeys::leaveKnowsWhereFocusWent()
+{
+    Screen s;
+    auto* left = new FieldLeft(&s.dialog);
+    QList<QWidget*> went;
+    left->watch(s.a, [&](QWidget* to) { went << to; });
+    QVERIFY(s.show());
+    s.a->setFocus();
+
+    s.b->setFocus();
+    s.a->setFocus();
+    s.sair->setFocus(Qt::MouseFocusReason);
+    QCOMPARE(went, (QList<QWidget*>{s.b, s.sair}));
+    QCOMPARE(FieldLeft::of(s.a), left);
+    QCOMPARE(FieldLeft::of(s.c), nullptr);
+}
+
+void TestToolkitKeys::focusInsideOneFieldIsNoLeave()
+{
+    QDialog dialog;
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* field = new QWidget(&dialog);
+    auto* inner = new QVBoxLayout(field);
+    auto* part1 = new QLineEdit(field);
+    auto* part2 = new QLineEdit(field);
+    inner->addWidget(part1);
+    inner->addWidget(part2);
+    auto* other = new QLineEdit(&dialog);
+    layout->addWidget(field);
+    layout->addWidget(other);
+    auto* left = new FieldLeft(&dialog);
+    int leaves = 0;
+    left->watch(field, [&](QWidget*) { ++leaves; });
+    dialog.show();
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+
+    part1->setFocus();
+    part2->setFocus();
+    QCOMPARE(leaves, 0);
+    other->setFocus();
+    QCOMPARE(leaves, 1);
+}
+
+void TestToolkitKeys::anotherWindowIsNoLeave()
+{
+    Screen s;
+    auto* left = new FieldLeft(&s.dialog);
+    int leaves = 0;
+    left->watch(s.a, [&](QWidget*) { ++leaves; });
+    QVERIFY(s.show());
+    s.a->setFocus();
+
+    QDialog box(&s.dialog);
+    auto* ok = new QPushButton(QStringLiteral("OK"), &box);
+    box.show();
+    box.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&box));
+    ok->setFocus();
+    QCOMPARE(leaves, 0);
+    box.close();
+}
+
+void TestToolkitKeys::labelledFieldIsLeftThroughItsBox()
+{
+    QDialog dialog;
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* codigo = new Rotex_Text(&dialog);
+    auto* nome = new QLineEdit(&dialog);
+    layout->addWidget(codigo);
+    layout->addWidget(nome);
+    auto* left = new FieldLeft(&dialog);
+    QWidget* went = nullptr;
+    left->watch(codigo, [&](QWidget* to) { went = to; });
+    dialog.show();
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+
+    codigo->textBox()->setFocus();
+    nome->setFocus();
+    QCOMPARE(went, nome);
+}
+
+void TestToolkitKeys::triggerRunsTheLeaveByHand()
+{
+    Screen s;
+    auto* left = new FieldLeft(&s.dialog);
+    QList<QWidget*> went;
+    left->watch(s.a, [&](QWidget* to) { went << to; });
+
+    Run_Field_Left(s.a, s.c);
+    Run_Field_Left(s.a);
+    Run_Field_Left(s.b); // not watched: nothing runs
+    QCOMPARE(went, (QList<QWidget*>{s.c, nullptr}));
+}
+
+QTEST_MAIN(TestToolkitKeys)
+#include "tst_toolkit_keys.moc"
