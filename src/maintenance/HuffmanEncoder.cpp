@@ -169,21 +169,22 @@ HuffmanEncoder::CodeTable HuffmanEncoder::codes(const Counts& counts)
     if (nodes.empty())
         return table;
 
-    for (std::size_t free = nodes.size(); free > 1; --free) {
-        int a = -1, b = -1;
-        for (int i = 0; i < int(nodes.size()); ++i) {
-            if (nodes[i].parent != -1)
-                continue;
-            if (a < 0) {
-                a = i;
-            } else if (b < 0) {
-                b = i;
-            } else {
-                int& heavier = nodes[b].weight > nodes[a].weight ? b : a;
-                if (nodes[i].weight < nodes[heavier].weight)
-                    heavier = i;
-            }
+    // Nodes without a parent, in index order (a new node has the highest index, so it goes last).
+    std::vector<int> free;
+    free.reserve(nodes.size());
+    for (int i = 0; i < int(nodes.size()); ++i)
+        free.push_back(i);
+    while (free.size() > 1) {
+        int a = free[0];
+        int b = free[1];
+        for (std::size_t k = 2; k < free.size(); ++k) {
+            const int i = free[k];
+            int& heavier = nodes[b].weight > nodes[a].weight ? b : a;
+            if (nodes[i].weight < nodes[heavier].weight)
+                heavier = i;
         }
+        std::erase_if(free, [a, b](int i) { return i == a || i == b; });
+        free.push_back(int(nodes.size()));
         Node inner;
         inner.weight = nodes[a].weight + nodes[b].weight;
         inner.child0 = a;
