@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QResizeEvent>
 
 #include <atomic>
@@ -534,9 +535,13 @@ bool Rotex_Text::keyPressed(QKeyEvent* event)
     if (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab)
         return false;
 
+    // A host handler may close and delete the screen.
+    const QPointer<Rotex_Text> vivo(this);
     short KeyCode = Codigo_Tecla(event->key(), event->modifiers());
     short Shift = Estado_Shift(event->modifiers());
     emit KeyDown(KeyCode, Shift);
+    if (!vivo)
+        return true;
     const bool semTecla = KeyCode == 0 && Codigo_Tecla(event->key(), event->modifiers()) != 0;
 
     const QString texto = event->text();
@@ -546,6 +551,8 @@ bool Rotex_Text::keyPressed(QKeyEvent* event)
     if (texto.size() == 1) {
         const auto original = static_cast<short>(texto.at(0).unicode());
         const short KeyAscii = typed(original);
+        if (!vivo)
+            return true;
         if (KeyAscii == original)
             return false; // the box handles the key itself
         if (KeyAscii == 8)
@@ -560,6 +567,8 @@ bool Rotex_Text::keyPressed(QKeyEvent* event)
     QString filtrado;
     for (const QChar c : texto) {
         const short k = typed(static_cast<short>(c.unicode()));
+        if (!vivo)
+            return true;
         if (k >= 32)
             filtrado += QChar(char16_t(k));
     }
@@ -575,9 +584,12 @@ bool Rotex_Text::inputMethod(QInputMethodEvent* event)
     const QString texto = event->commitString();
     if (texto.isEmpty())
         return false;
+    const QPointer<Rotex_Text> vivo(this);
     QString filtrado;
     for (const QChar c : texto) {
         const short k = typed(static_cast<short>(c.unicode()));
+        if (!vivo)
+            return true;
         if (k >= 32)
             filtrado += QChar(char16_t(k));
     }
@@ -596,12 +608,19 @@ void Rotex_Text::keyReleased(QKeyEvent* event)
 {
     if (event->isAutoRepeat())
         return;
+    const QPointer<Rotex_Text> vivo(this);
     short KeyCode = Codigo_Tecla(event->key(), event->modifiers());
     short Shift = Estado_Shift(event->modifiers());
     emit KeyUp(KeyCode, Shift);
+    if (!vivo)
+        return;
     QString t = Text3->text();
-    if (t.startsWith(u' '))
+    if (t.startsWith(u' ')) {
+        // The caret stays where the user was typing.
+        const int caret = Text3->cursorPosition();
         RemoveSPACE(t);
+        Text3->setCursorPosition(qMax(0, caret - 1));
+    }
 }
 
 void Rotex_Text::mouse(QMouseEvent* event)

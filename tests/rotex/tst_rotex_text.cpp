@@ -203,11 +203,13 @@ void tst_Rotex_Text::leadingSpaceOnKeyRelease()
     campo.setSelStart(0);
     Digita(caixa, Qt::Key_Space, QStringLiteral(" "));
     QCOMPARE(campo.Text(), QStringLiteral("abc"));
+    Digita(caixa, Qt::Key_X, QStringLiteral("x"));
+    QCOMPARE(campo.Text(), QStringLiteral("xabc"));
 
     // A space inside the text is the user's.
     campo.setSelStart(1);
     Digita(caixa, Qt::Key_Space, QStringLiteral(" "));
-    QCOMPARE(campo.Text(), QStringLiteral("a bc"));
+    QCOMPARE(campo.Text(), QStringLiteral("x abc"));
 }
 
 void tst_Rotex_Text::keyUpSeesTextBeforeTheRule()
