@@ -1,0 +1,108 @@
+#pragma once
+
+// Small helpers shared by the registry screen tests: showing a screen, finding
+// its controls by name, typing, and seeding rows through the stored queries.
+
+#include "data/Database.h"
+#include "rotex/Rotex_Text.h"
+#include "support/FakeServices.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QTest>
+
+inline bool Mostra(QWidget& tela)
+{
+    tela.show();
+    tela.activateWindow();
+    return QTest::qWaitForWindowActive(&tela);
+}
+
+template <class T = QWidget>
+T* Controle(QWidget& tela, const QString& nome)
+{
+    T* w = tela.findChild<T*>(nome);
+    if (!w)
+        qFatal("control %s not found", qPrintable(nome));
+    return w;
+}
+
+// The widget that takes the keys of a field (a labelled field's inner box).
+inline QWidget* Caixa(QWidget* campo)
+{
+    if (auto* r = qobject_cast<Rotex_Text*>(campo))
+        return r->textBox();
+    return campo;
+}
+
+inline void Foca(QWidget* campo)
+{
+    Caixa(campo)->setFocus(Qt::OtherFocusReason);
+}
+
+inline void Digita(QWidget* campo, const QString& texto)
+{
+    Foca(campo);
+    QTest::keyClicks(Caixa(campo), texto);
+}
+
+inline void Tecla(int key)
+{
+    QWidget* foco = QApplication::focusWidget();
+    QTest::keyClick(foco, Qt::Key(key));
+}
+
+inline QString Um_Texto(Database& base, const QString& sql, const Params& binds = {})
+{
+    const Rows rows = base.Abre_Consulta(sql, binds);
+    return rows.found() ? rows.first().value(rows.fields().first()).toString() : QString();
+}
+
+inline QString Nova_Categoria(Database& base, const QString& nome)
+{
+    base.Consulta_Nomeada(QStringLiteral("SP_Inclui_Categoria"), {{QStringLiteral("Pdescricao"), nome}}, Run::Action);
+    return Um_Texto(base, QStringLiteral("SELECT max(Cod_cat) FROM categoria"));
+}
+
+inline void Nova_Unidade(Database& base, const QString& sigla, const QString& descricao)
+{
+    base.Consulta_Nomeada(QStringLiteral("SP_UNIDADE_INCLUI"),
+                          {{QStringLiteral("punidade"), sigla}, {QStringLiteral("Pdescricao"), descricao}}, Run::Action);
+}
+
+// A material with the given texts, as the registry would send them; its code.
+inline QString Novo_Material(Database& base, const QString& descricao, const QString& saldo = {},
+                             const QString& valor = {}, const QString& categoria = QStringLiteral("Limpeza"),
+                             const QString& unidade = QStringLiteral("UN"))
+{
+    base.Consulta_Nomeada(QStringLiteral("SP_INCLUI_PRODUTO"),
+                          {{QStringLiteral("pdata"), QStringLiteral("22/12/2026")},
+                           {QStringLiteral("pfunc"), QStringLiteral("1")},
+                           {QStringLiteral("Pdescricao"), descricao},
+                           {QStringLiteral("pcategoria"), categoria},
+                           {QStringLiteral("punidade"), unidade},
+                           {QStringLiteral("pSaldo_Atual"), saldo},
+                           {QStringLiteral("pSaldo_Min"), QString()},
+                           {QStringLiteral("pCODIGO_INTERNO"), QString()},
+                           {QStringLiteral("pObs"), QString()},
+                           {QStringLiteral("pconsumo"), false},
+                           {QStringLiteral("plocalizacao"), QString()},
+                           {QStringLiteral("pvalor"), valor}},
+                          Run::Action);
+    return Um_Texto(base, QStringLiteral("SELECT max(COD_MAT) FROM produtos"));
+}
+
+// A supplier with a company name (and optionally a state); its code.
+inline QString Novo_Fornecedor(Database& base, const QString& razao, const QString& uf = {})
+{
+    Params p;
+    for (const char* nome : {"pFantasia", "pRazao", "pCNPJ", "pInscricao", "PSite", "PEmail", "PENDERECO", "pNum",
+                             "pComp", "PBAIRRO", "PCIDADE", "pUF", "PCONTATO", "pcargo", "pTel", "pCel", "pCom",
+                             "pFax", "pObs", "pBco", "pag", "pConta"})
+        p.push_back({QString::fromLatin1(nome), QString()});
+    p[1].second = razao;
+    p[11].second = uf;
+    base.Consulta_Nomeada(QStringLiteral("SP_Fornecedor_Inc"), p, Run::ActionFailOnError);
+    return Um_Texto(base, QStringLiteral("SELECT max(cod_forne) FROM fornecedor"));
+}

@@ -1,0 +1,196 @@
+#include "RegistryTest.h"
+
+#include "registries/Frm_Categoria.h"
+#include "registries/Frm_Unidade.h"
+#include "shell/Grid.h"
+#include "shell/PictureButton.h"
+
+class TestCategoriaUnidade : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestContext> t;
+
+    Database& base() { return *t->ctx.Base; }
+    static Rotex_Text* R(QWidget& tela, const char* nome) { return Controle<Rotex_Text>(tela, QString::fromLatin1(nome)); }
+    static void Clica(QWidget& tela, const char* nome) { Controle<PictureButton>(tela, QString::fromLatin1(nome))->click(); }
+    static Grid* G(QWidget& tela) { return Controle<Grid>(tela, QStringLiteral("grid1")); }
+    static void Clica_Linha(Grid* g, int linha)
+    {
+        g->setRow(linha);
+        g->setCol(1);
+        emit g->Click();
+    }
+    QStringList Categorias()
+    {
+        QStringList r;
+        for (const Rows::Row row : base().Abre_Consulta(QStringLiteral("SELECT Cod_cat, descricao FROM categoria ORDER BY Cod_cat")))
+            r << row.text(u"Cod_cat") + u'=' + row.text(u"descricao");
+        return r;
+    }
+    QStringList Unidades()
+    {
+        QStringList r;
+        for (const Rows::Row row : base().Abre_Consulta(QStringLiteral("SELECT unidade, descricao FROM UNIDADE ORDER BY unidade")))
+            r << row.text(u"unidade") + u'=' + row.text(u"descricao");
+        return r;
+    }
+
+private slots:
+    void init()
+    {
+        t = std::make_unique<TestContext>();
+        t->withDatabase();
+    }
+    void cleanup() { t.reset(); }
+
+    void categoria_sem_nome()
+    {
+        Nova_Categoria(base(), QStringLiteral("Limpeza"));
+        const QStringList antes = Categorias();
+        Frm_Categoria tela(t->ctx);
+        QVERIFY(Mostra(tela));
+        Clica(tela, "BT_salvar");
+        QCOMPARE(int(t->messages.boxes.size()), 1);
+        QCOMPARE(t->messages.boxes[0].prompt, QStringLiteral("Preencha a Categoria!"));
+        QCOMPARE(t->messages.boxes[0].icon, MessageService::Information);
+        QCOMPARE(t->messages.boxes[0].title, QStringLiteral("Mensagem de Sistema"));
+        QCOMPARE(Categorias(), antes);
+    }
+
+    void categoria_renomeia_ou_inclui_data()
+    {
+        QTest::addColumn<bool>("novoAntes");
+        QTest::newRow("clicked row is renamed") << false;
+        QTest::newRow("Novo makes the save an insert") << true;
+    }
+    void categoria_renomeia_ou_inclui()
+    {
+        QFETCH(bool, novoAntes);
+        const QString cod = Nova_Categoria(base(), QStringLiteral("Limpeza"));
+        Frm_Categoria tela(t->ctx);
+        QVERIFY(Mostra(tela));
+        QCOMPARE(G(tela)->TextMatrix(1, 1), QStringLiteral("Limpeza"));
+        QCOMPARE(G(tela)->ColWidth(0), 0);
+        Clica_Linha(G(tela), 1);
+        QCOMPARE(R(tela, "Txt_Cod")->Text(), cod);
+        if (novoAntes)
+            Clica(tela, "Command2");
+        R(tela, "TxtDescricao")->setText(QStringLiteral("Higiene"));
+        Foca(R(tela, "TxtDescricao"));
+        Tecla(Qt::Key_F5);
+        const QStringList agora = Categorias();
+        if (novoAntes) {
+            QCOMPARE(agora.size(), 2);
+            QCOMPARE(agora[0], cod + QStringLiteral("=Limpeza"));
+            QVERIFY(agora[1].endsWith(u"=Higiene"));
+        } else {
+            QCOMPARE(agora, QStringList{cod + QStringLiteral("=Higiene")});
+        }
+        QVERIFY(t->messages.boxes.empty());
+        QVERIFY(R(tela, "TxtDescricao")->Text().isEmpty());
+        QVERIFY(R(tela, "Txt_Cod")->Text().isEmpty());
+        QCOMPARE(G(tela)->Rows(), novoAntes ? 3 : 2);
+        QCOMPARE(QApplication::focusWidget(), R(tela, "TxtDescricao")->textBox());
+    }
+
+    void categoria_exclui_data()
+    {
+        QTest::addColumn<bool>("carregada");
+        QTest::addColumn<int>("resposta");
+        QTest::addColumn<bool>("some");
+        QTest::newRow("nothing loaded") << false << int(MessageService::AnswerYes) << false;
+        QTest::newRow("answer No") << true << int(MessageService::AnswerNo) << false;
+        QTest::newRow("answer Yes") << true << int(MessageService::AnswerYes) << true;
+    }
+    void categoria_exclui()
+    {
+        QFETCH(bool, carregada);
+        QFETCH(int, resposta);
+        QFETCH(bool, some);
+        Nova_Categoria(base(), QStringLiteral("Limpeza"));
+        Frm_Categoria tela(t->ctx);
+        QVERIFY(Mostra(tela));
+        if (carregada)
+            Clica_Linha(G(tela), 1);
+        else
+            R(tela, "TxtDescricao")->setText(QStringLiteral("Limpeza"));
+        t->messages.answer(MessageService::Answer(resposta));
+        Clica(tela, "BT_excluir");
+        QCOMPARE(int(t->messages.boxes.size()), carregada ? 1 : 0);
+        if (carregada) {
+            QCOMPARE(t->messages.boxes[0].prompt, QStringLiteral("Deseja Realmente Excluir o Registro"));
+            QCOMPARE(t->messages.boxes[0].buttons, MessageService::YesNo);
+            QCOMPARE(t->messages.boxes[0].title, QStringLiteral("Exclusão"));
+        }
+        QCOMPARE(Categorias().isEmpty(), some);
+        QVERIFY(R(tela, "TxtDescricao")->Text().isEmpty());
+        QVERIFY(R(tela, "Txt_Cod")->Text().isEmpty());
+        QCOMPARE(G(tela)->Rows(), 2);
+        QCOMPARE(G(tela)->TextMatrix(1, 1), some ? QString() : QStringLiteral("Limpeza"));
+    }
+
+    void grade_vazia_mostra_uma_linha_vazia()
+    {
+        base().Executa(QStringLiteral("DELETE FROM UNIDADE"));
+        Frm_Unidade tela(t->ctx);
+        QVERIFY(Mostra(tela));
+        QCOMPARE(G(tela)->Rows(), 2);
+        QCOMPARE(G(tela)->TextMatrix(0, 0), QStringLiteral("Sigla"));
+        QCOMPARE(G(tela)->TextMatrix(0, 1), QStringLiteral("Descricao"));
+        R(tela, "Txt_Sigla")->setText(QStringLiteral("XX"));
+        Clica_Linha(G(tela), 1);
+        QVERIFY(R(tela, "Txt_Sigla")->Text().isEmpty());
+        QVERIFY(R(tela, "TxtDescricao")->Text().isEmpty());
+    }
+
+    void unidade_campo_obrigatorio_data()
+    {
+        QTest::addColumn<QString>("sigla");
+        QTest::addColumn<QString>("descricao");
+        QTest::addColumn<QString>("mensagem");
+        QTest::addColumn<QString>("foco");
+        QTest::newRow("both empty: the description first") << "" << "" << "Preencha a descricao!" << "TxtDescricao";
+        QTest::newRow("no description") << "KG" << "" << "Preencha a descricao!" << "TxtDescricao";
+        QTest::newRow("no abbreviation") << "" << "Quilo" << "Preencha a Sigla!" << "Txt_Sigla";
+    }
+    void unidade_campo_obrigatorio()
+    {
+        QFETCH(QString, sigla);
+        QFETCH(QString, descricao);
+        QFETCH(QString, mensagem);
+        QFETCH(QString, foco);
+        const QStringList antes = Unidades();
+        Frm_Unidade tela(t->ctx);
+        QVERIFY(Mostra(tela));
+        R(tela, "Txt_Sigla")->setText(sigla);
+        R(tela, "TxtDescricao")->setText(descricao);
+        Clica(tela, "BT_salvar");
+        QCOMPARE(int(t->messages.boxes.size()), 1);
+        QCOMPARE(t->messages.boxes[0].prompt, mensagem);
+        QCOMPARE(t->messages.boxes[0].title, QStringLiteral("Mensagem de Sistema"));
+        QCOMPARE(QApplication::focusWidget(), R(tela, qPrintable(foco))->textBox());
+        QCOMPARE(Unidades(), antes);
+    }
+
+    void unidade_inclui_mas_nao_altera()
+    {
+        base().Executa(QStringLiteral("DELETE FROM UNIDADE"));
+        Nova_Unidade(base(), QStringLiteral("UN"), QStringLiteral("Unidade"));
+        Frm_Unidade tela(t->ctx);
+        QVERIFY(Mostra(tela));
+        Digita(R(tela, "Txt_Sigla"), QStringLiteral("KGX"));
+        QCOMPARE(R(tela, "Txt_Sigla")->Text(), QStringLiteral("KG"));
+        R(tela, "TxtDescricao")->setText(QStringLiteral("Quilo"));
+        Clica(tela, "BT_salvar");
+        R(tela, "Txt_Sigla")->setText(QStringLiteral("UN"));
+        R(tela, "TxtDescricao")->setText(QStringLiteral("Outra coisa"));
+        Clica(tela, "BT_salvar");
+        QVERIFY(t->messages.boxes.empty());
+        QCOMPARE(Unidades(), (QStringList{"KG=Quilo", "UN=Unidade"}));
+        QCOMPARE(G(tela)->Rows(), 3);
+        QVERIFY(R(tela, "Txt_Sigla")->Text().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestCategoriaUnidade)
+#include "tst_categoria_unidade.moc"

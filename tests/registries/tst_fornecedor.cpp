@@ -1,0 +1,198 @@
+#include "RegistryTest.h"
+
+#include "registries/Frm_Fornecedor.h"
+#include "shell/Grid.h"
+#include "shell/MaskedBox.h"
+#include "shell/PictureButton.h"
+
+#include <QComboBox>
+#include <QTabWidget>
+
+class TestFornecedor : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestContext> t;
+
+    Database& base() { return *t->ctx.Base; }
+    static Rotex_Text* R(QWidget& tela, const char* nome) { return Controle<Rotex_Text>(tela, QString::fromLatin1(nome)); }
+    static void Clica(QWidget& tela, const char* nome) { Controle<PictureButton>(tela, QString::fromLatin1(nome))->click(); }
+    QString Campo(const QString& campo, const QString& cod)
+    {
+        return Um_Texto(base(), QStringLiteral("SELECT %1 FROM fornecedor WHERE cod_forne = %2").arg(campo, cod));
+    }
+    int Fornecedores() { return Um_Texto(base(), QStringLiteral("SELECT count(*) FROM fornecedor")).toInt(); }
+    QString Ultimo() { return Um_Texto(base(), QStringLiteral("SELECT max(cod_forne) FROM fornecedor")); }
+    // The search dialog, scripted to choose the first supplier listed.
+    void Escolhe_Na_Pesquisa(const QString& inicio)
+    {
+        t->screens.scripts[QStringLiteral("Frm_Pesquisa")] = [inicio](QDialog& d) {
+            [&] { QVERIFY(Mostra(d)); }();
+            Controle<QLineEdit>(d, QStringLiteral("txtnome"))->setText(inicio);
+            Controle<PictureButton>(d, QStringLiteral("BT_Localiza"))->click();
+            auto* grid = Controle<Grid>(d, QStringLiteral("msgrid"));
+            grid->setFocus();
+            grid->setRow(1);
+            QTest::keyClick(grid, Qt::Key_Return);
+            return d.result();
+        };
+    }
+
+private slots:
+    void init()
+    {
+        t = std::make_unique<TestContext>();
+        t->withDatabase();
+        if (Um_Texto(base(), QStringLiteral("SELECT count(*) FROM estado")).toInt() == 0)
+            for (const char* uf : {"MG - Minas Gerais", "RJ - Rio de Janeiro", "SP - São Paulo"})
+                base().Executa(QStringLiteral("INSERT INTO estado (ESTADO) VALUES (:e)"),
+                               {{QStringLiteral("e"), QString::fromUtf8(uf)}});
+    }
+    void cleanup() { t.reset(); }
+
+    void janela_fixa_e_imovel()
+    {
+        Frm_Fornecedor tela(t->ctx);
+        QVERIFY(Mostra(tela));
+        QCOMPARE(tela.windowTitle(), QStringLiteral(" Cadastro de Fornecedores"));
+        QCOMPARE(tela.minimumSize(), tela.maximumSize());
+        const QPoint onde = tela.pos();
+        tela.move(onde + QPoint(40, 30));
+        QTRY_COMPARE(tela.pos(), onde);
+        auto* uf = Controle<QComboBox>(tela, QStringLiteral("CboUF"));
+        QCOMPARE(uf->currentIndex(), -1);
+        QCOMPARE(uf->itemText(0), QString());
+        QCOMPARE(Controle<QTabWidget>(tela, QStringLiteral("SSTab1"))->currentIndex(), 0);
+    }
+
+    void salva_so_a_razao()
+    {
+        const int antes = Fornecedores();
+        Frm_Fornecedor tela(t->ctx);
+        QVERIFY(Mostra(tela));
+        Digita(R(tela, "Txt_Razao"), QStringLiteral("Casa do Parafuso Ltda"));
+        Controle<QTabWidget>(tela, QStringLiteral("SSTab1"))->setCurrentIndex(2);
+        Foca(R(tela, "Txt_Contato"));
+        Tecla(Qt::Key_F5);
+        QCOMPARE(int(t->messages.boxes.size()), 1);
+        QCOMPARE(t->messages.boxes[0].prompt, QStringLiteral("Fornecedor cadastrado com Sucesso !!!"));
+        QCOMPARE(t->messages.boxes[0].icon, MessageService::NoIcon);
+        QCOMPARE(t->messages.boxes[0].title, QStringLiteral("Mensagem"));
+        QCOMPARE(Fornecedores(), antes + 1);
+        const QString cod = Ultimo();
+        QCOMPARE(Campo(QStringLiteral("razao"), cod), QStringLiteral("Casa do Parafuso Ltda"));
+        for (const char* f : {"tel", "cel", "com", "fax"})
+            QCOMPARE(Campo(QString::fromLatin1(f), cod), QStringLiteral("____-____"));
+        QVERIFY(Campo(QStringLiteral("UF"), cod).isEmpty());
+        QCOMPARE(Controle<QTabWidget>(tela, QStringLiteral("SSTab1"))->currentIndex(), 0);
+        QVERIFY(R(tela, "Txt_Razao")->Text().isEmpty());
+        QCOMPARE(Controle<MaskedBox>(tela, QStringLiteral("TxtTel"))->Text(), QStringLiteral("____-____"));
+    }
+
+    void sem_razao_nao_salva()
+    {
+        const int antes = Fornecedores();
+        Frm_Fornecedor tela(t->ctx);
+        QVERIFY(Mostra(tela));
+        R(tela, "Txt_Fantasia")->setText(QStringLiteral("Sem nome"));
+        R(tela, "Txt_Razao")->setText(QStringLiteral("   "));
+        Clica(tela, "BT_salvar");
+        QCOMPARE(int(t->messages.boxes.size()), 1);
+        QCOMPARE(t->messages.boxes[0].prompt, QStringLiteral("Favor Preencher o Nome do fornecedor !!!"));
+        QCOMPARE(t->messages.boxes[0].icon, MessageService::Information);
+        QCOMPARE(Fornecedores(), antes);
+        QCOMPARE(R(tela, "Txt_Fantasia")->Text(), QStringLiteral("Sem nome"));
+        QCOMPARE(QApplication::focusWidget(), R(tela, "Txt_Razao")->textBox());
+    }
+
+    void carregado_pela_pesquisa_e_alterado()
+    {
+        const QString cod = Novo_Fornecedor(base(), QStringLiteral("ZETA COMERCIO"), QStringLiteral("RJ"));
+        const int antes = Fornecedores();
+        Escolhe_Na_Pesquisa(QStringLiteral("ZETA"));
+        Frm_Fornecedor tela(t->ctx);
+        QVERIFY(Mostra(tela));
+        Foca(R(tela, "Txt_Razao"));
+        Tecla(Qt::Key_F1);
+        QVERIFY(t->screens.opened.isEmpty()); // F1 has no action here
+        Clica(tela, "BT_Localiza");
+        QCOMPARE(t->ctx.Origem_Pesquisa, 1);
+        QCOMPARE(t->screens.opened, QStringList{QStringLiteral("Frm_Pesquisa")});
+        QCOMPARE(Controle<QLineEdit>(tela, QStringLiteral("Txtcod"))->text(), cod);
+        QCOMPARE(R(tela, "Txt_Razao")->Text(), QStringLiteral("ZETA COMERCIO"));
+        QCOMPARE(Controle<QComboBox>(tela, QStringLiteral("CboUF"))->currentText().left(2), QStringLiteral("RJ"));
+        QCOMPARE(t->ctx.Modo_Gravacao, QStringLiteral("ALT"));
+        QCOMPARE(Controle<Grid>(tela, QStringLiteral("Grid1"))->Rows(), 1);
+
+        auto* tel = Controle<MaskedBox>(tela, QStringLiteral("TxtTel"));
+        Digita(tel, QStringLiteral("12345678"));
+        R(tela, "Txt_Fantasia")->setText(QStringLiteral("Zeta"));
+        Clica(tela, "BT_salvar");
+        QCOMPARE(t->messages.boxes.back().prompt, QStringLiteral("Fornecedor Alterado com Sucesso !!!"));
+        QCOMPARE(Fornecedores(), antes);
+        QCOMPARE(Campo(QStringLiteral("FANTASIA"), cod), QStringLiteral("Zeta"));
+        QCOMPARE(Campo(QStringLiteral("tel"), cod), QStringLiteral("1234-5678"));
+        QCOMPARE(Campo(QStringLiteral("UF"), cod), QStringLiteral("RJ"));
+
+        // After the save the next supplier typed is a new one.
+        R(tela, "Txt_Razao")->setText(QStringLiteral("OUTRO FORNECEDOR"));
+        Clica(tela, "BT_salvar");
+        QCOMPARE(t->messages.boxes.back().prompt, QStringLiteral("Fornecedor cadastrado com Sucesso !!!"));
+        QCOMPARE(Fornecedores(), antes + 1);
+    }
+
+    void estado_guardado_data()
+    {
+        QTest::addColumn<QString>("guardado");
+        QTest::addColumn<bool>("escolhido");
+        QTest::newRow("a known state is chosen") << "SP" << true;
+        QTest::newRow("an unknown state leaves none chosen") << "ZZ" << false;
+        QTest::newRow("no state") << "" << false;
+    }
+    void estado_guardado()
+    {
+        QFETCH(QString, guardado);
+        QFETCH(bool, escolhido);
+        const QString cod = Novo_Fornecedor(base(), QStringLiteral("ALFA METAIS"), guardado);
+        Escolhe_Na_Pesquisa(QStringLiteral("ALFA"));
+        Frm_Fornecedor tela(t->ctx);
+        QVERIFY(Mostra(tela));
+        Clica(tela, "BT_Localiza");
+        auto* uf = Controle<QComboBox>(tela, QStringLiteral("CboUF"));
+        QCOMPARE(uf->currentIndex() >= 0, escolhido);
+        if (escolhido)
+            QCOMPARE(uf->currentText().left(2), guardado);
+        Clica(tela, "BT_salvar");
+        QCOMPARE(Campo(QStringLiteral("UF"), cod), escolhido ? guardado : QString());
+    }
+
+    void estado_salvo_sao_as_duas_primeiras_letras()
+    {
+        Frm_Fornecedor tela(t->ctx);
+        QVERIFY(Mostra(tela));
+        R(tela, "Txt_Razao")->setText(QStringLiteral("BETA LTDA"));
+        auto* uf = Controle<QComboBox>(tela, QStringLiteral("CboUF"));
+        uf->setCurrentIndex(uf->count() - 1);
+        const QString escolhida = uf->currentText();
+        QVERIFY(escolhida.size() > 2);
+        Clica(tela, "BT_salvar");
+        QCOMPARE(Campo(QStringLiteral("UF"), Ultimo()), escolhida.left(2));
+    }
+
+    void cancela_e_esc()
+    {
+        Frm_Fornecedor tela(t->ctx);
+        QVERIFY(Mostra(tela));
+        t->ctx.Modo_Gravacao = QStringLiteral("ALT");
+        R(tela, "Txt_Razao")->setText(QStringLiteral("X"));
+        Foca(R(tela, "Txt_Cidade"));
+        Tecla(Qt::Key_F3);
+        QCOMPARE(t->ctx.Modo_Gravacao, QStringLiteral("INC"));
+        QVERIFY(R(tela, "Txt_Razao")->Text().isEmpty());
+        QCOMPARE(QApplication::focusWidget(), R(tela, "Txt_Razao")->textBox());
+        Tecla(Qt::Key_Escape);
+        QVERIFY(!tela.isVisible());
+    }
+};
+
+QTEST_MAIN(TestFornecedor)
+#include "tst_fornecedor.moc"

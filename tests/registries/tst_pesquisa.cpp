@@ -1,0 +1,274 @@
+#include "RegistryTest.h"
+
+#include "registries/Frm_Pesquisa.h"
+#include "shell/FieldLeft.h"
+#include "shell/Grid.h"
+#include "shell/PictureButton.h"
+
+#include <QTimer>
+
+namespace {
+const QColor Amarelo_Claro(255, 255, 192);
+const QColor Branco(255, 255, 255);
+}
+
+// A calling screen: the field that receives the code (its leave handling
+// records the code it saw) and a notes field.
+class Chamador : public QDialog {
+public:
+    explicit Chamador(const QString& campo)
+    {
+        setObjectName(QStringLiteral("Chamador"));
+        destino = new QLineEdit(this);
+        destino->setObjectName(campo);
+        obs = new QLineEdit(this);
+        obs->setObjectName(QStringLiteral("Txtobs"));
+        obs->move(0, 40);
+        outro = new QLineEdit(this);
+        outro->move(0, 80);
+        auto* left = new FieldLeft(this);
+        left->watch(destino, [this](QWidget*) { consultas << destino->text(); });
+    }
+    QLineEdit* destino;
+    QLineEdit* obs;
+    QLineEdit* outro;
+    QStringList consultas;
+};
+
+class TestPesquisa : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestContext> t;
+
+    Database& base() { return *t->ctx.Base; }
+
+private slots:
+    void init()
+    {
+        t = std::make_unique<TestContext>();
+        t->withDatabase();
+        Nova_Categoria(base(), QStringLiteral("Limpeza"));
+        Nova_Unidade(base(), QStringLiteral("UN"), QStringLiteral("Unidade"));
+    }
+    void cleanup() { t.reset(); }
+
+    void origem_data()
+    {
+        QTest::addColumn<int>("codigo");
+        QTest::addColumn<bool>("fornecedor");
+        QTest::addColumn<QString>("campo");
+        QTest::addColumn<bool>("focaObs");
+        QTest::newRow("1 supplier registry") << 1 << true << "Txtcod" << false;
+        QTest::newRow("2 materials registry") << 2 << false << "TxtCodigo" << false;
+        QTest::newRow("3 receipt material") << 3 << false << "TxtCodigo_produto" << false;
+        QTest::newRow("4 withdrawal material") << 4 << false << "txtref" << false;
+        QTest::newRow("5 receipt supplier") << 5 << true << "TxtCodigo" << false;
+        QTest::newRow("6 request material") << 6 << false << "txtref" << false;
+        QTest::newRow("7 defective material, then notes") << 7 << false << "txtref" << true;
+        QTest::newRow("8 order supplier") << 8 << true << "TxtCodigo" << false;
+        QTest::newRow("9 order material") << 9 << false << "TxtCodigo_produto" << false;
+    }
+    void origem()
+    {
+        QFETCH(int, codigo);
+        QFETCH(bool, fornecedor);
+        QFETCH(QString, campo);
+        QFETCH(bool, focaObs);
+        const QString forne = Novo_Fornecedor(base(), QStringLiteral("ACME FERRAGENS"));
+        const QString mat = Novo_Material(base(), QStringLiteral("ABRACADEIRA"));
+        const QString esperado = fornecedor ? forne : mat;
+
+        Chamador chamador(campo);
+        QVERIFY(Mostra(chamador));
+        chamador.outro->setFocus();
+        t->ctx.Origem_Pesquisa = codigo;
+        Frm_Pesquisa tela(t->ctx, &chamador);
+        QVERIFY(Mostra(tela));
+        auto* grid = Controle<Grid>(tela, QStringLiteral("msgrid"));
+        QCOMPARE(grid->TextMatrix(0, 0), fornecedor ? QStringLiteral("Fornecedor") : QStringLiteral("Material"));
+        QCOMPARE(grid->ColWidth(1), 0);
+
+        Digita(Controle(tela, QStringLiteral("txtnome")), QStringLiteral("a"));
+        QTest::keyClick(Caixa(Controle(tela, QStringLiteral("txtnome"))), Qt::Key_F1);
+        QCOMPARE(grid->Rows(), 2);
+        QCOMPARE(grid->TextMatrix(1, 0), fornecedor ? QStringLiteral("ACME FERRAGENS") : QStringLiteral("ABRACADEIRA"));
+        QTest::keyClick(Caixa(Controle(tela, QStringLiteral("txtnome"))), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), grid);
+        QCOMPARE(grid->Row(), 1);
+        QTest::keyClick(grid, Qt::Key_Return);
+
+        QCOMPARE(tela.result(), int(QDialog::Accepted));
+        QVERIFY(!tela.isVisible());
+        QCOMPARE(chamador.destino->text(), esperado);
+        QCOMPARE(chamador.consultas, QStringList{esperado});
+        if (focaObs)
+            QCOMPARE(QApplication::focusWidget(), chamador.obs);
+        QCOMPARE(t->ctx.Origem_Pesquisa, codigo);
+        QVERIFY(t->messages.boxes.empty());
+    }
+
+    void origem_desconhecida_nada_pesquisa()
+    {
+        Novo_Material(base(), QStringLiteral("ABRACADEIRA"));
+        Chamador chamador(QStringLiteral("TxtCodigo"));
+        QVERIFY(Mostra(chamador));
+        t->ctx.Origem_Pesquisa = 10;
+        Frm_Pesquisa tela(t->ctx, &chamador);
+        QVERIFY(Mostra(tela));
+        Controle<PictureButton>(tela, QStringLiteral("BT_Localiza"))->click();
+        auto* grid = Controle<Grid>(tela, QStringLiteral("msgrid"));
+        QCOMPARE(grid->Rows(), 1);
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_Return);
+        QVERIFY(chamador.destino->text().isEmpty());
+        QVERIFY(chamador.consultas.isEmpty());
+    }
+
+    void digitacao_pesquisa_pelo_inicio()
+    {
+        Novo_Fornecedor(base(), QStringLiteral("ABC Ferragens"));
+        Novo_Fornecedor(base(), QStringLiteral("abacate distribuidora"));
+        Novo_Fornecedor(base(), QStringLiteral("Bazar AB"));
+        Chamador chamador(QStringLiteral("Txtcod"));
+        QVERIFY(Mostra(chamador));
+        t->ctx.Origem_Pesquisa = 1;
+        Frm_Pesquisa tela(t->ctx, &chamador);
+        QVERIFY(Mostra(tela));
+        auto* timer = Controle<QTimer>(tela, QStringLiteral("Timer1"));
+        auto* nome = Controle<QLineEdit>(tela, QStringLiteral("txtnome"));
+        auto* grid = Controle<Grid>(tela, QStringLiteral("msgrid"));
+        QVERIFY(timer->isActive()); // running from the opening, on an empty box: nothing happens
+        timer->stop();
+        timer->setInterval(10000);
+
+        Digita(nome, QStringLiteral("a"));
+        QVERIFY(timer->isActive());
+        QTest::qWait(60);
+        Digita(nome, QStringLiteral("b"));
+        QCOMPARE(nome->text(), QStringLiteral("AB"));
+        QVERIFY2(timer->remainingTime() <= 10000 - 50, "a key released while the timer runs restarts it");
+        QCOMPARE(grid->Rows(), 1);
+
+        timer->setInterval(1);
+        timer->start();
+        QTRY_COMPARE(grid->Rows(), 3);
+        QVERIFY(!timer->isActive());
+        QStringList nomes{grid->TextMatrix(1, 0), grid->TextMatrix(2, 0)};
+        nomes.sort();
+        QCOMPARE(nomes, (QStringList{QStringLiteral("ABC Ferragens"), QStringLiteral("abacate distribuidora")}));
+    }
+
+    void apostrofo_pesquisado_como_digitado()
+    {
+        Novo_Fornecedor(base(), QStringLiteral("D'AVILA COMERCIO"));
+        Novo_Fornecedor(base(), QStringLiteral("DAVI METAIS"));
+        Chamador chamador(QStringLiteral("Txtcod"));
+        t->ctx.Origem_Pesquisa = 1;
+        Frm_Pesquisa tela(t->ctx, &chamador);
+        QVERIFY(Mostra(tela));
+        Digita(Controle(tela, QStringLiteral("txtnome")), QStringLiteral("d'a"));
+        auto* grid = Controle<Grid>(tela, QStringLiteral("msgrid"));
+        QTRY_COMPARE(grid->Rows(), 2);
+        QCOMPARE(grid->TextMatrix(1, 0), QStringLiteral("D'AVILA COMERCIO"));
+        QVERIFY(t->messages.boxes.empty());
+        QCOMPARE(t->system.ended, 0);
+    }
+
+    void lista_todos_em_ordem_de_descricao()
+    {
+        for (const char* d : {"PARAFUSO", "ARRUELA", "MARTELO", "CHAVE"})
+            Novo_Material(base(), QString::fromLatin1(d));
+        Chamador chamador(QStringLiteral("TxtCodigo"));
+        t->ctx.Origem_Pesquisa = 2;
+        Frm_Pesquisa tela(t->ctx, &chamador);
+        QVERIFY(Mostra(tela));
+        Controle<PictureButton>(tela, QStringLiteral("BT_Localiza"))->click();
+        auto* grid = Controle<Grid>(tela, QStringLiteral("msgrid"));
+        QStringList lista;
+        for (int r = 1; r < grid->Rows(); ++r)
+            lista << grid->TextMatrix(r, 0);
+        QCOMPARE(lista, (QStringList{"ARRUELA", "CHAVE", "MARTELO", "PARAFUSO"}));
+    }
+
+    void zebra_continua_entre_pesquisas()
+    {
+        for (const char* d : {"ARRUELA", "CHAVE", "MARTELO"})
+            Novo_Material(base(), QString::fromLatin1(d));
+        Chamador chamador(QStringLiteral("TxtCodigo"));
+        t->ctx.Origem_Pesquisa = 2;
+        Frm_Pesquisa tela(t->ctx, &chamador);
+        QVERIFY(Mostra(tela));
+        auto* lista = Controle<PictureButton>(tela, QStringLiteral("BT_Localiza"));
+        auto* grid = Controle<Grid>(tela, QStringLiteral("msgrid"));
+        lista->click();
+        QCOMPARE(grid->CellBackColor(1, 0), Amarelo_Claro);
+        QCOMPARE(grid->CellBackColor(2, 1), Branco);
+        QCOMPARE(grid->CellBackColor(3, 0), Amarelo_Claro);
+        QVERIFY(t->ctx.Zebra_Pesquisa);
+        lista->click();
+        QCOMPARE(grid->CellBackColor(1, 0), Branco);
+        QCOMPARE(grid->CellBackColor(2, 0), Amarelo_Claro);
+        QCOMPARE(grid->CellBackColor(3, 0), Branco);
+        QVERIFY(!t->ctx.Zebra_Pesquisa);
+        lista->click(); // ends on "D" again
+
+        Digita(Controle(tela, QStringLiteral("txtnome")), QStringLiteral("x"));
+        Controle<PictureButton>(tela, QStringLiteral("BT_cancelar"))->click();
+        QVERIFY(!t->ctx.Zebra_Pesquisa);
+        QCOMPARE(grid->Rows(), 1);
+        QVERIFY(Controle<QLineEdit>(tela, QStringLiteral("txtnome"))->text().isEmpty());
+        QCOMPARE(QApplication::focusWidget(), Controle(tela, QStringLiteral("txtnome")));
+    }
+
+    void saida_e_zebra_data()
+    {
+        QTest::addColumn<bool>("pelaTecla");
+        QTest::newRow("Esc keeps the toggle") << true;
+        QTest::newRow("Sair empties it") << false;
+    }
+    void saida_e_zebra()
+    {
+        QFETCH(bool, pelaTecla);
+        Novo_Material(base(), QStringLiteral("ARRUELA"));
+        Chamador chamador(QStringLiteral("TxtCodigo"));
+        QVERIFY(Mostra(chamador));
+        t->ctx.Origem_Pesquisa = 2;
+        Frm_Pesquisa tela(t->ctx, &chamador);
+        QVERIFY(Mostra(tela));
+        Controle<PictureButton>(tela, QStringLiteral("BT_Localiza"))->click();
+        QVERIFY(t->ctx.Zebra_Pesquisa);
+        if (pelaTecla) {
+            Foca(Controle(tela, QStringLiteral("txtnome")));
+            Tecla(Qt::Key_Escape);
+        } else {
+            Controle<PictureButton>(tela, QStringLiteral("BT_Sair"))->click();
+        }
+        QCOMPARE(tela.result(), int(QDialog::Rejected));
+        QVERIFY(!tela.isVisible());
+        QCOMPARE(t->ctx.Zebra_Pesquisa, pelaTecla);
+        QVERIFY(chamador.destino->text().isEmpty());
+    }
+
+    void linha_de_cabecalho_nao_escolhe()
+    {
+        Novo_Material(base(), QStringLiteral("ARRUELA"));
+        Chamador chamador(QStringLiteral("TxtCodigo"));
+        QVERIFY(Mostra(chamador));
+        t->ctx.Origem_Pesquisa = 2;
+        Frm_Pesquisa tela(t->ctx, &chamador);
+        QVERIFY(Mostra(tela));
+        auto* grid = Controle<Grid>(tela, QStringLiteral("msgrid"));
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_Return); // no result yet
+        Controle<PictureButton>(tela, QStringLiteral("BT_Localiza"))->click();
+        grid->setRow(0);
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_Return);
+        QVERIFY(tela.isVisible());
+        QVERIFY(chamador.destino->text().isEmpty());
+        QVERIFY(chamador.consultas.isEmpty());
+    }
+};
+
+QTEST_MAIN(TestPesquisa)
+#include "tst_pesquisa.moc"
