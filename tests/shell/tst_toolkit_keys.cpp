@@ -1,5 +1,7 @@
 #include "rotex/Rotex_Text.h"
 #include "shell/FieldLeft.h"
+#include "shell/Fucoes.h"
+#include "shell/KeyFilter.h"
 #include "shell/KeyPreview.h"
 
 #include <QDialog>
@@ -50,6 +52,9 @@ private slots:
     void enterWithoutTabReachesTheField();
     void escWithoutActionKeepsTheScreen();
     void nestedScreenKeepsItsKeys();
+
+    void keyFilters_data();
+    void keyFilters();
 
     void leaveKnowsWhereFocusWent();
     void focusInsideOneFieldIsNoLeave();
@@ -158,6 +163,46 @@ void TestToolkitKeys::nestedScreenKeepsItsKeys()
     QTest::keyClick(inner.a, Qt::Key_F5);
     QCOMPARE(innerF5, 1);
     QCOMPARE(outerF5, 0);
+}
+
+void TestToolkitKeys::keyFilters_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<bool>("rotex");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("numbers, text box") << "numero" << false << "a1,2.3x" << "123";
+    QTest::newRow("numbers, labelled field") << "numero" << true << "a1,2.3x" << "123";
+    QTest::newRow("values, text box") << "valor" << false << "-1.234,5" << "1234,5";
+    QTest::newRow("values, labelled field") << "valor" << true << "-1.234,5" << "1234,5";
+    QTest::newRow("upper case, text box") << "maiuscula" << false << "abç z" << "ABç Z";
+    QTest::newRow("upper case, labelled field") << "maiuscula" << true << "abç z" << "ABç Z";
+}
+
+void TestToolkitKeys::keyFilters()
+{
+    QFETCH(QString, filter);
+    QFETCH(bool, rotex);
+    QFETCH(QString, typed);
+    QFETCH(QString, text);
+    QDialog dialog;
+    auto* layout = new QVBoxLayout(&dialog);
+    Rotex_Text* labelled = rotex ? new Rotex_Text(&dialog) : nullptr;
+    QLineEdit* plain = rotex ? nullptr : new QLineEdit(&dialog);
+    QWidget* field = rotex ? static_cast<QWidget*>(labelled) : plain;
+    QLineEdit* box = rotex ? labelled->textBox() : plain;
+    layout->addWidget(field);
+    short (*f)(short) = filter == u"numero" ? Tecla_Numero : filter == u"valor" ? Tecla_Valor : Tecla_Maiuscula;
+    Filtra_Teclas(field, f);
+    dialog.show();
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    box->setFocus();
+
+    QTest::keyClicks(box, typed);
+    QCOMPARE(box->text(), text);
+    QTest::keyClick(box, Qt::Key_Backspace); // backspace always passes
+    QCOMPARE(box->text(), text.chopped(1));
 }
 
 void TestToolkitKeys::leaveKnowsWhereFocusWent()
