@@ -14,6 +14,7 @@ struct Sistema {
 bool Cor_Sistema(quint32 indice, Sistema& s)
 {
     using P = QPalette;
+    // clang-format off
     switch (indice) {
     case 0: s = {P::Active, P::Button}; return true;           // scroll bar
     case 1: s = {P::Active, P::Window}; return true;           // desktop
@@ -42,6 +43,7 @@ bool Cor_Sistema(quint32 indice, Sistema& s)
     case 24: s = {P::Active, P::ToolTipBase}; return true;
     default: return false;
     }
+    // clang-format on
 }
 
 } // namespace

@@ -9,6 +9,7 @@ struct Par {
 
 // Keys whose classic code is not their Qt value; shifted symbols report the key
 // they sit on (US layout).
+// clang-format off
 constexpr Par Teclas[] = {
     {Qt::Key_Backspace, 8},   {Qt::Key_Tab, 9},        {Qt::Key_Backtab, 9},
     {Qt::Key_Clear, 12},      {Qt::Key_Return, 13},    {Qt::Key_Enter, 13},
@@ -31,9 +32,10 @@ constexpr Par Teclas[] = {
     {Qt::Key_AsciiCircum, 54}, {Qt::Key_Ampersand, 55}, {Qt::Key_Asterisk, 56},
     {Qt::Key_ParenLeft, 57},  {Qt::Key_ParenRight, 48},
 };
+// clang-format on
 
 constexpr Par Teclado_Numerico[] = {
-    {Qt::Key_Asterisk, 106}, {Qt::Key_Plus, 107}, {Qt::Key_Minus, 109},
+    {Qt::Key_Asterisk, 106}, {Qt::Key_Plus, 107},  {Qt::Key_Minus, 109},
     {Qt::Key_Period, 110},   {Qt::Key_Comma, 110}, {Qt::Key_Slash, 111},
 };
 

@@ -432,7 +432,9 @@ void Rotex_Text::WriteProperties(PropertyBag& bag) const
 
 void Rotex_Text::ReadProperties(const PropertyBag& bag)
 {
-    const auto texto = [&] { assign(bag.ReadProperty(QStringLiteral("Text"), QString()).toString()); };
+    const auto texto = [&] {
+        assign(bag.ReadProperty(QStringLiteral("Text"), QString()).toString());
+    };
     const auto cor = [&](const char* nome, quint32 padrao) {
         const QVariant v = bag.ReadProperty(QString::fromLatin1(nome), padrao);
         return v.typeId() == QMetaType::QColor ? v.value<QColor>() : Cor_Classica(v.toUInt());
@@ -642,7 +644,8 @@ void Rotex_Text::mouse(QMouseEvent* event)
     case QEvent::MouseButtonRelease: {
         short Button = Botao_Mouse(event->button());
         emit MouseUp(Button, Shift, X, Y);
-        if (event->button() == Qt::LeftButton && Text3->rect().contains(event->position().toPoint()))
+        if (event->button() == Qt::LeftButton &&
+            Text3->rect().contains(event->position().toPoint()))
             emit Click();
         break;
     }

@@ -121,14 +121,13 @@ void tst_PropertyBag::writeOrder_data()
 {
     QTest::addColumn<bool>("changed");
     QTest::addColumn<QStringList>("names");
-    QTest::newRow("new control")
-        << false << QStringList{"ALABEL", "BackColor", "Font", "ForeColor"};
+    QTest::newRow("new control") << false
+                                 << QStringList{"ALABEL", "BackColor", "Font", "ForeColor"};
     QTest::newRow("every property changed")
         << true
-        << QStringList{"ALABEL", "BackColor", "Font",        "TXTUSUARIO", "Text",
-                       "Enabled", "ForeColor", "SelText",    "MaxLength",  "ToolTipText",
-                       "UPTEXT",  "NUMERICO",  "ALABEL",     "Text",       "Text",
-                       "Alignment"};
+        << QStringList{"ALABEL",    "BackColor", "Font",      "TXTUSUARIO",  "Text",   "Enabled",
+                       "ForeColor", "SelText",   "MaxLength", "ToolTipText", "UPTEXT", "NUMERICO",
+                       "ALABEL",    "Text",      "Text",      "Alignment"};
 }
 
 void tst_PropertyBag::writeOrder()

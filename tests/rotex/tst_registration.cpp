@@ -33,8 +33,7 @@ void tst_Registration::initTestCase()
 {
     QVERIFY2(lib_.load(), qPrintable(lib_.errorString()));
     registra_ = reinterpret_cast<bool (*)(ClassRegistry*)>(lib_.resolve("DllRegisterServer"));
-    desregistra_ =
-        reinterpret_cast<bool (*)(ClassRegistry*)>(lib_.resolve("DllUnregisterServer"));
+    desregistra_ = reinterpret_cast<bool (*)(ClassRegistry*)>(lib_.resolve("DllUnregisterServer"));
     fabrica_ = reinterpret_cast<Rotex_Fabrica (*)(const char*)>(lib_.resolve("DllGetClassObject"));
     podeDescarregar_ = reinterpret_cast<bool (*)()>(lib_.resolve("DllCanUnloadNow"));
     QVERIFY(registra_ && desregistra_ && fabrica_ && podeDescarregar_);

@@ -78,24 +78,40 @@ void tst_Rotex_Text::typedCharacter_data()
     QTest::addColumn<QString>("result"); // text "ab" before the key
 
     const int nada = -1;
-    QTest::newRow("apostrophe") << false << false << int(Qt::Key_Apostrophe) << "'" << nada << 39 << "ab";
-    QTest::newRow("apostrophe, both flags") << true << true << int(Qt::Key_Apostrophe) << "'" << nada << 39 << "ab";
-    QTest::newRow("plain letter") << false << false << int(Qt::Key_X) << "x" << nada << 120 << "abx";
+    QTest::newRow("apostrophe") << false << false << int(Qt::Key_Apostrophe) << "'" << nada << 39
+                                << "ab";
+    QTest::newRow("apostrophe, both flags")
+        << true << true << int(Qt::Key_Apostrophe) << "'" << nada << 39 << "ab";
+    QTest::newRow("plain letter") << false << false << int(Qt::Key_X) << "x" << nada << 120
+                                  << "abx";
     QTest::newRow("host swallows") << false << false << int(Qt::Key_X) << "x" << 0 << 120 << "ab";
-    QTest::newRow("host swallows, flags") << true << true << int(Qt::Key_5) << "5" << 0 << 53 << "ab";
-    QTest::newRow("host replaces, upper after") << true << false << int(Qt::Key_X) << "x" << int('y') << 120 << "abY";
-    QTest::newRow("host replaces, digits after") << false << true << int(Qt::Key_1) << "1" << int('z') << 49 << "ab";
-    QTest::newRow("host gives apostrophe") << false << false << int(Qt::Key_X) << "x" << 39 << 120 << "ab";
-    QTest::newRow("host replaces by digit") << false << true << int(Qt::Key_X) << "x" << int('7') << 120 << "ab7";
+    QTest::newRow("host swallows, flags")
+        << true << true << int(Qt::Key_5) << "5" << 0 << 53 << "ab";
+    QTest::newRow("host replaces, upper after")
+        << true << false << int(Qt::Key_X) << "x" << int('y') << 120 << "abY";
+    QTest::newRow("host replaces, digits after")
+        << false << true << int(Qt::Key_1) << "1" << int('z') << 49 << "ab";
+    QTest::newRow("host gives apostrophe")
+        << false << false << int(Qt::Key_X) << "x" << 39 << 120 << "ab";
+    QTest::newRow("host replaces by digit")
+        << false << true << int(Qt::Key_X) << "x" << int('7') << 120 << "ab7";
     QTest::newRow("upper a") << true << false << int(Qt::Key_A) << "a" << nada << 97 << "abA";
     QTest::newRow("upper z") << true << false << int(Qt::Key_Z) << "z" << nada << 122 << "abZ";
-    QTest::newRow("upper keeps c cedilla") << true << false << int(Qt::Key_Ccedilla) << QString::fromUtf8("ç") << nada << 231 << QString::fromUtf8("abç");
-    QTest::newRow("upper keeps a acute") << true << false << int(Qt::Key_Aacute) << QString::fromUtf8("á") << nada << 225 << QString::fromUtf8("abá");
+    QTest::newRow("upper keeps c cedilla")
+        << true << false << int(Qt::Key_Ccedilla) << QString::fromUtf8("ç") << nada << 231
+        << QString::fromUtf8("abç");
+    QTest::newRow("upper keeps a acute")
+        << true << false << int(Qt::Key_Aacute) << QString::fromUtf8("á") << nada << 225
+        << QString::fromUtf8("abá");
     QTest::newRow("digits take 5") << false << true << int(Qt::Key_5) << "5" << nada << 53 << "ab5";
-    QTest::newRow("digits drop letter") << false << true << int(Qt::Key_A) << "a" << nada << 97 << "ab";
-    QTest::newRow("digits drop comma") << false << true << int(Qt::Key_Comma) << "," << nada << 44 << "ab";
-    QTest::newRow("digits keep backspace") << false << true << int(Qt::Key_Backspace) << "\b" << nada << 8 << "a";
-    QTest::newRow("upper then digits") << true << true << int(Qt::Key_A) << "a" << nada << 97 << "ab";
+    QTest::newRow("digits drop letter")
+        << false << true << int(Qt::Key_A) << "a" << nada << 97 << "ab";
+    QTest::newRow("digits drop comma")
+        << false << true << int(Qt::Key_Comma) << "," << nada << 44 << "ab";
+    QTest::newRow("digits keep backspace")
+        << false << true << int(Qt::Key_Backspace) << "\b" << nada << 8 << "a";
+    QTest::newRow("upper then digits")
+        << true << true << int(Qt::Key_A) << "a" << nada << 97 << "ab";
 }
 
 void tst_Rotex_Text::typedCharacter()
@@ -156,8 +172,10 @@ void tst_Rotex_Text::keyDownCodeAndSwallow_data()
     QTest::addColumn<QString>("result"); // "abc", caret after "a"
 
     QTest::newRow("F5") << int(Qt::Key_F5) << 0 << 116 << 0 << false << "abc";
-    QTest::newRow("shift F1") << int(Qt::Key_F1) << int(Qt::ShiftModifier) << 112 << 1 << false << "abc";
-    QTest::newRow("ctrl alt F3") << int(Qt::Key_F3) << int(Qt::ControlModifier | Qt::AltModifier) << 114 << 6 << false << "abc";
+    QTest::newRow("shift F1") << int(Qt::Key_F1) << int(Qt::ShiftModifier) << 112 << 1 << false
+                              << "abc";
+    QTest::newRow("ctrl alt F3") << int(Qt::Key_F3) << int(Qt::ControlModifier | Qt::AltModifier)
+                                 << 114 << 6 << false << "abc";
     QTest::newRow("delete") << int(Qt::Key_Delete) << 0 << 46 << 0 << false << "ac";
     QTest::newRow("delete swallowed") << int(Qt::Key_Delete) << 0 << 46 << 0 << true << "abc";
     QTest::newRow("escape") << int(Qt::Key_Escape) << 0 << 27 << 0 << false << "abc";
@@ -273,14 +291,22 @@ void tst_Rotex_Text::focusOutCleanUp_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("left");
 
-    QTest::newRow("runs and trailing") << "a   b  " << "a b";
-    QTest::newRow("one trailing") << "a " << "a";
-    QTest::newRow("two leading kept") << "  abc" << "  abc";
-    QTest::newRow("one leading kept") << " a  b" << " a b";
-    QTest::newRow("only spaces") << "   " << "";
-    QTest::newRow("one space") << " " << "";
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("clean") << "a b c" << "a b c";
+    QTest::newRow("runs and trailing") << "a   b  "
+                                       << "a b";
+    QTest::newRow("one trailing") << "a "
+                                  << "a";
+    QTest::newRow("two leading kept") << "  abc"
+                                      << "  abc";
+    QTest::newRow("one leading kept") << " a  b"
+                                      << " a b";
+    QTest::newRow("only spaces") << "   "
+                                 << "";
+    QTest::newRow("one space") << " "
+                               << "";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("clean") << "a b c"
+                           << "a b c";
 }
 
 void tst_Rotex_Text::focusOutCleanUp()
@@ -318,12 +344,18 @@ void tst_Rotex_Text::removeExtraSpaces_data()
 {
     QTest::addColumn<QString>("in");
     QTest::addColumn<QString>("out");
-    QTest::newRow("three") << "a   b" << "a b";
-    QTest::newRow("several runs") << "a  b    c" << "a b c";
-    QTest::newRow("leading run") << "   a" << " a";
-    QTest::newRow("only spaces") << "    " << " ";
-    QTest::newRow("none") << "ab" << "ab";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("three") << "a   b"
+                           << "a b";
+    QTest::newRow("several runs") << "a  b    c"
+                                  << "a b c";
+    QTest::newRow("leading run") << "   a"
+                                 << " a";
+    QTest::newRow("only spaces") << "    "
+                                 << " ";
+    QTest::newRow("none") << "ab"
+                          << "ab";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void tst_Rotex_Text::removeExtraSpaces()
@@ -419,12 +451,16 @@ void tst_Rotex_Text::propertyChangedNames_data()
     QTest::newRow("SelLength") << "SelLength" << QVariant(3) << QVariant(3);
     QTest::newRow("SelText") << "SelText" << QVariant(QStringLiteral("X")) << QVariant(QString());
     QTest::newRow("MaxLength") << "MaxLength" << QVariant(10) << QVariant(10);
-    QTest::newRow("ToolTipText") << "ToolTipText" << QVariant(QStringLiteral("dica")) << QVariant(QStringLiteral("dica"));
+    QTest::newRow("ToolTipText") << "ToolTipText" << QVariant(QStringLiteral("dica"))
+                                 << QVariant(QStringLiteral("dica"));
     QTest::newRow("UPTEXT") << "UPTEXT" << QVariant(true) << QVariant(true);
     QTest::newRow("NUMERICO") << "NUMERICO" << QVariant(true) << QVariant(true);
-    QTest::newRow("ALABEL") << "ALABEL" << QVariant(QStringLiteral("Código")) << QVariant(QStringLiteral("Código"));
-    QTest::newRow("TXTUSUARIO") << "TXTUSUARIO" << QVariant(QStringLiteral("u")) << QVariant(QStringLiteral("u"));
-    QTest::newRow("Text") << "Text" << QVariant(QStringLiteral("t")) << QVariant(QStringLiteral("t"));
+    QTest::newRow("ALABEL") << "ALABEL" << QVariant(QStringLiteral("Código"))
+                            << QVariant(QStringLiteral("Código"));
+    QTest::newRow("TXTUSUARIO") << "TXTUSUARIO" << QVariant(QStringLiteral("u"))
+                                << QVariant(QStringLiteral("u"));
+    QTest::newRow("Text") << "Text" << QVariant(QStringLiteral("t"))
+                          << QVariant(QStringLiteral("t"));
     QTest::newRow("Alignment") << "Alignment" << QVariant(2) << QVariant(2);
 }
 

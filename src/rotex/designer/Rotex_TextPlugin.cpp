@@ -61,21 +61,20 @@ void Rotex_TextPlugin::initialize(QDesignerFormEditorInterface* /*core*/)
 QString Rotex_TextPlugin::domXml() const
 {
     // New controls measure 1140 x 555 twips (76 x 37 pixels).
-    return QStringLiteral(
-        "<ui language=\"c++\">\n"
-        " <widget class=\"Rotex_Text\" name=\"Rotex_Text\">\n"
-        "  <property name=\"geometry\">\n"
-        "   <rect><x>0</x><y>0</y><width>%1</width><height>%2</height></rect>\n"
-        "  </property>\n"
-        " </widget>\n"
-        " <customwidgets>\n"
-        "  <customwidget>\n"
-        "   <class>Rotex_Text</class>\n"
-        "   <extends>QWidget</extends>\n"
-        "   <header>rotex/Rotex_Text.h</header>\n"
-        "  </customwidget>\n"
-        " </customwidgets>\n"
-        "</ui>\n")
+    return QStringLiteral("<ui language=\"c++\">\n"
+                          " <widget class=\"Rotex_Text\" name=\"Rotex_Text\">\n"
+                          "  <property name=\"geometry\">\n"
+                          "   <rect><x>0</x><y>0</y><width>%1</width><height>%2</height></rect>\n"
+                          "  </property>\n"
+                          " </widget>\n"
+                          " <customwidgets>\n"
+                          "  <customwidget>\n"
+                          "   <class>Rotex_Text</class>\n"
+                          "   <extends>QWidget</extends>\n"
+                          "   <header>rotex/Rotex_Text.h</header>\n"
+                          "  </customwidget>\n"
+                          " </customwidgets>\n"
+                          "</ui>\n")
         .arg(Rotex_Text::toPixels(Rotex_Text::Largura_Inicial))
         .arg(Rotex_Text::toPixels(Rotex_Text::Altura_Inicial));
 }
