@@ -33,10 +33,15 @@ Frm_Setor::Frm_Setor(Variaveis& ctx, QWidget* parent)
 
     Centraliza_Form(this);
     Protegido(ctx_, [this] { Monta_Grid(); });
-    Foco_Seguro(ui->Txt_Empresa);
 }
 
 Frm_Setor::~Frm_Setor() = default;
+
+void Frm_Setor::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    Foco_Seguro(ui->Txt_Empresa);
+}
 
 void Frm_Setor::Monta_Grid()
 {

@@ -13,6 +13,9 @@ public:
     explicit Frm_Setor(Variaveis& ctx, QWidget* parent = nullptr);
     ~Frm_Setor() override;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void Monta_Grid();
     void Consulta_Setor();
