@@ -30,7 +30,7 @@ constexpr Par Teclas[] = {
     {Qt::Key_QuoteDbl, 222},  {Qt::Key_Exclam, 49},    {Qt::Key_At, 50},
     {Qt::Key_NumberSign, 51}, {Qt::Key_Dollar, 52},    {Qt::Key_Percent, 53},
     {Qt::Key_AsciiCircum, 54}, {Qt::Key_Ampersand, 55}, {Qt::Key_Asterisk, 56},
-    {Qt::Key_ParenLeft, 57},  {Qt::Key_ParenRight, 48},
+    {Qt::Key_ParenLeft, 57},  {Qt::Key_ParenRight, 48},    {Qt::Key_Ccedilla, 186}, // ABNT2
 };
 // clang-format on
 

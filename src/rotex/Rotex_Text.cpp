@@ -128,7 +128,7 @@ bool Rotex_Text::Enabled()
 void Rotex_Text::setEnabled_(bool on)
 {
     Text3->setEnabled(on);
-    // A .ui file may have disabled the whole control; enabling the field means both.
+    // Code may have disabled the whole control through QWidget; enabling the field means both.
     if (on && !isEnabled())
         QWidget::setEnabled(true);
     emit PropertyChanged(QStringLiteral("Enabled"));

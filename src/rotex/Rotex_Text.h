@@ -22,9 +22,9 @@ class LengthLimit;
 // Key codes and shift states use the classic numbering (vbKeyReturn 13, vbKeyF1 112,
 // Shift 1 / Ctrl 2 / Alt 4).
 //
-// In .ui files write the properties "Font" and "Enabled" with stdset="0": uic would
-// otherwise call QWidget::setFont / QWidget::setEnabled on the whole control instead
-// of the box's setters.
+// setFont and setEnabled called on a Rotex_Text (as uic does for "Font" and
+// "Enabled" in a .ui file) mean the box's font and enabled state, as the properties
+// do; through a QWidget pointer they still act on the whole control.
 class ROTEX_EXPORT Rotex_Text : public QWidget {
     Q_OBJECT
     Q_PROPERTY(QColor BackColor READ BackColor WRITE setBackColor)
@@ -51,8 +51,10 @@ public:
     void setBackColor(const QColor& c);
     QFont Font() const;
     void setFont_(const QFont& f);
+    void setFont(const QFont& f) { setFont_(f); }
     bool Enabled(); // reading repaints the box: white enabled, grey disabled
     void setEnabled_(bool on);
+    void setEnabled(bool on) { setEnabled_(on); }
     QColor ForeColor() const;
     void setForeColor(const QColor& c);
     int SelStart() const;

@@ -429,8 +429,12 @@ void tst_Rotex_Text::enabledReadRepaints()
     QVERIFY(campo.Enabled());
     QCOMPARE(Valor_Classico(campo.BackColor()), Branco);
 
-    // A .ui file that disabled the whole control: enabling the field enables it.
+    // setEnabled on the control is the field's; the caption stays enabled.
     campo.setEnabled(false);
+    QVERIFY(!campo.textBox()->isEnabled());
+    QVERIFY(campo.label()->isEnabled());
+    // Code that disabled the whole control through QWidget: enabling the field enables it.
+    static_cast<QWidget&>(campo).setEnabled(false);
     campo.setEnabled_(true);
     QVERIFY(campo.textBox()->isEnabled());
 }

@@ -25,6 +25,8 @@ void tst_Rotex_Ui::uiFilePlacesFields()
     QCOMPARE(int(ui.Txt_Codigo->Alignment()), 2);
     QVERIFY(ui.Txt_Codigo->textBox()->isEnabled());
     QCOMPARE(ui.Txt_Codigo->widthTwips(), Rotex_Text::toTwips(120));
+    QCOMPARE(ui.Txt_Codigo->Font().pointSize(), 17);
+    QVERIFY(ui.Txt_Codigo->label()->font().pointSize() != 17);
 
     // Display-only field: only the box is disabled, the caption stays as it is.
     QVERIFY(!ui.Txt_Descricao->Enabled());
