@@ -39,6 +39,7 @@ private slots:
     void resizeRule();
     void initialState();
     void mouseEvents();
+    void tabOrderReachesTheBoxes();
 };
 
 namespace {
@@ -571,6 +572,31 @@ void tst_Rotex_Text::mouseEvents()
     QCOMPARE(duplo.count(), 1);
     QTest::mouseClick(campo.textBox(), Qt::RightButton, {}, QPoint(10, 5));
     QCOMPARE(botao, short(2));
+}
+
+void tst_Rotex_Text::tabOrderReachesTheBoxes()
+{
+    // uic sets the tab order on the controls themselves, reversed here.
+    QWidget janela;
+    auto* a = new Rotex_Text(&janela);
+    auto* b = new Rotex_Text(&janela);
+    auto* c = new Rotex_Text(&janela);
+    auto* layout = new QVBoxLayout(&janela);
+    for (auto* w : {a, b, c})
+        layout->addWidget(w);
+    QWidget::setTabOrder(c, b);
+    QWidget::setTabOrder(b, a);
+    janela.show();
+    QApplication::setActiveWindow(&janela);
+    QVERIFY(QTest::qWaitForWindowActive(&janela));
+    c->setFocus(Qt::OtherFocusReason);
+    QTRY_VERIFY(c->textBox()->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QVERIFY(b->textBox()->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QVERIFY(a->textBox()->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QVERIFY(b->textBox()->hasFocus());
 }
 
 QTEST_MAIN(tst_Rotex_Text)
