@@ -7,7 +7,8 @@
 #include "shell/Variaveis.h"
 
 Frm_dicas::Frm_dicas(Variaveis& ctx, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint),
       ctx_(ctx), ui(std::make_unique<Ui::Frm_dicas>())
 {
     ui->setupUi(this);
@@ -38,8 +39,9 @@ Frm_dicas::~Frm_dicas() = default;
 void Frm_dicas::done(int resultado)
 {
     Protegido(ctx_, [this] {
-        ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_ATUALIZA_DICA"),
-                                    {{QStringLiteral("Pcod"), !ui->chkLoadTipsAtStartup->isChecked()}}, Run::Action);
+        ctx_.Base->Consulta_Nomeada(
+            QStringLiteral("SP_ATUALIZA_DICA"),
+            {{QStringLiteral("Pcod"), !ui->chkLoadTipsAtStartup->isChecked()}}, Run::Action);
     });
     QDialog::done(resultado);
 }

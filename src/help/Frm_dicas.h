@@ -4,7 +4,9 @@
 #include <memory>
 
 class Variaveis;
-namespace Ui { class Frm_dicas; }
+namespace Ui {
+class Frm_dicas;
+}
 
 // The operating tips; its box decides whether they show at the next start.
 class Frm_dicas : public QDialog {

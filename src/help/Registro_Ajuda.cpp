@@ -7,7 +7,8 @@
 
 void Registra_Ajuda(ScreenService& screens)
 {
-    screens.registerScreen(QStringLiteral("Frm_dicas"), [](Variaveis& ctx, QWidget* parent) -> std::unique_ptr<QDialog> {
-        return std::make_unique<Frm_dicas>(ctx, parent);
-    });
+    screens.registerScreen(QStringLiteral("Frm_dicas"),
+                           [](Variaveis& ctx, QWidget* parent) -> std::unique_ptr<QDialog> {
+                               return std::make_unique<Frm_dicas>(ctx, parent);
+                           });
 }

@@ -11,8 +11,10 @@
 #include <QFileDialog>
 
 Frm_Abre_Total_Txt::Frm_Abre_Total_Txt(Variaveis& ctx, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      Escolhe_Arquivo(&Frm_Abre_Total_Txt::Dialogo_Arquivo), ctx_(ctx), ui(std::make_unique<Ui::Frm_Abre_Total_Txt>())
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint),
+      Escolhe_Arquivo(&Frm_Abre_Total_Txt::Dialogo_Arquivo), ctx_(ctx),
+      ui(std::make_unique<Ui::Frm_Abre_Total_Txt>())
 {
     ui->setupUi(this);
     ui->cmd_Atualizar->setRole(PictureButton::Salvar);
@@ -21,7 +23,8 @@ Frm_Abre_Total_Txt::Frm_Abre_Total_Txt(Variaveis& ctx, QWidget* parent)
     auto* teclas = new KeyPreview(this);
     teclas->on(Qt::Key_Escape, [this] { reject(); });
     connect(ui->cmdEscolhe, &QPushButton::clicked, this, &Frm_Abre_Total_Txt::cmdEscolhe_Click);
-    connect(ui->cmd_Atualizar, &QToolButton::clicked, this, &Frm_Abre_Total_Txt::cmd_Atualizar_Click);
+    connect(ui->cmd_Atualizar, &QToolButton::clicked, this,
+            &Frm_Abre_Total_Txt::cmd_Atualizar_Click);
     connect(ui->BT_Sair, &QToolButton::clicked, this, &QDialog::reject);
     adjustSize();
     setFixedSize(size());
@@ -65,7 +68,8 @@ void Frm_Abre_Total_Txt::cmd_Atualizar_Click()
     ctx_.system->Beep();
     ctx_.system->Beep();
     ctx_.MsgBox(QStringLiteral("Arquivo salvo com Sucesso!"), MessageService::Exclamation);
-    ctx_.MsgBox(QStringLiteral("Este sistema sera fechado para realizar as novas alteracoes!"), MessageService::Critical);
+    ctx_.MsgBox(QStringLiteral("Este sistema sera fechado para realizar as novas alteracoes!"),
+                MessageService::Critical);
     Startup::Ponteiro_Normal();
     ctx_.system->Encerra();
     accept();

@@ -5,7 +5,9 @@
 #include <memory>
 
 class Variaveis;
-namespace Ui { class Frm_Abre_Total_Txt; }
+namespace Ui {
+class Frm_Abre_Total_Txt;
+}
 
 // Points the next start at another database file: writes rede.ini and ends.
 class Frm_Abre_Total_Txt : public QDialog {

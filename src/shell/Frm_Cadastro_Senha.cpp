@@ -10,7 +10,8 @@
 #include <QEvent>
 
 Frm_Cadastro_Senha::Frm_Cadastro_Senha(Variaveis& ctx, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint),
       ctx_(ctx), ui(std::make_unique<Ui::Frm_Cadastro_Senha>())
 {
     ui->setupUi(this);
@@ -38,7 +39,8 @@ Frm_Cadastro_Senha::Frm_Cadastro_Senha(Variaveis& ctx, QWidget* parent)
         if (config.found())
             ui->Check1->setChecked(config.first().value(u"login").toBool());
     });
-    ui->cbo_nivel->addItems({QStringLiteral("Usuario"), QStringLiteral("Supervisor"), QStringLiteral("Administrador")});
+    ui->cbo_nivel->addItems(
+        {QStringLiteral("Usuario"), QStringLiteral("Supervisor"), QStringLiteral("Administrador")});
     ui->cbo_nivel->setCurrentIndex(-1);
     Centraliza_Form(this);
 }
@@ -96,7 +98,8 @@ void Frm_Cadastro_Senha::Carrega_Conta()
     const QString codigo = ui->Txt_Matricula->text().trimmed();
     if (codigo.isEmpty())
         return;
-    const Rows conta = ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_SELECT_SENHA_P"), {{QStringLiteral("Pcod"), codigo}});
+    const Rows conta = ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_SELECT_SENHA_P"),
+                                                   {{QStringLiteral("Pcod"), codigo}});
     if (!conta.found())
         return;
     const auto linha = conta.first();
@@ -114,12 +117,15 @@ bool Frm_Cadastro_Senha::Campos_Preenchidos()
         bool vazio;
         const char* mensagem;
     };
-    const bool contaCarregada = !ui->Txt_Matricula->text().trimmed().isEmpty() && !senhaGuardada_.isNull();
+    const bool contaCarregada =
+        !ui->Txt_Matricula->text().trimmed().isEmpty() && !senhaGuardada_.isNull();
     const Regra regras[] = {
         {ui->Txt_user, ui->Txt_user->text().trimmed().isEmpty(), "Favor preencher o usuário"},
         {ui->Txt_nome, ui->Txt_nome->text().trimmed().isEmpty(), "Favor preencher o nome completo"},
-        {ui->Txt_senha, ui->Txt_senha->text().trimmed().isEmpty() && !contaCarregada, "Favor preencher a senha"},
-        {ui->cbo_nivel, ui->cbo_nivel->currentText().trimmed().isEmpty(), "Favor preencher o nível"},
+        {ui->Txt_senha, ui->Txt_senha->text().trimmed().isEmpty() && !contaCarregada,
+         "Favor preencher a senha"},
+        {ui->cbo_nivel, ui->cbo_nivel->currentText().trimmed().isEmpty(),
+         "Favor preencher o nível"},
     };
     for (const Regra& regra : regras) {
         if (regra.vazio) {
@@ -134,14 +140,16 @@ bool Frm_Cadastro_Senha::Campos_Preenchidos()
 // The login reads one account per name, so a name belongs to one account only.
 bool Frm_Cadastro_Senha::Nome_Livre()
 {
-    const Rows mesmoNome = ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_SENHA"),
-                                                       {{QStringLiteral("Pusuario"), ui->Txt_user->text()}});
+    const Rows mesmoNome = ctx_.Base->Consulta_Nomeada(
+        QStringLiteral("SP_SENHA"), {{QStringLiteral("Pusuario"), ui->Txt_user->text()}});
     const QString codigo = ui->Txt_Matricula->text().trimmed();
     for (const auto& conta : mesmoNome) {
         if (conta.text(u"Cod_user") != codigo) {
-            ctx_.MsgBox(QStringLiteral("Já existe outra conta com o usuário \"%1\". Escolha outro nome de usuário.")
-                            .arg(ui->Txt_user->text()),
-                        MessageService::Information);
+            ctx_.MsgBox(
+                QStringLiteral(
+                    "Já existe outra conta com o usuário \"%1\". Escolha outro nome de usuário.")
+                    .arg(ui->Txt_user->text()),
+                MessageService::Information);
             Foco_Seguro(ui->Txt_user);
             return false;
         }
@@ -159,12 +167,15 @@ void Frm_Cadastro_Senha::BT_salvar_Click()
         const QString codigo = ui->Txt_Matricula->text();
         bool atualiza = false;
         if (!codigo.isEmpty()) {
-            atualiza = ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_SELECT_SENHA_P"), {{QStringLiteral("Pcod"), codigo}})
+            atualiza = ctx_.Base
+                           ->Consulta_Nomeada(QStringLiteral("SP_SELECT_SENHA_P"),
+                                              {{QStringLiteral("Pcod"), codigo}})
                            .found();
         }
-        const QVariant senha = ui->Txt_senha->text().isEmpty()
-                                   ? senhaGuardada_
-                                   : QVariant(Codifica_Senha(ui->Txt_senha->text(), ctx_.settings->iteracoes()));
+        const QVariant senha =
+            ui->Txt_senha->text().isEmpty()
+                ? senhaGuardada_
+                : QVariant(Codifica_Senha(ui->Txt_senha->text(), ctx_.settings->iteracoes()));
         Params parametros{{QStringLiteral("Pusuario"), ui->Txt_user->text()},
                           {QStringLiteral("pNome_Usuario"), ui->Txt_nome->text()},
                           {QStringLiteral("pnivel"), ui->cbo_nivel->currentText()},
@@ -173,7 +184,8 @@ void Frm_Cadastro_Senha::BT_salvar_Click()
             parametros.emplace_back(QStringLiteral("Pcod"), codigo);
         {
             Transaction transacao(*ctx_.Base);
-            ctx_.Base->Consulta_Nomeada(atualiza ? QStringLiteral("SP_SENHA_ATUALIZA") : QStringLiteral("SP_SENHA_INC"),
+            ctx_.Base->Consulta_Nomeada(atualiza ? QStringLiteral("SP_SENHA_ATUALIZA")
+                                                 : QStringLiteral("SP_SENHA_INC"),
                                         parametros, Run::Action);
             transacao.commit();
         }
@@ -189,15 +201,17 @@ void Frm_Cadastro_Senha::BT_excluir_Click()
         return;
     bool numero = false;
     if (codigo.toDouble(&numero) == 1.0 && numero) {
-        ctx_.MsgBox(QStringLiteral("usuário do sistema, exclusão negada"), MessageService::Critical);
+        ctx_.MsgBox(QStringLiteral("usuário do sistema, exclusão negada"),
+                    MessageService::Critical);
         return;
     }
-    if (ctx_.MsgBox(QStringLiteral("Deseja Realmente Excluir o Registro?"), MessageService::Question,
-                    MessageService::YesNo, QStringLiteral("Exclusão"))
-        != MessageService::AnswerYes)
+    if (ctx_.MsgBox(QStringLiteral("Deseja Realmente Excluir o Registro?"),
+                    MessageService::Question, MessageService::YesNo,
+                    QStringLiteral("Exclusão")) != MessageService::AnswerYes)
         return;
     Protegido(ctx_, [this, &codigo] {
-        ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_EXCLUI_SENHA"), {{QStringLiteral("Pcod"), codigo}}, Run::Action);
+        ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_EXCLUI_SENHA"),
+                                    {{QStringLiteral("Pcod"), codigo}}, Run::Action);
         Preenche_Grid();
     });
 }
@@ -217,7 +231,8 @@ void Frm_Cadastro_Senha::Limpa()
 void Frm_Cadastro_Senha::Check1_Click()
 {
     Protegido(ctx_, [this] {
-        ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_ATUALIZA_LOGIN"), {{QStringLiteral("Pcod"), ui->Check1->isChecked()}},
+        ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_ATUALIZA_LOGIN"),
+                                    {{QStringLiteral("Pcod"), ui->Check1->isChecked()}},
                                     Run::Action);
     });
 }

@@ -6,7 +6,9 @@
 
 class Grid;
 class Variaveis;
-namespace Ui { class Frm_Cadastro_Senha; }
+namespace Ui {
+class Frm_Cadastro_Senha;
+}
 
 // The user accounts and the installation-wide login switch.
 class Frm_Cadastro_Senha : public QDialog {

@@ -7,7 +7,8 @@
 #include "shell/Variaveis.h"
 
 Frm_Cadastros::Frm_Cadastros(Variaveis& ctx, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint),
       ctx_(ctx), ui(std::make_unique<Ui::Frm_Cadastros>())
 {
     ui->setupUi(this);
@@ -20,7 +21,8 @@ Frm_Cadastros::Frm_Cadastros(Variaveis& ctx, QWidget* parent)
         {ui->cmdCategoria, QStringLiteral("Frm_Categoria")},
     };
     for (const auto& [botao, tela] : botoes)
-        connect(botao, &QPushButton::clicked, this, [this, tela = tela] { Frm_Principal::Abre_Tela(ctx_, tela, this); });
+        connect(botao, &QPushButton::clicked, this,
+                [this, tela = tela] { Frm_Principal::Abre_Tela(ctx_, tela, this); });
     adjustSize();
     setFixedSize(size());
     Centraliza_Form(this);

@@ -4,7 +4,9 @@
 #include <memory>
 
 class Variaveis;
-namespace Ui { class Frm_Cadastros; }
+namespace Ui {
+class Frm_Cadastros;
+}
 
 // The launcher of four registries, opened from the toolbar.
 class Frm_Cadastros : public QDialog {

@@ -9,7 +9,8 @@
 #include <QTimer>
 
 Frm_Inicial::Frm_Inicial(Variaveis& ctx, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), ctx_(ctx), ui(std::make_unique<Ui::Frm_Inicial>())
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), ctx_(ctx),
+      ui(std::make_unique<Ui::Frm_Inicial>())
 {
     ui->setupUi(this);
     setFixedSize(size());

@@ -5,7 +5,9 @@
 
 class QTimer;
 class Variaveis;
-namespace Ui { class Frm_Inicial; }
+namespace Ui {
+class Frm_Inicial;
+}
 
 // The splash: reopens the database, asks for the login when the installation
 // wants one, then hands the session to the main window and shows the tips.

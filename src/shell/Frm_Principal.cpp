@@ -131,7 +131,8 @@ void Frm_Principal::Liga_Menus()
     for (const Item& item : itens) {
         const QString tela = QString::fromLatin1(item.tela);
         const bool nivel = item.nivel;
-        connect(item.acao, &QAction::triggered, this, [this, tela, nivel] { Entrada(tela, nivel); });
+        connect(item.acao, &QAction::triggered, this,
+                [this, tela, nivel] { Entrada(tela, nivel); });
     }
     connect(ui->mnuCalculadora, &QAction::triggered, this, [this] { Abre_Calculadora(ctx_); });
     connect(ui->mnuSair, &QAction::triggered, this, &QWidget::close);
@@ -139,10 +140,14 @@ void Frm_Principal::Liga_Menus()
 
 void Frm_Principal::Liga_Toolbar()
 {
-    connect(ui->Cadastro, &QAction::triggered, this, [this] { Entrada(QStringLiteral("Frm_Cadastros"), false); });
-    connect(ui->backup, &QAction::triggered, this, [this] { Entrada(QStringLiteral("Frm_Back_UP"), false); });
-    connect(ui->Relatorio, &QAction::triggered, this, [this] { Entrada(QStringLiteral("Frm_Rels"), false); });
-    connect(ui->ajuda, &QAction::triggered, this, [this] { Entrada(QStringLiteral("Frm_Sobre"), false); });
+    connect(ui->Cadastro, &QAction::triggered, this,
+            [this] { Entrada(QStringLiteral("Frm_Cadastros"), false); });
+    connect(ui->backup, &QAction::triggered, this,
+            [this] { Entrada(QStringLiteral("Frm_Back_UP"), false); });
+    connect(ui->Relatorio, &QAction::triggered, this,
+            [this] { Entrada(QStringLiteral("Frm_Rels"), false); });
+    connect(ui->ajuda, &QAction::triggered, this,
+            [this] { Entrada(QStringLiteral("Frm_Sobre"), false); });
     connect(ui->sair, &QAction::triggered, this, &Frm_Principal::Sair_Toolbar);
 }
 
@@ -181,7 +186,8 @@ int Frm_Principal::Abre_Tela(Variaveis& ctx, const QString& nome, QWidget* paren
 
 void Frm_Principal::Abre_Calculadora(Variaveis& ctx)
 {
-    const QString configurada = ctx.settings->value(QStringLiteral("programs/calculator")).toString().trimmed();
+    const QString configurada =
+        ctx.settings->value(QStringLiteral("programs/calculator")).toString().trimmed();
     if (!configurada.isEmpty()) {
         QStringList partes = QProcess::splitCommand(configurada);
         if (!partes.isEmpty()) {
@@ -190,8 +196,8 @@ void Frm_Principal::Abre_Calculadora(Variaveis& ctx)
                 return;
         }
     }
-    static const char* const usuais[] = {"gnome-calculator", "kcalc", "galculator", "mate-calc",
-                                         "qalculate-gtk", "xcalc"};
+    static const char* const usuais[] = {"gnome-calculator", "kcalc",         "galculator",
+                                         "mate-calc",        "qalculate-gtk", "xcalc"};
     for (const char* programa : usuais) {
         if (ctx.system->Inicia_Programa(QString::fromLatin1(programa), {}))
             return;
@@ -205,8 +211,8 @@ void Frm_Principal::Abre_Calculadora(Variaveis& ctx)
 void Frm_Principal::Sair_Toolbar()
 {
     if (ctx_.MsgBox(QStringLiteral("Deseja realmente sair do programa ?"), MessageService::Question,
-                    MessageService::YesNo, QStringLiteral("Mensagem de Sistema"))
-        == MessageService::AnswerYes)
+                    MessageService::YesNo,
+                    QStringLiteral("Mensagem de Sistema")) == MessageService::AnswerYes)
         ctx_.system->Encerra();
 }
 

@@ -7,7 +7,9 @@
 class QLabel;
 class QTimer;
 class Variaveis;
-namespace Ui { class Frm_Principal; }
+namespace Ui {
+class Frm_Principal;
+}
 
 // The main window: menus, toolbar and status bar; its timer starts the splash.
 class Frm_Principal : public QMainWindow {

@@ -36,8 +36,8 @@ void Cores_Campo(QLineEdit* campo)
 } // namespace
 
 Frm_Senha::Frm_Senha(Variaveis& ctx, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      ctx_(ctx), ui(std::make_unique<Ui::Frm_Senha>())
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), ctx_(ctx),
+      ui(std::make_unique<Ui::Frm_Senha>())
 {
     ui->setupUi(this);
     ui->BtnOK->setRole(PictureButton::Ok);
@@ -78,14 +78,24 @@ Frm_Senha::Frm_Senha(Variaveis& ctx, QWidget* parent)
 
 Frm_Senha::~Frm_Senha() = default;
 
-QLineEdit* Frm_Senha::txtUser() const { return ui->txtUser; }
-QLineEdit* Frm_Senha::txtSenha() const { return ui->txtSenha; }
-QListWidget* Frm_Senha::List4() const { return ui->List4; }
+QLineEdit* Frm_Senha::txtUser() const
+{
+    return ui->txtUser;
+}
+QLineEdit* Frm_Senha::txtSenha() const
+{
+    return ui->txtSenha;
+}
+QListWidget* Frm_Senha::List4() const
+{
+    return ui->List4;
+}
 
 void Frm_Senha::Carrega_Usuarios()
 {
     ui->List4->clear();
-    const Rows nomes = ctx_.Base->Abre_Consulta(QStringLiteral("SELECT Usuario FROM Passwords ORDER BY Usuario"));
+    const Rows nomes =
+        ctx_.Base->Abre_Consulta(QStringLiteral("SELECT Usuario FROM Passwords ORDER BY Usuario"));
     if (!nomes.found())
         return;
     ui->List4->addItem(QString());
@@ -99,19 +109,21 @@ void Frm_Senha::Escreve_Data()
 {
     const QLocale brasil(QLocale::Portuguese, QLocale::Brazil);
     const QDateTime agora = ctx_.clock->now();
-    ui->Label1->setText(brasil.toString(agora, QStringLiteral("dddd, dd MMMM yyyy")) + QStringLiteral("  -  ")
-                        + agora.toString(QStringLiteral("hh:mm:ss")));
+    ui->Label1->setText(brasil.toString(agora, QStringLiteral("dddd, dd MMMM yyyy")) +
+                        QStringLiteral("  -  ") + agora.toString(QStringLiteral("hh:mm:ss")));
 }
 
 void Frm_Senha::Pergunta_Primeiro_Uso()
 {
-    const Rows nomes = ctx_.Base->Abre_Consulta(QStringLiteral("SELECT Usuario FROM Passwords ORDER BY Usuario"));
+    const Rows nomes =
+        ctx_.Base->Abre_Consulta(QStringLiteral("SELECT Usuario FROM Passwords ORDER BY Usuario"));
     if (nomes.count() != 1 || nomes.first().text(u"usuario") != u"ADMIN")
         return;
     const auto resposta = ctx_.MsgBox(
-        QStringLiteral("O único usuário cadastrado é o ADMIN, com o qual toda base de dados nova começa, "
-                       "e ele ainda tem a senha inicial.\n"
-                       "Você deve cadastrar um novo usuário, Deseja cadastrar ?"),
+        QStringLiteral(
+            "O único usuário cadastrado é o ADMIN, com o qual toda base de dados nova começa, "
+            "e ele ainda tem a senha inicial.\n"
+            "Você deve cadastrar um novo usuário, Deseja cadastrar ?"),
         MessageService::Question, MessageService::YesNo, QStringLiteral("Mensagem de Sistema"));
     if (resposta == MessageService::AnswerYes)
         ctx_.screens->open<Frm_Cadastro_Senha>(ctx_, this);
@@ -155,10 +167,12 @@ void Frm_Senha::BtnOK_Click()
     Startup::Ponteiro_Ocupado();
     Protegido(ctx_, [this] {
         const QString usuario = ui->txtUser->text();
-        const Rows conta = ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_SENHA"), {{QStringLiteral("Pusuario"), usuario}});
+        const Rows conta = ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_SENHA"),
+                                                       {{QStringLiteral("Pusuario"), usuario}});
         Startup::Ponteiro_Normal();
         if (!conta.found()) {
-            ctx_.MsgBox(Usuario_Invalido, MessageService::Critical, MessageService::Ok, Titulo_Usuario);
+            ctx_.MsgBox(Usuario_Invalido, MessageService::Critical, MessageService::Ok,
+                        Titulo_Usuario);
             Foco_Seguro(ui->txtUser);
             return;
         }
@@ -184,17 +198,19 @@ void Frm_Senha::BtnOK_Click()
 void Frm_Senha::Recodifica_Senha(const QString& codUser, const QString& senha)
 {
     Transaction transacao(*ctx_.Base);
-    const Rows conta = ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_SELECT_SENHA_P"), {{QStringLiteral("Pcod"), codUser}});
+    const Rows conta = ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_SELECT_SENHA_P"),
+                                                   {{QStringLiteral("Pcod"), codUser}});
     if (!conta.found())
         return;
     const auto linha = conta.first();
-    ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_SENHA_ATUALIZA"),
-                                {{QStringLiteral("Pcod"), codUser},
-                                 {QStringLiteral("Pusuario"), linha.text(u"usuario")},
-                                 {QStringLiteral("pNome_Usuario"), linha.text(u"Nome_Usuario")},
-                                 {QStringLiteral("pSenha"), Codifica_Senha(senha, ctx_.settings->iteracoes())},
-                                 {QStringLiteral("pnivel"), linha.text(u"nivel")}},
-                                Run::Action);
+    ctx_.Base->Consulta_Nomeada(
+        QStringLiteral("SP_SENHA_ATUALIZA"),
+        {{QStringLiteral("Pcod"), codUser},
+         {QStringLiteral("Pusuario"), linha.text(u"usuario")},
+         {QStringLiteral("pNome_Usuario"), linha.text(u"Nome_Usuario")},
+         {QStringLiteral("pSenha"), Codifica_Senha(senha, ctx_.settings->iteracoes())},
+         {QStringLiteral("pnivel"), linha.text(u"nivel")}},
+        Run::Action);
     transacao.commit();
 }
 
@@ -207,10 +223,11 @@ void Frm_Senha::BtnCancelar_Click()
 void Frm_Senha::btnNSenha_Click()
 {
     Protegido(ctx_, [this] {
-        const Rows conta = ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_SENHA"),
-                                                       {{QStringLiteral("Pusuario"), ui->txtUser->text()}});
+        const Rows conta = ctx_.Base->Consulta_Nomeada(
+            QStringLiteral("SP_SENHA"), {{QStringLiteral("Pusuario"), ui->txtUser->text()}});
         if (!conta.found()) {
-            ctx_.MsgBox(Usuario_Invalido, MessageService::Critical, MessageService::Ok, Titulo_Usuario);
+            ctx_.MsgBox(Usuario_Invalido, MessageService::Critical, MessageService::Ok,
+                        Titulo_Usuario);
             Foco_Seguro(ui->txtUser);
             return;
         }

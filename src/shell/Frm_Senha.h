@@ -7,7 +7,9 @@ class QLineEdit;
 class QListWidget;
 class KeyPreview;
 class Variaveis;
-namespace Ui { class Frm_Senha; }
+namespace Ui {
+class Frm_Senha;
+}
 
 // The login: checks user and password against Passwords and fills Sessao.
 class Frm_Senha : public QDialog {

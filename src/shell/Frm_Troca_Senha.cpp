@@ -10,8 +10,8 @@
 #include <QEvent>
 
 Frm_Troca_Senha::Frm_Troca_Senha(Variaveis& ctx, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      ctx_(ctx), ui(std::make_unique<Ui::Frm_Troca_Senha>())
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), ctx_(ctx),
+      ui(std::make_unique<Ui::Frm_Troca_Senha>())
 {
     ui->setupUi(this);
     ui->BtnOK->setRole(PictureButton::Ok);
@@ -38,9 +38,18 @@ void Frm_Troca_Senha::setUsuario(const QString& usuario)
     ui->lblUser->setText(usuario);
 }
 
-QLabel* Frm_Troca_Senha::lblUser() const { return ui->lblUser; }
-QLineEdit* Frm_Troca_Senha::Text1() const { return ui->Text1; }
-QLineEdit* Frm_Troca_Senha::Text2() const { return ui->Text2; }
+QLabel* Frm_Troca_Senha::lblUser() const
+{
+    return ui->lblUser;
+}
+QLineEdit* Frm_Troca_Senha::Text1() const
+{
+    return ui->Text1;
+}
+QLineEdit* Frm_Troca_Senha::Text2() const
+{
+    return ui->Text2;
+}
 
 bool Frm_Troca_Senha::eventFilter(QObject* watched, QEvent* event)
 {
@@ -59,18 +68,21 @@ void Frm_Troca_Senha::BtnOK_Click()
         const QString usuario = ui->lblUser->text();
         const Rows conta = Senha_Por_Usuario(*ctx_.Base, usuario);
         if (ui->Text2->text() != ui->Text1->text()) {
-            ctx_.MsgBox(QStringLiteral("Senha não Confere! Re-entre novamente..."), MessageService::Critical,
-                        MessageService::Ok, QStringLiteral("Troca de Senha..."));
+            ctx_.MsgBox(QStringLiteral("Senha não Confere! Re-entre novamente..."),
+                        MessageService::Critical, MessageService::Ok,
+                        QStringLiteral("Troca de Senha..."));
             Foco_Seguro(ui->Text1);
             return;
         }
         if (!conta.found()) {
             // The account went away since the login checked it.
-            ctx_.MsgBox(QStringLiteral("A conta do usuário não foi encontrada."), MessageService::Critical);
+            ctx_.MsgBox(QStringLiteral("A conta do usuário não foi encontrada."),
+                        MessageService::Critical);
             reject();
             return;
         }
-        Grava_Senha(*ctx_.Base, usuario, Codifica_Senha(ui->Text1->text(), ctx_.settings->iteracoes()));
+        Grava_Senha(*ctx_.Base, usuario,
+                    Codifica_Senha(ui->Text1->text(), ctx_.settings->iteracoes()));
         accept();
     });
 }

@@ -6,7 +6,9 @@
 class QLabel;
 class QLineEdit;
 class Variaveis;
-namespace Ui { class Frm_Troca_Senha; }
+namespace Ui {
+class Frm_Troca_Senha;
+}
 
 // Sets a new password for the user who has just proved the old one in the login.
 class Frm_Troca_Senha : public QDialog {

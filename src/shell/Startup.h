@@ -14,9 +14,9 @@ class Startup : public QObject {
     Q_OBJECT
 public:
     enum class Resultado {
-        Rodando,          // the main window is shown, the timers run
-        Outra_Instancia,  // another process of this folder runs: end silently
-        Erro_Base,        // Abre_Base failed; its error was shown
+        Rodando,         // the main window is shown, the timers run
+        Outra_Instancia, // another process of this folder runs: end silently
+        Erro_Base,       // Abre_Base failed; its error was shown
     };
 
     explicit Startup(Variaveis& ctx, QObject* parent = nullptr);

@@ -54,8 +54,8 @@ void frm_sel_path::Drive1_Change(const QString& drive)
 {
     const QDir raiz(QDir::fromNativeSeparators(drive));
     if (!raiz.exists() || !raiz.isReadable()) {
-        ctx_.MsgBox(QStringLiteral("Não posso acesar o drive ..."), MessageService::Information, MessageService::Ok,
-                    QStringLiteral("Drive sem acesso ..."));
+        ctx_.MsgBox(QStringLiteral("Não posso acesar o drive ..."), MessageService::Information,
+                    MessageService::Ok, QStringLiteral("Drive sem acesso ..."));
         ui->Drive1->setCurrentIndex(0);
         Dir1_Change(QDir::fromNativeSeparators(primeiroDrive_));
         return;

@@ -5,7 +5,9 @@
 
 class QFileSystemModel;
 class Variaveis;
-namespace Ui { class frm_sel_path; }
+namespace Ui {
+class frm_sel_path;
+}
 
 // Picks a folder (the backup screen's destination).
 class frm_sel_path : public QDialog {

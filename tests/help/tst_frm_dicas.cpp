@@ -16,11 +16,15 @@ class TestFrmDicas : public QObject {
 
     void Ajusta(bool proxima)
     {
-        t->ctx.Base->Consulta_Nomeada(QStringLiteral("SP_ATUALIZA_DICA"), {{QStringLiteral("Pcod"), proxima}}, Run::Action);
+        t->ctx.Base->Consulta_Nomeada(QStringLiteral("SP_ATUALIZA_DICA"),
+                                      {{QStringLiteral("Pcod"), proxima}}, Run::Action);
     }
     bool Proxima()
     {
-        return t->ctx.Base->Abre_Consulta(QStringLiteral("SELECT * FROM tab_dicas")).first().value(u"proxima").toBool();
+        return t->ctx.Base->Abre_Consulta(QStringLiteral("SELECT * FROM tab_dicas"))
+            .first()
+            .value(u"proxima")
+            .toBool();
     }
 
 private slots:
@@ -87,12 +91,22 @@ private slots:
         QTest::addColumn<QString>("dica");
         QTest::addColumn<QString>("explica");
         QTest::addColumn<QString>("atalho");
-        QTest::newRow("save") << "cmdSalvar" << " Salvar (F5)" << "Este botão sempre grava os dados dos campos da tela."
+        QTest::newRow("save") << "cmdSalvar"
+                              << " Salvar (F5)"
+                              << "Este botão sempre grava os dados dos campos da tela."
                               << "Tecla de atalho <F5>";
-        QTest::newRow("clear") << "cmdCancelar" << " Cancela (F3)" << "Este botão sempre limpa os campos da tela."
+        QTest::newRow("clear") << "cmdCancelar"
+                               << " Cancela (F3)"
+                               << "Este botão sempre limpa os campos da tela."
                                << "Tecla de atalho <F3>";
-        QTest::newRow("delete") << "cmdExcluir" << " Excluir" << "Este botão sempre exclui o resgistro gravado." << "";
-        QTest::newRow("leave") << "cmdSair" << " Sair (ESC)" << "Este botão sempre saira da tela." << "Tecla de atalho <ESC>";
+        QTest::newRow("delete") << "cmdExcluir"
+                                << " Excluir"
+                                << "Este botão sempre exclui o resgistro gravado."
+                                << "";
+        QTest::newRow("leave") << "cmdSair"
+                               << " Sair (ESC)"
+                               << "Este botão sempre saira da tela."
+                               << "Tecla de atalho <ESC>";
     }
     void botoes_de_exemplo()
     {
@@ -120,7 +134,8 @@ private slots:
             aberta = qobject_cast<Frm_dicas*>(&d) != nullptr;
             return int(QDialog::Accepted);
         };
-        QCOMPARE(t->screens.open(QStringLiteral("Frm_dicas"), t->ctx, nullptr), int(QDialog::Accepted));
+        QCOMPARE(t->screens.open(QStringLiteral("Frm_dicas"), t->ctx, nullptr),
+                 int(QDialog::Accepted));
         QVERIFY(aberta);
         QCOMPARE(t->screens.opened, QStringList{"Frm_dicas"});
     }

@@ -32,8 +32,10 @@ private slots:
     {
         QTest::addColumn<QString>("escolhido");
         QTest::addColumn<QString>("mostrado");
-        QTest::newRow("a file") << "/dados/Tarvo.mdb" << "/dados/Tarvo.mdb";
-        QTest::newRow("cancelled") << "" << "";
+        QTest::newRow("a file") << "/dados/Tarvo.mdb"
+                                << "/dados/Tarvo.mdb";
+        QTest::newRow("cancelled") << ""
+                                   << "";
     }
     void escolhe()
     {
@@ -65,22 +67,28 @@ private slots:
             tela.cmdEscolhe_Click();
         tela.cmd_Atualizar_Click();
 
-        QCOMPARE(Le_Ini(QStringLiteral("Geral"), QStringLiteral("Caminho"), Rede_Ini()), escolhe ? outra : QString());
+        QCOMPARE(Le_Ini(QStringLiteral("Geral"), QStringLiteral("Caminho"), Rede_Ini()),
+                 escolhe ? outra : QString());
         QCOMPARE(t->system.beeps, 2);
         QCOMPARE(int(t->messages.boxes.size()), 2);
         QCOMPARE(t->messages.boxes[0].prompt, QStringLiteral("Arquivo salvo com Sucesso!"));
         QCOMPARE(t->messages.boxes[0].icon, MessageService::Exclamation);
         QCOMPARE(t->messages.boxes[0].title, QStringLiteral("Tarvo"));
-        QCOMPARE(t->messages.boxes[1].prompt, QStringLiteral("Este sistema sera fechado para realizar as novas alteracoes!"));
+        QCOMPARE(t->messages.boxes[1].prompt,
+                 QStringLiteral("Este sistema sera fechado para realizar as novas alteracoes!"));
         QCOMPARE(t->messages.boxes[1].icon, MessageService::Critical);
         QCOMPARE(t->messages.boxes[1].title, QStringLiteral("Tarvo"));
         QCOMPARE(t->system.ended, 1);
 
         Abre_Base(t->ctx);
-        const QString esperado = escolhe ? outra : QDir(t->folder).filePath(QStringLiteral("tarvo.mdb"));
-        QCOMPARE(QFileInfo(t->ctx.Caminho_Base).canonicalFilePath(), QFileInfo(esperado).canonicalFilePath());
+        const QString esperado =
+            escolhe ? outra : QDir(t->folder).filePath(QStringLiteral("tarvo.mdb"));
+        QCOMPARE(QFileInfo(t->ctx.Caminho_Base).canonicalFilePath(),
+                 QFileInfo(esperado).canonicalFilePath());
         // The file opened is a usable data file.
-        QVERIFY(t->ctx.Base->Consulta_Nomeada(QStringLiteral("SP_SENHA"), {{QStringLiteral("Pusuario"), QStringLiteral("ADMIN")}})
+        QVERIFY(t->ctx.Base
+                    ->Consulta_Nomeada(QStringLiteral("SP_SENHA"),
+                                       {{QStringLiteral("Pusuario"), QStringLiteral("ADMIN")}})
                     .found());
     }
 
@@ -106,11 +114,13 @@ private slots:
         const auto achado = padroes.match(filtro);
         QVERIFY(achado.hasMatch());
         QTemporaryDir pasta;
-        for (const QString nome : {"Tarvo.mdb", "tarvo.mdb", "TARVO.MDB", "outra.mdb", "tarvo.mdb.bak", "xtarvo.mdb"}) {
+        for (const QString nome :
+             {"Tarvo.mdb", "tarvo.mdb", "TARVO.MDB", "outra.mdb", "tarvo.mdb.bak", "xtarvo.mdb"}) {
             QFile f(QDir(pasta.path()).filePath(nome));
             QVERIFY(f.open(QIODevice::WriteOnly));
         }
-        QStringList listados = QDir(pasta.path()).entryList(achado.captured(1).split(u' '), QDir::Files, QDir::Name);
+        QStringList listados =
+            QDir(pasta.path()).entryList(achado.captured(1).split(u' '), QDir::Files, QDir::Name);
         QCOMPARE(listados, (QStringList{"TARVO.MDB", "Tarvo.mdb", "tarvo.mdb"}));
     }
 };

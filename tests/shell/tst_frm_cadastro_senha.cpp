@@ -15,8 +15,7 @@ class TestFrmCadastroSenha : public QObject {
     std::unique_ptr<TestContext> t;
     std::unique_ptr<Frm_Cadastro_Senha> tela;
 
-    template <class W = QLineEdit>
-    W* campo(const char* nome) const
+    template <class W = QLineEdit> W* campo(const char* nome) const
     {
         W* w = tela->findChild<W*>(QString::fromLatin1(nome));
         if (!w)
@@ -41,18 +40,24 @@ class TestFrmCadastroSenha : public QObject {
     }
     Rows Conta(const QString& usuario) const
     {
-        return t->ctx.Base->Consulta_Nomeada(QStringLiteral("SP_SENHA"), {{QStringLiteral("Pusuario"), usuario}});
+        return t->ctx.Base->Consulta_Nomeada(QStringLiteral("SP_SENHA"),
+                                             {{QStringLiteral("Pusuario"), usuario}});
     }
     bool Login_Ligado() const
     {
-        return t->ctx.Base->Abre_Consulta(QStringLiteral("SELECT * FROM tab_config")).first().value(u"login").toBool();
+        return t->ctx.Base->Abre_Consulta(QStringLiteral("SELECT * FROM tab_config"))
+            .first()
+            .value(u"login")
+            .toBool();
     }
-    void Preenche(const QString& usuario, const QString& nome, const QString& senha, const QString& nivel)
+    void Preenche(const QString& usuario, const QString& nome, const QString& senha,
+                  const QString& nivel)
     {
         campo("Txt_user")->setText(usuario);
         campo("Txt_nome")->setText(nome);
         campo("Txt_senha")->setText(senha);
-        campo<QComboBox>("cbo_nivel")->setCurrentIndex(campo<QComboBox>("cbo_nivel")->findText(nivel));
+        campo<QComboBox>("cbo_nivel")
+            ->setCurrentIndex(campo<QComboBox>("cbo_nivel")->findText(nivel));
     }
 
 private slots:
@@ -97,11 +102,36 @@ private slots:
         QTest::addColumn<QString>("nivel");
         QTest::addColumn<QString>("mensagem");
         QTest::addColumn<QString>("foco");
-        QTest::newRow("nothing") << "" << "" << "" << "" << "Favor preencher o usuário" << "Txt_user";
-        QTest::newRow("blank user") << "   " << "Ana" << "x" << "Usuario" << "Favor preencher o usuário" << "Txt_user";
-        QTest::newRow("no name") << "ANA" << "" << "" << "" << "Favor preencher o nome completo" << "Txt_nome";
-        QTest::newRow("new account, no password") << "ANA" << "Ana" << "" << "Usuario" << "Favor preencher a senha" << "Txt_senha";
-        QTest::newRow("no level") << "ANA" << "Ana" << "x" << "" << "Favor preencher o nível" << "cbo_nivel";
+        QTest::newRow("nothing") << ""
+                                 << ""
+                                 << ""
+                                 << ""
+                                 << "Favor preencher o usuário"
+                                 << "Txt_user";
+        QTest::newRow("blank user") << "   "
+                                    << "Ana"
+                                    << "x"
+                                    << "Usuario"
+                                    << "Favor preencher o usuário"
+                                    << "Txt_user";
+        QTest::newRow("no name") << "ANA"
+                                 << ""
+                                 << ""
+                                 << ""
+                                 << "Favor preencher o nome completo"
+                                 << "Txt_nome";
+        QTest::newRow("new account, no password") << "ANA"
+                                                  << "Ana"
+                                                  << ""
+                                                  << "Usuario"
+                                                  << "Favor preencher a senha"
+                                                  << "Txt_senha";
+        QTest::newRow("no level") << "ANA"
+                                  << "Ana"
+                                  << "x"
+                                  << ""
+                                  << "Favor preencher o nível"
+                                  << "cbo_nivel";
     }
     void obrigatorios()
     {
@@ -125,7 +155,8 @@ private slots:
     void inclui()
     {
         Abre();
-        Preenche(QStringLiteral("ANA"), QStringLiteral("Ana Paula"), QStringLiteral("ana-1"), QStringLiteral("Supervisor"));
+        Preenche(QStringLiteral("ANA"), QStringLiteral("Ana Paula"), QStringLiteral("ana-1"),
+                 QStringLiteral("Supervisor"));
         tela->BT_salvar_Click();
         QVERIFY(t->messages.boxes.empty());
         const int linha = Linha_De(QStringLiteral("ANA"));
@@ -173,7 +204,8 @@ private slots:
     void nome_repetido_recusado()
     {
         Abre();
-        Preenche(QStringLiteral("ADMIN"), QStringLiteral("Outro"), QStringLiteral("x"), QStringLiteral("Usuario"));
+        Preenche(QStringLiteral("ADMIN"), QStringLiteral("Outro"), QStringLiteral("x"),
+                 QStringLiteral("Usuario"));
         tela->BT_salvar_Click();
         QCOMPARE(int(t->messages.boxes.size()), 1);
         QVERIFY(t->messages.boxes[0].prompt.contains(u"ADMIN"));
@@ -197,7 +229,8 @@ private slots:
         QFETCH(int, resposta);
         QFETCH(bool, excluida);
         Abre();
-        Preenche(QStringLiteral("ANA"), QStringLiteral("Ana"), QStringLiteral("x"), QStringLiteral("Usuario"));
+        Preenche(QStringLiteral("ANA"), QStringLiteral("Ana"), QStringLiteral("x"),
+                 QStringLiteral("Usuario"));
         tela->BT_salvar_Click();
         const QString alvo = sistema ? QStringLiteral("ADMIN") : QStringLiteral("ANA");
         tela->Escolhe_Linha(Linha_De(alvo));
@@ -236,7 +269,8 @@ private slots:
         QVERIFY(Login_Ligado());
         tela->BT_cancelar_Click();
         QVERIFY(check->isChecked());
-        Preenche(QStringLiteral("ANA"), QStringLiteral("Ana"), QStringLiteral("x"), QStringLiteral("Usuario"));
+        Preenche(QStringLiteral("ANA"), QStringLiteral("Ana"), QStringLiteral("x"),
+                 QStringLiteral("Usuario"));
         tela->BT_salvar_Click();
         QVERIFY(check->isChecked());
         QVERIFY(Login_Ligado());
@@ -246,7 +280,8 @@ private slots:
 
     void check1_carregado_do_banco()
     {
-        t->ctx.Base->Consulta_Nomeada(QStringLiteral("SP_ATUALIZA_LOGIN"), {{QStringLiteral("Pcod"), true}}, Run::Action);
+        t->ctx.Base->Consulta_Nomeada(QStringLiteral("SP_ATUALIZA_LOGIN"),
+                                      {{QStringLiteral("Pcod"), true}}, Run::Action);
         Abre();
         QVERIFY(campo<QCheckBox>("Check1")->isChecked());
         QVERIFY(Login_Ligado());

@@ -84,13 +84,17 @@ private slots:
     void menus()
     {
         const QList<QPair<QString, QStringList>> esperado = {
-            {"&Cadastros", {"Categorias", "Fornecedores", "&Funcionários", "Materiais", "Unidades", "Setores"}},
-            {"&Material", {"Entrada", "Saída", "-", "Devolução", "-", "Pedido", "Pedido de compra / Cotação"}},
-            {"&Relatórios", {"Produtos", "Funcionarios", "Fornecedores", "Estatística de cadastros"}},
+            {"&Cadastros",
+             {"Categorias", "Fornecedores", "&Funcionários", "Materiais", "Unidades", "Setores"}},
+            {"&Material",
+             {"Entrada", "Saída", "-", "Devolução", "-", "Pedido", "Pedido de compra / Cotação"}},
+            {"&Relatórios",
+             {"Produtos", "Funcionarios", "Fornecedores", "Estatística de cadastros"}},
             {"Base de Dados", {"Backup", "Restaurar", "Caminho do Base de dados"}},
             {"&Utilitários", {"Calculadora", "Gerenciador de Senhas"}},
-            {"&Ajuda/Suporte", {"Ajuda", "Conteúdo", "Dicas do sistema", "Modelo cadastro", "-",
-                                "Enviar sugestões ou erros", "-", "Pagina do desenvolvedor", "Sobre"}},
+            {"&Ajuda/Suporte",
+             {"Ajuda", "Conteúdo", "Dicas do sistema", "Modelo cadastro", "-",
+              "Enviar sugestões ou erros", "-", "Pagina do desenvolvedor", "Sobre"}},
             {"&Sair", {}},
         };
         QList<QPair<QString, QStringList>> achado;
@@ -109,9 +113,12 @@ private slots:
     {
         auto* barra = janela->findChild<QToolBar*>(QStringLiteral("Toolbar1"));
         QVERIFY(barra);
-        const QStringList chaves = {"Cadastro", "Agenda", "backup", "Financeiro", "Relatorio", "controle", "ajuda", "sair"};
-        const QStringList dicas = {"Cadastro", "Agenda", "BackUp da Base de Dados", "", "Relatórios",
-                                   "Utilitários e Configurações do Sistema", "Ajuda", "Sair!"};
+        const QStringList chaves = {"Cadastro",  "Agenda",   "backup", "Financeiro",
+                                    "Relatorio", "controle", "ajuda",  "sair"};
+        const QStringList dicas = {
+            "Cadastro", "Agenda",     "BackUp da Base de Dados",
+            "",         "Relatórios", "Utilitários e Configurações do Sistema",
+            "Ajuda",    "Sair!"};
         QStringList achadas, achadasDicas;
         for (QAction* a : barra->actions()) {
             achadas << a->objectName();
@@ -133,12 +140,16 @@ private slots:
         for (const QString nivel : {"Usuario", "Supervisor", "Administrador", ""}) {
             const bool abre = nivel != u"Usuario";
             const QByteArray n = nivel.isEmpty() ? QByteArray("no login") : nivel.toUtf8();
-            QTest::addRow("%s: Restaurar", n.constData()) << nivel << base << "Restaurar" << "Frm_Restore" << abre;
+            QTest::addRow("%s: Restaurar", n.constData()) << nivel << base << "Restaurar"
+                                                          << "Frm_Restore" << abre;
             QTest::addRow("%s: Caminho", n.constData())
-                << nivel << base << "Caminho do Base de dados" << "Frm_Abre_Total_Txt" << abre;
-            QTest::addRow("%s: Senhas", n.constData())
-                << nivel << "&Utilitários" << "Gerenciador de Senhas" << "Frm_Cadastro_Senha" << abre;
-            QTest::addRow("%s: Backup is not tested", n.constData()) << nivel << base << "Backup" << "Frm_Back_UP" << true;
+                << nivel << base << "Caminho do Base de dados"
+                << "Frm_Abre_Total_Txt" << abre;
+            QTest::addRow("%s: Senhas", n.constData()) << nivel << "&Utilitários"
+                                                       << "Gerenciador de Senhas"
+                                                       << "Frm_Cadastro_Senha" << abre;
+            QTest::addRow("%s: Backup is not tested", n.constData()) << nivel << base << "Backup"
+                                                                     << "Frm_Back_UP" << true;
         }
     }
     void nivel()
@@ -170,21 +181,51 @@ private slots:
         QTest::addColumn<QString>("menu");
         QTest::addColumn<QString>("entrada");
         QTest::addColumn<QString>("tela");
-        QTest::newRow("Categorias") << "&Cadastros" << "Categorias" << "Frm_Categoria";
-        QTest::newRow("Fornecedores") << "&Cadastros" << "Fornecedores" << "Frm_Fornecedor";
-        QTest::newRow("Funcionarios") << "&Cadastros" << "&Funcionários" << "Frm_Func";
-        QTest::newRow("Materiais") << "&Cadastros" << "Materiais" << "Frm_Produtos";
-        QTest::newRow("Unidades") << "&Cadastros" << "Unidades" << "Frm_Unidade";
-        QTest::newRow("Setores") << "&Cadastros" << "Setores" << "Frm_Setor";
-        QTest::newRow("Entrada") << "&Material" << "Entrada" << "Frm_Estoque_Entrada";
-        QTest::newRow("Saida") << "&Material" << "Saída" << "Frm_Retirada";
-        QTest::newRow("Devolucao") << "&Material" << "Devolução" << "Frm_Materiais_Defeito";
-        QTest::newRow("Pedido") << "&Material" << "Pedido" << "Frm_Solicitacao_Interna";
-        QTest::newRow("Pedido de compra") << "&Material" << "Pedido de compra / Cotação" << "Frm_Pedido_Material";
-        QTest::newRow("Estatistica") << "&Relatórios" << "Estatística de cadastros" << "Frm_Auditoria";
-        QTest::newRow("Dicas") << "&Ajuda/Suporte" << "Dicas do sistema" << "Frm_dicas";
-        QTest::newRow("Sugestoes") << "&Ajuda/Suporte" << "Enviar sugestões ou erros" << "Frm_Sugestao";
-        QTest::newRow("Sobre") << "&Ajuda/Suporte" << "Sobre" << "Frm_Sobre";
+        QTest::newRow("Categorias") << "&Cadastros"
+                                    << "Categorias"
+                                    << "Frm_Categoria";
+        QTest::newRow("Fornecedores") << "&Cadastros"
+                                      << "Fornecedores"
+                                      << "Frm_Fornecedor";
+        QTest::newRow("Funcionarios") << "&Cadastros"
+                                      << "&Funcionários"
+                                      << "Frm_Func";
+        QTest::newRow("Materiais") << "&Cadastros"
+                                   << "Materiais"
+                                   << "Frm_Produtos";
+        QTest::newRow("Unidades") << "&Cadastros"
+                                  << "Unidades"
+                                  << "Frm_Unidade";
+        QTest::newRow("Setores") << "&Cadastros"
+                                 << "Setores"
+                                 << "Frm_Setor";
+        QTest::newRow("Entrada") << "&Material"
+                                 << "Entrada"
+                                 << "Frm_Estoque_Entrada";
+        QTest::newRow("Saida") << "&Material"
+                               << "Saída"
+                               << "Frm_Retirada";
+        QTest::newRow("Devolucao") << "&Material"
+                                   << "Devolução"
+                                   << "Frm_Materiais_Defeito";
+        QTest::newRow("Pedido") << "&Material"
+                                << "Pedido"
+                                << "Frm_Solicitacao_Interna";
+        QTest::newRow("Pedido de compra") << "&Material"
+                                          << "Pedido de compra / Cotação"
+                                          << "Frm_Pedido_Material";
+        QTest::newRow("Estatistica") << "&Relatórios"
+                                     << "Estatística de cadastros"
+                                     << "Frm_Auditoria";
+        QTest::newRow("Dicas") << "&Ajuda/Suporte"
+                               << "Dicas do sistema"
+                               << "Frm_dicas";
+        QTest::newRow("Sugestoes") << "&Ajuda/Suporte"
+                                   << "Enviar sugestões ou erros"
+                                   << "Frm_Sugestao";
+        QTest::newRow("Sobre") << "&Ajuda/Suporte"
+                               << "Sobre"
+                               << "Frm_Sobre";
     }
     void telas_por_nome()
     {
@@ -208,7 +249,8 @@ private slots:
 
     void entradas_sem_acao()
     {
-        for (const QString texto : {"Ajuda", "Conteúdo", "Modelo cadastro", "Pagina do desenvolvedor"})
+        for (const QString texto :
+             {"Ajuda", "Conteúdo", "Modelo cadastro", "Pagina do desenvolvedor"})
             Entrada(*janela, "&Ajuda/Suporte", texto)->trigger();
         QVERIFY(t->screens.opened.isEmpty());
         QVERIFY(t->messages.boxes.empty());
@@ -220,10 +262,13 @@ private slots:
         QTest::addColumn<bool>("inicia");
         QTest::addColumn<QStringList>("tentadas");
         QTest::addColumn<bool>("mensagem");
-        const QStringList usuais = {"gnome-calculator", "kcalc", "galculator", "mate-calc", "qalculate-gtk", "xcalc"};
-        QTest::newRow("from the settings") << "minha-calc --modo simples" << true << QStringList{"minha-calc --modo simples"} << false;
+        const QStringList usuais = {"gnome-calculator", "kcalc",         "galculator",
+                                    "mate-calc",        "qalculate-gtk", "xcalc"};
+        QTest::newRow("from the settings") << "minha-calc --modo simples" << true
+                                           << QStringList{"minha-calc --modo simples"} << false;
         QTest::newRow("first usual one") << "" << true << QStringList{"gnome-calculator"} << false;
-        QTest::newRow("none starts") << "minha-calc" << false << (QStringList{"minha-calc"} + usuais) << true;
+        QTest::newRow("none starts")
+            << "minha-calc" << false << (QStringList{"minha-calc"} + usuais) << true;
     }
     void calculadora()
     {
@@ -256,7 +301,8 @@ private slots:
         t->messages.answer(MessageService::Answer(resposta));
         janela->findChild<QAction*>(QStringLiteral("sair"))->trigger();
         QCOMPARE(int(t->messages.boxes.size()), 1);
-        QCOMPARE(t->messages.boxes[0].prompt, QStringLiteral("Deseja realmente sair do programa ?"));
+        QCOMPARE(t->messages.boxes[0].prompt,
+                 QStringLiteral("Deseja realmente sair do programa ?"));
         QCOMPARE(t->messages.boxes[0].icon, MessageService::Question);
         QCOMPARE(t->messages.boxes[0].buttons, MessageService::YesNo);
         QCOMPARE(t->messages.boxes[0].title, QStringLiteral("Mensagem de Sistema"));
@@ -291,10 +337,14 @@ private slots:
     {
         QTest::addColumn<QString>("chave");
         QTest::addColumn<QString>("tela");
-        QTest::newRow("Cadastro") << "Cadastro" << "Frm_Cadastros";
-        QTest::newRow("backup") << "backup" << "Frm_Back_UP";
-        QTest::newRow("Relatorio") << "Relatorio" << "Frm_Rels";
-        QTest::newRow("ajuda") << "ajuda" << "Frm_Sobre";
+        QTest::newRow("Cadastro") << "Cadastro"
+                                  << "Frm_Cadastros";
+        QTest::newRow("backup") << "backup"
+                                << "Frm_Back_UP";
+        QTest::newRow("Relatorio") << "Relatorio"
+                                   << "Frm_Rels";
+        QTest::newRow("ajuda") << "ajuda"
+                               << "Frm_Sobre";
     }
     void toolbar_abre()
     {
@@ -319,7 +369,8 @@ private slots:
             b->click();
         }
         QCOMPARE(textos, (QStringList{"Material", "Funcionario", "Fornecedor", "Categoria"}));
-        QCOMPARE(t->screens.opened, (QStringList{"Frm_Produtos", "Frm_Func", "Frm_Fornecedor", "Frm_Categoria"}));
+        QCOMPARE(t->screens.opened,
+                 (QStringList{"Frm_Produtos", "Frm_Func", "Frm_Fornecedor", "Frm_Categoria"}));
         lancador.show();
         lancador.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&lancador));

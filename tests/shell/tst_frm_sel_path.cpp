@@ -20,7 +20,8 @@ private slots:
         QCOMPARE(tela.Caminho(), QDir::toNativeSeparators(QDir::rootPath()));
         QTemporaryDir pasta;
         tela.Dir1_Change(pasta.path());
-        QCOMPARE(tela.findChild<QLabel*>(QStringLiteral("Label1_1"))->text(), QDir::toNativeSeparators(pasta.path()));
+        QCOMPARE(tela.findChild<QLabel*>(QStringLiteral("Label1_1"))->text(),
+                 QDir::toNativeSeparators(pasta.path()));
         QSignalSpy escolhido(&tela, &frm_sel_path::Escolhido);
         tela.findChild<QPushButton*>(QStringLiteral("cmdOk"))->click();
         QCOMPARE(escolhido.count(), 1);

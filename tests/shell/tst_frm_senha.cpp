@@ -4,8 +4,8 @@
 #include "support/FakeServices.h"
 
 #include <QApplication>
-#include <QLineEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
 
@@ -24,7 +24,8 @@ void Cria_Conta(Variaveis& ctx, const QString& usuario, const QString& nome, con
 
 QVariant Senha_Guardada(Variaveis& ctx, const QString& usuario)
 {
-    const Rows conta = ctx.Base->Consulta_Nomeada(QStringLiteral("SP_SENHA"), {{QStringLiteral("Pusuario"), usuario}});
+    const Rows conta = ctx.Base->Consulta_Nomeada(QStringLiteral("SP_SENHA"),
+                                                  {{QStringLiteral("Pusuario"), usuario}});
     return conta.found() ? conta.first().value(u"Senha") : QVariant();
 }
 
@@ -49,8 +50,8 @@ private:
         t->withDatabase();
         Cria_Conta(t->ctx, QStringLiteral("ADRIANA"), QStringLiteral("Adriana Souza"),
                    Codifica_Senha(QStringLiteral("adr123"), 1000), QStringLiteral("Supervisor"));
-        Cria_Conta(t->ctx, QStringLiteral("CARLOS"), QStringLiteral("Carlos Lima"), QStringLiteral("Segredo"),
-                   QStringLiteral("Usuario"));
+        Cria_Conta(t->ctx, QStringLiteral("CARLOS"), QStringLiteral("Carlos Lima"),
+                   QStringLiteral("Segredo"), QStringLiteral("Usuario"));
     }
 
 private slots:
@@ -67,7 +68,8 @@ private slots:
         QStringList lista;
         for (int i = 0; i < tela.List4()->count(); ++i)
             lista << tela.List4()->item(i)->text();
-        QCOMPARE(lista, (QStringList{QString(), QStringLiteral("ADMIN"), QStringLiteral("ADRIANA"), QStringLiteral("CARLOS")}));
+        QCOMPARE(lista, (QStringList{QString(), QStringLiteral("ADMIN"), QStringLiteral("ADRIANA"),
+                                     QStringLiteral("CARLOS")}));
         QVERIFY(tela.List4()->isHidden());
         QCOMPARE(tela.findChild<QWidget*>(QStringLiteral("Label1"))->property("text").toString(),
                  QStringLiteral("terça-feira, 22 dezembro 2026  -  09:30:15"));
@@ -84,18 +86,31 @@ private slots:
         QTest::addColumn<bool>("entra");
         QTest::addColumn<QString>("mensagem");
         QTest::addColumn<QString>("titulo");
-        QTest::newRow("hash form") << "ADRIANA" << "adr123" << true << "" << "";
-        QTest::newRow("clear form, same characters") << "CARLOS" << "Segredo" << true << "" << "";
-        QTest::newRow("clear form, other case") << "CARLOS" << "segredo" << false
-                                                << "Senha Inválida! Tente Novamente ..." << "Password...";
-        QTest::newRow("clear form with a blank") << "CARLOS" << "Segredo " << false
-                                                 << "Senha Inválida! Tente Novamente ..." << "Password...";
-        QTest::newRow("wrong password") << "ADRIANA" << "adr124" << false
-                                        << "Senha Inválida! Tente Novamente ..." << "Password...";
-        QTest::newRow("unknown user") << "NINGUEM" << "adr123" << false
-                                      << "Usuário Inválido! Tente Novamente ... " << "Login...";
-        QTest::newRow("empty password") << "ADRIANA" << "" << false
-                                        << "Senha Inválida! Tente Novamente ..." << "Password...";
+        QTest::newRow("hash form") << "ADRIANA"
+                                   << "adr123" << true << ""
+                                   << "";
+        QTest::newRow("clear form, same characters") << "CARLOS"
+                                                     << "Segredo" << true << ""
+                                                     << "";
+        QTest::newRow("clear form, other case")
+            << "CARLOS"
+            << "segredo" << false << "Senha Inválida! Tente Novamente ..."
+            << "Password...";
+        QTest::newRow("clear form with a blank")
+            << "CARLOS"
+            << "Segredo " << false << "Senha Inválida! Tente Novamente ..."
+            << "Password...";
+        QTest::newRow("wrong password")
+            << "ADRIANA"
+            << "adr124" << false << "Senha Inválida! Tente Novamente ..."
+            << "Password...";
+        QTest::newRow("unknown user")
+            << "NINGUEM"
+            << "adr123" << false << "Usuário Inválido! Tente Novamente ... "
+            << "Login...";
+        QTest::newRow("empty password") << "ADRIANA"
+                                        << "" << false << "Senha Inválida! Tente Novamente ..."
+                                        << "Password...";
     }
     void entra()
     {
@@ -139,7 +154,8 @@ private slots:
         QCOMPARE(t->ctx.Sessao.Usuario, QStringLiteral("ADRIANA"));
         QCOMPARE(t->ctx.Sessao.Nome_Usuario, QStringLiteral("Adriana Souza"));
         QCOMPARE(t->ctx.Sessao.Nivel, QStringLiteral("Supervisor"));
-        const Rows conta = t->ctx.Base->Consulta_Nomeada(QStringLiteral("SP_SENHA"), {{QStringLiteral("Pusuario"), QStringLiteral("ADRIANA")}});
+        const Rows conta = t->ctx.Base->Consulta_Nomeada(
+            QStringLiteral("SP_SENHA"), {{QStringLiteral("Pusuario"), QStringLiteral("ADRIANA")}});
         QCOMPARE(t->ctx.Sessao.Cod_user, conta.first().text(u"Cod_user"));
     }
 
@@ -157,7 +173,8 @@ private slots:
 
     void senha_em_claro_recodificada()
     {
-        QCOMPARE(Senha_Guardada(t->ctx, QStringLiteral("CARLOS")).toString(), QStringLiteral("Segredo"));
+        QCOMPARE(Senha_Guardada(t->ctx, QStringLiteral("CARLOS")).toString(),
+                 QStringLiteral("Segredo"));
         {
             Frm_Senha tela(t->ctx);
             tela.txtUser()->setText(QStringLiteral("CARLOS"));
@@ -170,7 +187,8 @@ private slots:
         QVERIFY(Confere_Senha(QStringLiteral("Segredo"), guardada));
         QVERIFY(!Confere_Senha(QStringLiteral("segredo"), guardada));
         // The rest of the account is kept.
-        const Rows conta = t->ctx.Base->Consulta_Nomeada(QStringLiteral("SP_SENHA"), {{QStringLiteral("Pusuario"), QStringLiteral("CARLOS")}});
+        const Rows conta = t->ctx.Base->Consulta_Nomeada(
+            QStringLiteral("SP_SENHA"), {{QStringLiteral("Pusuario"), QStringLiteral("CARLOS")}});
         QCOMPARE(conta.first().text(u"Nome_Usuario"), QStringLiteral("Carlos Lima"));
         QCOMPARE(conta.first().text(u"Nivel"), QStringLiteral("Usuario"));
 
@@ -189,12 +207,18 @@ private slots:
         QTest::addColumn<int>("apagar");
         QTest::addColumn<QString>("texto");
         QTest::addColumn<QString>("selecionado");
-        QTest::newRow("AD completes to the first match") << "AD" << 0 << "ADMIN" << "MIN";
-        QTest::newRow("ADR") << "ADR" << 0 << "ADRIANA" << "IANA";
-        QTest::newRow("lower case shows the stored name") << "c" << 0 << "CARLOS" << "ARLOS";
-        QTest::newRow("no match") << "X" << 0 << "X" << "";
-        QTest::newRow("backspace does not complete") << "AD" << 1 << "AD" << "";
-        QTest::newRow("two backspaces") << "AD" << 2 << "A" << "";
+        QTest::newRow("AD completes to the first match") << "AD" << 0 << "ADMIN"
+                                                         << "MIN";
+        QTest::newRow("ADR") << "ADR" << 0 << "ADRIANA"
+                             << "IANA";
+        QTest::newRow("lower case shows the stored name") << "c" << 0 << "CARLOS"
+                                                          << "ARLOS";
+        QTest::newRow("no match") << "X" << 0 << "X"
+                                  << "";
+        QTest::newRow("backspace does not complete") << "AD" << 1 << "AD"
+                                                     << "";
+        QTest::newRow("two backspaces") << "AD" << 2 << "A"
+                                        << "";
     }
     void completa_usuario()
     {

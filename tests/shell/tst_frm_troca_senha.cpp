@@ -14,7 +14,8 @@ class TestFrmTrocaSenha : public QObject {
 
     QVariant Senha_Guardada(const QString& usuario)
     {
-        const Rows conta = t->ctx.Base->Consulta_Nomeada(QStringLiteral("SP_SENHA"), {{QStringLiteral("Pusuario"), usuario}});
+        const Rows conta = t->ctx.Base->Consulta_Nomeada(QStringLiteral("SP_SENHA"),
+                                                         {{QStringLiteral("Pusuario"), usuario}});
         return conta.first().value(u"Senha");
     }
 
@@ -31,11 +32,16 @@ private slots:
         QTest::addColumn<QString>("nova");
         QTest::addColumn<QString>("confirma");
         QTest::addColumn<bool>("grava");
-        QTest::newRow("equal") << "n0va!" << "n0va!" << true;
-        QTest::newRow("both empty store the empty password") << "" << "" << true;
-        QTest::newRow("differ") << "n0va!" << "n0va?" << false;
-        QTest::newRow("differ only in case") << "Nova" << "nova" << false;
-        QTest::newRow("second empty") << "nova" << "" << false;
+        QTest::newRow("equal") << "n0va!"
+                               << "n0va!" << true;
+        QTest::newRow("both empty store the empty password") << ""
+                                                             << "" << true;
+        QTest::newRow("differ") << "n0va!"
+                                << "n0va?" << false;
+        QTest::newRow("differ only in case") << "Nova"
+                                             << "nova" << false;
+        QTest::newRow("second empty") << "nova"
+                                      << "" << false;
     }
     void troca()
     {
@@ -62,7 +68,8 @@ private slots:
             return;
         }
         QCOMPARE(int(t->messages.boxes.size()), 1);
-        QCOMPARE(t->messages.boxes[0].prompt, QStringLiteral("Senha não Confere! Re-entre novamente..."));
+        QCOMPARE(t->messages.boxes[0].prompt,
+                 QStringLiteral("Senha não Confere! Re-entre novamente..."));
         QCOMPARE(t->messages.boxes[0].icon, MessageService::Critical);
         QCOMPARE(t->messages.boxes[0].title, QStringLiteral("Troca de Senha..."));
         QCOMPARE(depois, antes);

@@ -22,8 +22,8 @@ void Ajusta_Login(Variaveis& ctx, Ajuste a)
     if (a == Ajuste::SemLinha)
         ctx.Base->Executa(QStringLiteral("DELETE FROM tab_config"));
     else
-        ctx.Base->Consulta_Nomeada(QStringLiteral("SP_ATUALIZA_LOGIN"), {{QStringLiteral("Pcod"), a == Ajuste::Desligado}},
-                                   Run::Action);
+        ctx.Base->Consulta_Nomeada(QStringLiteral("SP_ATUALIZA_LOGIN"),
+                                   {{QStringLiteral("Pcod"), a == Ajuste::Desligado}}, Run::Action);
 }
 
 void Ajusta_Dicas(Variaveis& ctx, Ajuste a)
@@ -31,8 +31,8 @@ void Ajusta_Dicas(Variaveis& ctx, Ajuste a)
     if (a == Ajuste::SemLinha)
         ctx.Base->Executa(QStringLiteral("DELETE FROM tab_dicas"));
     else
-        ctx.Base->Consulta_Nomeada(QStringLiteral("SP_ATUALIZA_DICA"), {{QStringLiteral("Pcod"), a == Ajuste::Ligado}},
-                                   Run::Action);
+        ctx.Base->Consulta_Nomeada(QStringLiteral("SP_ATUALIZA_DICA"),
+                                   {{QStringLiteral("Pcod"), a == Ajuste::Ligado}}, Run::Action);
 }
 
 } // namespace
@@ -50,12 +50,13 @@ private slots:
         QLocale::setDefault(QLocale::c());
         t = std::make_unique<TestContext>();
         t->withDatabase();
-        t->ctx.Base->Consulta_Nomeada(QStringLiteral("SP_SENHA_INC"),
-                                      {{QStringLiteral("Pusuario"), QStringLiteral("MARIA")},
-                                       {QStringLiteral("pNome_Usuario"), QStringLiteral("Maria Silva")},
-                                       {QStringLiteral("pSenha"), QStringLiteral("m1")},
-                                       {QStringLiteral("pnivel"), QStringLiteral("Supervisor")}},
-                                      Run::Action);
+        t->ctx.Base->Consulta_Nomeada(
+            QStringLiteral("SP_SENHA_INC"),
+            {{QStringLiteral("Pusuario"), QStringLiteral("MARIA")},
+             {QStringLiteral("pNome_Usuario"), QStringLiteral("Maria Silva")},
+             {QStringLiteral("pSenha"), QStringLiteral("m1")},
+             {QStringLiteral("pnivel"), QStringLiteral("Supervisor")}},
+            Run::Action);
     }
     void cleanup() { t.reset(); }
 
@@ -64,11 +65,16 @@ private slots:
         QTest::addColumn<Ajuste>("login");
         QTest::addColumn<Ajuste>("dicas");
         QTest::addColumn<QStringList>("telas");
-        QTest::newRow("login, tips") << Ajuste::Ligado << Ajuste::Ligado << QStringList{"Frm_Inicial", "Frm_Senha", "Frm_dicas"};
-        QTest::newRow("login, no tips") << Ajuste::Ligado << Ajuste::Desligado << QStringList{"Frm_Inicial", "Frm_Senha"};
-        QTest::newRow("no login, tips") << Ajuste::Desligado << Ajuste::Ligado << QStringList{"Frm_Inicial", "Frm_dicas"};
-        QTest::newRow("no login, no tips") << Ajuste::Desligado << Ajuste::Desligado << QStringList{"Frm_Inicial"};
-        QTest::newRow("empty tab_config, empty tab_dicas") << Ajuste::SemLinha << Ajuste::SemLinha << QStringList{"Frm_Inicial"};
+        QTest::newRow("login, tips") << Ajuste::Ligado << Ajuste::Ligado
+                                     << QStringList{"Frm_Inicial", "Frm_Senha", "Frm_dicas"};
+        QTest::newRow("login, no tips")
+            << Ajuste::Ligado << Ajuste::Desligado << QStringList{"Frm_Inicial", "Frm_Senha"};
+        QTest::newRow("no login, tips")
+            << Ajuste::Desligado << Ajuste::Ligado << QStringList{"Frm_Inicial", "Frm_dicas"};
+        QTest::newRow("no login, no tips")
+            << Ajuste::Desligado << Ajuste::Desligado << QStringList{"Frm_Inicial"};
+        QTest::newRow("empty tab_config, empty tab_dicas")
+            << Ajuste::SemLinha << Ajuste::SemLinha << QStringList{"Frm_Inicial"};
     }
     void sequencia()
     {
@@ -194,7 +200,8 @@ private slots:
 
     void erro_ao_abrir_a_base()
     {
-        Grava_Ini(QStringLiteral("Geral"), QStringLiteral("Caminho"), QDir(t->folder).filePath(QStringLiteral("falta.mdb")),
+        Grava_Ini(QStringLiteral("Geral"), QStringLiteral("Caminho"),
+                  QDir(t->folder).filePath(QStringLiteral("falta.mdb")),
                   QDir(t->folder).filePath(QStringLiteral("rede.ini")));
         Startup inicio(t->ctx);
         QCOMPARE(inicio.Inicia(), Startup::Resultado::Erro_Base);
@@ -212,8 +219,10 @@ private slots:
         QTest::addColumn<QString>("conteudo");
         QTest::addColumn<QString>("arquivo");
         QTest::newRow("no rede.ini") << QString() << "tarvo.mdb";
-        QTest::newRow("empty Caminho") << "[Geral]\nCaminho=\n" << "tarvo.mdb";
-        QTest::newRow("Caminho names another file") << "[Geral]\nCaminho=%1\n" << "outra.mdb";
+        QTest::newRow("empty Caminho") << "[Geral]\nCaminho=\n"
+                                       << "tarvo.mdb";
+        QTest::newRow("Caminho names another file") << "[Geral]\nCaminho=%1\n"
+                                                    << "outra.mdb";
     }
     void abre_base_do_rede_ini()
     {
@@ -234,8 +243,10 @@ private slots:
     {
         QTest::addColumn<QString>("antes");
         QTest::addColumn<QString>("depois");
-        QTest::newRow("C locale is changed") << "C" << "pt_BR";
-        QTest::newRow("already dd/MM/yyyy is kept") << "en_GB" << "en_GB";
+        QTest::newRow("C locale is changed") << "C"
+                                             << "pt_BR";
+        QTest::newRow("already dd/MM/yyyy is kept") << "en_GB"
+                                                    << "en_GB";
     }
     void formato_de_data()
     {
@@ -244,7 +255,8 @@ private slots:
         QLocale::setDefault(QLocale(antes));
         Startup::Ajusta_Formato_Data();
         QCOMPARE(QLocale().name(), depois);
-        QCOMPARE(QLocale().toString(QDate(2026, 1, 5), QLocale::ShortFormat), QStringLiteral("05/01/2026"));
+        QCOMPARE(QLocale().toString(QDate(2026, 1, 5), QLocale::ShortFormat),
+                 QStringLiteral("05/01/2026"));
         QLocale::setDefault(QLocale::c());
     }
 };
