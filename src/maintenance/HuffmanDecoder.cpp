@@ -2,6 +2,7 @@
 
 #include "maintenance/HuffmanError.h"
 #include "maintenance/HuffmanProgress.h"
+#include "maintenance/LargeArray.h"
 
 #include <algorithm>
 #include <bit>
@@ -47,14 +48,14 @@ struct Node
     std::uint8_t depth = 0;
 };
 
-// The tree the block's codes describe, and a lookup of the first Table_Bits bits of a code.
-// A value on a node ends a code there, whatever lies below it.
+// The tree the block's codes describe, and a lookup of the first Table_Bits bits: up to three whole
+// codes per entry. A value on a node ends a code there, whatever lies below it.
 class CodeTree
 {
 public:
     std::vector<Node> nodes;
-    // value | length << 8 for a code of at most Table_Bits bits; 0 where the slow walk must decide.
-    std::uint16_t fast[Table_Size] = {};
+    // Bits 0-5: bits taken (0 = the slow walk must decide), 6-7: values, 8-31: the values, first lowest.
+    std::uint32_t fast[Table_Size] = {};
     unsigned minDepth = 0;
 
     void add(int value, const unsigned char* bits, std::uint64_t start, unsigned length)
@@ -82,11 +83,31 @@ public:
         for (const Node& n : nodes)
             if (n.value >= 0)
                 minDepth = std::min<unsigned>(minDepth, n.depth);
-        fill(0, 0, 0);
+        std::uint16_t single[Table_Size] = {};
+        fill(single, 0, 0, 0);
+        for (unsigned i = 0; i < Table_Size; ++i) {
+            unsigned taken = single[i] >> 8;
+            if (taken == 0)
+                continue;
+            std::uint32_t values = single[i] & 0xff;
+            unsigned count = 1;
+            while (count < 3) {
+                // The entry for the rest is valid only if its code lies within the bits the index holds.
+                const unsigned next = single[i >> taken];
+                const unsigned length = next >> 8;
+                if (length == 0 || taken + length > Table_Bits)
+                    break;
+                values |= (next & 0xffu) << (8 * count);
+                taken += length;
+                ++count;
+            }
+            fast[i] = taken | (count << 6) | (values << 8);
+        }
     }
 
 private:
-    void fill(int node, unsigned depth, unsigned prefix)
+    // value | length << 8 for a code of at most Table_Bits bits; missing and longer codes stay 0.
+    void fill(std::uint16_t* single, int node, unsigned depth, unsigned prefix)
     {
         for (unsigned b = 0; b < 2; ++b) {
             const int c = nodes[node].child[b];
@@ -95,11 +116,10 @@ private:
             if (c >= 0 && nodes[c].value >= 0) {
                 const auto entry = static_cast<std::uint16_t>(unsigned(nodes[c].value) | (d << 8));
                 for (unsigned i = p; i < Table_Size; i += 1u << d)
-                    fast[i] = entry;
+                    single[i] = entry;
             } else if (c >= 0 && d < Table_Bits) {
-                fill(c, d, p);
+                fill(single, c, d, p);
             }
-            // Missing children and codes longer than the table stay 0.
         }
     }
 };
@@ -134,10 +154,10 @@ public:
 
     bool canRunFast(const unsigned char* o, const unsigned char* oend) const
     {
-        return (bitpos >> 3) + 16 <= m_size && oend - o >= 8;
+        return (bitpos >> 3) + 16 <= m_size && oend - o >= 16;
     }
 
-    // Table lookups four codes per refill while 8 input bytes and 4 output bytes remain. Returns false
+    // Four table lookups per refill while 8 input bytes and 16 output bytes remain. Returns false
     // when a code needs the slow walk.
     bool fast(unsigned char*& o, const unsigned char* oend, std::uint64_t maxBytes)
     {
@@ -148,25 +168,29 @@ public:
         std::uint64_t buf = load64(p) >> skip;
         unsigned nb = 56 - skip;
         p += 7;
-        const std::uint16_t* const table = m_tree.fast;
+        const std::uint32_t* const table = m_tree.fast;
         bool ok = true;
-        while (p <= stop && oend - o >= 4) {
+        auto step = [&]() {
+            const std::uint32_t e = table[buf & (Table_Size - 1)];
+            const unsigned taken = e & 63;
+            if (taken == 0)
+                return false;
+            const std::uint32_t values = e >> 8;
+            std::memcpy(o, &values, 4);
+            o += (e >> 6) & 3;
+            buf >>= taken;
+            nb -= taken;
+            return true;
+        };
+        while (p <= stop && oend - o >= 16) {
             buf |= load64(p) << nb;
             p += (63 - nb) >> 3;
             nb |= 56;
-            for (int r = 0; r < 4; ++r) {
-                const unsigned e = table[buf & (Table_Size - 1)];
-                const unsigned len = e >> 8;
-                if (len == 0) {
-                    ok = false;
-                    goto done;
-                }
-                *o++ = static_cast<unsigned char>(e);
-                buf >>= len;
-                nb -= len;
+            if (!step() || !step() || !step() || !step()) {
+                ok = false;
+                break;
             }
         }
-    done:
         bitpos = std::uint64_t(p - m_data) * 8 - nb;
         return ok;
     }
@@ -183,8 +207,11 @@ private:
 QByteArray HuffmanDecoder::decode(const unsigned char* data, std::uint64_t length, HuffmanProgress& progress)
 {
     if (length >= 4 && data[0] == 72 && data[1] == 69 && data[3] == 13) {
-        if (data[2] == 48)
-            return QByteArray(reinterpret_cast<const char*>(data) + 4, qsizetype(length) - 4);
+        if (data[2] == 48) {
+            QByteArray out = largeArray(qsizetype(length) - 4);
+            std::memcpy(out.data(), data + 4, std::size_t(length - 4));
+            return out;
+        }
         if (data[2] != 51)
             throw HuffmanError::codec(QStringLiteral("HuffmanDecode()"),
                                       QStringLiteral("The data either was not compressed with HE3 or is corrupt "
@@ -235,7 +262,7 @@ QByteArray HuffmanDecoder::decode(const unsigned char* data, std::uint64_t lengt
     if (outLength > dataBytes * 8 / tree.minDepth)
         truncated();
 
-    QByteArray output(qsizetype(outLength), Qt::Uninitialized);
+    QByteArray output = largeArray(qsizetype(outLength));
     auto* const out = reinterpret_cast<unsigned char*>(output.data());
     unsigned char* o = out;
     unsigned char* const oend = out + outLength;

@@ -1,6 +1,7 @@
 #include "maintenance/HuffmanEncoder.h"
 
 #include "maintenance/HuffmanProgress.h"
+#include "maintenance/LargeArray.h"
 
 #include <algorithm>
 #include <bit>
@@ -114,37 +115,44 @@ unsigned char fold(std::uint64_t x)
     return static_cast<unsigned char>(x);
 }
 
-// Code words of at most maxBits bits, two symbols per flush when they fit in 56 bits together.
-template <bool Pairs>
+// Code words of at most 56 bits. Four codes go in per flush whenever they fit together, which is
+// the usual case; otherwise they go one at a time.
 unsigned char* writeData(const unsigned char* in, std::size_t n, BitWriter& w, const std::uint64_t* word,
                          const std::uint8_t* len)
 {
     std::uint64_t buf = w.m_buf;
     unsigned count = w.m_count;
     unsigned char* out = w.m_out;
-    std::size_t i = 0;
-    if constexpr (Pairs) {
-        for (; i + 2 <= n; i += 2) {
-            const unsigned a = in[i], b = in[i + 1];
-            buf |= word[a] << count;
-            count += len[a];
-            buf |= word[b] << count;
-            count += len[b];
-            store64(out, buf);
-            out += count >> 3;
-            buf >>= count & 56;
-            count &= 7;
-        }
-    }
-    for (; i < n; ++i) {
-        const unsigned a = in[i];
+    auto one = [&](unsigned a) {
         buf |= word[a] << count;
         count += len[a];
         store64(out, buf);
         out += count >> 3;
         buf >>= count & 56;
         count &= 7;
+    };
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const unsigned a = in[i], b = in[i + 1], c = in[i + 2], d = in[i + 3];
+        const unsigned s1 = count + len[a];
+        const unsigned s2 = s1 + len[b];
+        const unsigned s3 = s2 + len[c];
+        const unsigned s4 = s3 + len[d];
+        if (s4 <= 63) [[likely]] {
+            buf |= (word[a] << count) | (word[b] << s1) | (word[c] << s2) | (word[d] << s3);
+            store64(out, buf);
+            out += s4 >> 3;
+            buf >>= s4 & 56;
+            count = s4 & 7;
+        } else {
+            one(a);
+            one(b);
+            one(c);
+            one(d);
+        }
     }
+    for (; i < n; ++i)
+        one(in[i]);
     w.m_buf = buf;
     w.m_count = count;
     w.m_out = out;
@@ -224,7 +232,7 @@ HuffmanEncoder::CodeTable HuffmanEncoder::codes(const Counts& counts)
 
 QByteArray HuffmanEncoder::stored(const unsigned char* data, std::uint32_t length)
 {
-    QByteArray out(qsizetype(length) + 4, Qt::Uninitialized);
+    QByteArray out = largeArray(qsizetype(length) + 4);
     std::memcpy(out.data(), Stored_Signature, 4);
     if (length > 0)
         std::memcpy(out.data() + 4, data, length);
@@ -269,7 +277,7 @@ QByteArray HuffmanEncoder::encode(const unsigned char* data, std::uint32_t lengt
 
     const std::uint64_t headerBytes = 11 + 2 * std::uint64_t(symbols) + (codeBits + 7) / 8;
     const std::uint64_t total = headerBytes + dataBytes;
-    QByteArray block(qsizetype(total + 8), Qt::Uninitialized);
+    QByteArray block = largeArray(qsizetype(total + 8));
     auto* out = reinterpret_cast<unsigned char*>(block.data());
     std::memcpy(out, Compressed_Signature, 4);
     out[4] = checksum;
@@ -300,10 +308,8 @@ QByteArray HuffmanEncoder::encode(const unsigned char* data, std::uint32_t lengt
     for (std::uint32_t i = 0; i < length; i += 10000) {
         progress.at(i, length, 88, 12);
         const std::uint32_t n = std::min<std::uint32_t>(10000, length - i);
-        if (maxLength <= 28) {
-            writeData<true>(data + i, n, w, word, len);
-        } else if (maxLength <= 56) {
-            writeData<false>(data + i, n, w, word, len);
+        if (maxLength <= 56) {
+            writeData(data + i, n, w, word, len);
         } else {
             for (std::uint32_t k = 0; k < n; ++k)
                 w.putCode(table[data[i + k]]);

@@ -3,6 +3,7 @@
 #include "maintenance/HuffmanDecoder.h"
 #include "maintenance/HuffmanEncoder.h"
 #include "maintenance/HuffmanProgress.h"
+#include "maintenance/LargeArray.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -88,7 +89,7 @@ QByteArray clsHuffman::readWhole(const QString& path, const QString& source, qin
     const qint64 size = file.size();
     if (size > limit)
         throw tooLarge(source);
-    QByteArray bytes(qsizetype(size), Qt::Uninitialized);
+    QByteArray bytes = largeArray(qsizetype(size));
     qint64 done = 0;
     while (done < size) {
         errno = 0;
