@@ -58,8 +58,7 @@ void FieldLeft::focusChanged(QWidget* old, QWidget* now)
     }
     if (!field || field == now || field->isAncestorOf(now))
         return;
-    QPointer<QWidget> to(now);
-    trigger(field, to.data());
+    trigger(field, now);
 }
 
 void Run_Field_Left(QWidget* field, QWidget* focusTo)

@@ -4,6 +4,8 @@
 #include <QColor>
 #include <QFont>
 #include <QStringList>
+#include <algorithm>
+#include <numeric>
 #include <optional>
 #include <vector>
 
@@ -61,9 +63,6 @@ private:
     int cols_ = 0;
     QFont font_;
 };
-
-#include <algorithm>
-#include <numeric>
 
 template <class Key, class Less>
 void GridModel::sortBy(int col, Key key, Less less)

@@ -80,8 +80,8 @@ MessageService::Answer QtMessages::MsgBox(const QString& prompt, Icon icon, Butt
         parent = QApplication::activeWindow();
     auto box = build(prompt, icon, buttons, title, parent);
     box->exec();
-    const auto* clicked = box->clickedButton();
+    QAbstractButton* clicked = box->clickedButton();
     if (!clicked) // closed without a button: the escape answer
         return buttons == YesNo ? AnswerNo : (buttons == Ok ? AnswerOk : AnswerCancel);
-    return answerOf(box->standardButton(const_cast<QAbstractButton*>(clicked)));
+    return answerOf(box->standardButton(clicked));
 }

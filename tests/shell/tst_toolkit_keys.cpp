@@ -40,6 +40,17 @@ struct Screen {
     }
 };
 
+// Types text key by key; letters outside ASCII go as their own key events.
+void type(QWidget* w, const QString& text)
+{
+    for (QChar c : text) {
+        if (c.unicode() < 128)
+            QTest::keyClick(w, c.toLatin1());
+        else
+            QTest::sendKeyEvent(QTest::Click, w, Qt::Key(c.toUpper().unicode()), QString(c), Qt::NoModifier);
+    }
+}
+
 } // namespace
 
 class TestToolkitKeys : public QObject {
@@ -199,7 +210,7 @@ void TestToolkitKeys::keyFilters()
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
     box->setFocus();
 
-    QTest::keyClicks(box, typed);
+    type(box, typed);
     QCOMPARE(box->text(), text);
     QTest::keyClick(box, Qt::Key_Backspace); // backspace always passes
     QCOMPARE(box->text(), text.chopped(1));

@@ -1,6 +1,8 @@
 #include "data/DbError.h"
 #include "data/Ini.h"
+#include "shell/DesktopSystem.h"
 #include "shell/QtMessages.h"
+#include "shell/QtScreens.h"
 #include "shell/Variaveis.h"
 #include "support/FakeServices.h"
 #include "support/TestData.h"
@@ -37,6 +39,10 @@ private slots:
     void fakeMessagesRecordAndAnswer();
     void screensByName();
     void screensByType();
+
+    void productionScreensRunModally();
+    void startingPrograms_data();
+    void startingPrograms();
 
     void contextHasItsDoubles();
     void abreBaseReadsRedeIni();
@@ -160,6 +166,41 @@ void TestToolkitServices::screensByType()
     });
     QCOMPARE(result, int(QDialog::Rejected));
     QCOMPARE(t.screens.opened, QStringList{"Tela_Teste"});
+}
+
+void TestToolkitServices::productionScreensRunModally()
+{
+    TestContext t;
+    QtScreens screens;
+    screens.registerScreen(QStringLiteral("Tela_Teste"), [](Variaveis& ctx, QWidget* parent) {
+        return std::make_unique<Tela_Teste>(ctx, parent);
+    });
+    bool wasModal = false;
+    QTimer::singleShot(0, this, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        wasModal = modal && modal->objectName() == u"Tela_Teste";
+        if (auto* d = qobject_cast<QDialog*>(modal))
+            d->accept();
+    });
+    QCOMPARE(screens.open(QStringLiteral("Tela_Teste"), t.ctx, nullptr), int(QDialog::Accepted));
+    QVERIFY(wasModal);
+}
+
+void TestToolkitServices::startingPrograms_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<bool>("started");
+    QTest::newRow("a program") << "/bin/true" << true;
+    QTest::newRow("no such program") << "/nonexistent/calc" << false;
+    QTest::newRow("nothing configured") << "" << false;
+}
+
+void TestToolkitServices::startingPrograms()
+{
+    QFETCH(QString, program);
+    QFETCH(bool, started);
+    DesktopSystem system;
+    QCOMPARE(system.Inicia_Programa(program, {}), started);
 }
 
 void TestToolkitServices::contextHasItsDoubles()
