@@ -472,6 +472,15 @@ void Rotex_Text::ReadProperties(const PropertyBag& bag)
 
 // ---- events ------------------------------------------------------------------
 
+bool Rotex_Text::event(QEvent* event)
+{
+    // The focus may have moved to another field while another window was active:
+    // no focus-out reached this box then, so leave it now.
+    if (event->type() == QEvent::WindowActivate && focused_ && window()->focusWidget() != Text3)
+        focusOut();
+    return QWidget::event(event);
+}
+
 QLineEdit* Rotex_Text::textBox() const
 {
     return Text3;

@@ -40,6 +40,7 @@ private slots:
     void initialState();
     void mouseEvents();
     void tabOrderReachesTheBoxes();
+    void focusMovedWhileAnotherWindowIsActive();
 };
 
 namespace {
@@ -597,6 +598,30 @@ void tst_Rotex_Text::tabOrderReachesTheBoxes()
     QVERIFY(a->textBox()->hasFocus());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
     QVERIFY(b->textBox()->hasFocus());
+}
+
+void tst_Rotex_Text::focusMovedWhileAnotherWindowIsActive()
+{
+    // A dialog over the screen closes and the screen moves the focus before it is
+    // active again: the field left is cleaned up and loses its highlight.
+    Janela j;
+    QVERIFY(j.ativa());
+    j.primeiro->textBox()->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(j.primeiro->textBox()->hasFocus());
+    j.primeiro->setText(QStringLiteral("a  b "));
+    QWidget dialogo;
+    dialogo.show();
+    QApplication::setActiveWindow(&dialogo);
+    QVERIFY(QTest::qWaitForWindowActive(&dialogo));
+    j.segundo->textBox()->setFocus(Qt::OtherFocusReason);
+    dialogo.hide();
+    QApplication::setActiveWindow(&j.janela);
+    QVERIFY(QTest::qWaitForWindowActive(&j.janela));
+    QTRY_VERIFY(j.segundo->textBox()->hasFocus());
+    QCOMPARE(Valor_Classico(j.primeiro->BackColor()), Branco);
+    QVERIFY(!j.primeiro->Font().bold());
+    QCOMPARE(j.primeiro->Text(), QStringLiteral("a b"));
+    QCOMPARE(Valor_Classico(j.segundo->BackColor()), Amarelo_Foco);
 }
 
 QTEST_MAIN(tst_Rotex_Text)
