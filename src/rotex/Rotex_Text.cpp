@@ -66,6 +66,8 @@ Rotex_Text::Rotex_Text(QWidget* parent)
     paintBox(Branco);
     Pinta(Text3, QPalette::Text, Cor_Classica(Texto_Janela));
     Text3->setMouseTracking(true);
+    // The classic box took no dropped text; a drop would pass by the key filters.
+    Text3->setAcceptDrops(false);
     Text3->installEventFilter(this);
     setFocusProxy(Text3);
     setFocusPolicy(Qt::StrongFocus);

@@ -1,6 +1,7 @@
 #include "rotex/ClassicColor.h"
 #include "rotex/Rotex_Text.h"
 
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMetaProperty>
@@ -41,6 +42,7 @@ private slots:
     void mouseEvents();
     void tabOrderReachesTheBoxes();
     void focusMovedWhileAnotherWindowIsActive();
+    void composedTextIsFiltered();
 };
 
 namespace {
@@ -622,6 +624,20 @@ void tst_Rotex_Text::focusMovedWhileAnotherWindowIsActive()
     QVERIFY(!j.primeiro->Font().bold());
     QCOMPARE(j.primeiro->Text(), QStringLiteral("a b"));
     QCOMPARE(Valor_Classico(j.segundo->BackColor()), Amarelo_Foco);
+}
+
+void tst_Rotex_Text::composedTextIsFiltered()
+{
+    // Text committed by an input method goes through the same rules, character by character.
+    Rotex_Text campo;
+    campo.setUPTEXT(true);
+    QList<int> vistos;
+    connect(&campo, &Rotex_Text::KeyPress, this, [&](short& KeyAscii) { vistos << KeyAscii; });
+    QInputMethodEvent ime;
+    ime.setCommitString(QString::fromUtf8("a'ç"));
+    QCoreApplication::sendEvent(campo.textBox(), &ime);
+    QCOMPARE(vistos, (QList<int>{97, 39, 231}));
+    QCOMPARE(campo.Text(), QString::fromUtf8("Aç"));
 }
 
 QTEST_MAIN(tst_Rotex_Text)
