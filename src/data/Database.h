@@ -62,8 +62,16 @@ public:
     void rollback();
     bool inTransaction() const { return depth_ > 0; }
 
+    // Forgets the catalogue read so far (after tarvo-admin has written it).
+    void reloadCatalogue();
+    const QString& connectionName() const { return connectionName_; }
+    // An unconnected object for that engine; used by open and create.
+    static std::unique_ptr<Database> make(const QString& target, Engine engine);
+
 private:
     Database(QString target, QString connectionName);
+    Rows run(const QString& sql, const QStringList& names, const std::vector<QVariant>& values,
+             bool returnsRows);
     QString target_;
     QString connectionName_;
     std::unique_ptr<Dialect> dialect_;

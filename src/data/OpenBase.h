@@ -10,6 +10,9 @@ class Settings;
 // The program folder: TARVO_HOME when set, else the executable's folder.
 QString Pasta_Programa();
 
+// rede.ini of that folder, found without regard to the case of its name.
+QString Arquivo_Rede(const QString& pastaPrograma);
+
 struct BaseAberta {
     QString caminho;                  // Caminho_Base
     std::unique_ptr<Database> base;   // Base

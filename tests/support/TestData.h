@@ -16,4 +16,4 @@ std::unique_ptr<Database> Abre_Base_Teste(const QString& path);
 // fixture started); empty when none is running.
 QString Servidor_Postgres();
 // A new empty database on that server, with the schema and first rows; its URL.
-QString Cria_Base_Postgres(const QString& name);
+QString Cria_Base_Postgres(const QString& name, bool demo = false);

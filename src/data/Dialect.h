@@ -1,0 +1,46 @@
+#pragma once
+
+#include "data/Catalogue.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+#include <memory>
+
+class QSqlError;
+class DbError;
+enum class Engine;
+
+// Everything that differs between the SQL engines, and nothing else.
+class Dialect {
+public:
+    explicit Dialect(Engine engine) : engine_(engine) {}
+
+    Engine engine() const { return engine_; }
+    QString driverName() const;
+    QString schemaResource() const;
+
+    // Called once on every new connection (functions the schema relies on).
+    void prepare(QSqlDatabase& db) const;
+
+    // The positional marker that replaces ":name" for a parameter of that type
+    // (PostgreSQL needs the type where the statement leaves it open).
+    QString placeholder(std::optional<ParamType> type) const;
+    // A converted parameter value in the form the engine binds.
+    QVariant bindValue(const QVariant& value, std::optional<ParamType> type) const;
+    // A value read from the engine, in the types the screens expect.
+    QVariant readValue(const QVariant& value) const;
+
+    QString beginStatement() const;
+
+    DbError error(const QSqlError& e) const;
+
+    // A user's LIKE pattern as the engine reads it: backslash is no escape character.
+    QString likePattern(const QString& pattern) const;
+
+    // The text the search columns hold: upper case without accents.
+    static QString searchKey(QStringView text);
+
+private:
+    Engine engine_;
+};

@@ -1,0 +1,122 @@
+#include "data/Ini.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QStringList>
+
+// QSettings reads neither case-insensitive sections nor raw Windows paths (it treats
+// backslashes as escapes), so rede.ini is handled line by line as the system does.
+namespace {
+
+constexpr int Limite = 254;
+
+QStringList lerLinhas(const QString& arquivo)
+{
+    QFile f(arquivo);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QString texto = QString::fromUtf8(f.readAll());
+    texto.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QStringList linhas = texto.split(u'\n');
+    if (!linhas.isEmpty() && linhas.last().isEmpty())
+        linhas.removeLast();
+    return linhas;
+}
+
+// The section name of a "[name]" line, or a null string.
+QString secaoDe(const QString& linha)
+{
+    const QString t = linha.trimmed();
+    if (t.size() >= 2 && t.front() == u'[') {
+        const qsizetype fim = t.indexOf(u']');
+        if (fim > 0)
+            return t.mid(1, fim - 1).trimmed();
+    }
+    return {};
+}
+
+// Key of a "key=value" line (null when the line is no assignment) and its value.
+QString chaveDe(const QString& linha, QString* valor = nullptr)
+{
+    const QString t = linha.trimmed();
+    if (t.isEmpty() || t.front() == u';')
+        return {};
+    const qsizetype igual = t.indexOf(u'=');
+    if (igual <= 0)
+        return {};
+    if (valor)
+        *valor = t.mid(igual + 1).trimmed();
+    return t.left(igual).trimmed();
+}
+
+bool mesmo(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+QString Le_Ini(const QString& secao, const QString& chave, const QString& arquivo)
+{
+    bool dentro = false;
+    for (const QString& linha : lerLinhas(arquivo)) {
+        const QString s = secaoDe(linha);
+        if (!s.isNull()) {
+            if (dentro)
+                break;
+            dentro = mesmo(s, secao);
+            continue;
+        }
+        if (!dentro)
+            continue;
+        QString valor;
+        if (mesmo(chaveDe(linha, &valor), chave)) {
+            // A value in matching quotes reads without them.
+            if (valor.size() >= 2 && (valor.front() == u'"' || valor.front() == u'\'')
+                && valor.back() == valor.front())
+                valor = valor.mid(1, valor.size() - 2);
+            return valor.left(Limite);
+        }
+    }
+    return {};
+}
+
+void Grava_Ini(const QString& secao, const QString& chave, const QString& valor,
+               const QString& arquivo)
+{
+    QStringList linhas = lerLinhas(arquivo);
+    const QString nova = chave + u'=' + valor;
+    qsizetype inicio = -1; // the section's header line
+    qsizetype ultima = -1; // its last non-empty line
+    bool gravado = false;
+    for (qsizetype i = 0; i < linhas.size() && !gravado; ++i) {
+        const QString s = secaoDe(linhas[i]);
+        if (!s.isNull()) {
+            if (inicio >= 0)
+                break;
+            if (mesmo(s, secao))
+                inicio = ultima = i;
+            continue;
+        }
+        if (inicio < 0)
+            continue;
+        if (!linhas[i].trimmed().isEmpty())
+            ultima = i;
+        if (mesmo(chaveDe(linhas[i]), chave)) {
+            linhas[i] = nova;
+            gravado = true;
+        }
+    }
+    if (!gravado) {
+        if (inicio >= 0) {
+            linhas.insert(ultima + 1, nova);
+        } else {
+            linhas << u'[' + secao + u']' << nova;
+        }
+    }
+    QSaveFile f(arquivo);
+    if (!f.open(QIODevice::WriteOnly))
+        return;
+    f.write((linhas.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+    f.commit();
+}

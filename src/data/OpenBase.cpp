@@ -1,0 +1,43 @@
+#include "data/OpenBase.h"
+
+#include "data/Ini.h"
+#include "data/Settings.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+QString Pasta_Programa()
+{
+    const QString home = qEnvironmentVariable("TARVO_HOME");
+    if (!home.isEmpty())
+        return QDir::cleanPath(home);
+    return QCoreApplication::applicationDirPath();
+}
+
+QString Arquivo_Rede(const QString& pastaPrograma)
+{
+    // The file may have been written as REDE.ini; the name is matched without case.
+    const QDir pasta(pastaPrograma);
+    const QStringList achados = pasta.entryList({QStringLiteral("rede.ini")}, QDir::Files);
+    return pasta.filePath(achados.isEmpty() ? QStringLiteral("rede.ini") : achados.first());
+}
+
+BaseAberta Abre_Base_Dados(const QString& pastaPrograma, const Settings& settings)
+{
+    BaseAberta aberta;
+    aberta.caminho = Le_Ini(QStringLiteral("Geral"), QStringLiteral("Caminho"), Arquivo_Rede(pastaPrograma));
+    if (aberta.caminho.isEmpty())
+        aberta.caminho = QDir(pastaPrograma).filePath(QStringLiteral("tarvo.mdb"));
+    QString alvo = aberta.caminho;
+    const bool url = alvo.startsWith(u"postgres", Qt::CaseInsensitive) && alvo.contains(u"://");
+    if (!url && QFileInfo(alvo).isRelative())
+        alvo = QDir(pastaPrograma).filePath(alvo);
+    const QString senhaPg = settings.value(QStringLiteral("postgresql/password")).toString();
+    aberta.base = Database::open(alvo, senhaPg);
+    aberta.report = Database::open(alvo, senhaPg);
+    if (!aberta.base->hasStoredQuery(QStringLiteral("SP_SENHA")))
+        throw DbError(QStringLiteral("3265"),
+                      QStringLiteral("Item não encontrado nesta coleção (consulta SP_SENHA)."));
+    return aberta;
+}

@@ -1,0 +1,65 @@
+#include "data/Rows.h"
+
+#include "data/DbError.h"
+
+#include <QDate>
+#include <QDateTime>
+
+Rows::Rows(QStringList fields, std::vector<QVariantList> data)
+    : fields_(std::move(fields)), data_(std::move(data))
+{
+}
+
+int Rows::fieldIndex(QStringView field) const
+{
+    for (int i = 0; i < fields_.size(); ++i) {
+        if (QStringView(fields_[i]).compare(field, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+int Rows::requireField(QStringView field) const
+{
+    const int i = fieldIndex(field);
+    if (i < 0)
+        throw DbError(QStringLiteral("3265"),
+                      QStringLiteral("Campo não encontrado no resultado: %1").arg(field));
+    return i;
+}
+
+QVariant Rows::value(int row, QStringView field) const
+{
+    const int column = requireField(field);
+    if (row < 0 || row >= count())
+        throw DbError(QStringLiteral("3021"), QStringLiteral("Nenhum registro atual."));
+    return data_[size_t(row)][column];
+}
+
+QVariant Rows::Row::value(QStringView field) const
+{
+    return rows_->value(index_, field);
+}
+
+QString Rows::Row::text(QStringView field) const
+{
+    const QVariant v = value(field);
+    if (v.isNull())
+        return {};
+    // Dates read as the screens show them.
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().date().toString(QStringLiteral("dd/MM/yyyy"));
+    if (v.typeId() == QMetaType::Double) {
+        const double d = v.toDouble();
+        // Whole quantities without a fraction; others with a comma, as typed.
+        return QString::number(d, 'g', QLocale::FloatingPointShortest).replace(u'.', u',');
+    }
+    return v.toString();
+}
+
+bool Rows::Row::isNull(QStringView field) const
+{
+    return value(field).isNull();
+}

@@ -1,0 +1,165 @@
+#include "data/Schema.h"
+
+#include "data/Catalogue.h"
+#include "data/Database.h"
+#include "data/Dialect.h"
+
+#include <QFile>
+
+namespace {
+
+const QStringList Tabelas = {
+    QStringLiteral("Passwords"), QStringLiteral("tab_config"), QStringLiteral("tab_dicas"),
+    QStringLiteral("produtos"), QStringLiteral("categoria"), QStringLiteral("UNIDADE"),
+    QStringLiteral("estado"), QStringLiteral("funcionario"), QStringLiteral("fornecedor"),
+    QStringLiteral("Pedidos_Compra"), QStringLiteral("estoque_entrada"), QStringLiteral("movimento"),
+    QStringLiteral("solicitacao"), QStringLiteral("defeituosos"), QStringLiteral("tab_setor"),
+    QStringLiteral("contadores"), QStringLiteral("historico_backup"),
+    QStringLiteral("tarvo_consultas"), QStringLiteral("tarvo_meta"),
+};
+
+QString paramNames(const std::vector<StoredParam>& params)
+{
+    QStringList names;
+    for (const StoredParam& p : params)
+        names << p.name + u' ' + Catalogue::typeName(p.type);
+    return names.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+QStringList Schema::comandos(const QString& script)
+{
+    QStringList out;
+    QStringList current;
+    bool body = false;
+    for (const QString& line : script.split(u'\n')) {
+        const QString t = line.trimmed();
+        if (!body && (t.isEmpty() || t.startsWith(u"--")))
+            continue;
+        current << line;
+        if (line.count(QStringLiteral("$$")) % 2 == 1)
+            body = !body;
+        if (!body && t.endsWith(u';')) {
+            QString sql = current.join(u'\n').trimmed();
+            sql.chop(1);
+            out << sql;
+            current.clear();
+        }
+    }
+    if (!current.join(QString()).trimmed().isEmpty())
+        out << current.join(u'\n').trimmed();
+    return out;
+}
+
+void Schema::gravaCatalogo(Database& base, const Catalogue& catalogo)
+{
+    Transaction t(base);
+    base.Executa(QStringLiteral("DELETE FROM tarvo_consultas"));
+    for (const StoredQuery& q : catalogo.queries()) {
+        base.Executa(QStringLiteral("INSERT INTO tarvo_consultas (nome, tipo, parametros, texto) "
+                                    "VALUES (:nome, :tipo, :parametros, :texto)"),
+                     {{QStringLiteral("nome"), q.name},
+                      {QStringLiteral("tipo"), q.action ? QStringLiteral("action") : QStringLiteral("rows")},
+                      {QStringLiteral("parametros"), Catalogue::encodeParams(q.params)},
+                      {QStringLiteral("texto"), q.sql}});
+    }
+    t.commit();
+    base.reloadCatalogue();
+}
+
+void Schema::cria(Database& base, const QString& senhaAdminCodificada)
+{
+    const Catalogue catalogo = Catalogue::shipped(base.engine()); // registers the resources
+    QFile f(base.dialect().schemaResource());
+    if (!f.open(QIODevice::ReadOnly))
+        throw DbError(QStringLiteral("3024"), QStringLiteral("Esquema não encontrado."));
+    Transaction t(base);
+    for (const QString& sql : comandos(QString::fromUtf8(f.readAll())))
+        base.Executa(sql);
+    base.Executa(QStringLiteral("INSERT INTO tarvo_meta (chave, valor) VALUES ('versao', :v)"),
+                 {{QStringLiteral("v"), QString::number(Versao)}});
+    base.Executa(QStringLiteral("INSERT INTO Passwords (Cod_User, Usuario, Nome_Usuario, Senha, Nivel) "
+                                "VALUES (1, 'ADMIN', 'Administrador do Sistema', :senha, 'Administrador')"),
+                 {{QStringLiteral("senha"), senhaAdminCodificada}});
+    if (base.engine() == Engine::PostgreSQL)
+        base.Executa(QStringLiteral("SELECT setval(pg_get_serial_sequence('passwords', 'cod_user'), 1)"));
+    gravaCatalogo(base, catalogo);
+    t.commit();
+    base.reloadCatalogue();
+}
+
+int Schema::versao(Database& base)
+{
+    try {
+        const Rows r = base.Abre_Consulta(QStringLiteral("SELECT valor FROM tarvo_meta WHERE chave = 'versao'"));
+        return r.found() ? r.first().text(u"valor").toInt() : 0;
+    } catch (const DbError&) {
+        return 0;
+    }
+}
+
+QStringList Schema::confere(Database& base)
+{
+    QStringList problemas;
+    if (base.engine() == Engine::SQLite) {
+        try {
+            const Rows r = base.Abre_Consulta(QStringLiteral("PRAGMA integrity_check"));
+            for (const auto row : r) {
+                const QString msg = row.value(r.fields().value(0)).toString();
+                if (msg != u"ok")
+                    problemas << QStringLiteral("integridade: %1").arg(msg);
+            }
+        } catch (const DbError& e) {
+            problemas << QStringLiteral("integridade: %1").arg(e.texto());
+        }
+    }
+    for (const QString& tabela : Tabelas) {
+        try {
+            base.Abre_Consulta(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(tabela));
+        } catch (const DbError& e) {
+            problemas << QStringLiteral("tabela %1 ausente: %2").arg(tabela, e.texto());
+        }
+    }
+    for (const QString& tabela : {QStringLiteral("tab_config"), QStringLiteral("tab_dicas"),
+                                  QStringLiteral("contadores")}) {
+        try {
+            const int n = base.Abre_Consulta(QStringLiteral("SELECT * FROM %1").arg(tabela)).count();
+            if (n != 1)
+                problemas << QStringLiteral("tabela %1 tem %2 linhas (deve ter uma)").arg(tabela).arg(n);
+        } catch (const DbError&) {
+            // reported above
+        }
+    }
+    try {
+        if (base.Abre_Consulta(QStringLiteral("SELECT Cod_User FROM Passwords")).isEmpty())
+            problemas << QStringLiteral("nenhuma conta de usuário em Passwords");
+    } catch (const DbError&) {
+    }
+    const int v = versao(base);
+    if (v != Versao)
+        problemas << QStringLiteral("versão do esquema %1 (esperada %2)").arg(v).arg(Versao);
+
+    base.reloadCatalogue();
+    try {
+        Catalogue& arquivo = base.catalogue();
+        for (const StoredQuery& esperada : Catalogue::shipped(base.engine()).queries()) {
+            const StoredQuery* q = arquivo.find(esperada.name);
+            if (!q) {
+                problemas << QStringLiteral("consulta %1 ausente").arg(esperada.name);
+                continue;
+            }
+            bool iguais = q->params.size() == esperada.params.size() && q->action == esperada.action;
+            for (const StoredParam& p : esperada.params) {
+                const StoredParam* achado = q->param(p.name);
+                iguais = iguais && achado && achado->type == p.type;
+            }
+            if (!iguais)
+                problemas << QStringLiteral("consulta %1: parâmetros (%2), esperados (%3)")
+                                 .arg(esperada.name, paramNames(q->params), paramNames(esperada.params));
+        }
+    } catch (const DbError& e) {
+        problemas << QStringLiteral("catálogo de consultas: %1").arg(e.texto());
+    }
+    return problemas;
+}

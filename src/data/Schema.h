@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class Database;
+class Catalogue;
+
+// Making and checking a data file: its tables, first rows and stored-query catalogue.
+class Schema {
+public:
+    static constexpr int Versao = 1;
+
+    // Tables, first rows, the program's catalogue and the account ADMIN (code 1) with
+    // the password already in its stored form. One transaction.
+    static void cria(Database& base, const QString& senhaAdminCodificada);
+    // Replaces the catalogue table's contents.
+    static void gravaCatalogo(Database& base, const Catalogue& catalogo);
+    // The schema version recorded in the file; 0 when none.
+    static int versao(Database& base);
+    // What is wrong with the file (empty when nothing): integrity, tables, single rows,
+    // and every stored query the program uses with its parameters.
+    static QStringList confere(Database& base);
+    // The statements of a schema script (";" at a line end, $$ bodies kept whole).
+    static QStringList comandos(const QString& script);
+};

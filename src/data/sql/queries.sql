@@ -1,0 +1,374 @@
+-- The stored queries of a Tarvo data file, in SQL both engines run. Engine-specific ones
+-- are in queries_sqlite.sql and queries_postgres.sql (same names, they replace these).
+-- Format: "-- query: NAME rows|action", "-- params: name type, ..." (types: text int
+-- number money date flag), then the SQL text with :name markers. Values are always bound.
+-- Other comment lines ("-- choice:") record what the program's contract leaves open.
+
+-- Accounts and settings
+
+-- query: SP_SENHA rows
+-- params: Pusuario text
+SELECT Senha, Nivel, Nome_Usuario, Cod_User AS Cod_user FROM Passwords WHERE Usuario = :Pusuario;
+
+-- query: SP_SELECT_SENHA rows
+SELECT Cod_User, Usuario, Nome_Usuario FROM Passwords ORDER BY Cod_User;
+
+-- query: SP_SELECT_SENHA_P rows
+-- params: Pcod int
+SELECT Usuario, Nome_Usuario, Senha, Nivel FROM Passwords WHERE Cod_User = :Pcod;
+
+-- query: SP_SENHA_INC action
+-- params: Pusuario text, pNome_Usuario text, pSenha text, pnivel text
+INSERT INTO Passwords (Usuario, Nome_Usuario, Senha, Nivel)
+VALUES (:Pusuario, :pNome_Usuario, :pSenha, :pnivel);
+
+-- query: SP_SENHA_ATUALIZA action
+-- params: Pcod int, Pusuario text, pNome_Usuario text, pSenha text, pnivel text
+UPDATE Passwords SET Usuario = :Pusuario, Nome_Usuario = :pNome_Usuario, Senha = :pSenha,
+    Nivel = :pnivel WHERE Cod_User = :Pcod;
+
+-- query: SP_EXCLUI_SENHA action
+-- params: Pcod int
+-- choice: account 1 (ADMIN, the system user) is never deleted, whoever asks.
+DELETE FROM Passwords WHERE Cod_User = :Pcod AND Cod_User <> 1;
+
+-- query: SP_ATUALIZA_LOGIN action
+-- params: Pcod flag
+UPDATE tab_config SET login = :Pcod;
+
+-- query: SP_ATUALIZA_DICA action
+-- params: Pcod flag
+UPDATE tab_dicas SET proxima = :Pcod;
+
+-- Categories and units
+
+-- query: SP_CONSULTA_Categoria rows
+SELECT Cod_cat, descricao FROM categoria ORDER BY Cod_cat;
+
+-- query: SP_Inclui_Categoria action
+-- params: Pdescricao text
+INSERT INTO categoria (descricao) VALUES (:Pdescricao);
+
+-- query: SP_Atualiza_Categoria action
+-- params: pcod_cat int, Pdescricao text
+UPDATE categoria SET descricao = :Pdescricao WHERE Cod_cat = :pcod_cat;
+
+-- query: SP_EXCLUI_CAT action
+-- params: pcategoria int
+DELETE FROM categoria WHERE Cod_cat = :pcategoria;
+
+-- query: SP_CONSULTA_UNIDADE rows
+SELECT unidade, descricao FROM UNIDADE ORDER BY unidade;
+
+-- query: SP_CONSULTA_UNIDADE_PAR rows
+-- params: punidade text
+SELECT unidade, descricao FROM UNIDADE WHERE unidade = :punidade;
+
+-- query: SP_UNIDADE_INCLUI action
+-- params: punidade text, Pdescricao text
+INSERT INTO UNIDADE (unidade, descricao) VALUES (:punidade, :Pdescricao);
+
+-- Materials
+
+-- query: SP_CONSULTA_PRODUTO_PAR rows
+-- params: pcod_mat int
+SELECT COD_MAT, descricao, Categoria, unidade, Saldo_Atual, Saldo_Min, CODIGO_INTERNO, obs,
+    consumo, localizacao, Valor FROM produtos WHERE COD_MAT = :pcod_mat;
+
+-- query: SP_INCLUI_PRODUTO action
+-- params: pdata date, pfunc int, Pdescricao text, pcategoria text, punidade text, pSaldo_Atual number, pSaldo_Min number, pCODIGO_INTERNO text, pObs text, pconsumo flag, plocalizacao text, pvalor money
+INSERT INTO produtos (Data_Cadastro, Cod_User_Cadastro, descricao, Categoria, unidade,
+    Saldo_Atual, Saldo_Min, CODIGO_INTERNO, obs, consumo, localizacao, Valor)
+VALUES (:pdata, :pfunc, :Pdescricao, :pcategoria, :punidade, :pSaldo_Atual, :pSaldo_Min,
+    :pCODIGO_INTERNO, :pObs, :pconsumo, :plocalizacao, :pvalor);
+
+-- query: SP_ATUALIZA_PRODUTO action
+-- params: pcod_mat int, Pdescricao text, pcategoria text, punidade text, pSaldo_Atual number, pSaldo_Min number, pCODIGO_INTERNO text, pObs text, pconsumo flag, plocalizacao text, pvalor money
+UPDATE produtos SET descricao = :Pdescricao, Categoria = :pcategoria, unidade = :punidade,
+    Saldo_Atual = COALESCE(:pSaldo_Atual, Saldo_Atual), Saldo_Min = :pSaldo_Min,
+    CODIGO_INTERNO = :pCODIGO_INTERNO, obs = :pObs, consumo = :pconsumo,
+    localizacao = :plocalizacao, Valor = :pvalor
+WHERE COD_MAT = :pcod_mat;
+
+-- query: SP_CONSULTA_Fornecedores_Produtos rows
+-- params: pcod_mat int
+-- choice: a supplier is linked to a material when it delivered it (a receipt line) or
+-- -- was asked for it (a purchase order or quotation line).
+SELECT f.cod_forne, f.FANTASIA, f.Contato, f.tel FROM fornecedor f
+WHERE f.cod_forne IN (SELECT cod_forne FROM estoque_entrada WHERE cod_produto = :pcod_mat
+                      UNION SELECT Cod_Forne FROM Pedidos_Compra WHERE Cod_produto = :pcod_mat)
+ORDER BY f.cod_forne;
+
+-- query: SP_MATERIAL_CONSULTA rows
+-- params: Pcod int
+SELECT COD_MAT, descricao, Saldo_Atual, unidade, Valor FROM produtos WHERE COD_MAT = :Pcod;
+
+-- query: SP_CONSULTA_PRODUTO rows
+SELECT COD_MAT FROM produtos;
+
+-- query: SP_CONSULTA_PRODUTO_DATA rows
+-- params: pdata date
+SELECT COD_MAT, descricao, Categoria, Saldo_Atual, localizacao FROM produtos
+WHERE Data_Cadastro = :pdata ORDER BY COD_MAT;
+
+-- query: Sp_Produto_Ordenado rows
+SELECT COD_MAT, descricao AS DESCRICAO, Categoria AS CATEGORIA, unidade AS UNIDADE, Saldo_Atual,
+    Saldo_Min FROM produtos ORDER BY descricao_chave, COD_MAT;
+
+-- Suppliers
+
+-- query: SP_Fornecedor_consulta_Parametro rows
+-- params: pCod_Forne int
+SELECT cod_forne, razao, FANTASIA, CNPJ, Inscricao, Site, EMAIL, Endereco, Num, Comp, bairro,
+    cidade, UF, Contato, cargo, tel, cel, com, fax, obs, Bco, AG, Conta
+FROM fornecedor WHERE cod_forne = :pCod_Forne;
+
+-- query: SP_Fornecedor_Inc action
+-- params: pFantasia text, pRazao text, pCNPJ text, pInscricao text, PSite text, PEmail text, PENDERECO text, pNum text, pComp text, PBAIRRO text, PCIDADE text, pUF text, PCONTATO text, pcargo text, pTel text, pCel text, pCom text, pFax text, pObs text, pBco text, pag text, pConta text
+INSERT INTO fornecedor (FANTASIA, razao, CNPJ, Inscricao, Site, EMAIL, Endereco, Num, Comp,
+    bairro, cidade, UF, Contato, cargo, tel, cel, com, fax, obs, Bco, AG, Conta)
+VALUES (:pFantasia, :pRazao, :pCNPJ, :pInscricao, :PSite, :PEmail, :PENDERECO, :pNum, :pComp,
+    :PBAIRRO, :PCIDADE, :pUF, :PCONTATO, :pcargo, :pTel, :pCel, :pCom, :pFax, :pObs, :pBco,
+    :pag, :pConta);
+
+-- query: SP_Fornecedor_Alt action
+-- params: pCod_Forne int, pFantasia text, pRazao text, pCNPJ text, pInscricao text, PSite text, PEmail text, PENDERECO text, pNum text, pComp text, PBAIRRO text, PCIDADE text, pUF text, PCONTATO text, pcargo text, pTel text, pCel text, pCom text, pFax text, pObs text, pBco text, pag text, pConta text
+UPDATE fornecedor SET FANTASIA = :pFantasia, razao = :pRazao, CNPJ = :pCNPJ,
+    Inscricao = :pInscricao, Site = :PSite, EMAIL = :PEmail, Endereco = :PENDERECO, Num = :pNum,
+    Comp = :pComp, bairro = :PBAIRRO, cidade = :PCIDADE, UF = :pUF, Contato = :PCONTATO,
+    cargo = :pcargo, tel = :pTel, cel = :pCel, com = :pCom, fax = :pFax, obs = :pObs,
+    Bco = :pBco, AG = :pag, Conta = :pConta
+WHERE cod_forne = :pCod_Forne;
+
+-- query: SP_consulta_Produtos_Fornecedores rows
+-- params: pCod_Forne int
+-- choice: the same link as SP_CONSULTA_Fornecedores_Produtos, seen from the supplier.
+SELECT p.COD_MAT, p.descricao, p.Categoria FROM produtos p
+WHERE p.COD_MAT IN (SELECT cod_produto FROM estoque_entrada WHERE cod_forne = :pCod_Forne
+                    UNION SELECT Cod_produto FROM Pedidos_Compra WHERE Cod_Forne = :pCod_Forne)
+ORDER BY p.COD_MAT;
+
+-- Employees and sectors
+
+-- query: SP_Select_Func rows
+SELECT Cod_Func, apelido, nome, PROFISSAO FROM funcionario ORDER BY Cod_Func;
+
+-- query: SP_Select_Func_P rows
+-- params: Pcod int
+SELECT Cod_Func, nome, PROFISSAO, apelido FROM funcionario WHERE Cod_Func = :Pcod;
+
+-- query: SP_Insert_Func action
+-- params: Pcod int, pNome text, Pprof text, PApelido text
+INSERT INTO funcionario (Cod_Func, nome, PROFISSAO, apelido) VALUES (:Pcod, :pNome, :Pprof, :PApelido);
+
+-- query: SP_update_Func action
+-- params: Pcod int, pNome text, Pprof text, PApelido text
+UPDATE funcionario SET nome = :pNome, PROFISSAO = :Pprof, apelido = :PApelido WHERE Cod_Func = :Pcod;
+
+-- query: SP_LISTA_SETOR rows
+SELECT id_sr, descr_sr, Responsavel_sr FROM tab_setor ORDER BY id_sr;
+
+-- query: SP_TAB_Setor_P rows
+-- params: PID_sr int
+SELECT id_sr, descr_sr, Responsavel_sr FROM tab_setor WHERE id_sr = :PID_sr;
+
+-- query: SP_INSERT_TAB_SETOR action
+-- params: pDescricao_sr text, presponsavel_sr text
+INSERT INTO tab_setor (descr_sr, Responsavel_sr) VALUES (:pDescricao_sr, :presponsavel_sr);
+
+-- query: sp_Atualiza_TAB_SETOR action
+-- params: PID_sr int, pDescricao_sr text, presponsavel_sr text
+UPDATE tab_setor SET descr_sr = :pDescricao_sr, Responsavel_sr = :presponsavel_sr WHERE id_sr = :PID_sr;
+
+-- query: SP_LISTA_SETOR_ID rows
+-- params: PID_sr int
+-- choice: an employee refers to a sector when the field captioned "Setor" (PROFISSAO)
+-- -- holds the sector's name, without regard to case or accents.
+SELECT f.Cod_Func FROM funcionario f, tab_setor s
+WHERE s.id_sr = :PID_sr AND tarvo_chave(TRIM(f.PROFISSAO)) = tarvo_chave(TRIM(s.descr_sr));
+
+-- query: SP_EXCLUI_SETOR action
+-- params: PID_sr int
+DELETE FROM tab_setor WHERE id_sr = :PID_sr;
+
+-- Numbering and stock
+
+-- query: SP_PROX_Numero_CONSULTA rows
+SELECT ProximoNumeronotafiscal, ProximoNumeroMovimento, ProximoNumerosolicitacao,
+    ProximoNumeroPedido FROM contadores;
+
+-- query: SP_ATUALIZA_PROXNUMERO action
+UPDATE contadores SET ProximoNumeroMovimento = 1 + COALESCE(
+    (SELECT MAX(v) FROM (SELECT ProximoNumeroMovimento AS v FROM contadores
+                         UNION ALL SELECT MAX(id) FROM movimento) t), 0);
+
+-- query: SP_ATUALIZA_PROXNUMERO_solicita action
+UPDATE contadores SET ProximoNumerosolicitacao = 1 + COALESCE(
+    (SELECT MAX(v) FROM (SELECT ProximoNumerosolicitacao AS v FROM contadores
+                         UNION ALL SELECT MAX(id) FROM solicitacao) t), 0);
+
+-- query: SP_ATUALIZA_PROXNUMERO_pedido action
+-- choice: the counter skips every number a document of that kind already has, typed ones too.
+UPDATE contadores SET ProximoNumeroPedido = 1 + COALESCE(
+    (SELECT MAX(v) FROM (SELECT ProximoNumeroPedido AS v FROM contadores
+                         UNION ALL SELECT MAX(Pedido) FROM Pedidos_Compra) t), 0);
+
+-- query: SP_ATUALIZA_SALDO_ESTOQUE_+ action
+-- params: pcod_mat int, pqtd number
+UPDATE produtos SET Saldo_Atual = COALESCE(Saldo_Atual, 0) + :pqtd WHERE COD_MAT = :pcod_mat;
+
+-- query: SP_ATUALIZA_SALDO_ESTOQUE_- action
+-- params: pcod_mat int, pqtd number
+UPDATE produtos SET Saldo_Atual = COALESCE(Saldo_Atual, 0) - :pqtd WHERE COD_MAT = :pcod_mat;
+
+-- Goods receipt
+
+-- query: SP_CONSULTA_NOTA_ENTRADA rows
+SELECT e.nota_fiscal, e.Data_nota, f.razao FROM estoque_entrada e
+LEFT JOIN fornecedor f ON f.cod_forne = e.cod_forne ORDER BY e.nota_fiscal, e.id;
+
+-- query: SP_CONSULTA_NOTA rows
+-- params: pnota_fiscal text
+-- choice: invoice numbers are kept as typed text (leading zeros and long numbers survive).
+SELECT e.nota_fiscal, e.Data_nota, e.valor_nota, e.cod_forne, f.razao, e.cod_produto,
+    e.quantidade, p.descricao, e.Valor_Unitario, e.Valor
+FROM estoque_entrada e LEFT JOIN fornecedor f ON f.cod_forne = e.cod_forne
+LEFT JOIN produtos p ON p.COD_MAT = e.cod_produto
+WHERE e.nota_fiscal = :pnota_fiscal ORDER BY e.id;
+
+-- query: SP_EXCLUI_NOTA_ENTRADA action
+-- params: pnota_fiscal text
+DELETE FROM estoque_entrada WHERE nota_fiscal = :pnota_fiscal;
+
+-- query: SP_Estoque_Entrada_INC action
+-- params: pnota_fiscal text, pCod_Forne int, PData_Nota date, PValor_Nota money, PCod_produto int, PQUANTIDADE number, PValor_Unitario money, pvalor money
+INSERT INTO estoque_entrada (nota_fiscal, cod_forne, Data_nota, valor_nota, cod_produto,
+    quantidade, Valor_Unitario, Valor)
+VALUES (:pnota_fiscal, :pCod_Forne, :PData_Nota, :PValor_Nota, :PCod_produto, :PQUANTIDADE,
+    :PValor_Unitario, :pvalor);
+
+-- Withdrawals and returns
+
+-- query: SP_Mov_Em_Aberto rows
+SELECT m.id, m.Cod_Mat_ID AS COD_MAT, f.nome, p.descricao, m.qtd, m.Data FROM movimento m
+LEFT JOIN funcionario f ON f.Cod_Func = m.Retirado_por_ID
+LEFT JOIN produtos p ON p.COD_MAT = m.Cod_Mat_ID
+WHERE m.devolvido = FALSE ORDER BY m.id, m.linha;
+
+-- query: SP_Mov_Em_retirados rows
+-- params: pdata date
+-- choice: the date compared is the withdrawal's own date (no return date is passed in).
+SELECT m.id, m.Cod_Mat_ID AS COD_MAT, f.nome, p.descricao, m.qtd FROM movimento m
+LEFT JOIN funcionario f ON f.Cod_Func = m.Retirado_por_ID
+LEFT JOIN produtos p ON p.COD_MAT = m.Cod_Mat_ID
+WHERE m.devolvido = TRUE AND m.Data = :pdata ORDER BY m.id, m.linha;
+
+-- query: SP_Movimento_CONSULTA rows
+-- params: PID int
+SELECT f.nome, m.Cod_Mat_ID AS id, p.descricao, m.qtd, m.Retirado_por_ID, m.Data, m.devolvido
+FROM movimento m LEFT JOIN funcionario f ON f.Cod_Func = m.Retirado_por_ID
+LEFT JOIN produtos p ON p.COD_MAT = m.Cod_Mat_ID
+WHERE m.id = :PID ORDER BY m.linha;
+
+-- query: SP_Movimento_inc action
+-- params: PID int, pRetirado_por_ID int, pdata date, pCod_Mat_ID int, pqtd number
+INSERT INTO movimento (id, Retirado_por_ID, Data, Cod_Mat_ID, qtd, devolvido)
+VALUES (:PID, :pRetirado_por_ID, :pdata, :pCod_Mat_ID, :pqtd, FALSE);
+
+-- query: SP_Movimento_Alt action
+-- params: PID int, pRetirado_por_ID int, pdata date, pCod_Mat_ID int, pqtd number
+UPDATE movimento SET Retirado_por_ID = :pRetirado_por_ID, Data = :pdata, qtd = :pqtd
+WHERE id = :PID AND Cod_Mat_ID = :pCod_Mat_ID;
+
+-- query: SP_DEVOLUCAO_MATERIAL action
+-- params: PID int, pCod_Mat_ID int
+UPDATE movimento SET devolvido = TRUE WHERE id = :PID AND Cod_Mat_ID = :pCod_Mat_ID;
+
+-- query: SP_MATERIAL_em_Aberto action
+-- params: PID int, pCod_Mat_ID int
+UPDATE movimento SET devolvido = FALSE WHERE id = :PID AND Cod_Mat_ID = :pCod_Mat_ID;
+
+-- Internal requests
+
+-- query: SP_Solicitacao_Em_Aberto rows
+-- choice: a request line stays open until something marks it served; nothing in the
+-- -- program does, so every request line is listed.
+SELECT s.id, s.Cod_Mat_ID AS COD_MAT, s.Data, f.nome, p.descricao, s.qtd, p.unidade
+FROM solicitacao s LEFT JOIN funcionario f ON f.Cod_Func = s.solicitado_por_ID
+LEFT JOIN produtos p ON p.COD_MAT = s.Cod_Mat_ID
+WHERE s.aberta = TRUE ORDER BY s.id, s.linha;
+
+-- query: SP_solicitacao_CONSULTA rows
+-- params: PID int
+SELECT f.nome, s.Cod_Mat_ID AS id, p.descricao, s.qtd, s.solicitado_por_ID, s.Data
+FROM solicitacao s LEFT JOIN funcionario f ON f.Cod_Func = s.solicitado_por_ID
+LEFT JOIN produtos p ON p.COD_MAT = s.Cod_Mat_ID
+WHERE s.id = :PID ORDER BY s.linha;
+
+-- query: SP_solicitacao_inc action
+-- params: PID int, psolicitado_por_ID int, pdata date, pCod_Mat_ID int, pqtd number
+INSERT INTO solicitacao (id, solicitado_por_ID, Data, Cod_Mat_ID, qtd, aberta)
+VALUES (:PID, :psolicitado_por_ID, :pdata, :pCod_Mat_ID, :pqtd, TRUE);
+
+-- query: SP_solicitacao_Alt action
+-- params: PID int, psolicitado_por_ID int, pdata date, pCod_Mat_ID int, pqtd number
+UPDATE solicitacao SET solicitado_por_ID = :psolicitado_por_ID, Data = :pdata, qtd = :pqtd
+WHERE id = :PID AND Cod_Mat_ID = :pCod_Mat_ID;
+
+-- Defective material
+
+-- query: SP_LISTA_DEFEITUOSOS rows
+SELECT d.id, d.Cod_Mat_ID AS COD_MAT, f.nome, p.descricao, d.Data, d.status FROM defeituosos d
+LEFT JOIN funcionario f ON f.Cod_Func = d.Retirado_por_ID
+LEFT JOIN produtos p ON p.COD_MAT = d.Cod_Mat_ID ORDER BY d.id;
+
+-- query: SP_LISTA_DEFEITUOSOS_ID rows
+-- params: PID int
+SELECT d.id, f.nome, d.Data, p.descricao, d.obs, d.Retirado_por_ID, d.Cod_Mat_ID, d.status
+FROM defeituosos d LEFT JOIN funcionario f ON f.Cod_Func = d.Retirado_por_ID
+LEFT JOIN produtos p ON p.COD_MAT = d.Cod_Mat_ID WHERE d.id = :PID;
+
+-- query: SP_INSERT_DEFEITO action
+-- params: pRetirado_por_ID int, pdata date, pCod_Mat_ID int, pstatus int, pObs text
+INSERT INTO defeituosos (Retirado_por_ID, Data, Cod_Mat_ID, status, obs)
+VALUES (:pRetirado_por_ID, :pdata, :pCod_Mat_ID, :pstatus, :pObs);
+
+-- query: SP_ATUALIZA_DEFEITOS action
+-- params: PID int, pRetirado_por_ID int, pdata date, pCod_Mat_ID int, pstatus int, pObs text
+UPDATE defeituosos SET Retirado_por_ID = :pRetirado_por_ID, Data = :pdata,
+    Cod_Mat_ID = :pCod_Mat_ID, status = :pstatus, obs = :pObs WHERE id = :PID;
+
+-- Purchase orders and quotations
+
+-- query: SP_CONSULTA_PEDIDOS_ABERTOS rows
+-- choice: an order is open while no Status is written on it (the program writes none).
+SELECT c.Pedido AS pedido, c.Data_Pedido AS data_pedido, f.razao FROM Pedidos_Compra c
+LEFT JOIN fornecedor f ON f.cod_forne = c.Cod_Forne
+WHERE c.Status IS NULL OR TRIM(c.Status) = '' ORDER BY c.Pedido, c.id;
+
+-- query: SP_CONSULTA_pedido rows
+-- params: ppedido int
+SELECT c.Pedido AS pedido, c.Data_Pedido AS data_pedido, c.Cod_Forne AS cod_forne, f.razao,
+    c.Cond_Pgto, c.Prazo_Entrega, c.IPI AS ipi, c.Solicitante, c.Tipo_pedido, c.Valor_Pedido,
+    c.Status, c.Cod_produto AS cod_produto, c.QUANTIDADE AS quantidade, p.descricao,
+    p.unidade, c.Valor_Unitario, c.Valor
+FROM Pedidos_Compra c LEFT JOIN fornecedor f ON f.cod_forne = c.Cod_Forne
+LEFT JOIN produtos p ON p.COD_MAT = c.Cod_produto
+WHERE c.Pedido = :ppedido ORDER BY c.id;
+
+-- query: SP_EXCLUI_PEDIDO_COMPRA action
+-- params: ppedido int
+DELETE FROM Pedidos_Compra WHERE Pedido = :ppedido;
+
+-- query: SP_pedido_compra_INC action
+-- params: ppedido int, pCod_Forne int, PData_pedido date, PValor_Nota money, pCond_Pgto text, pPrazo_Entrega text, Pipi text, PSolicitante text, pTipo_pedido flag, PCod_produto int, PQUANTIDADE number, PValor_Unitario money, pvalor money
+INSERT INTO Pedidos_Compra (Pedido, Cod_Forne, Data_Pedido, Valor_Pedido, Cond_Pgto,
+    Prazo_Entrega, IPI, Solicitante, Tipo_pedido, Cod_produto, QUANTIDADE, Valor_Unitario, Valor)
+VALUES (:ppedido, :pCod_Forne, :PData_pedido, :PValor_Nota, :pCond_Pgto, :pPrazo_Entrega,
+    :Pipi, :PSolicitante, :pTipo_pedido, :PCod_produto, :PQUANTIDADE, :PValor_Unitario, :pvalor);
+
+-- Backup history
+
+-- query: SP_Historico_INC action
+-- params: pdata text, PHora text, Puser text, pcaminho text
+INSERT INTO historico_backup (Data, Hora, Usuario, Caminho) VALUES (:pdata, :PHora, :Puser, :pcaminho);

@@ -1,0 +1,73 @@
+#include "support/TestData.h"
+
+#include "data/DemoData.h"
+#include "data/Password.h"
+#include "data/Schema.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUrl>
+
+namespace {
+
+// Low on purpose: tests hash many passwords.
+constexpr int IteracoesTeste = 1000;
+
+} // namespace
+
+QString Cria_Base_Teste(const QString& folder, const QString& fileName, bool demo)
+{
+    const QString path = QDir(folder).filePath(fileName);
+    QFile::remove(path);
+    auto base = Database::create(path);
+    Schema::cria(*base, Codifica_Senha(QStringLiteral("admin"), IteracoesTeste));
+    if (demo)
+        Dados_Demo(*base, QDate(2026, 12, 22));
+    return path;
+}
+
+std::unique_ptr<Database> Abre_Base_Teste(const QString& path)
+{
+    return Database::open(path);
+}
+
+QString Servidor_Postgres()
+{
+    const QString env = qEnvironmentVariable("TARVO_PG_URL");
+    if (!env.isEmpty())
+        return env;
+    // Written by the test fixture that starts the server, beside the test programs.
+    QFile f(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../pg-test/url")));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll()).trimmed();
+}
+
+QString Cria_Base_Postgres(const QString& name, bool demo)
+{
+    static const QRegularExpression valid(QStringLiteral("^[a-z_][a-z0-9_]{0,62}$"));
+    const QString server = Servidor_Postgres();
+    if (server.isEmpty() || !valid.match(name).hasMatch())
+        return {};
+    {
+        {
+            auto conn = Database::open(server);
+            // CREATE DATABASE takes no bound name; the name was checked above.
+            conn->Executa(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+            conn->Executa(QStringLiteral("CREATE DATABASE %1").arg(name));
+        }
+    }
+    QUrl url(server);
+    url.setPath(u'/' + name);
+    const QString target = url.toString();
+    auto base = Database::create(target);
+    Schema::cria(*base, Codifica_Senha(QStringLiteral("admin"), IteracoesTeste));
+    if (demo)
+        Dados_Demo(*base, QDate(2026, 12, 22));
+    return target;
+}
