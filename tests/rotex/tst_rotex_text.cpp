@@ -43,6 +43,7 @@ private slots:
     void tabOrderReachesTheBoxes();
     void focusMovedWhileAnotherWindowIsActive();
     void composedTextIsFiltered();
+    void leaveHandlersSeeTheCleanText();
 };
 
 namespace {
@@ -638,6 +639,25 @@ void tst_Rotex_Text::composedTextIsFiltered()
     QCoreApplication::sendEvent(campo.textBox(), &ime);
     QCOMPARE(vistos, (QList<int>{97, 39, 231}));
     QCOMPARE(campo.Text(), QString::fromUtf8("Aç"));
+}
+
+void tst_Rotex_Text::leaveHandlersSeeTheCleanText()
+{
+    // Screens run their leave handling on QApplication::focusChanged: by then the
+    // field's own clean-up is done.
+    Janela j;
+    QVERIFY(j.ativa());
+    j.primeiro->textBox()->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(j.primeiro->textBox()->hasFocus());
+    j.primeiro->setText(QStringLiteral("12   34 "));
+    QString visto;
+    connect(qApp, &QApplication::focusChanged, this, [&](QWidget* old, QWidget*) {
+        if (old == j.primeiro->textBox())
+            visto = j.primeiro->Text();
+    });
+    j.segundo->textBox()->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(j.segundo->textBox()->hasFocus());
+    QCOMPARE(visto, QStringLiteral("12 34"));
 }
 
 QTEST_MAIN(tst_Rotex_Text)
