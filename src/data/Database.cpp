@@ -329,13 +329,19 @@ Rows Database::run(const QString& sql, const QStringList& names,
     QSqlQuery q(connection());
     q.setForwardOnly(true);
     q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-    if (!q.prepare(sql))
-        throw dialect_->error(q.lastError());
-    for (const QVariant& v : values)
-        q.addBindValue(v);
     Q_UNUSED(names);
-    if (!q.exec())
-        throw dialect_->error(q.lastError());
+    // Without values the text runs as it is: PostgreSQL cannot prepare DDL.
+    if (values.empty()) {
+        if (!q.exec(sql))
+            throw dialect_->error(q.lastError());
+    } else {
+        if (!q.prepare(sql))
+            throw dialect_->error(q.lastError());
+        for (const QVariant& v : values)
+            q.addBindValue(v);
+        if (!q.exec())
+            throw dialect_->error(q.lastError());
+    }
     if (!returnsRows || !q.isSelect())
         return {};
     const QSqlRecord record = q.record();

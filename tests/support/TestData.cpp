@@ -57,8 +57,7 @@ QString Cria_Base_Postgres(const QString& name, bool demo)
     {
         {
             auto conn = Database::open(server);
-            // CREATE DATABASE takes no bound name; the name was checked above.
-            conn->Executa(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+            // CREATE DATABASE takes no bound name; the name was checked above and is new.
             conn->Executa(QStringLiteral("CREATE DATABASE %1").arg(name));
         }
     }

@@ -1,0 +1,42 @@
+#!/bin/sh
+# Starts or stops the throwaway PostgreSQL 15 server of a test run.
+#   pg_server.sh start|stop STATE_DIR
+# The server listens only on a unix socket in a private folder under /tmp (short path),
+# trusts local connections of role "tarvo", and its URL is written to STATE_DIR/url.
+set -eu
+cmd="$1"
+state="$2"
+bin=/usr/lib/postgresql/15/bin
+as=""
+if [ "$(id -u)" -eq 0 ]; then
+  # The server refuses to run as root.
+  if id postgres >/dev/null 2>&1; then as="runuser -u postgres --"; else as="runuser -u nobody --"; fi
+fi
+
+case "$cmd" in
+start)
+  mkdir -p "$state"
+  if [ -f "$state/dir" ]; then "$0" stop "$state" || true; fi
+  run=$(mktemp -d /tmp/tarvo-pg.XXXXXX)
+  echo "$run" > "$state/dir"
+  if [ -n "$as" ]; then chown "$(echo "$as" | awk '{print $3}')" "$run"; fi
+  $as "$bin/initdb" -D "$run/data" -U tarvo -A trust -E UTF8 --locale=C.UTF-8 --no-sync >"$run/initdb.log" 2>&1 \
+    || { cat "$run/initdb.log"; exit 1; }
+  $as "$bin/pg_ctl" -D "$run/data" -l "$run/server.log" -w -t 60 \
+    -o "-c listen_addresses='' -c unix_socket_directories='$run' -c fsync=off -c synchronous_commit=off -c full_page_writes=off" \
+    start >/dev/null || { cat "$run/server.log"; exit 1; }
+  echo "postgresql://tarvo@localhost/postgres?host=$run" > "$state/url"
+  echo "PostgreSQL test server at $run"
+  ;;
+stop)
+  [ -f "$state/dir" ] || exit 0
+  run=$(cat "$state/dir")
+  $as "$bin/pg_ctl" -D "$run/data" -m fast -w stop >/dev/null 2>&1 || true
+  rm -rf "$run"
+  rm -f "$state/dir" "$state/url"
+  ;;
+*)
+  echo "usage: $0 start|stop STATE_DIR" >&2
+  exit 2
+  ;;
+esac
