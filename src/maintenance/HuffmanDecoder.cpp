@@ -13,6 +13,12 @@ namespace {
 
 constexpr unsigned Table_Bits = 12;
 constexpr unsigned Table_Size = 1u << Table_Bits;
+
+// A small block is not worth a large table: building it would cost more than the walk.
+unsigned tableBits(std::uint64_t dataBytes)
+{
+    return dataBytes < 512 ? 8 : dataBytes < 8192 ? 10 : Table_Bits;
+}
 constexpr std::uint64_t Progress_Step = 10000;
 
 [[noreturn]] void truncated()
@@ -48,14 +54,15 @@ struct Node
     std::uint8_t depth = 0;
 };
 
-// The tree the block's codes describe, and a lookup of the first Table_Bits bits: up to three whole
+// The tree the block's codes describe, and a lookup of the first `bits` bits: up to three whole
 // codes per entry. A value on a node ends a code there, whatever lies below it.
 class CodeTree
 {
 public:
     std::vector<Node> nodes;
     // Bits 0-5: bits taken (0 = the slow walk must decide), 6-7: values, 8-31: the values, first lowest.
-    std::uint32_t fast[Table_Size] = {};
+    std::uint32_t fast[Table_Size];
+    unsigned bits = Table_Bits;
     unsigned minDepth = 0;
 
     void add(int value, const unsigned char* bits, std::uint64_t start, unsigned length)
@@ -77,16 +84,20 @@ public:
         nodes[node].value = static_cast<std::int16_t>(value);
     }
 
-    void buildTable()
+    void buildTable(unsigned tableBits)
     {
+        bits = tableBits;
+        const unsigned size = 1u << bits;
         minDepth = 256;
         for (const Node& n : nodes)
             if (n.value >= 0)
                 minDepth = std::min<unsigned>(minDepth, n.depth);
-        std::uint16_t single[Table_Size] = {};
+        std::uint16_t single[Table_Size];
+        std::fill_n(single, size, std::uint16_t(0));
         fill(single, 0, 0, 0);
-        for (unsigned i = 0; i < Table_Size; ++i) {
+        for (unsigned i = 0; i < size; ++i) {
             unsigned taken = single[i] >> 8;
+            fast[i] = 0;
             if (taken == 0)
                 continue;
             std::uint32_t values = single[i] & 0xff;
@@ -95,7 +106,7 @@ public:
                 // The entry for the rest is valid only if its code lies within the bits the index holds.
                 const unsigned next = single[i >> taken];
                 const unsigned length = next >> 8;
-                if (length == 0 || taken + length > Table_Bits)
+                if (length == 0 || taken + length > bits)
                     break;
                 values |= (next & 0xffu) << (8 * count);
                 taken += length;
@@ -106,7 +117,7 @@ public:
     }
 
 private:
-    // value | length << 8 for a code of at most Table_Bits bits; missing and longer codes stay 0.
+    // value | length << 8 for a code of at most `bits` bits; missing and longer codes stay 0.
     void fill(std::uint16_t* single, int node, unsigned depth, unsigned prefix)
     {
         for (unsigned b = 0; b < 2; ++b) {
@@ -115,9 +126,9 @@ private:
             const unsigned d = depth + 1;
             if (c >= 0 && nodes[c].value >= 0) {
                 const auto entry = static_cast<std::uint16_t>(unsigned(nodes[c].value) | (d << 8));
-                for (unsigned i = p; i < Table_Size; i += 1u << d)
+                for (unsigned i = p; i < (1u << bits); i += 1u << d)
                     single[i] = entry;
-            } else if (c >= 0 && d < Table_Bits) {
+            } else if (c >= 0 && d < bits) {
                 fill(single, c, d, p);
             }
         }
@@ -169,9 +180,10 @@ public:
         unsigned nb = 56 - skip;
         p += 7;
         const std::uint32_t* const table = m_tree.fast;
+        const std::uint64_t mask = (std::uint64_t(1) << m_tree.bits) - 1;
         bool ok = true;
         auto step = [&]() {
-            const std::uint32_t e = table[buf & (Table_Size - 1)];
+            const std::uint32_t e = table[buf & mask];
             const unsigned taken = e & 63;
             if (taken == 0)
                 return false;
@@ -255,9 +267,8 @@ QByteArray HuffmanDecoder::decode(const unsigned char* data, std::uint64_t lengt
         tree.add(int(v), data + codeStart, at, codeLength[v]);
         at += codeLength[v];
     }
-    tree.buildTable();
-
     const std::uint64_t dataBytes = length - dataStart;
+    tree.buildTable(tableBits(dataBytes));
     // Every code takes at least minDepth bits: refuse before allocating what the bits cannot hold.
     if (outLength > dataBytes * 8 / tree.minDepth)
         truncated();
