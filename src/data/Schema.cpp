@@ -143,7 +143,8 @@ QStringList Schema::confere(Database& base)
     base.reloadCatalogue();
     try {
         Catalogue& arquivo = base.catalogue();
-        for (const StoredQuery& esperada : Catalogue::shipped(base.engine()).queries()) {
+        const Catalogue programa = Catalogue::shipped(base.engine());
+        for (const StoredQuery& esperada : programa.queries()) {
             const StoredQuery* q = arquivo.find(esperada.name);
             if (!q) {
                 problemas << QStringLiteral("consulta %1 ausente").arg(esperada.name);

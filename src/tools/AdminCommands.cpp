@@ -1,0 +1,122 @@
+#include "tools/Commands.h"
+#include "tools/PasswordPrompt.h"
+
+#include "data/Database.h"
+#include "data/DemoData.h"
+#include "data/OpenBase.h"
+#include "data/Password.h"
+#include "data/Schema.h"
+#include "data/Settings.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QTextStream>
+#include <QUrl>
+
+namespace {
+
+// The login and password-change fields take at most this many characters.
+constexpr int SenhaMaxima = 10;
+
+bool isUrl(const QString& target)
+{
+    return target.contains(QStringLiteral("://"));
+}
+
+// A target as it may be shown: a password in a URL never reaches the output.
+QString shown(const QString& target)
+{
+    return isUrl(target) ? QUrl(target).toString(QUrl::RemovePassword) : target;
+}
+
+Settings installationSettings()
+{
+    return Settings(QDir(Pasta_Programa()).filePath(QStringLiteral("tarvo.conf")));
+}
+
+} // namespace
+
+int Comando_Create(const QStringList& args)
+{
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    QString target;
+    QString passwordFile;
+    bool demo = false;
+    for (int i = 0; i < args.size(); ++i) {
+        if (args[i] == u"--demo") {
+            demo = true;
+        } else if (args[i] == u"--admin-password-file" && i + 1 < args.size()) {
+            passwordFile = args[++i];
+        } else if (!args[i].startsWith(u"--") && target.isEmpty()) {
+            target = args[i];
+        } else {
+            err << "create: argumento inesperado: " << args[i] << "\n";
+            return 2;
+        }
+    }
+    if (target.isEmpty()) {
+        err << "usage: tarvo-admin create TARGET [--demo] [--admin-password-file FILE]\n";
+        return 2;
+    }
+    if (!isUrl(target) && QFile::exists(target)) {
+        err << "create: o arquivo já existe: " << target << "\n";
+        return 1;
+    }
+    const auto senha = passwordFile.isEmpty()
+                           ? PasswordPrompt::fromTerminal(QStringLiteral("Senha do usuário ADMIN: "))
+                           : PasswordPrompt::fromFile(passwordFile);
+    if (!senha)
+        return 1;
+    if (senha->isEmpty() || senha->size() > SenhaMaxima) {
+        err << "create: a senha do ADMIN deve ter de 1 a " << SenhaMaxima << " caracteres.\n";
+        return 1;
+    }
+    const Settings settings = installationSettings();
+    bool created = false;
+    try {
+        auto base = Database::create(target, settings.value(QStringLiteral("postgresql/password")).toString());
+        created = true;
+        Schema::cria(*base, Codifica_Senha(*senha, settings.iteracoes()));
+        if (demo)
+            Dados_Demo(*base, QDate::currentDate());
+        out << "Criado: " << shown(target) << " (versão do esquema " << Schema::versao(*base) << ")\n";
+        return 0;
+    } catch (const DbError& e) {
+        err << "create: " << e.texto() << "\n";
+        // A half-made file is not left behind.
+        if (created && !isUrl(target))
+            QFile::remove(target);
+        return 1;
+    }
+}
+
+int Comando_Check(const QStringList& args)
+{
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    if (args.size() != 1) {
+        err << "usage: tarvo-admin check TARGET\n";
+        return 2;
+    }
+    const QString target = args.first();
+    try {
+        const Settings settings = installationSettings();
+        auto base = Database::open(target, settings.value(QStringLiteral("postgresql/password")).toString());
+        out << "Base: " << shown(target) << "\n";
+        out << "Versão do esquema: " << Schema::versao(*base) << "\n";
+        const QStringList problemas = Schema::confere(*base);
+        for (const QString& p : problemas)
+            out << "PROBLEMA: " << p << "\n";
+        if (problemas.isEmpty()) {
+            out << "OK: integridade, tabelas e consultas armazenadas conferem.\n";
+            return 0;
+        }
+        out << problemas.size() << " problema(s) encontrado(s).\n";
+        return 1;
+    } catch (const DbError& e) {
+        err << "check: " << e.texto() << "\n";
+        return 1;
+    }
+}

@@ -1,0 +1,89 @@
+#include "tools/PasswordPrompt.h"
+
+#include <QFile>
+#include <QTextStream>
+#include <cstdio>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+// Echo off for as long as it lives.
+class EchoOff {
+public:
+    EchoOff()
+    {
+        ok_ = tcgetattr(STDIN_FILENO, &old_) == 0;
+        if (ok_) {
+            termios quiet = old_;
+            quiet.c_lflag &= ~tcflag_t(ECHO);
+            tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+        }
+    }
+    ~EchoOff()
+    {
+        if (ok_)
+            tcsetattr(STDIN_FILENO, TCSAFLUSH, &old_);
+    }
+    EchoOff(const EchoOff&) = delete;
+    EchoOff& operator=(const EchoOff&) = delete;
+
+private:
+    termios old_{};
+    bool ok_ = false;
+};
+
+std::optional<QString> readLine(const QString& prompt)
+{
+    QTextStream err(stderr);
+    err << prompt << Qt::flush;
+    QByteArray line;
+    {
+        EchoOff quiet;
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, stdin)) {
+            line += buffer;
+            if (line.endsWith('\n'))
+                break;
+        }
+    }
+    err << "\n" << Qt::flush;
+    if (line.isEmpty())
+        return std::nullopt;
+    while (line.endsWith('\n') || line.endsWith('\r'))
+        line.chop(1);
+    return QString::fromUtf8(line);
+}
+
+} // namespace
+
+std::optional<QString> PasswordPrompt::fromTerminal(const QString& prompt)
+{
+    QTextStream err(stderr);
+    if (!isatty(STDIN_FILENO)) {
+        err << "A senha é pedida no terminal; sem terminal, use --admin-password-file.\n";
+        return std::nullopt;
+    }
+    const auto first = readLine(prompt);
+    if (!first)
+        return std::nullopt;
+    const auto second = readLine(QStringLiteral("Repita a senha: "));
+    if (!second || *first != *second) {
+        err << "As senhas digitadas não conferem.\n";
+        return std::nullopt;
+    }
+    return first;
+}
+
+std::optional<QString> PasswordPrompt::fromFile(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        QTextStream(stderr) << "Não foi possível ler o arquivo de senha: " << path << "\n";
+        return std::nullopt;
+    }
+    QByteArray line = f.readLine();
+    while (line.endsWith('\n') || line.endsWith('\r'))
+        line.chop(1);
+    return QString::fromUtf8(line);
+}
