@@ -201,6 +201,15 @@ void tst_clsHuffman::decodesBlocks_data()
     // Codes from another tree (a = 0, b = 10, c = 11) travel in the block.
     QTest::newRow("other tie-breaks")
         << handBlock("abcab", {{'a', "0"}, {'b', "10"}, {'c', "11"}}, 5) << QByteArray("abcab");
+    // A value ends its code even where another code goes on below it, and a later value takes over
+    // a code an earlier one had; long enough for the table lookups, not just the bit walk.
+    QByteArray ab = randomBytes(400, 12, 2);
+    for (auto& c : ab)
+        c = char('a' + c);
+    QTest::newRow("code below a value") << handBlock(ab, {{'a', "0"}, {'b', "1"}, {'c', "10"}}, 400) << ab;
+    QByteArray ac = ab;
+    ac.replace('b', 'c');
+    QTest::newRow("same code twice") << handBlock(ac, {{'a', "0"}, {'b', "1"}, {'c', "1"}}, 400) << ac;
     // Without "HE" and CR the bytes are read as a compressed block all the same.
     QTest::newRow("no signature") << hex("0000000d600300000003006102620263010d0d") << QByteArray("abc");
     QTest::newRow("bytes after the data bits are ignored")
