@@ -48,22 +48,24 @@ QString Servidor_Postgres()
     return QString::fromUtf8(f.readAll()).trimmed();
 }
 
-QString Cria_Base_Postgres(const QString& name, bool demo)
+QString Base_Postgres_Vazia(const QString& name)
 {
     static const QRegularExpression valid(QStringLiteral("^[a-z_][a-z0-9_]{0,62}$"));
     const QString server = Servidor_Postgres();
     if (server.isEmpty() || !valid.match(name).hasMatch())
         return {};
-    {
-        {
-            auto conn = Database::open(server);
-            // CREATE DATABASE takes no bound name; the name was checked above and is new.
-            conn->Executa(QStringLiteral("CREATE DATABASE %1").arg(name));
-        }
-    }
+    // CREATE DATABASE takes no bound name; the name was checked above and is new.
+    Database::open(server)->Executa(QStringLiteral("CREATE DATABASE %1").arg(name));
     QUrl url(server);
     url.setPath(u'/' + name);
-    const QString target = url.toString();
+    return url.toString();
+}
+
+QString Cria_Base_Postgres(const QString& name, bool demo)
+{
+    const QString target = Base_Postgres_Vazia(name);
+    if (target.isEmpty())
+        return {};
     auto base = Database::create(target);
     Schema::cria(*base, Codifica_Senha(QStringLiteral("admin"), IteracoesTeste));
     if (demo)

@@ -17,3 +17,5 @@ std::unique_ptr<Database> Abre_Base_Teste(const QString& path);
 QString Servidor_Postgres();
 // A new empty database on that server, with the schema and first rows; its URL.
 QString Cria_Base_Postgres(const QString& name, bool demo = false);
+// A new database on that server with nothing in it (for tarvo-admin create); its URL.
+QString Base_Postgres_Vazia(const QString& name);

@@ -1,0 +1,205 @@
+#include "Engines.h"
+
+#include "data/Database.h"
+#include "data/Password.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QtTest>
+
+namespace {
+
+struct Saida {
+    int codigo = -1;
+    QString out;
+    QString err;
+};
+
+} // namespace
+
+// tarvo-admin run as a real process, as an installer or administrator runs it.
+class TstAdmin : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir home_;
+
+    Saida admin(const QStringList& args, const QByteArray& entrada = {})
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TARVO_HOME"), home_.path());
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(TARVO_BINARY_DIR "/bin/tarvo-admin"), args);
+        p.write(entrada);
+        p.closeWriteChannel();
+        p.waitForFinished(60000);
+        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+                QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    }
+
+    QString arquivoSenha(const QByteArray& senha)
+    {
+        const QString path = home_.filePath(QStringLiteral("senha.txt"));
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(senha);
+        return path;
+    }
+
+    // A target where create may write: a new file path, or an empty PostgreSQL database.
+    QString alvoVazio(const QString& engine, const QTemporaryDir& dir)
+    {
+        if (engine == u"sqlite")
+            return dir.filePath(QStringLiteral("nova.mdb"));
+        return Base_Postgres_Vazia(QStringLiteral("a_") + QUuid::createUuid().toString(QUuid::Id128));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QFile conf(home_.filePath(QStringLiteral("tarvo.conf")));
+        QVERIFY(conf.open(QIODevice::WriteOnly));
+        conf.write("[security]\npbkdf2_iterations=1000\n");
+    }
+
+    void criaEConfere_data() { addEngineRows(); }
+    void criaEConfere()
+    {
+        QFETCH(QString, engine);
+        QTemporaryDir dir;
+        const QString alvo = alvoVazio(engine, dir);
+        if (alvo.isEmpty())
+            QSKIP("no PostgreSQL server in this run");
+        const Saida c = admin({QStringLiteral("create"), alvo, QStringLiteral("--admin-password-file"),
+                               arquivoSenha("Ab'c 9\n")});
+        QVERIFY2(c.codigo == 0, qPrintable(c.err));
+        QVERIFY(!c.out.contains(QStringLiteral("Ab'c 9")) && !c.err.contains(QStringLiteral("Ab'c 9")));
+
+        const Saida k = admin({QStringLiteral("check"), alvo});
+        QVERIFY2(k.codigo == 0, qPrintable(k.out + k.err));
+        QVERIFY(k.out.contains(QStringLiteral("Versão do esquema: 1")));
+
+        auto base = Database::open(alvo);
+        const Rows r = base->Consulta_Nomeada(QStringLiteral("SP_SENHA"), {{QStringLiteral("Pusuario"), QStringLiteral("ADMIN")}});
+        QCOMPARE(r.first().value(u"Cod_user").toInt(), 1);
+        QVERIFY(Senha_Codificada(r.first().value(u"Senha")));
+        QVERIFY(r.first().text(u"Senha").contains(QStringLiteral("$1000$")));
+        QVERIFY(Confere_Senha(QStringLiteral("Ab'c 9"), r.first().value(u"Senha")));
+        // A new account does not take code 1.
+        base->Consulta_Nomeada(QStringLiteral("SP_SENHA_INC"), {{QStringLiteral("Pusuario"), QStringLiteral("ANA")}}, Run::Action);
+        QCOMPARE(base->Consulta_Nomeada(QStringLiteral("SP_SENHA"), {{QStringLiteral("Pusuario"), QStringLiteral("ANA")}})
+                     .first().value(u"Cod_user").toInt(), 2);
+
+        if (engine == u"sqlite")
+            QCOMPARE(QFile::permissions(alvo), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+    }
+
+    void confereAcusaConsultaAusente_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("estrago");
+        QTest::addColumn<QString>("relatado");
+        for (const QString& e : {QStringLiteral("sqlite"), QStringLiteral("postgres")}) {
+            QTest::addRow("%s missing query", qPrintable(e))
+                << e << "DELETE FROM tarvo_consultas WHERE nome = 'SP_MATERIAL_CONSULTA'" << "SP_MATERIAL_CONSULTA";
+            QTest::addRow("%s parameter missing", qPrintable(e))
+                << e << "UPDATE tarvo_consultas SET parametros = 'pcod_mat int' WHERE nome = 'SP_ATUALIZA_SALDO_ESTOQUE_+'"
+                << "SP_ATUALIZA_SALDO_ESTOQUE_+";
+            QTest::addRow("%s counters row gone", qPrintable(e)) << e << "DELETE FROM contadores" << "contadores";
+        }
+    }
+    void confereAcusaConsultaAusente()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, estrago);
+        QFETCH(QString, relatado);
+        QTemporaryDir dir;
+        const QString alvo = novoAlvo(engine, dir);
+        if (alvo.isEmpty())
+            QSKIP("no PostgreSQL server in this run");
+        Database::open(alvo)->Executa(estrago);
+        const Saida k = admin({QStringLiteral("check"), alvo});
+        QCOMPARE(k.codigo, 1);
+        const QStringList problemas = k.out.split(u'\n').filter(QStringLiteral("PROBLEMA"));
+        QCOMPARE(problemas.size(), 1);
+        QVERIFY2(problemas.first().contains(relatado), qPrintable(k.out));
+    }
+
+    void demonstracao_data() { addEngineRows(); }
+    void demonstracao()
+    {
+        QFETCH(QString, engine);
+        QTemporaryDir dir;
+        const QString alvo = alvoVazio(engine, dir);
+        if (alvo.isEmpty())
+            QSKIP("no PostgreSQL server in this run");
+        const Saida c = admin({QStringLiteral("create"), alvo, QStringLiteral("--demo"),
+                               QStringLiteral("--admin-password-file"), arquivoSenha("admin")});
+        QVERIFY2(c.codigo == 0, qPrintable(c.err));
+        auto base = Database::open(alvo);
+        auto conta = [&](const char* tabela) {
+            return base->Abre_Consulta(QStringLiteral("SELECT * FROM %1").arg(QLatin1String(tabela))).count();
+        };
+        QCOMPARE(conta("produtos"), 200);
+        QCOMPARE(conta("categoria"), 10);
+        QCOMPARE(conta("fornecedor"), 30);
+        QCOMPARE(conta("funcionario"), 40);
+        QVERIFY(conta("estoque_entrada") > 0);
+        QVERIFY(base->Consulta_Nomeada(QStringLiteral("SP_Mov_Em_Aberto")).count() > 0);
+        // Every material's category and unit exist in their registries.
+        const Rows orfaos = base->Abre_Consulta(QStringLiteral(
+            "SELECT COD_MAT FROM produtos WHERE Categoria NOT IN (SELECT descricao FROM categoria) "
+            "OR unidade NOT IN (SELECT unidade FROM UNIDADE)"));
+        QCOMPARE(orfaos.count(), 0);
+        QCOMPARE(admin({QStringLiteral("check"), alvo}).codigo, 0);
+    }
+
+    void recusas_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QByteArray>("senha"); // written to the password file when args name it
+        QTest::addColumn<int>("codigo");
+        QTest::addColumn<QString>("mensagem");
+        const QString f = QStringLiteral("@senha");
+        QTest::newRow("empty password") << QStringList{"create", "@alvo", "--admin-password-file", f} << QByteArray("\n") << 1 << "1 a 10";
+        QTest::newRow("password too long") << QStringList{"create", "@alvo", "--admin-password-file", f} << QByteArray("12345678901") << 1 << "1 a 10";
+        QTest::newRow("no terminal, no file") << QStringList{"create", "@alvo"} << QByteArray() << 1 << "--admin-password-file";
+        QTest::newRow("password on the command line") << QStringList{"create", "@alvo", "--password", "x"} << QByteArray() << 2 << "--password";
+        QTest::newRow("no target") << QStringList{"create"} << QByteArray() << 2 << "usage";
+        QTest::newRow("check without a file") << QStringList{"check", "@alvo"} << QByteArray() << 1 << "3024";
+    }
+    void recusas()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QByteArray, senha);
+        QFETCH(int, codigo);
+        QFETCH(QString, mensagem);
+        QTemporaryDir dir;
+        const QString alvo = dir.filePath(QStringLiteral("x.mdb"));
+        for (QString& a : args) {
+            if (a == u"@alvo")
+                a = alvo;
+            else if (a == u"@senha")
+                a = arquivoSenha(senha);
+        }
+        const Saida s = admin(args, "senha\nsenha\n");
+        QCOMPARE(s.codigo, codigo);
+        QVERIFY2(s.err.contains(mensagem), qPrintable(s.err));
+        QVERIFY(!QFile::exists(alvo));
+    }
+
+    void naoSobrescreve()
+    {
+        QTemporaryDir dir;
+        const QString alvo = Cria_Base_Teste(dir.path());
+        const QByteArray antes = [&] { QFile f(alvo); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+        const Saida s = admin({QStringLiteral("create"), alvo, QStringLiteral("--admin-password-file"), arquivoSenha("nova")});
+        QCOMPARE(s.codigo, 1);
+        QFile f(alvo);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), antes);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstAdmin)
+#include "tst_admin.moc"
