@@ -1,5 +1,5 @@
-// The backup codec against the tools a user would pick instead, on a 64 MiB database image, text and
-// random bytes. Run by hand: bin/bench_codec [--benchmark_filter=...]
+// The backup codec against the tools a user would pick instead, on a 64 MiB database image, text
+// and random bytes. Run by hand: bin/bench_codec [--benchmark_filter=...]
 #include "maintenance/clsHuffman.h"
 
 #include <QCoreApplication>
@@ -37,37 +37,50 @@ QByteArray readFile(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// Rows shaped like the stockroom's own: codes, upper-case descriptions, units, quantities, cents, dates.
+// Rows shaped like the stockroom's own: codes, upper-case descriptions, units, quantities, cents,
+// dates.
 bool growDatabase(const QString& path, qsizetype target)
 {
     bool ok = true;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench"));
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench"));
         db.setDatabaseName(path);
         ok = db.open();
         QSqlQuery q(db);
-        ok = ok && q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS bench_movimentos (codigo INTEGER PRIMARY KEY, "
-                                         "material TEXT, descricao TEXT, unidade TEXT, quantidade INTEGER, "
-                                         "valor_centavos INTEGER, data TEXT, fornecedor TEXT, observacao TEXT)"));
-        ok = ok && q.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS bench_mov_desc ON bench_movimentos(descricao)"));
-        const QStringList items = {QStringLiteral("PARAFUSO SEXTAVADO"), QStringLiteral("ARRUELA LISA"),
-                                   QStringLiteral("LÂMPADA FLUORESCENTE"), QStringLiteral("CABO FLEXÍVEL"),
-                                   QStringLiteral("FITA ISOLANTE"), QStringLiteral("LUVA DE PROTEÇÃO"),
-                                   QStringLiteral("PAPEL A4"), QStringLiteral("CANETA ESFEROGRÁFICA"),
-                                   QStringLiteral("DETERGENTE NEUTRO"), QStringLiteral("AÇÚCAR REFINADO")};
-        const QStringList suppliers = {QStringLiteral("Casa do Parafuso Ltda"), QStringLiteral("Elétrica Central"),
-                                       QStringLiteral("Papelaria São José"), QStringLiteral("Distribuidora Sul")};
+        ok = ok && q.exec(QStringLiteral(
+                       "CREATE TABLE IF NOT EXISTS bench_movimentos (codigo INTEGER PRIMARY KEY, "
+                       "material TEXT, descricao TEXT, unidade TEXT, quantidade INTEGER, "
+                       "valor_centavos INTEGER, data TEXT, fornecedor TEXT, observacao TEXT)"));
+        ok = ok && q.exec(QStringLiteral(
+                       "CREATE INDEX IF NOT EXISTS bench_mov_desc ON bench_movimentos(descricao)"));
+        const QStringList items = {QStringLiteral("PARAFUSO SEXTAVADO"),
+                                   QStringLiteral("ARRUELA LISA"),
+                                   QStringLiteral("LÂMPADA FLUORESCENTE"),
+                                   QStringLiteral("CABO FLEXÍVEL"),
+                                   QStringLiteral("FITA ISOLANTE"),
+                                   QStringLiteral("LUVA DE PROTEÇÃO"),
+                                   QStringLiteral("PAPEL A4"),
+                                   QStringLiteral("CANETA ESFEROGRÁFICA"),
+                                   QStringLiteral("DETERGENTE NEUTRO"),
+                                   QStringLiteral("AÇÚCAR REFINADO")};
+        const QStringList suppliers = {
+            QStringLiteral("Casa do Parafuso Ltda"), QStringLiteral("Elétrica Central"),
+            QStringLiteral("Papelaria São José"), QStringLiteral("Distribuidora Sul")};
         const QStringList units = {QStringLiteral("UN"), QStringLiteral("KG"), QStringLiteral("CX"),
                                    QStringLiteral("MT"), QStringLiteral("PC")};
         QRandomGenerator g(11);
-        q.prepare(QStringLiteral("INSERT INTO bench_movimentos (material, descricao, unidade, quantidade, "
-                                 "valor_centavos, data, fornecedor, observacao) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+        q.prepare(QStringLiteral(
+            "INSERT INTO bench_movimentos (material, descricao, unidade, quantidade, "
+            "valor_centavos, data, fornecedor, observacao) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
         while (ok && QFileInfo(path).size() < target) {
             db.transaction();
             for (int i = 0; i < 20000 && ok; ++i) {
                 const QString item = items[g.bounded(items.size())];
-                q.addBindValue(QStringLiteral("%1").arg(g.bounded(100000), 6, 10, QLatin1Char('0')));
-                q.addBindValue(item + QLatin1Char(' ') + QString::number(g.bounded(1, 200)) + QStringLiteral("MM"));
+                q.addBindValue(
+                    QStringLiteral("%1").arg(g.bounded(100000), 6, 10, QLatin1Char('0')));
+                q.addBindValue(item + QLatin1Char(' ') + QString::number(g.bounded(1, 200)) +
+                               QStringLiteral("MM"));
                 q.addBindValue(units[g.bounded(units.size())]);
                 q.addBindValue(g.bounded(1, 1000));
                 q.addBindValue(g.bounded(5, 500000));
@@ -76,7 +89,8 @@ bool growDatabase(const QString& path, qsizetype target)
                                    .arg(g.bounded(1, 13), 2, 10, QLatin1Char('0'))
                                    .arg(g.bounded(10, 27)));
                 q.addBindValue(suppliers[g.bounded(suppliers.size())]);
-                q.addBindValue(g.bounded(4) == 0 ? QStringLiteral("Entrega parcial, conferir nota") : QString());
+                q.addBindValue(g.bounded(4) == 0 ? QStringLiteral("Entrega parcial, conferir nota")
+                                                 : QString());
                 ok = q.exec();
             }
             db.commit();
@@ -87,7 +101,8 @@ bool growDatabase(const QString& path, qsizetype target)
     return ok;
 }
 
-// A real data file made by tarvo-admin when it is built, else an empty SQLite file; grown to 64 MiB.
+// A real data file made by tarvo-admin when it is built, else an empty SQLite file; grown to 64
+// MiB.
 QByteArray databaseImage(QString* origin)
 {
     QTemporaryDir dir;
@@ -107,9 +122,9 @@ QByteArray databaseImage(QString* origin)
 QByteArray textImage(qsizetype* distinct)
 {
     QByteArray corpus;
-    QDirIterator it(QStringLiteral(TARVO_SOURCE_DIR), {QStringLiteral("*.cpp"), QStringLiteral("*.h"),
-                                                       QStringLiteral("*.md"), QStringLiteral("*.sql"),
-                                                       QStringLiteral("*.txt")},
+    QDirIterator it(QStringLiteral(TARVO_SOURCE_DIR),
+                    {QStringLiteral("*.cpp"), QStringLiteral("*.h"), QStringLiteral("*.md"),
+                     QStringLiteral("*.sql"), QStringLiteral("*.txt")},
                     QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString p = it.next();
@@ -182,8 +197,8 @@ QByteArray deflate1(const QByteArray& in)
 {
     uLongf size = compressBound(uLong(in.size()));
     QByteArray out(qsizetype(size), Qt::Uninitialized);
-    compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(in.constData()),
-              uLong(in.size()), 1);
+    compress2(reinterpret_cast<Bytef*>(out.data()), &size,
+              reinterpret_cast<const Bytef*>(in.constData()), uLong(in.size()), 1);
     out.resize(qsizetype(size));
     return out;
 }
@@ -204,8 +219,8 @@ void BM_Gzip1_Decode(benchmark::State& state, const QByteArray& in)
     QByteArray out(in.size(), Qt::Uninitialized);
     for (auto _ : state) {
         uLongf size = uLongf(out.size());
-        uncompress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(packed.constData()),
-                   uLong(packed.size()));
+        uncompress(reinterpret_cast<Bytef*>(out.data()), &size,
+                   reinterpret_cast<const Bytef*>(packed.constData()), uLong(packed.size()));
         benchmark::ClobberMemory();
     }
     report(state, in.size(), packed.size());
@@ -216,7 +231,8 @@ void BM_Gzip1_Decode(benchmark::State& state, const QByteArray& in)
 QByteArray zstd1(const QByteArray& in)
 {
     QByteArray out(qsizetype(ZSTD_compressBound(std::size_t(in.size()))), Qt::Uninitialized);
-    const std::size_t n = ZSTD_compress(out.data(), std::size_t(out.size()), in.constData(), std::size_t(in.size()), 1);
+    const std::size_t n = ZSTD_compress(out.data(), std::size_t(out.size()), in.constData(),
+                                        std::size_t(in.size()), 1);
     out.resize(ZSTD_isError(n) ? 0 : qsizetype(n));
     return out;
 }
@@ -236,7 +252,8 @@ void BM_Zstd1_Decode(benchmark::State& state, const QByteArray& in)
     const QByteArray packed = zstd1(in);
     QByteArray out(in.size(), Qt::Uninitialized);
     for (auto _ : state) {
-        ZSTD_decompress(out.data(), std::size_t(out.size()), packed.constData(), std::size_t(packed.size()));
+        ZSTD_decompress(out.data(), std::size_t(out.size()), packed.constData(),
+                        std::size_t(packed.size()));
         benchmark::ClobberMemory();
     }
     report(state, in.size(), packed.size());
@@ -254,7 +271,8 @@ long procStatusKiB(const char* key)
     return -1;
 }
 
-// Peak memory of EncodeFile and DecodeFile, each in a child process whose high-water mark is reset first.
+// Peak memory of EncodeFile and DecodeFile, each in a child process whose high-water mark is reset
+// first.
 void measurePeak(const QByteArray& image)
 {
     QTemporaryDir dir;
@@ -282,9 +300,10 @@ void measurePeak(const QByteArray& image)
             const long peak = procStatusKiB("VmHWM:");
             const double in = double(QFileInfo(step == 0 ? db : bk).size()) / (1 << 20);
             const double out = double(QFileInfo(step == 0 ? bk : back).size()) / (1 << 20);
-            std::printf("peak %s: input %.2f MiB + output %.2f MiB, peak growth %.2f MiB (extra %.2f MiB)\n",
-                        step == 0 ? "EncodeFile" : "DecodeFile", in, out, double(peak - before) / 1024,
-                        double(peak - before) / 1024 - in - out);
+            std::printf("peak %s: input %.2f MiB + output %.2f MiB, peak growth %.2f MiB (extra "
+                        "%.2f MiB)\n",
+                        step == 0 ? "EncodeFile" : "DecodeFile", in, out,
+                        double(peak - before) / 1024, double(peak - before) / 1024 - in - out);
             std::fflush(stdout);
             _exit(0);
         }
@@ -302,15 +321,17 @@ int main(int argc, char** argv)
     qsizetype textCorpus = 0;
     const QByteArray data[3] = {databaseImage(&origin), textImage(&textCorpus), randomImage()};
     const char* const names[3] = {"database", "text", "random"};
-    std::printf("database image: %.1f MiB, %s\n", double(data[0].size()) / (1 << 20), qPrintable(origin));
-    std::printf("text image: %.1f MiB from %.2f MiB of repository text\n", double(data[1].size()) / (1 << 20),
-                double(textCorpus) / (1 << 20));
+    std::printf("database image: %.1f MiB, %s\n", double(data[0].size()) / (1 << 20),
+                qPrintable(origin));
+    std::printf("text image: %.1f MiB from %.2f MiB of repository text\n",
+                double(data[1].size()) / (1 << 20), double(textCorpus) / (1 << 20));
     measurePeak(data[0]);
 
     const auto add = [](const std::string& name, void (*fn)(benchmark::State&, const QByteArray&),
                         const QByteArray& in) {
-        benchmark::RegisterBenchmark(name.c_str(), [fn, &in](benchmark::State& s) { fn(s, in); })
-            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(name.c_str(), [fn, &in](benchmark::State& s) {
+            fn(s, in);
+        })->Unit(benchmark::kMillisecond);
     };
     for (int i = 0; i < 3; ++i) {
         const std::string n = names[i];

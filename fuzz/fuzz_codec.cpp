@@ -37,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size)
 
     QByteArray encoded = input;
     codec.EncodeByte(encoded, quint32(size));
-    check(encoded.size() <= qsizetype(size) + 11 + 512 + 8160, "block larger than the format allows");
+    check(encoded.size() <= qsizetype(size) + 11 + 512 + 8160,
+          "block larger than the format allows");
     codec.DecodeByte(encoded);
     check(encoded == input, "round trip changed the input");
     return 0;

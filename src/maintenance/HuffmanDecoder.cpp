@@ -23,20 +23,23 @@ constexpr std::uint64_t Progress_Step = 10000;
 
 [[noreturn]] void truncated()
 {
-    throw HuffmanError::codec(QStringLiteral("clsHuffman.Decode()"),
-                              QStringLiteral("The data is corrupt (the block ends before the data it describes)"));
+    throw HuffmanError::codec(
+        QStringLiteral("clsHuffman.Decode()"),
+        QStringLiteral("The data is corrupt (the block ends before the data it describes)"));
 }
 
 [[noreturn]] void badCode()
 {
-    throw HuffmanError::codec(QStringLiteral("clsHuffman.Decode()"),
-                              QStringLiteral("The data is corrupt (it holds a code that does not exist)"));
+    throw HuffmanError::codec(
+        QStringLiteral("clsHuffman.Decode()"),
+        QStringLiteral("The data is corrupt (it holds a code that does not exist)"));
 }
 
 [[noreturn]] void badChecksum()
 {
-    throw HuffmanError::codec(QStringLiteral("clsHuffman.Decode()"),
-                              QStringLiteral("The data might be corrupted (checksum did not match expected value)"));
+    throw HuffmanError::codec(
+        QStringLiteral("clsHuffman.Decode()"),
+        QStringLiteral("The data might be corrupted (checksum did not match expected value)"));
 }
 
 inline std::uint64_t load64(const unsigned char* p)
@@ -47,8 +50,7 @@ inline std::uint64_t load64(const unsigned char* p)
     return v;
 }
 
-struct Node
-{
+struct Node {
     std::int32_t child[2] = {-1, -1};
     std::int16_t value = -1;
     std::uint8_t depth = 0;
@@ -56,11 +58,11 @@ struct Node
 
 // The tree the block's codes describe, and a lookup of the first `bits` bits: up to three whole
 // codes per entry. A value on a node ends a code there, whatever lies below it.
-class CodeTree
-{
+class CodeTree {
 public:
     std::vector<Node> nodes;
-    // Bits 0-5: bits taken (0 = the slow walk must decide), 6-7: values, 8-31: the values, first lowest.
+    // Bits 0-5: bits taken (0 = the slow walk must decide), 6-7: values, 8-31: the values, first
+    // lowest.
     std::uint32_t fast[Table_Size];
     unsigned bits = Table_Bits;
     unsigned minDepth = 0;
@@ -103,7 +105,8 @@ public:
             std::uint32_t values = single[i] & 0xff;
             unsigned count = 1;
             while (count < 3) {
-                // The entry for the rest is valid only if its code lies within the bits the index holds.
+                // The entry for the rest is valid only if its code lies within the bits the index
+                // holds.
                 const unsigned next = single[i >> taken];
                 const unsigned length = next >> 8;
                 if (length == 0 || taken + length > bits)
@@ -135,8 +138,7 @@ private:
     }
 };
 
-class Walk
-{
+class Walk {
 public:
     Walk(const CodeTree& tree, const unsigned char* data, std::uint64_t size)
         : m_tree(tree), m_data(data), m_size(size), m_bits(size * 8)
@@ -216,7 +218,8 @@ private:
 
 } // namespace
 
-QByteArray HuffmanDecoder::decode(const unsigned char* data, std::uint64_t length, HuffmanProgress& progress)
+QByteArray HuffmanDecoder::decode(const unsigned char* data, std::uint64_t length,
+                                  HuffmanProgress& progress)
 {
     if (length >= 4 && data[0] == 72 && data[1] == 69 && data[3] == 13) {
         if (data[2] == 48) {
@@ -225,9 +228,10 @@ QByteArray HuffmanDecoder::decode(const unsigned char* data, std::uint64_t lengt
             return out;
         }
         if (data[2] != 51)
-            throw HuffmanError::codec(QStringLiteral("HuffmanDecode()"),
-                                      QStringLiteral("The data either was not compressed with HE3 or is corrupt "
-                                                     "(identification string not found)"));
+            throw HuffmanError::codec(
+                QStringLiteral("HuffmanDecode()"),
+                QStringLiteral("The data either was not compressed with HE3 or is corrupt "
+                               "(identification string not found)"));
     }
     if (length < 9)
         truncated();

@@ -5,11 +5,11 @@
 
 class HuffmanProgress;
 
-// Restores the bytes of a block. Whatever the block claims, nothing is read outside it and the output
-// is allocated only once the data bits are known to be able to produce it.
-class HuffmanDecoder
-{
+// Restores the bytes of a block. Whatever the block claims, nothing is read outside it and the
+// output is allocated only once the data bits are known to be able to produce it.
+class HuffmanDecoder {
 public:
     // Throws HuffmanError.
-    static QByteArray decode(const unsigned char* data, std::uint64_t length, HuffmanProgress& progress);
+    static QByteArray decode(const unsigned char* data, std::uint64_t length,
+                             HuffmanProgress& progress);
 };

@@ -13,8 +13,7 @@ namespace {
 constexpr unsigned char Stored_Signature[4] = {72, 69, 48, 13};
 constexpr unsigned char Compressed_Signature[4] = {72, 69, 51, 13};
 
-struct Node
-{
+struct Node {
     int parent = -1;
     int child0 = -1;
     int child1 = -1;
@@ -30,8 +29,7 @@ inline void store64(unsigned char* p, std::uint64_t v)
 }
 
 // LSB-first bit writer with a 64-bit buffer; needs 8 bytes of slack after the last byte written.
-struct BitWriter
-{
+struct BitWriter {
     explicit BitWriter(unsigned char* out) : m_out(out) {}
 
     // n <= 56
@@ -117,8 +115,8 @@ unsigned char fold(std::uint64_t x)
 
 // Code words of at most 56 bits. Four codes go in per flush whenever they fit together, which is
 // the usual case; otherwise they go one at a time.
-unsigned char* writeData(const unsigned char* in, std::size_t n, BitWriter& w, const std::uint64_t* word,
-                         const std::uint8_t* len)
+unsigned char* writeData(const unsigned char* in, std::size_t n, BitWriter& w,
+                         const std::uint64_t* word, const std::uint8_t* len)
 {
     std::uint64_t buf = w.m_buf;
     unsigned count = w.m_count;
@@ -204,8 +202,7 @@ HuffmanEncoder::CodeTable HuffmanEncoder::codes(const Counts& counts)
     }
 
     // Walk from the root, bit 0 before bit 1; a lone value keeps the empty code.
-    struct Step
-    {
+    struct Step {
         int node;
         Code path;
     };
@@ -239,7 +236,8 @@ QByteArray HuffmanEncoder::stored(const unsigned char* data, std::uint32_t lengt
     return out;
 }
 
-QByteArray HuffmanEncoder::encode(const unsigned char* data, std::uint32_t length, HuffmanProgress& progress)
+QByteArray HuffmanEncoder::encode(const unsigned char* data, std::uint32_t length,
+                                  HuffmanProgress& progress)
 {
     if (length == 0)
         return stored(data, 0);

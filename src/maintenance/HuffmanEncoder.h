@@ -6,14 +6,13 @@
 
 class HuffmanProgress;
 
-// Builds the block of a byte range: the static code of its own byte frequencies, or the stored form.
-class HuffmanEncoder
-{
+// Builds the block of a byte range: the static code of its own byte frequencies, or the stored
+// form.
+class HuffmanEncoder {
 public:
-    struct Code
-    {
-        std::uint8_t length = 0;                 // bits, 0 for an absent value or a lone one
-        std::array<std::uint64_t, 4> bits{};     // first bit in bit 0 of bits[0]
+    struct Code {
+        std::uint8_t length = 0;             // bits, 0 for an absent value or a lone one
+        std::array<std::uint64_t, 4> bits{}; // first bit in bit 0 of bits[0]
     };
     using CodeTable = std::array<Code, 256>;
     using Counts = std::array<std::uint32_t, 256>;
@@ -21,7 +20,8 @@ public:
     // The code every byte value gets from the tree those counts build (tie-breaks included).
     static CodeTable codes(const Counts& counts);
 
-    static QByteArray encode(const unsigned char* data, std::uint32_t length, HuffmanProgress& progress);
+    static QByteArray encode(const unsigned char* data, std::uint32_t length,
+                             HuffmanProgress& progress);
 
 private:
     static QByteArray stored(const unsigned char* data, std::uint32_t length);

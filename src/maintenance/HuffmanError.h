@@ -5,8 +5,7 @@
 #include <stdexcept>
 
 // An error of the backup codec: number, source and description, as the caller shows them.
-class HuffmanError : public std::runtime_error
-{
+class HuffmanError : public std::runtime_error {
 public:
     // The codec's own errors (&H80040000).
     static constexpr qint32 Numero_Codec = -2147221504;

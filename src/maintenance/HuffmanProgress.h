@@ -3,9 +3,9 @@
 #include <QtGlobal>
 #include <functional>
 
-// The codec's percentage: computed at the positions each phase defines it on, handed on only when it changes.
-class HuffmanProgress
-{
+// The codec's percentage: computed at the positions each phase defines it on, handed on only when
+// it changes.
+class HuffmanProgress {
 public:
     explicit HuffmanProgress(std::function<void(qint16)> sink);
 

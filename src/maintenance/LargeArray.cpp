@@ -16,7 +16,8 @@ QByteArray largeArray(qsizetype size)
         const std::uintptr_t first = (begin + Huge - 1) & ~(Huge - 1);
         const std::uintptr_t last = (begin + std::uintptr_t(size)) & ~(Huge - 1);
         if (last > first)
-            (void)madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE); // advice only
+            (void)madvise(reinterpret_cast<void*>(first), last - first,
+                          MADV_HUGEPAGE); // advice only
     }
 #endif
     return bytes;

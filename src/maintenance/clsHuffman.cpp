@@ -19,8 +19,9 @@ const QString DecodeFile_Source = QStringLiteral("clsHuffman.DecodeFile()");
 
 HuffmanError tooLarge(const QString& source)
 {
-    return HuffmanError::codec(source, QStringLiteral("The data is too large (the block can hold at most "
-                                                      "4294967295 bytes)"));
+    return HuffmanError::codec(source,
+                               QStringLiteral("The data is too large (the block can hold at most "
+                                              "4294967295 bytes)"));
 }
 
 // errno is read right after the failing call; ENOMEDIUM is what a missing removable disk gives.
@@ -32,10 +33,7 @@ HuffmanError systemError(const QString& source, const QFileDevice& file, int err
 
 } // namespace
 
-clsHuffman::clsHuffman(QObject* parent)
-    : QObject(parent)
-{
-}
+clsHuffman::clsHuffman(QObject* parent) : QObject(parent) {}
 
 QByteArray clsHuffman::encode(const QByteArray& data, qsizetype length, const QString& source)
 {
@@ -106,7 +104,8 @@ QByteArray clsHuffman::readWhole(const QString& path, const QString& source, qin
 
 void clsHuffman::writeWhole(const QString& path, const QByteArray& bytes, const QString& source)
 {
-    // Written beside the target and renamed over it once flushed: the old file or the new one, never neither.
+    // Written beside the target and renamed over it once flushed: the old file or the new one,
+    // never neither.
     QSaveFile file(path);
     errno = 0;
     if (!file.open(QIODevice::WriteOnly))
@@ -127,7 +126,8 @@ void clsHuffman::writeWhole(const QString& path, const QByteArray& bytes, const 
         throw systemError(source, file, errno);
 }
 
-std::optional<HuffmanError> clsHuffman::EncodeFile(const QString& SourceFile, const QString& DestFile)
+std::optional<HuffmanError> clsHuffman::EncodeFile(const QString& SourceFile,
+                                                   const QString& DestFile)
 {
     try {
         QByteArray bytes = readWhole(SourceFile, EncodeFile_Source, Tamanho_Maximo);
@@ -143,7 +143,8 @@ std::optional<HuffmanError> clsHuffman::EncodeFile(const QString& SourceFile, co
 
 void clsHuffman::DecodeFile(const QString& SourceFile, const QString& DestFile)
 {
-    QByteArray bytes = readWhole(SourceFile, DecodeFile_Source, std::numeric_limits<qsizetype>::max());
+    QByteArray bytes =
+        readWhole(SourceFile, DecodeFile_Source, std::numeric_limits<qsizetype>::max());
     bytes = decode(bytes, bytes.size());
     writeWhole(DestFile, bytes, DecodeFile_Source);
 }
@@ -164,5 +165,6 @@ QString clsHuffman::DecodeString(const QString& Text)
 
 QString clsHuffman::Mensagem_Sucesso()
 {
-    return QStringLiteral("BACKUP realizado com sucesso !\r\nLembre-se de efetuar backup todos os dias");
+    return QStringLiteral(
+        "BACKUP realizado com sucesso !\r\nLembre-se de efetuar backup todos os dias");
 }

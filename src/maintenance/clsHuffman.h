@@ -7,10 +7,10 @@
 #include <QString>
 #include <optional>
 
-// The backup codec: a static Huffman code of a block's own byte frequencies, in the block layout of the
-// users' backup files. Shows nothing itself; errors are HuffmanError (thrown, or returned by EncodeFile).
-class clsHuffman : public QObject
-{
+// The backup codec: a static Huffman code of a block's own byte frequencies, in the block layout of
+// the users' backup files. Shows nothing itself; errors are HuffmanError (thrown, or returned by
+// EncodeFile).
+class clsHuffman : public QObject {
     Q_OBJECT
 
 public:
@@ -23,13 +23,16 @@ public:
     void EncodeByte(QByteArray& ByteArray, quint32 ByteLen);
     // The whole array; refused when it is larger than Tamanho_Maximo.
     void EncodeByte(QByteArray& ByteArray);
-    // Replaces the array with the bytes the block of its first ByteLen bytes holds; unchanged on error.
+    // Replaces the array with the bytes the block of its first ByteLen bytes holds; unchanged on
+    // error.
     void DecodeByte(QByteArray& ByteArray, quint32 ByteLen);
     void DecodeByte(QByteArray& ByteArray);
 
-    // Writes the block of SourceFile to DestFile (replaced whole or not at all). Returns the error, if any.
+    // Writes the block of SourceFile to DestFile (replaced whole or not at all). Returns the error,
+    // if any.
     std::optional<HuffmanError> EncodeFile(const QString& SourceFile, const QString& DestFile);
-    // Writes the bytes of the block in SourceFile to DestFile (replaced whole or not at all). Throws.
+    // Writes the bytes of the block in SourceFile to DestFile (replaced whole or not at all).
+    // Throws.
     void DecodeFile(const QString& SourceFile, const QString& DestFile);
 
     // Text as Latin-1 bytes, one character per byte both ways, so any block survives as text.

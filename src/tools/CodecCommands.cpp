@@ -14,7 +14,8 @@ int codecUsage(const char* command)
 
 int fail(const HuffmanError& e)
 {
-    QTextStream(stderr) << "tarvo-admin: " << e.source() << ": " << e.description() << " (" << e.number() << ")\n";
+    QTextStream(stderr) << "tarvo-admin: " << e.source() << ": " << e.description() << " ("
+                        << e.number() << ")\n";
     return 1;
 }
 

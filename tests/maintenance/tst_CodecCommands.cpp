@@ -25,8 +25,7 @@ QByteArray readFile(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-struct Run
-{
+struct Run {
     int exitCode;
     QString err;
 };
@@ -37,13 +36,13 @@ Run admin(const QStringList& args)
     p.start(adminPath(), args);
     if (!p.waitForFinished(20000))
         return {-1, QStringLiteral("did not finish")};
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardError())};
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromUtf8(p.readAllStandardError())};
 }
 
 } // namespace
 
-class tst_CodecCommands : public QObject
-{
+class tst_CodecCommands : public QObject {
     Q_OBJECT
 
 private slots:
@@ -85,13 +84,16 @@ void tst_CodecCommands::damagedInputLeavesDestination_data()
     QTest::addColumn<QString>("command");
     QTest::addColumn<QByteArray>("input");
     QTest::addColumn<QString>("message");
-    QTest::newRow("flipped bit") << QStringLiteral("decode") << QByteArray::fromHex("4845330d600300000003006102620263010d0f")
-                                 << QStringLiteral("The data might be corrupted (checksum did not match expected value)");
+    QTest::newRow("flipped bit")
+        << QStringLiteral("decode") << QByteArray::fromHex("4845330d600300000003006102620263010d0f")
+        << QStringLiteral("The data might be corrupted (checksum did not match expected value)");
     QTest::newRow("not a block") << QStringLiteral("decode") << QByteArray("HE7\rplain text")
                                  << QStringLiteral("identification string not found");
-    QTest::newRow("cut short") << QStringLiteral("decode") << QByteArray::fromHex("4845330d6003000000030061")
+    QTest::newRow("cut short") << QStringLiteral("decode")
+                               << QByteArray::fromHex("4845330d6003000000030061")
                                << QStringLiteral("the block ends before the data it describes");
-    QTest::newRow("missing source") << QStringLiteral("encode") << QByteArray() << QStringLiteral("Source file does not exist");
+    QTest::newRow("missing source")
+        << QStringLiteral("encode") << QByteArray() << QStringLiteral("Source file does not exist");
 }
 
 void tst_CodecCommands::damagedInputLeavesDestination()

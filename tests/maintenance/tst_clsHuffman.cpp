@@ -12,11 +12,13 @@
 
 namespace {
 
-QByteArray hex(const char* text) { return QByteArray::fromHex(text); }
+QByteArray hex(const char* text)
+{
+    return QByteArray::fromHex(text);
+}
 
 // Bits first bit first, each byte filled from its least significant bit.
-class BitPacker
-{
+class BitPacker {
 public:
     void add(const QByteArray& code)
     {
@@ -39,7 +41,8 @@ private:
 };
 
 // A compressed block from explicit codes, whatever tree they describe.
-QByteArray handBlock(const QByteArray& content, const QMap<int, QByteArray>& codes, quint32 claimedLength)
+QByteArray handBlock(const QByteArray& content, const QMap<int, QByteArray>& codes,
+                     quint32 claimedLength)
 {
     QByteArray b = hex("4845330d");
     char x = 0;
@@ -92,7 +95,8 @@ QByteArray sqliteFile(const QString& folder)
 {
     const QString path = folder + QStringLiteral("/real.db");
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("codec"));
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("codec"));
         db.setDatabaseName(path);
         if (!db.open())
             return {};
@@ -101,12 +105,14 @@ QByteArray sqliteFile(const QString& folder)
                               "unidade TEXT, saldo INTEGER, preco_centavos INTEGER)"));
         db.transaction();
         q.prepare(QStringLiteral("INSERT INTO materiais VALUES (?, ?, ?, ?, ?)"));
-        const QStringList words = {QStringLiteral("PARAFUSO"), QStringLiteral("ARRUELA"), QStringLiteral("Açúcar"),
-                                   QStringLiteral("CABO"), QStringLiteral("LÂMPADA"), QStringLiteral("FITA")};
+        const QStringList words = {QStringLiteral("PARAFUSO"), QStringLiteral("ARRUELA"),
+                                   QStringLiteral("Açúcar"),   QStringLiteral("CABO"),
+                                   QStringLiteral("LÂMPADA"),  QStringLiteral("FITA")};
         QRandomGenerator g(3);
         for (int i = 1; i <= 3000; ++i) {
             q.addBindValue(i);
-            q.addBindValue(words[g.bounded(words.size())] + QLatin1Char(' ') + QString::number(g.bounded(500)));
+            q.addBindValue(words[g.bounded(words.size())] + QLatin1Char(' ') +
+                           QString::number(g.bounded(500)));
             q.addBindValue(i % 3 ? QStringLiteral("UN") : QStringLiteral("KG"));
             q.addBindValue(g.bounded(1000));
             q.addBindValue(g.bounded(100000));
@@ -135,14 +141,16 @@ long peakKiB()
     return u.ru_maxrss;
 }
 
-const QString Checksum_Text = QStringLiteral("The data might be corrupted (checksum did not match expected value)");
-const QString Truncated_Text = QStringLiteral("The data is corrupt (the block ends before the data it describes)");
-const QString BadCode_Text = QStringLiteral("The data is corrupt (it holds a code that does not exist)");
+const QString Checksum_Text =
+    QStringLiteral("The data might be corrupted (checksum did not match expected value)");
+const QString Truncated_Text =
+    QStringLiteral("The data is corrupt (the block ends before the data it describes)");
+const QString BadCode_Text =
+    QStringLiteral("The data is corrupt (it holds a code that does not exist)");
 
 } // namespace
 
-class tst_clsHuffman : public QObject
-{
+class tst_clsHuffman : public QObject {
     Q_OBJECT
 
 private slots:
@@ -177,8 +185,10 @@ void tst_clsHuffman::encodesExactBytes_data()
     QTest::newRow("single byte") << QByteArray("a") << hex("4845300d61");
     // Compressed although the block is longer than the stored one: only the data part is compared.
     QTest::newRow("ab") << QByteArray("ab") << hex("4845330d03020000000200610162010202");
-    // a, b weigh 2 and c 1: c replaces a (of equal candidates, A is replaced), so c = 10, b = 11, a = 0.
-    QTest::newRow("tie between candidates") << QByteArray("aabbc") << hex("4845330d630500000003006101620263020e7c");
+    // a, b weigh 2 and c 1: c replaces a (of equal candidates, A is replaced), so c = 10, b = 11, a
+    // = 0.
+    QTest::newRow("tie between candidates")
+        << QByteArray("aabbc") << hex("4845330d630500000003006101620263020e7c");
 }
 
 void tst_clsHuffman::encodesExactBytes()
@@ -197,7 +207,8 @@ void tst_clsHuffman::decodesBlocks_data()
     QTest::addColumn<QByteArray>("output");
     QTest::newRow("abc") << hex("4845330d600300000003006102620263010d0d") << QByteArray("abc");
     QTest::newRow("empty stored") << hex("4845300d") << QByteArray();
-    QTest::newRow("stored keeps everything after the signature") << hex("4845300d4845330d00") << hex("4845330d00");
+    QTest::newRow("stored keeps everything after the signature")
+        << hex("4845300d4845330d00") << hex("4845330d00");
     // Codes from another tree (a = 0, b = 10, c = 11) travel in the block.
     QTest::newRow("other tie-breaks")
         << handBlock("abcab", {{'a', "0"}, {'b', "10"}, {'c', "11"}}, 5) << QByteArray("abcab");
@@ -206,12 +217,15 @@ void tst_clsHuffman::decodesBlocks_data()
     QByteArray ab = randomBytes(400, 12, 2);
     for (auto& c : ab)
         c = char('a' + c);
-    QTest::newRow("code below a value") << handBlock(ab, {{'a', "0"}, {'b', "1"}, {'c', "10"}}, 400) << ab;
+    QTest::newRow("code below a value")
+        << handBlock(ab, {{'a', "0"}, {'b', "1"}, {'c', "10"}}, 400) << ab;
     QByteArray ac = ab;
     ac.replace('b', 'c');
-    QTest::newRow("same code twice") << handBlock(ac, {{'a', "0"}, {'b', "1"}, {'c', "1"}}, 400) << ac;
+    QTest::newRow("same code twice")
+        << handBlock(ac, {{'a', "0"}, {'b', "1"}, {'c', "1"}}, 400) << ac;
     // Without "HE" and CR the bytes are read as a compressed block all the same.
-    QTest::newRow("no signature") << hex("0000000d600300000003006102620263010d0d") << QByteArray("abc");
+    QTest::newRow("no signature") << hex("0000000d600300000003006102620263010d0d")
+                                  << QByteArray("abc");
     QTest::newRow("bytes after the data bits are ignored")
         << hex("4845330d600300000003006102620263010d0dffff") << QByteArray("abc");
 }
@@ -234,20 +248,27 @@ void tst_clsHuffman::rejectsDamagedBlocks_data()
     const QString decode = QStringLiteral("clsHuffman.Decode()");
     QTest::newRow("unknown identification")
         << hex("4845310d600300000003006102620263010d0d") << QStringLiteral("HuffmanDecode()")
-        << QStringLiteral("The data either was not compressed with HE3 or is corrupt (identification string not found)");
-    QTest::newRow("flipped data bit") << hex("4845330d600300000003006102620263010d0f") << decode << Checksum_Text;
-    QTest::newRow("wrong checksum byte") << hex("4845330d610300000003006102620263010d0d") << decode << Checksum_Text;
+        << QStringLiteral("The data either was not compressed with HE3 or is corrupt "
+                          "(identification string not found)");
+    QTest::newRow("flipped data bit")
+        << hex("4845330d600300000003006102620263010d0f") << decode << Checksum_Text;
+    QTest::newRow("wrong checksum byte")
+        << hex("4845330d610300000003006102620263010d0d") << decode << Checksum_Text;
     QTest::newRow("empty input") << QByteArray() << decode << Truncated_Text;
     QTest::newRow("header cut") << hex("4845330d600300") << decode << Truncated_Text;
-    QTest::newRow("table past the end") << hex("4845330d6003000000ff00610262") << decode << Truncated_Text;
-    QTest::newRow("code bits past the end") << hex("4845330d600300000003006102620263ff") << decode << Truncated_Text;
-    QTest::newRow("data ends before the length") << hex("4845330d600700000003006102620263010d0d") << decode
-                                                 << Truncated_Text;
-    QTest::newRow("no data bits") << hex("4845330d600300000003006102620263010d") << decode << Truncated_Text;
+    QTest::newRow("table past the end")
+        << hex("4845330d6003000000ff00610262") << decode << Truncated_Text;
+    QTest::newRow("code bits past the end")
+        << hex("4845330d600300000003006102620263ff") << decode << Truncated_Text;
+    QTest::newRow("data ends before the length")
+        << hex("4845330d600700000003006102620263010d0d") << decode << Truncated_Text;
+    QTest::newRow("no data bits") << hex("4845330d600300000003006102620263010d") << decode
+                                  << Truncated_Text;
     // Only "a" = 0 exists; the second bit of the data takes the missing branch.
-    QTest::newRow("code path that does not exist") << hex("4845330d00020000000100610100 02") << decode
-                                                   << BadCode_Text;
-    QTest::newRow("zero length with a checksum") << hex("4845330d0500000000") << decode << Checksum_Text;
+    QTest::newRow("code path that does not exist")
+        << hex("4845330d00020000000100610100 02") << decode << BadCode_Text;
+    QTest::newRow("zero length with a checksum")
+        << hex("4845330d0500000000") << decode << Checksum_Text;
 }
 
 void tst_clsHuffman::rejectsDamagedBlocks()
@@ -387,12 +408,13 @@ void tst_clsHuffman::progressSequence_data()
     QByteArray ab20;
     for (int i = 0; i < 10000; ++i)
         ab20.append("ab");
-    QTest::newRow("20000") << ab20 << QList<int>{1, 2, 3, 4, 5, 6, 7, 10, 12, 56, 100} << QList<int>{94, 100};
+    QTest::newRow("20000") << ab20 << QList<int>{1, 2, 3, 4, 5, 6, 7, 10, 12, 56, 100}
+                           << QList<int>{94, 100};
     // 200000 bytes in a 25016-byte block: the walk passes two input marks.
     QByteArray ab200 = ab20.repeated(10);
-    QTest::newRow("200000") << ab200
-                            << QList<int>{1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 16, 21, 25, 30,
-                                          34, 38, 43, 47, 52, 56, 60, 65, 69, 74, 78, 82, 87, 91, 96, 100}
+    QTest::newRow("200000") << ab200 << QList<int>{1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11,
+                                                   12, 16, 21, 25, 30, 34, 38, 43, 47, 52, 56,
+                                                   60, 65, 69, 74, 78, 82, 87, 91, 96, 100}
                             << QList<int>{36, 71, 90, 91, 92, 93, 94, 95, 96, 97, 98, 99, 100};
 }
 
@@ -476,14 +498,16 @@ void tst_clsHuffman::encodeFileWritesBlock()
     QVERIFY(back.readAll() == content);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 3); // no temporary file left behind
     QCOMPARE(clsHuffman::Mensagem_Sucesso(),
-             QStringLiteral("BACKUP realizado com sucesso !\r\nLembre-se de efetuar backup todos os dias"));
+             QStringLiteral(
+                 "BACKUP realizado com sucesso !\r\nLembre-se de efetuar backup todos os dias"));
 }
 
 void tst_clsHuffman::encodeFileReportsErrors()
 {
     QTemporaryDir dir;
     clsHuffman codec;
-    const auto missing = codec.EncodeFile(dir.filePath(QStringLiteral("none.mdb")), dir.filePath(QStringLiteral("x")));
+    const auto missing = codec.EncodeFile(dir.filePath(QStringLiteral("none.mdb")),
+                                          dir.filePath(QStringLiteral("x")));
     QVERIFY(missing.has_value());
     QCOMPARE(missing->number(), HuffmanError::Numero_Codec);
     QCOMPARE(missing->source(), QStringLiteral("clsHuffman.EncodeFile()"));
@@ -496,7 +520,8 @@ void tst_clsHuffman::encodeFileReportsErrors()
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write("abc");
     f.close();
-    const auto noFolder = codec.EncodeFile(source, dir.filePath(QStringLiteral("gone/tarvo_Backup.bk")));
+    const auto noFolder =
+        codec.EncodeFile(source, dir.filePath(QStringLiteral("gone/tarvo_Backup.bk")));
     QVERIFY(noFolder.has_value());
     QCOMPARE(noFolder->source(), QStringLiteral("clsHuffman.EncodeFile()"));
     QVERIFY(!noFolder->description().isEmpty());
