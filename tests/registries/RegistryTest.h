@@ -16,7 +16,15 @@ inline bool Mostra(QWidget& tela)
 {
     tela.show();
     tela.activateWindow();
-    return QTest::qWaitForWindowActive(&tela);
+    if (!QTest::qWaitForWindowActive(&tela))
+        return false;
+    // A window shown over another one: let the platform settle its activation.
+    QCoreApplication::processEvents();
+    if (QApplication::activeWindow() != &tela) {
+        QApplication::setActiveWindow(&tela);
+        return QTest::qWaitForWindowActive(&tela);
+    }
+    return true;
 }
 
 template <class T = QWidget>
@@ -38,7 +46,8 @@ inline QWidget* Caixa(QWidget* campo)
 
 inline void Foca(QWidget* campo)
 {
-    Caixa(campo)->setFocus(Qt::OtherFocusReason);
+    if (QApplication::focusWidget() != Caixa(campo))
+        Caixa(campo)->setFocus(Qt::OtherFocusReason);
 }
 
 inline void Digita(QWidget* campo, const QString& texto)

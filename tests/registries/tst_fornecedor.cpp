@@ -107,6 +107,10 @@ private slots:
     void carregado_pela_pesquisa_e_alterado()
     {
         const QString cod = Novo_Fornecedor(base(), QStringLiteral("ZETA COMERCIO"), QStringLiteral("RJ"));
+        Novo_Material(base(), QStringLiteral("NAO ENTREGUE"));
+        const QString mat = Novo_Material(base(), QStringLiteral("LIXA D'AGUA"), {}, {}, QStringLiteral("Abrasivos"));
+        base().Executa(QStringLiteral("INSERT INTO Pedidos_Compra (Pedido, Cod_Forne, Cod_produto) VALUES (1, :f, :p)"),
+                       {{QStringLiteral("f"), cod}, {QStringLiteral("p"), mat}});
         const int antes = Fornecedores();
         Escolhe_Na_Pesquisa(QStringLiteral("ZETA"));
         Frm_Fornecedor tela(t->ctx);
@@ -121,7 +125,11 @@ private slots:
         QCOMPARE(R(tela, "Txt_Razao")->Text(), QStringLiteral("ZETA COMERCIO"));
         QCOMPARE(Controle<QComboBox>(tela, QStringLiteral("CboUF"))->currentText().left(2), QStringLiteral("RJ"));
         QCOMPARE(t->ctx.Modo_Gravacao, QStringLiteral("ALT"));
-        QCOMPARE(Controle<Grid>(tela, QStringLiteral("Grid1"))->Rows(), 1);
+        auto* grid = Controle<Grid>(tela, QStringLiteral("Grid1"));
+        QCOMPARE(grid->Rows(), 2);
+        QCOMPARE(grid->TextMatrix(1, 0), mat);
+        QCOMPARE(grid->TextMatrix(1, 1), QStringLiteral("LIXA D'AGUA"));
+        QCOMPARE(grid->TextMatrix(1, 2), QStringLiteral("Abrasivos"));
 
         auto* tel = Controle<MaskedBox>(tela, QStringLiteral("TxtTel"));
         Digita(tel, QStringLiteral("12345678"));
@@ -167,11 +175,12 @@ private slots:
 
     void estado_salvo_sao_as_duas_primeiras_letras()
     {
+        base().Executa(QStringLiteral("INSERT INTO estado (ESTADO) VALUES ('XY - Estado de teste')"));
         Frm_Fornecedor tela(t->ctx);
         QVERIFY(Mostra(tela));
         R(tela, "Txt_Razao")->setText(QStringLiteral("BETA LTDA"));
         auto* uf = Controle<QComboBox>(tela, QStringLiteral("CboUF"));
-        uf->setCurrentIndex(uf->count() - 1);
+        uf->setCurrentIndex(uf->findText(QStringLiteral("XY - Estado de teste")));
         const QString escolhida = uf->currentText();
         QVERIFY(escolhida.size() > 2);
         Clica(tela, "BT_salvar");

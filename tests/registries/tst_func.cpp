@@ -72,11 +72,11 @@ private slots:
         Novo(QStringLiteral("10"), QStringLiteral("ANA SOUZA"), QStringLiteral("Ana"), QStringLiteral("Almoxarife"));
         Frm_Func tela(t->ctx);
         QVERIFY(Mostra(tela));
+        Foca(R(tela, "Txt_Nome")); // no lookup runs on the typed number
         R(tela, "Txt_Matricula")->setText(matricula);
         R(tela, "Txt_Nome")->setText(QStringLiteral("JOSE LIMA"));
         R(tela, "Txt_Apelido")->setText(QStringLiteral("Zé"));
         R(tela, "Txt_Prof")->setText(QStringLiteral("Pintor"));
-        Foca(R(tela, "Txt_Nome"));
         Tecla(Qt::Key_F5);
         QVERIFY(t->messages.boxes.empty());
         QCOMPARE(Funcionarios(), depois);

@@ -81,6 +81,7 @@ private slots:
         Chamador chamador(campo);
         QVERIFY(Mostra(chamador));
         chamador.outro->setFocus();
+        chamador.consultas.clear(); // the focus passed through the field on the way
         t->ctx.Origem_Pesquisa = codigo;
         Frm_Pesquisa tela(t->ctx, &chamador);
         QVERIFY(Mostra(tela));
@@ -102,7 +103,7 @@ private slots:
         QCOMPARE(chamador.destino->text(), esperado);
         QCOMPARE(chamador.consultas, QStringList{esperado});
         if (focaObs)
-            QCOMPARE(QApplication::focusWidget(), chamador.obs);
+            QCOMPARE(chamador.focusWidget(), chamador.obs); // the caller's focus when it is active again
         QCOMPARE(t->ctx.Origem_Pesquisa, codigo);
         QVERIFY(t->messages.boxes.empty());
     }
@@ -139,6 +140,7 @@ private slots:
         auto* grid = Controle<Grid>(tela, QStringLiteral("msgrid"));
         QVERIFY(timer->isActive()); // running from the opening, on an empty box: nothing happens
         timer->stop();
+        timer->setTimerType(Qt::PreciseTimer);
         timer->setInterval(10000);
 
         Digita(nome, QStringLiteral("a"));

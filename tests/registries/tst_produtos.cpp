@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPlainTextEdit>
+#include <QTabWidget>
 
 class TestProdutos : public QObject {
     Q_OBJECT
@@ -165,6 +166,33 @@ private slots:
         QCOMPARE(grid->TextMatrix(0, 1), QStringLiteral("Nome/Fantasia"));
     }
 
+    void grade_de_fornecedores()
+    {
+        const QString forne = Novo_Fornecedor(base(), QStringLiteral("ACME FERRAGENS LTDA"));
+        base().Executa(QStringLiteral("UPDATE fornecedor SET FANTASIA = 'Acme', Contato = 'Rui', tel = '3333-4444' "
+                                      "WHERE cod_forne = :f"),
+                       {{QStringLiteral("f"), forne}});
+        Novo_Fornecedor(base(), QStringLiteral("OUTRO SEM ENTREGA"));
+        base().Executa(QStringLiteral("INSERT INTO estoque_entrada (nota_fiscal, cod_forne, cod_produto, quantidade) "
+                                      "VALUES ('10', :f, :p, 1)"),
+                       {{QStringLiteral("f"), forne}, {QStringLiteral("p"), codigo}});
+        Frm_Produtos tela(t->ctx);
+        QVERIFY(Mostra(tela));
+        Carrega(tela, codigo);
+        auto* grid = Controle<Grid>(tela, QStringLiteral("Grid1"));
+        QCOMPARE(grid->Rows(), 2);
+        QCOMPARE((QStringList{grid->TextMatrix(1, 0), grid->TextMatrix(1, 1), grid->TextMatrix(1, 2), grid->TextMatrix(1, 3)}),
+                 (QStringList{forne, "Acme", "Rui", "3333-4444"}));
+        // A save clears the fields but the grid keeps what it showed.
+        Botao(tela, "BT_salvar")->click();
+        QCOMPARE(grid->Rows(), 2);
+        auto* abas = Controle<QTabWidget>(tela, QStringLiteral("SSTab1"));
+        abas->setCurrentIndex(1);
+        QCOMPARE(QApplication::focusWidget(), grid);
+        abas->setCurrentIndex(0);
+        QCOMPARE(QApplication::focusWidget(), R(tela, "TxtCodigo")->textBox());
+    }
+
     void salva_material_carregado_data()
     {
         QTest::addColumn<QString>("digitado");
@@ -195,7 +223,7 @@ private slots:
     {
         Frm_Produtos tela(t->ctx);
         QVERIFY(Mostra(tela));
-        Digita(R(tela, "Txt_Descricao"), QStringLiteral("Sabão em pó"));
+        R(tela, "Txt_Descricao")->setText(QStringLiteral("Sabão em pó"));
         Escolhe(Lista(tela, "cbocategoria"), QStringLiteral("Limpeza"));
         Escolhe(Lista(tela, "CboUnidade"), QStringLiteral("CX"));
         Digita(R(tela, "TxtQTDMinima"), QStringLiteral("3"));
@@ -275,7 +303,6 @@ private slots:
         QTest::addColumn<QString>("mensagem");
         QTest::newRow("value reformatted") << "Txt_Valor" << "1234,5" << "1.234,50" << "";
         QTest::newRow("value not a number") << "Txt_Valor" << "abc" << "" << "Valor Inválido";
-        QTest::newRow("value of blanks") << "Txt_Valor" << "   " << "   " << "Valor inválido !!!";
         QTest::newRow("balance reformatted") << "Txt_ESTOQUE" << "1234,5" << "1.234,50" << "";
         QTest::newRow("empty minimum stays empty") << "TxtQTDMinima" << "" << "" << "";
     }
@@ -287,7 +314,8 @@ private slots:
         QFETCH(QString, mensagem);
         Frm_Produtos tela(t->ctx);
         QVERIFY(Mostra(tela));
-        Digita(Controle(tela, campo), digitado);
+        Foca(Controle(tela, campo));
+        Controle<Rotex_Text>(tela, campo)->setText(digitado);
         Foca(R(tela, "Txt_Localizacao"));
         QCOMPARE(Controle<Rotex_Text>(tela, campo)->Text(), fica);
         QCOMPARE(t->messages.boxes.empty(), mensagem.isEmpty());

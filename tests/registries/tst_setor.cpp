@@ -151,30 +151,41 @@ private slots:
         QCOMPARE(t->messages.boxes[0].icon, MessageService::Information);
     }
 
-    void exclui_livre_data()
+    void exclui_depois_de_confirmar_data()
     {
         QTest::addColumn<int>("resposta");
+        QTest::addColumn<bool>("referido");
         QTest::addColumn<bool>("some");
-        QTest::newRow("Yes deletes") << int(MessageService::AnswerYes) << true;
-        QTest::newRow("No keeps") << int(MessageService::AnswerNo) << false;
+        QTest::newRow("Yes deletes a free sector") << int(MessageService::AnswerYes) << false << true;
+        QTest::newRow("No keeps it") << int(MessageService::AnswerNo) << false << false;
+        QTest::newRow("Yes on a sector an employee refers to is refused") << int(MessageService::AnswerYes) << true << false;
     }
-    void exclui_livre()
+    void exclui_depois_de_confirmar()
     {
         QFETCH(int, resposta);
+        QFETCH(bool, referido);
         QFETCH(bool, some);
         Novo(QStringLiteral("PRIMEIRO"), QStringLiteral("A"));
         Novo(QStringLiteral("SEGUNDO"), QStringLiteral("B"));
         const QString cod = Novo(QStringLiteral("PATIO"), QStringLiteral("Rita"));
         QVERIFY(cod.toInt() > 2);
+        if (referido)
+            base().Consulta_Nomeada(QStringLiteral("SP_Insert_Func"),
+                                    {{QStringLiteral("Pcod"), QStringLiteral("77")}, {QStringLiteral("pNome"), QStringLiteral("JOAO")},
+                                     {QStringLiteral("Pprof"), QStringLiteral("Pátio")}},
+                                    Run::Action);
         Frm_Setor tela(t->ctx);
         QVERIFY(Mostra(tela));
         Clica_Linha(G(tela), Linha_De(G(tela), cod));
         t->messages.answer(MessageService::Answer(resposta));
         Clica(tela, "BT_excluir");
-        QCOMPARE(int(t->messages.boxes.size()), 1);
+        QCOMPARE(int(t->messages.boxes.size()), referido ? 2 : 1);
         QCOMPARE(t->messages.boxes[0].prompt, QStringLiteral("Deseja Realmente Excluir o Registro?"));
         QCOMPARE(t->messages.boxes[0].icon, MessageService::Question);
+        QCOMPARE(t->messages.boxes[0].buttons, MessageService::YesNo);
         QCOMPARE(t->messages.boxes[0].title, QStringLiteral("Exclusão"));
+        if (referido)
+            QVERIFY(t->messages.boxes[1].prompt.startsWith(u"Este setor esta relacionado"));
         QCOMPARE(Setores().contains(QStringLiteral("PATIO|Rita")), !some);
         QCOMPARE(Linha_De(G(tela), cod) > 0, !some);
         QCOMPARE(R(tela, "Txt_Empresa")->Text(), QStringLiteral("PATIO"));
