@@ -108,10 +108,18 @@ QByteArray databaseImage(QString* origin)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("tarvo.mdb"));
     const QString admin = QStringLiteral(TARVO_BINARY_DIR "/bin/tarvo-admin");
-    *origin = QStringLiteral("synthetic SQLite file (tarvo-admin not built)");
+    *origin = QStringLiteral("synthetic SQLite file (tarvo-admin not built or failed)");
+    const QString secret = dir.filePath(QStringLiteral("admin.pwd"));
+    QFile pwd(secret);
+    if (pwd.open(QIODevice::WriteOnly))
+        pwd.write(QByteArray::number(QRandomGenerator::global()->generate(), 36) +
+                  '\n'); // 1 to 10 characters
+    pwd.close();
     if (QFile::exists(admin) &&
-        QProcess::execute(admin, {QStringLiteral("create"), path, QStringLiteral("--demo")}) == 0) {
-        *origin = QStringLiteral("tarvo-admin create --demo, grown by inserting rows");
+        QProcess::execute(admin, {QStringLiteral("create"), path, QStringLiteral("--demo"),
+                                  QStringLiteral("--admin-password-file"), secret}) == 0) {
+        *origin = QStringLiteral("tarvo-admin create --demo (%1 KiB), grown by inserting rows")
+                      .arg(QFileInfo(path).size() / 1024);
     }
     if (!growDatabase(path, Image_Size))
         *origin += QStringLiteral(" [growing failed]");
