@@ -44,21 +44,19 @@ Catalogue::Catalogue(std::vector<StoredQuery> queries)
 
 void Catalogue::add(StoredQuery query)
 {
-    for (StoredQuery& q : queries_) {
-        if (same(q.name, query.name)) {
-            q = std::move(query);
-            return;
-        }
+    const QString key = query.name.toLower();
+    if (const auto it = index_.constFind(key); it != index_.constEnd()) {
+        queries_[*it] = std::move(query);
+        return;
     }
+    index_.insert(key, queries_.size());
     queries_.push_back(std::move(query));
 }
 
 const StoredQuery* Catalogue::find(QStringView name) const
 {
-    for (const StoredQuery& q : queries_)
-        if (same(q.name, name))
-            return &q;
-    return nullptr;
+    const auto it = index_.constFind(name.toString().toLower());
+    return it == index_.constEnd() ? nullptr : &queries_[*it];
 }
 
 QString Catalogue::typeName(ParamType type)

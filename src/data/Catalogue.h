@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -49,4 +50,5 @@ public:
 private:
     void add(StoredQuery query); // replaces one of the same name
     std::vector<StoredQuery> queries_;
+    QHash<QString, size_t> index_; // lower-case name -> position
 };

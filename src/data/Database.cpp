@@ -207,8 +207,15 @@ Database::Database(QString target, QString connectionName)
 {
 }
 
+struct Database::Prepared {
+    QString sql;
+    QStringList names;
+    std::unique_ptr<QSqlQuery> query;
+};
+
 Database::~Database()
 {
+    prepared_.clear();
     {
         QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
         if (db.isOpen()) {
@@ -315,6 +322,7 @@ Catalogue& Database::catalogue()
 
 void Database::reloadCatalogue()
 {
+    prepared_.clear();
     catalogue_.reset();
 }
 
@@ -322,6 +330,29 @@ bool Database::hasStoredQuery(const QString& nome)
 {
     return catalogue().find(nome) != nullptr;
 }
+
+namespace {
+
+Rows readRows(QSqlQuery& q, const Dialect& dialect)
+{
+    const QSqlRecord record = q.record();
+    QStringList fields;
+    for (int i = 0; i < record.count(); ++i)
+        fields << record.fieldName(i);
+    std::vector<QVariantList> data;
+    while (q.next()) {
+        QVariantList row;
+        row.reserve(record.count());
+        for (int i = 0; i < record.count(); ++i)
+            row << dialect.readValue(q.value(i));
+        data.push_back(std::move(row));
+    }
+    if (q.lastError().isValid())
+        throw dialect.error(q.lastError());
+    return Rows(std::move(fields), std::move(data));
+}
+
+} // namespace
 
 Rows Database::run(const QString& sql, const QStringList& names,
                    const std::vector<QVariant>& values, bool returnsRows)
@@ -337,28 +368,42 @@ Rows Database::run(const QString& sql, const QStringList& names,
     } else {
         if (!q.prepare(sql))
             throw dialect_->error(q.lastError());
-        for (const QVariant& v : values)
-            q.addBindValue(v);
+        for (int i = 0; i < int(values.size()); ++i)
+            q.bindValue(i, values[size_t(i)]);
         if (!q.exec())
             throw dialect_->error(q.lastError());
     }
     if (!returnsRows || !q.isSelect())
         return {};
-    const QSqlRecord record = q.record();
-    QStringList fields;
-    for (int i = 0; i < record.count(); ++i)
-        fields << record.fieldName(i);
-    std::vector<QVariantList> data;
-    while (q.next()) {
-        QVariantList row;
-        row.reserve(record.count());
-        for (int i = 0; i < record.count(); ++i)
-            row << dialect_->readValue(q.value(i));
-        data.push_back(std::move(row));
-    }
-    if (q.lastError().isValid())
-        throw dialect_->error(q.lastError());
-    return Rows(std::move(fields), std::move(data));
+    return readRows(q, *dialect_);
+}
+
+Database::Prepared& Database::prepared(const StoredQuery& query)
+{
+    const QString key = query.name.toLower();
+    auto it = prepared_.find(key);
+    if (it != prepared_.end())
+        return *it->second;
+    auto p = std::make_unique<Prepared>();
+    const Rewritten r = rewrite(query.sql, *dialect_, [&](const QString& name) -> std::optional<ParamType> {
+        if (const StoredParam* sp = query.param(name))
+            return sp->type;
+        return std::nullopt;
+    });
+    for (const QString& name : r.names)
+        if (!query.param(name))
+            throw DbError(QStringLiteral("3061"),
+                          QStringLiteral("Parâmetro não declarado na consulta %1: %2").arg(query.name, name));
+    p->sql = r.sql;
+    p->names = r.names;
+    p->query = std::make_unique<QSqlQuery>(connection());
+    p->query->setForwardOnly(true);
+    p->query->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    // A query without parameters runs unprepared (PostgreSQL prepares no DDL); others
+    // are prepared once and run again with new values.
+    if (!p->names.isEmpty() && !p->query->prepare(p->sql))
+        throw dialect_->error(p->query->lastError());
+    return *prepared_.emplace(key, std::move(p)).first->second;
 }
 
 Rows Database::Consulta_Nomeada(const QString& nome, const Params& params, Run run)
@@ -373,24 +418,29 @@ Rows Database::Consulta_Nomeada(const QString& nome, const Params& params, Run r
                           QStringLiteral("Item não encontrado nesta coleção (parâmetro %1 de %2).")
                               .arg(k, query->name));
     }
-    const Rewritten r = rewrite(query->sql, *dialect_, [&](const QString& name) -> std::optional<ParamType> {
-        if (const StoredParam* p = query->param(name))
-            return p->type;
-        return std::nullopt;
-    });
-    std::vector<QVariant> values;
-    values.reserve(size_t(r.names.size()));
-    for (const QString& name : r.names) {
-        const StoredParam* p = query->param(name);
-        if (!p)
-            throw DbError(QStringLiteral("3061"),
-                          QStringLiteral("Parâmetro não declarado na consulta %1: %2").arg(query->name, name));
-        const QVariant* v = given(params, name);
-        const QVariant converted = v ? convert(p->name, *v, p->type) : QVariant();
-        values.push_back(dialect_->bindValue(converted, p->type));
+    Prepared& p = prepared(*query);
+    QSqlQuery& q = *p.query;
+    bool ok = false;
+    if (p.names.isEmpty()) {
+        ok = q.exec(p.sql);
+    } else {
+        for (int i = 0; i < p.names.size(); ++i) {
+            const StoredParam* sp = query->param(p.names[i]);
+            const QVariant* v = given(params, p.names[i]);
+            const QVariant converted = v ? convert(sp->name, *v, sp->type) : QVariant();
+            q.bindValue(i, dialect_->bindValue(converted, sp->type));
+        }
+        ok = q.exec();
+    }
+    if (!ok) {
+        const DbError e = dialect_->error(q.lastError());
+        q.finish();
+        throw e;
     }
     const bool rows = !query->action && run != Run::Action && run != Run::ActionFailOnError;
-    return this->run(r.sql, r.names, values, rows);
+    Rows out = rows && q.isSelect() ? readRows(q, *dialect_) : Rows();
+    q.finish();
+    return out;
 }
 
 Rows Database::Abre_Consulta(const QString& sql, const Params& binds)

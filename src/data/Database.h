@@ -6,12 +6,14 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
+#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
 
 class Dialect;
 class Catalogue;
+struct StoredQuery;
 
 // Parameter name and value. Values are usually the trimmed texts shown on screen;
 // Consulta_Nomeada converts them to the type the stored query declares.
@@ -72,6 +74,9 @@ private:
     Database(QString target, QString connectionName);
     Rows run(const QString& sql, const QStringList& names, const std::vector<QVariant>& values,
              bool returnsRows);
+    struct Prepared; // a stored query prepared once per connection
+    Prepared& prepared(const StoredQuery& query);
+    std::map<QString, std::unique_ptr<Prepared>> prepared_;
     QString target_;
     QString connectionName_;
     std::unique_ptr<Dialect> dialect_;
