@@ -91,6 +91,30 @@ QByteArray fibonacciBytes()
     return b;
 }
 
+// A random complete code: leaves split at random up to maxDepth bits, values shuffled onto them.
+QMap<int, QByteArray> randomCodes(quint32 seed, int leaves, int maxDepth)
+{
+    QRandomGenerator g(seed);
+    QList<QByteArray> codes{QByteArray("0"), QByteArray("1")};
+    for (int tries = 0; codes.size() < leaves && tries < 100000; ++tries) {
+        const qsizetype k = g.bounded(codes.size());
+        if (codes[k].size() >= maxDepth)
+            continue;
+        const QByteArray c = codes.takeAt(k);
+        codes.append(c + '0');
+        codes.append(c + '1');
+    }
+    QList<int> values;
+    for (int v = 0; v < 256; ++v)
+        values.append(v);
+    for (qsizetype i = values.size() - 1; i > 0; --i)
+        values.swapItemsAt(i, g.bounded(i + 1));
+    QMap<int, QByteArray> out;
+    for (qsizetype i = 0; i < codes.size(); ++i)
+        out[values[i]] = codes[i];
+    return out;
+}
+
 QByteArray sqliteFile(const QString& folder)
 {
     const QString path = folder + QStringLiteral("/real.db");
@@ -163,6 +187,8 @@ private slots:
     void encodesOnlyByteLenBytes();
     void deepTreeHasLongCodes();
     void decodesHandMade255BitCodes();
+    void decodesAnyCompleteCode_data();
+    void decodesAnyCompleteCode();
     void roundTrips_data();
     void roundTrips();
     void progressSequence_data();
@@ -354,6 +380,45 @@ void tst_clsHuffman::decodesHandMade255BitCodes()
         }
         QCOMPARE(truncatedBlock, kept);
     }
+}
+
+void tst_clsHuffman::decodesAnyCompleteCode_data()
+{
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<int>("leaves");
+    QTest::addColumn<int>("maxDepth");
+    QTest::addColumn<int>("symbols");
+    QTest::newRow("small block, short codes") << 1u << 20 << 8 << 300;
+    QTest::newRow("medium block, codes past the table") << 2u << 120 << 20 << 6000;
+    QTest::newRow("large block, codes past the table") << 3u << 256 << 30 << 60000;
+    QTest::newRow("large block, very long codes") << 4u << 200 << 64 << 40000;
+    QTest::newRow("two values") << 5u << 2 << 1 << 50000;
+}
+
+void tst_clsHuffman::decodesAnyCompleteCode()
+{
+    QFETCH(quint32, seed);
+    QFETCH(int, leaves);
+    QFETCH(int, maxDepth);
+    QFETCH(int, symbols);
+    const QMap<int, QByteArray> codes = randomCodes(seed, leaves, maxDepth);
+    qsizetype longest = 0;
+    for (const QByteArray& c : codes)
+        longest = qMax(longest, c.size());
+    QVERIFY2(maxDepth <= 8 || longest > 12, "the case needs codes longer than the lookup table");
+    const QList<int> values = codes.keys();
+    QRandomGenerator g(seed + 100);
+    QByteArray content;
+    for (int i = 0; i < symbols; ++i) {
+        // Mostly the first few values, so short and long codes both occur.
+        const qsizetype k = g.bounded(4) != 0 ? g.bounded(qMin<qsizetype>(8, values.size()))
+                                              : g.bounded(values.size());
+        content.append(char(values[k]));
+    }
+    QByteArray bytes = handBlock(content, codes, quint32(content.size()));
+    clsHuffman codec;
+    codec.DecodeByte(bytes);
+    QVERIFY(bytes == content);
 }
 
 void tst_clsHuffman::roundTrips_data()
