@@ -2,7 +2,9 @@
 #include "shell/MaskedBox.h"
 #include "shell/PictureButton.h"
 
+#include <QCalendarWidget>
 #include <QDialog>
+#include <QToolButton>
 #include <QIcon>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -23,6 +25,7 @@ private slots:
     void dateBoxTexts_data();
     void dateBoxTexts();
     void dateBoxSignalsChange();
+    void dateBoxCalendarPicksADay();
 
     void pictureButtonsHaveTheirPictures();
 };
@@ -140,6 +143,22 @@ void TestToolkitBoxes::dateBoxSignalsChange()
     box.setDate(QDate());
     QVERIFY(box.isEmpty());
     QCOMPARE(changes.count(), 2);
+}
+
+void TestToolkitBoxes::dateBoxCalendarPicksADay()
+{
+    DateBox box;
+    box.setDate(QDate(2026, 12, 22));
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    box.findChild<QToolButton*>()->click();
+    auto* calendar = box.findChild<QCalendarWidget*>();
+    QVERIFY(calendar && calendar->isVisible());
+    QCOMPARE(calendar->selectedDate(), QDate(2026, 12, 22)); // opens on the date shown
+
+    emit calendar->clicked(QDate(2027, 1, 3));
+    QCOMPARE(box.Text(), QStringLiteral("03/01/2027"));
+    QTRY_VERIFY(!box.findChild<QCalendarWidget*>());
 }
 
 void TestToolkitBoxes::pictureButtonsHaveTheirPictures()
