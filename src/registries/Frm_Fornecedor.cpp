@@ -44,7 +44,7 @@ Frm_Fornecedor::Frm_Fornecedor(Variaveis& ctx, QWidget* parent)
 {
     ui->setupUi(this);
     setObjectName(QStringLiteral("Frm_Fornecedor"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     ui->Txtcod->setVisible(false);
     ui->SSTab1->setCurrentIndex(0);
@@ -63,6 +63,7 @@ Frm_Fornecedor::Frm_Fornecedor(Variaveis& ctx, QWidget* parent)
     ui->CboUF->installEventFilter(this);
     ui->Txtobs->installEventFilter(this);
     ui->Grid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Preenche_Grid_Produtos(Rows()); // the headers, before any supplier is loaded
 
     auto* keys = new KeyPreview(this);
     keys->on(Qt::Key_Escape, [this] { reject(); });
@@ -155,8 +156,12 @@ void Frm_Fornecedor::Consulta_Fornecedor()
 
 void Frm_Fornecedor::Monta_Grid_Produtos()
 {
-    const Rows rows = ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_consulta_Produtos_Fornecedores"),
-                                                  {{QStringLiteral("pCod_Forne"), ui->Txtcod->text()}});
+    Preenche_Grid_Produtos(ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_consulta_Produtos_Fornecedores"),
+                                                       {{QStringLiteral("pCod_Forne"), ui->Txtcod->text()}}));
+}
+
+void Frm_Fornecedor::Preenche_Grid_Produtos(const Rows& rows)
+{
     Fill_Registry_Grid(*ui->Grid1,
                        {{QStringLiteral("Código"), 1000, QStringLiteral("COD_MAT")},
                         {QStringLiteral("Descrição"), 4000, QStringLiteral("descricao"), Grid::AlignGeneral, true},

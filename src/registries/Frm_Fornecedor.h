@@ -4,6 +4,7 @@
 #include <QPoint>
 #include <memory>
 
+class Rows;
 class Variaveis;
 namespace Ui { class Frm_Fornecedor; }
 
@@ -25,6 +26,7 @@ private:
     void Carrega_Estados();
     void Consulta_Fornecedor();
     void Monta_Grid_Produtos();
+    void Preenche_Grid_Produtos(const Rows& rows);
     void Pesquisa();
     void Salva();
     void Cancela();

@@ -23,7 +23,8 @@ Frm_Pesquisa::Frm_Pesquisa(Variaveis& ctx, QWidget* parent)
 {
     ui->setupUi(this);
     setObjectName(QStringLiteral("Frm_Pesquisa"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
     ui->BT_Localiza->setRole(PictureButton::Pesquisar);
     ui->BT_Localiza->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     ui->BT_cancelar->setRole(PictureButton::Cancelar);

@@ -71,6 +71,7 @@ Frm_Produtos::Frm_Produtos(Variaveis& ctx, QWidget* parent)
     ui->Rotex_Text1->setBackColor(cinza);
     ui->Rotex_Text1->setForeColor(Qt::white);
     ui->Grid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Preenche_Grid_Fornecedores(Rows()); // the headers, before any material is loaded
 
     connect(ui->TxtCodigo, &Rotex_Text::KeyPress, this, [](short& k) { k = Tecla_Numero(k); });
     connect(ui->Txt_Cod_Barras, &Rotex_Text::KeyPress, this, [](short& k) { k = Tecla_Numero(k); });
@@ -189,8 +190,12 @@ void Frm_Produtos::Consulta_Codigo(QWidget* focoPara)
 
 void Frm_Produtos::Monta_Grid_Fornecedores(const QString& codigo)
 {
-    const Rows rows = ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_CONSULTA_Fornecedores_Produtos"),
-                                                  {{QStringLiteral("pcod_mat"), codigo}});
+    Preenche_Grid_Fornecedores(ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_CONSULTA_Fornecedores_Produtos"),
+                                                           {{QStringLiteral("pcod_mat"), codigo}}));
+}
+
+void Frm_Produtos::Preenche_Grid_Fornecedores(const Rows& rows)
+{
     Fill_Registry_Grid(*ui->Grid1,
                        {{QStringLiteral("Código"), 700, QStringLiteral("cod_forne")},
                         {QStringLiteral("Nome/Fantasia"), 4000, QStringLiteral("FANTASIA"), Grid::AlignGeneral, true},

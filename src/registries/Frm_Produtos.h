@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <memory>
 
+class Rows;
 class Variaveis;
 namespace Ui { class Frm_Produtos; }
 
@@ -31,6 +32,7 @@ private:
     void Carrega_Unidades();
     void Consulta_Codigo(QWidget* focoPara);
     void Monta_Grid_Fornecedores(const QString& codigo);
+    void Preenche_Grid_Fornecedores(const Rows& rows);
     void Formata_Quantidade(QWidget* campo);
     void Valida_Campo_Valor();
     void Pesquisa();
