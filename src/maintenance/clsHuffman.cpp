@@ -107,9 +107,14 @@ void clsHuffman::writeWhole(const QString& path, const QByteArray& bytes, const 
     // Written beside the target and renamed over it once flushed: the old file or the new one,
     // never neither.
     QSaveFile file(path);
+    const bool existed = QFileInfo::exists(path);
     errno = 0;
     if (!file.open(QIODevice::WriteOnly))
         throw systemError(source, file, errno);
+    // A new file holds the whole database: readable by its owner only. A replaced one keeps its
+    // permissions.
+    if (!existed)
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     qint64 done = 0;
     while (done < bytes.size()) {
         errno = 0;

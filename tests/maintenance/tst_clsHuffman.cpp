@@ -545,9 +545,12 @@ void tst_clsHuffman::encodeFileWritesBlock()
         QVERIFY(old.open(QIODevice::WriteOnly));
         old.write(QByteArray(200000, 'o')); // an earlier, longer backup is replaced whole
     }
+    QVERIFY(QFile::setPermissions(dest, QFile::permissions(dest) | QFileDevice::ReadOther));
+    const auto oldPermissions = QFile::permissions(dest);
     clsHuffman codec;
     QSignalSpy spy(&codec, &clsHuffman::Progress);
     QVERIFY(!codec.EncodeFile(source, dest).has_value());
+    QCOMPARE(QFile::permissions(dest), oldPermissions); // a replaced backup keeps its permissions
     QCOMPARE(values(spy).last(), 100);
     QFile written(dest);
     QVERIFY(written.open(QIODevice::ReadOnly));
@@ -558,6 +561,9 @@ void tst_clsHuffman::encodeFileWritesBlock()
 
     const QString decoded = dir.filePath(QStringLiteral("Tarvo_bk.mdb"));
     codec.DecodeFile(dest, decoded);
+    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    QCOMPARE(QFile::permissions(decoded) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+             ownerOnly);
     QFile back(decoded);
     QVERIFY(back.open(QIODevice::ReadOnly));
     QVERIFY(back.readAll() == content);
