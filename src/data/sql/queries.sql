@@ -198,20 +198,14 @@ SELECT ProximoNumeronotafiscal, ProximoNumeroMovimento, ProximoNumerosolicitacao
     ProximoNumeroPedido FROM contadores;
 
 -- query: SP_ATUALIZA_PROXNUMERO action
-UPDATE contadores SET ProximoNumeroMovimento = 1 + COALESCE(
-    (SELECT MAX(v) FROM (SELECT ProximoNumeroMovimento AS v FROM contadores
-                         UNION ALL SELECT MAX(id) FROM movimento) t), 0);
+-- choice: the counter is read from the row being updated (not from a subquery), so a
+-- -- workstation that waited for another's draw continues from that draw's number.
+UPDATE contadores SET ProximoNumeroMovimento = ProximoNumeroMovimento + 1;
 
 -- query: SP_ATUALIZA_PROXNUMERO_solicita action
-UPDATE contadores SET ProximoNumerosolicitacao = 1 + COALESCE(
-    (SELECT MAX(v) FROM (SELECT ProximoNumerosolicitacao AS v FROM contadores
-                         UNION ALL SELECT MAX(id) FROM solicitacao) t), 0);
+UPDATE contadores SET ProximoNumerosolicitacao = ProximoNumerosolicitacao + 1;
 
--- query: SP_ATUALIZA_PROXNUMERO_pedido action
--- choice: the counter skips every number a document of that kind already has, typed ones too.
-UPDATE contadores SET ProximoNumeroPedido = 1 + COALESCE(
-    (SELECT MAX(v) FROM (SELECT ProximoNumeroPedido AS v FROM contadores
-                         UNION ALL SELECT MAX(Pedido) FROM Pedidos_Compra) t), 0);
+-- SP_ATUALIZA_PROXNUMERO_NOTA and SP_ATUALIZA_PROXNUMERO_pedido are engine-specific.
 
 -- query: SP_ATUALIZA_SALDO_ESTOQUE_+ action
 -- params: pcod_mat int, pqtd number

@@ -6,3 +6,8 @@
 UPDATE contadores SET ProximoNumeronotafiscal = 1 + GREATEST(ProximoNumeronotafiscal, COALESCE(
     (SELECT MAX(CAST(nota_fiscal AS bigint)) FROM estoque_entrada
      WHERE nota_fiscal ~ '^[0-9]{1,18}$'), 0));
+
+-- query: SP_ATUALIZA_PROXNUMERO_pedido action
+-- choice: the counter skips every order number already used, typed ones too.
+UPDATE contadores SET ProximoNumeroPedido = 1 + GREATEST(ProximoNumeroPedido, COALESCE(
+    (SELECT MAX(Pedido) FROM Pedidos_Compra), 0));
