@@ -77,8 +77,12 @@ bool Valida_Valor(Variaveis& ctx, QWidget* campo, bool permiteVazio)
 
 void Foco_Seguro(QWidget* controle)
 {
-    if (controle && controle->isVisible() && controle->isEnabled())
-        controle->setFocus(Qt::OtherFocusReason);
+    if (!controle || !controle->isVisible() || !controle->isEnabled())
+        return;
+    // A labelled field is disabled through its inner box only.
+    if (auto* rotex = qobject_cast<Rotex_Text*>(controle); rotex && !rotex->textBox()->isEnabled())
+        return;
+    controle->setFocus(Qt::OtherFocusReason);
 }
 
 void Destaca_Foco(QWidget* controle, bool ligado)

@@ -195,11 +195,14 @@ void TestFucoes::focoSeguroSkipsHiddenAndDisabled()
     auto* first = new QLineEdit(&screen);
     auto* disabled = new QLineEdit(&screen);
     auto* hidden = new QLineEdit(&screen);
+    auto* displayOnly = new Rotex_Text(&screen);
     auto* target = new QLineEdit(&screen);
     for (QWidget* w : {static_cast<QWidget*>(first), static_cast<QWidget*>(disabled),
-                       static_cast<QWidget*>(hidden), static_cast<QWidget*>(target)})
+                       static_cast<QWidget*>(hidden), static_cast<QWidget*>(displayOnly),
+                       static_cast<QWidget*>(target)})
         layout->addWidget(w);
     disabled->setEnabled(false);
+    displayOnly->setEnabled_(false);
     hidden->hide();
     screen.show();
     QVERIFY(QTest::qWaitForWindowExposed(&screen));
@@ -208,6 +211,7 @@ void TestFucoes::focoSeguroSkipsHiddenAndDisabled()
 
     Foco_Seguro(disabled);
     Foco_Seguro(hidden);
+    Foco_Seguro(displayOnly);
     Foco_Seguro(nullptr);
     QCOMPARE(QApplication::focusWidget(), first);
     Foco_Seguro(target);
