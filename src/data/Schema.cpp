@@ -3,6 +3,7 @@
 #include "data/Catalogue.h"
 #include "data/Database.h"
 #include "data/Dialect.h"
+#include "data/StockCheck.h"
 
 #include <QFile>
 
@@ -163,4 +164,19 @@ QStringList Schema::confere(Database& base)
         problemas << QStringLiteral("catálogo de consultas: %1").arg(e.texto());
     }
     return problemas;
+}
+
+QStringList Schema::avisos(Database& base)
+{
+    QStringList avisos;
+    try {
+        const Rows r = Saldos_Divergentes(base);
+        for (const auto row : r)
+            avisos << QStringLiteral("saldo do material %1 (%2) é %3; os documentos dão %4")
+                          .arg(row.text(u"COD_MAT"), row.text(u"descricao"), row.text(u"Saldo_Atual"),
+                               row.text(u"Saldo_Esperado"));
+    } catch (const DbError& e) {
+        avisos << QStringLiteral("saldos não conferidos: %1").arg(e.texto());
+    }
+    return avisos;
 }

@@ -21,6 +21,9 @@ public:
     // What is wrong with the file (empty when nothing): integrity, tables, single rows,
     // and every stored query the program uses with its parameters.
     static QStringList confere(Database& base);
+    // What does not stop the program but deserves a look: balances that disagree with
+    // the documents (files written without transactions may have them).
+    static QStringList avisos(Database& base);
     // The statements of a schema script (";" at a line end, $$ bodies kept whole).
     static QStringList comandos(const QString& script);
 };

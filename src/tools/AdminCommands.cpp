@@ -109,6 +109,9 @@ int Comando_Check(const QStringList& args)
         const QStringList problemas = Schema::confere(*base);
         for (const QString& p : problemas)
             out << "PROBLEMA: " << p << "\n";
+        if (problemas.isEmpty())
+            for (const QString& a : Schema::avisos(*base))
+                out << "AVISO: " << a << "\n";
         if (problemas.isEmpty()) {
             out << "OK: integridade, tabelas e consultas armazenadas conferem.\n";
             return 0;

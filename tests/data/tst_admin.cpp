@@ -188,6 +188,18 @@ private slots:
         QVERIFY(!QFile::exists(alvo));
     }
 
+    void saldoDivergenteEAviso()
+    {
+        QTemporaryDir dir;
+        const QString alvo = Cria_Base_Teste(dir.path(), QStringLiteral("tarvo.mdb"), true);
+        Database::open(alvo)->Executa(QStringLiteral("UPDATE produtos SET Saldo_Atual = Saldo_Atual + 1 WHERE COD_MAT = 7"));
+        const Saida k = admin({QStringLiteral("check"), alvo});
+        QCOMPARE(k.codigo, 0);
+        const QStringList avisos = k.out.split(u'\n').filter(QStringLiteral("AVISO"));
+        QCOMPARE(avisos.size(), 1);
+        QVERIFY2(avisos.first().contains(QStringLiteral("material 7 ")), qPrintable(k.out));
+    }
+
     void naoSobrescreve()
     {
         QTemporaryDir dir;

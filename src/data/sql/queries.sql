@@ -77,15 +77,22 @@ SELECT COD_MAT, descricao, Categoria, unidade, Saldo_Atual, Saldo_Min, CODIGO_IN
 
 -- query: SP_INCLUI_PRODUTO action
 -- params: pdata date, pfunc int, Pdescricao text, pcategoria text, punidade text, pSaldo_Atual number, pSaldo_Min number, pCODIGO_INTERNO text, pObs text, pconsumo flag, plocalizacao text, pvalor money
+-- choice: Saldo_Base keeps the typed balance less the movements known when it was typed,
+-- -- so that the balance can be checked against the documents later (see StockCheck).
 INSERT INTO produtos (Data_Cadastro, Cod_User_Cadastro, descricao, Categoria, unidade,
-    Saldo_Atual, Saldo_Min, CODIGO_INTERNO, obs, consumo, localizacao, Valor)
-VALUES (:pdata, :pfunc, :Pdescricao, :pcategoria, :punidade, :pSaldo_Atual, :pSaldo_Min,
-    :pCODIGO_INTERNO, :pObs, :pconsumo, :plocalizacao, :pvalor);
+    Saldo_Atual, Saldo_Base, Saldo_Min, CODIGO_INTERNO, obs, consumo, localizacao, Valor)
+VALUES (:pdata, :pfunc, :Pdescricao, :pcategoria, :punidade, :pSaldo_Atual, :pSaldo_Atual,
+    :pSaldo_Min, :pCODIGO_INTERNO, :pObs, :pconsumo, :plocalizacao, :pvalor);
 
 -- query: SP_ATUALIZA_PRODUTO action
 -- params: pcod_mat int, Pdescricao text, pcategoria text, punidade text, pSaldo_Atual number, pSaldo_Min number, pCODIGO_INTERNO text, pObs text, pconsumo flag, plocalizacao text, pvalor money
 UPDATE produtos SET descricao = :Pdescricao, Categoria = :pcategoria, unidade = :punidade,
-    Saldo_Atual = COALESCE(:pSaldo_Atual, Saldo_Atual), Saldo_Min = :pSaldo_Min,
+    Saldo_Atual = COALESCE(:pSaldo_Atual, Saldo_Atual),
+    Saldo_Base = CASE WHEN :pSaldo_Atual IS NULL THEN Saldo_Base ELSE :pSaldo_Atual
+        - COALESCE((SELECT SUM(quantidade) FROM estoque_entrada WHERE cod_produto = produtos.COD_MAT), 0)
+        + COALESCE((SELECT SUM(qtd) FROM movimento WHERE Cod_Mat_ID = produtos.COD_MAT AND devolvido = FALSE), 0)
+        + (SELECT COUNT(*) FROM defeituosos WHERE Cod_Mat_ID = produtos.COD_MAT) END,
+    Saldo_Min = :pSaldo_Min,
     CODIGO_INTERNO = :pCODIGO_INTERNO, obs = :pObs, consumo = :pconsumo,
     localizacao = :plocalizacao, Valor = :pvalor
 WHERE COD_MAT = :pcod_mat;

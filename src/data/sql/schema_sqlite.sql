@@ -14,7 +14,7 @@ CREATE TABLE tab_dicas (proxima BOOLEAN NOT NULL DEFAULT 1);
 CREATE TABLE produtos (COD_MAT INTEGER PRIMARY KEY AUTOINCREMENT, descricao TEXT,
     Categoria TEXT, unidade TEXT, Saldo_Atual REAL, Saldo_Min REAL, CODIGO_INTERNO TEXT,
     obs TEXT, consumo BOOLEAN, localizacao TEXT, Valor NUMERIC, Data_Cadastro DATE,
-    Cod_User_Cadastro INTEGER,
+    Cod_User_Cadastro INTEGER, Saldo_Base REAL,
     descricao_chave TEXT COLLATE NOCASE GENERATED ALWAYS AS (tarvo_chave(descricao)) STORED);
 CREATE INDEX produtos_descricao_chave ON produtos (descricao_chave);
 CREATE INDEX produtos_data_cadastro ON produtos (Data_Cadastro);

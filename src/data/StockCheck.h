@@ -1,0 +1,10 @@
+#pragma once
+
+#include "data/Rows.h"
+
+class Database;
+
+// The materials whose Saldo_Atual disagrees with the documents: the balance last typed
+// on the registry, plus receipt lines, minus withdrawal lines still out, minus one per
+// defective record. Fields: COD_MAT, descricao, Saldo_Atual, Saldo_Esperado.
+Rows Saldos_Divergentes(Database& base);
