@@ -19,8 +19,8 @@ DateBox::DateBox(QWidget* parent)
     layout->addWidget(edit_);
     layout->addWidget(button_);
     edit_->setMaxLength(10);
-    edit_->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("[0-9/]{0,10}")), edit_));
+    edit_->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9/]{0,10}")), edit_));
     button_->setArrowType(Qt::DownArrow);
     button_->setFocusPolicy(Qt::NoFocus);
     setFocusProxy(edit_);

@@ -17,7 +17,7 @@ constexpr int DefaultRowHeight = 240;
 // Draws the current cell without the selection colour when the grid says so.
 class CellDelegate : public QStyledItemDelegate {
 public:
-    CellDelegate(const Grid* grid) : QStyledItemDelegate(const_cast<Grid*>(grid)), grid_(grid) {}
+    explicit CellDelegate(Grid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
@@ -58,10 +58,14 @@ GenericKey genericKey(const QString& t)
 int classicButton(Qt::MouseButton b)
 {
     switch (b) {
-    case Qt::LeftButton: return 1;
-    case Qt::RightButton: return 2;
-    case Qt::MiddleButton: return 4;
-    default: return 0;
+    case Qt::LeftButton:
+        return 1;
+    case Qt::RightButton:
+        return 2;
+    case Qt::MiddleButton:
+        return 4;
+    default:
+        return 0;
     }
 }
 

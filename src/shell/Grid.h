@@ -33,7 +33,7 @@ public:
     ~Grid() override;
 
     int Rows() const;
-    void setRows(int rows);          // keeps the existing cells that still fit
+    void setRows(int rows); // keeps the existing cells that still fit
     int Cols() const;
     void setCols(int cols);
     int FixedRows() const { return 1; }
@@ -52,9 +52,9 @@ public:
     // Empties every cell (header included), keeping rows and columns.
     void Clear();
 
-    int ColWidth(int col) const;     // twips
+    int ColWidth(int col) const; // twips
     void setColWidth(int col, int twips);
-    int RowHeight(int row) const;    // twips
+    int RowHeight(int row) const; // twips
     void setColAlignment(int col, Align a);
     void setCellAlignment(int row, int col, Align a);
     void setCellBackColor(int row, int col, const QColor& c);
@@ -68,7 +68,7 @@ public:
     void setRow(int row);
     int Col() const;
     void setCol(int col);
-    QString Text() const;            // text of the current cell
+    QString Text() const; // text of the current cell
     void setText(const QString& t);
 
     // Sorts rows 1.. by the current column.

@@ -6,10 +6,14 @@ namespace {
 Qt::Alignment qtAlign(int a, const QString& text)
 {
     switch (a) {
-    case 1: return Qt::AlignLeft | Qt::AlignVCenter;
-    case 4: return Qt::AlignCenter;
-    case 7: return Qt::AlignRight | Qt::AlignVCenter;
-    default: break;
+    case 1:
+        return Qt::AlignLeft | Qt::AlignVCenter;
+    case 4:
+        return Qt::AlignCenter;
+    case 7:
+        return Qt::AlignRight | Qt::AlignVCenter;
+    default:
+        break;
     }
     bool number = false;
     QString t = text.trimmed();
@@ -293,6 +297,7 @@ void GridModel::setColAlign(int col, int align)
 
 int GridModel::colAlign(int col) const
 {
-    return col >= 0 && size_t(col) < colAlign_.size() && colAlign_[size_t(col)] ? colAlign_[size_t(col)]
-                                                                                : 9;
+    return col >= 0 && size_t(col) < colAlign_.size() && colAlign_[size_t(col)]
+               ? colAlign_[size_t(col)]
+               : 9;
 }

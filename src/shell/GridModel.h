@@ -52,8 +52,7 @@ public:
     void setBaseFont(const QFont& f) { font_ = f; }
 
     // Sorts rows [1, gridRows) by the key of col; keys compared by less.
-    template <class Key, class Less>
-    void sortBy(int col, Key key, Less less);
+    template <class Key, class Less> void sortBy(int col, Key key, Less less);
 
 private:
     void changed(int row, int col);
@@ -64,8 +63,7 @@ private:
     QFont font_;
 };
 
-template <class Key, class Less>
-void GridModel::sortBy(int col, Key key, Less less)
+template <class Key, class Less> void GridModel::sortBy(int col, Key key, Less less)
 {
     if (lines_.size() < 3)
         return;

@@ -23,12 +23,24 @@ QString qtMask(const QString& mask, QChar prompt)
             continue;
         }
         switch (c.unicode()) {
-        case u'9': out += u'0'; break;  // digit, optional
-        case u'#': out += u'#'; break;  // digit or sign, optional
-        case u'A': out += u'n'; break;  // letter or digit, optional
-        case u'C': out += u'x'; break;  // any character, optional
-        case u'?': out += u'a'; break;  // letter, optional
-        case u'&': out += u'x'; break;  // any character
+        case u'9':
+            out += u'0';
+            break; // digit, optional
+        case u'#':
+            out += u'#';
+            break; // digit or sign, optional
+        case u'A':
+            out += u'n';
+            break; // letter or digit, optional
+        case u'C':
+            out += u'x';
+            break; // any character, optional
+        case u'?':
+            out += u'a';
+            break; // letter, optional
+        case u'&':
+            out += u'x';
+            break; // any character
         default:
             out += u'\\';
             out += c;

@@ -8,16 +8,26 @@ namespace {
 QString themeNameOf(PictureButton::Role role)
 {
     switch (role) {
-    case PictureButton::Salvar: return QStringLiteral("document-save");
-    case PictureButton::Cancelar: return QStringLiteral("edit-clear");
-    case PictureButton::Excluir: return QStringLiteral("edit-delete");
-    case PictureButton::Sair: return QStringLiteral("application-exit");
-    case PictureButton::Pesquisar: return QStringLiteral("edit-find");
-    case PictureButton::Novo: return QStringLiteral("document-new");
-    case PictureButton::Ok: return QStringLiteral("dialog-ok");
-    case PictureButton::Incluir: return QStringLiteral("list-add");
-    case PictureButton::Imprimir: return QStringLiteral("document-print");
-    case PictureButton::Outro: break;
+    case PictureButton::Salvar:
+        return QStringLiteral("document-save");
+    case PictureButton::Cancelar:
+        return QStringLiteral("edit-clear");
+    case PictureButton::Excluir:
+        return QStringLiteral("edit-delete");
+    case PictureButton::Sair:
+        return QStringLiteral("application-exit");
+    case PictureButton::Pesquisar:
+        return QStringLiteral("edit-find");
+    case PictureButton::Novo:
+        return QStringLiteral("document-new");
+    case PictureButton::Ok:
+        return QStringLiteral("dialog-ok");
+    case PictureButton::Incluir:
+        return QStringLiteral("list-add");
+    case PictureButton::Imprimir:
+        return QStringLiteral("document-print");
+    case PictureButton::Outro:
+        break;
     }
     return {};
 }

@@ -8,11 +8,16 @@ namespace {
 QMessageBox::Icon iconOf(MessageService::Icon icon)
 {
     switch (icon) {
-    case MessageService::Critical: return QMessageBox::Critical;
-    case MessageService::Exclamation: return QMessageBox::Warning;
-    case MessageService::Question: return QMessageBox::Question;
-    case MessageService::Information: return QMessageBox::Information;
-    case MessageService::NoIcon: break;
+    case MessageService::Critical:
+        return QMessageBox::Critical;
+    case MessageService::Exclamation:
+        return QMessageBox::Warning;
+    case MessageService::Question:
+        return QMessageBox::Question;
+    case MessageService::Information:
+        return QMessageBox::Information;
+    case MessageService::NoIcon:
+        break;
     }
     return QMessageBox::NoIcon;
 }
@@ -65,10 +70,14 @@ std::unique_ptr<QMessageBox> QtMessages::build(const QString& prompt, Icon icon,
 MessageService::Answer QtMessages::answerOf(int standardButton)
 {
     switch (standardButton) {
-    case QMessageBox::Cancel: return AnswerCancel;
-    case QMessageBox::Yes: return AnswerYes;
-    case QMessageBox::No: return AnswerNo;
-    default: return AnswerOk;
+    case QMessageBox::Cancel:
+        return AnswerCancel;
+    case QMessageBox::Yes:
+        return AnswerYes;
+    case QMessageBox::No:
+        return AnswerNo;
+    default:
+        return AnswerOk;
     }
 }
 

@@ -11,7 +11,8 @@ void Abre_Base(Variaveis& ctx)
     std::unique_ptr<Settings> own;
     const Settings* settings = ctx.settings;
     if (!settings) {
-        own = std::make_unique<Settings>(QDir(ctx.Pasta_Programa).filePath(QStringLiteral("tarvo.conf")));
+        own = std::make_unique<Settings>(
+            QDir(ctx.Pasta_Programa).filePath(QStringLiteral("tarvo.conf")));
         settings = own.get();
     }
     BaseAberta aberta = Abre_Base_Dados(ctx.Pasta_Programa, *settings);

@@ -181,7 +181,9 @@ void TestFucoes::validaValorRefocusesTheField()
     outro->setFocus();
     valor->setText(QStringLiteral("abc"));
     bool emptiedBeforeTheBox = false;
-    t.messages.onBox = [&](const FakeMessages::Box&) { emptiedBeforeTheBox = valor->text().isEmpty(); };
+    t.messages.onBox = [&](const FakeMessages::Box&) {
+        emptiedBeforeTheBox = valor->text().isEmpty();
+    };
 
     QVERIFY(!Valida_Valor(t.ctx, valor));
     QVERIFY(emptiedBeforeTheBox);
@@ -286,7 +288,7 @@ void TestFucoes::destacaFoco()
 
 void TestFucoes::centralizaForm_data()
 {
-    QTest::addColumn<int>("extraWidth");  // window width minus screen width
+    QTest::addColumn<int>("extraWidth"); // window width minus screen width
     QTest::addColumn<int>("extraHeight");
     QTest::newRow("smaller, even") << -300 << -200;
     QTest::newRow("smaller, odd") << -301 << -201;

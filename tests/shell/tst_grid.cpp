@@ -164,7 +164,8 @@ void TestGrid::rowsDataFillsLargeListsAtOnce()
     std::vector<QStringList> rows;
     rows.reserve(100000);
     for (int i = 0; i < 100000; ++i)
-        rows.push_back({QString::number(i), QStringLiteral("MATERIAL %1").arg(i), QStringLiteral("x")});
+        rows.push_back(
+            {QString::number(i), QStringLiteral("MATERIAL %1").arg(i), QStringLiteral("x")});
     QSignalSpy resets(grid.model(), &QAbstractItemModel::modelReset);
 
     grid.setRowsData(1, rows);
@@ -199,15 +200,18 @@ void TestGrid::sortOrders_data()
         << int(Grid::NumericDescending) << QStringList{"10", "9", "1,5", "100"}
         << QStringList{"100", "10", "9", "1,5"};
     QTest::newRow("text without case ascending")
-        << int(Grid::StringNoCaseAscending) << QStringList{"b", "C", "a"} << QStringList{"a", "b", "C"};
+        << int(Grid::StringNoCaseAscending) << QStringList{"b", "C", "a"}
+        << QStringList{"a", "b", "C"};
     QTest::newRow("text without case descending")
-        << int(Grid::StringNoCaseDescending) << QStringList{"b", "C", "a"} << QStringList{"C", "b", "a"};
+        << int(Grid::StringNoCaseDescending) << QStringList{"b", "C", "a"}
+        << QStringList{"C", "b", "a"};
     QTest::newRow("text ascending: capitals first")
         << int(Grid::StringAscending) << QStringList{"b", "C", "a"} << QStringList{"C", "a", "b"};
     QTest::newRow("text descending")
         << int(Grid::StringDescending) << QStringList{"b", "C", "a"} << QStringList{"b", "a", "C"};
     QTest::newRow("text ascending: numbers as text")
-        << int(Grid::StringAscending) << QStringList{"10", "9", "100"} << QStringList{"10", "100", "9"};
+        << int(Grid::StringAscending) << QStringList{"10", "9", "100"}
+        << QStringList{"10", "100", "9"};
     QTest::newRow("none") << int(Grid::SortNone) << QStringList{"b", "a"} << QStringList{"b", "a"};
 }
 
@@ -267,7 +271,10 @@ void TestGrid::cellLooks()
     grid.setTextMatrix(1, 0, QStringLiteral("texto"));
     grid.setTextMatrix(1, 1, QStringLiteral("1.234,50"));
     const auto align = [&](int row, int col) {
-        return grid.model()->index(row - 1, col).data(Qt::TextAlignmentRole).value<Qt::Alignment>() &
+        return grid.model()
+                   ->index(row - 1, col)
+                   .data(Qt::TextAlignmentRole)
+                   .value<Qt::Alignment>() &
                Qt::AlignHorizontal_Mask;
     };
     // General alignment: numbers right, text left.
@@ -279,9 +286,10 @@ void TestGrid::cellLooks()
     QCOMPARE(align(1, 0), Qt::AlignRight);
     QCOMPARE(align(2, 0), Qt::AlignHCenter);
     grid.setCellAlignment(0, 2, Grid::AlignCenter);
-    QCOMPARE(grid.model()->headerData(2, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>() &
-                 Qt::AlignHorizontal_Mask,
-             Qt::AlignHCenter);
+    QCOMPARE(
+        grid.model()->headerData(2, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>() &
+            Qt::AlignHorizontal_Mask,
+        Qt::AlignHCenter);
 
     grid.setRowBackColor(2, QColor(0xC0, 0xFF, 0xFF));
     for (int c = 0; c < 3; ++c)

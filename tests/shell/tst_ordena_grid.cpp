@@ -60,8 +60,8 @@ void TestOrdenaGrid::sorts_data()
     const QStringList numbers{"10", "9", "100", "2"};
     QTest::newRow("numbers ASEN: by value")
         << numbers << "ASEN" << QStringList{"2", "9", "10", "100"} << false << true;
-    QTest::newRow("numbers DESN") << numbers << "DESN" << QStringList{"100", "10", "9", "2"} << false
-                                  << false;
+    QTest::newRow("numbers DESN") << numbers << "DESN" << QStringList{"100", "10", "9", "2"}
+                                  << false << false;
 
     // Money and dates: ASEN sorts the key descending, DESN or nothing ascending.
     const QStringList money{"99,90", "1.234,50", "", "10,00", "99,10"};

@@ -4,11 +4,11 @@
 
 #include <QCalendarWidget>
 #include <QDialog>
-#include <QToolButton>
 #include <QIcon>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 class TestToolkitBoxes : public QObject {
@@ -34,10 +34,14 @@ void TestToolkitBoxes::maskedEmptyText_data()
 {
     QTest::addColumn<QString>("mask");
     QTest::addColumn<QString>("empty");
-    QTest::newRow("telephone") << "9999-9999" << "____-____";
-    QTest::newRow("area code") << "(99) 9999-9999" << "(__) ____-____";
-    QTest::newRow("every placeholder") << "9A#C" << "____";
-    QTest::newRow("literal letters and marks") << "XY.99/Z" << "XY.__/Z";
+    QTest::newRow("telephone") << "9999-9999"
+                               << "____-____";
+    QTest::newRow("area code") << "(99) 9999-9999"
+                               << "(__) ____-____";
+    QTest::newRow("every placeholder") << "9A#C"
+                                       << "____";
+    QTest::newRow("literal letters and marks") << "XY.99/Z"
+                                               << "XY.__/Z";
 }
 
 void TestToolkitBoxes::maskedEmptyText()
@@ -57,10 +61,14 @@ void TestToolkitBoxes::maskedTyping_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("text");
-    QTest::newRow("whole number") << "12345678" << "1234-5678";
-    QTest::newRow("part of it") << "12" << "12__-____";
-    QTest::newRow("letters refused") << "1a2b" << "12__-____";
-    QTest::newRow("more than fits") << "1234567890" << "1234-5678";
+    QTest::newRow("whole number") << "12345678"
+                                  << "1234-5678";
+    QTest::newRow("part of it") << "12"
+                                << "12__-____";
+    QTest::newRow("letters refused") << "1a2b"
+                                     << "12__-____";
+    QTest::newRow("more than fits") << "1234567890"
+                                    << "1234-5678";
 }
 
 void TestToolkitBoxes::maskedTyping()
@@ -163,8 +171,9 @@ void TestToolkitBoxes::dateBoxCalendarPicksADay()
 
 void TestToolkitBoxes::pictureButtonsHaveTheirPictures()
 {
-    for (const char* name : {"document-save", "edit-clear", "edit-delete", "application-exit",
-                             "edit-find", "document-new", "dialog-ok", "list-add", "document-print"})
+    for (const char* name :
+         {"document-save", "edit-clear", "edit-delete", "application-exit", "edit-find",
+          "document-new", "dialog-ok", "list-add", "document-print"})
         QVERIFY2(!Icone(QString::fromLatin1(name)).pixmap(24, 24).isNull(), name);
     QVERIFY(Icone(QStringLiteral("no-such-picture-anywhere")).isNull());
 

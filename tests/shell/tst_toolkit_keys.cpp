@@ -47,7 +47,8 @@ void type(QWidget* w, const QString& text)
         if (c.unicode() < 128)
             QTest::keyClick(w, c.toLatin1());
         else
-            QTest::sendKeyEvent(QTest::Click, w, Qt::Key(c.toUpper().unicode()), QString(c), Qt::NoModifier);
+            QTest::sendKeyEvent(QTest::Click, w, Qt::Key(c.toUpper().unicode()), QString(c),
+                                Qt::NoModifier);
     }
 }
 
@@ -182,12 +183,18 @@ void TestToolkitKeys::keyFilters_data()
     QTest::addColumn<bool>("rotex");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("text");
-    QTest::newRow("numbers, text box") << "numero" << false << "a1,2.3x" << "123";
-    QTest::newRow("numbers, labelled field") << "numero" << true << "a1,2.3x" << "123";
-    QTest::newRow("values, text box") << "valor" << false << "-1.234,5" << "1234,5";
-    QTest::newRow("values, labelled field") << "valor" << true << "-1.234,5" << "1234,5";
-    QTest::newRow("upper case, text box") << "maiuscula" << false << "abç z" << "ABç Z";
-    QTest::newRow("upper case, labelled field") << "maiuscula" << true << "abç z" << "ABç Z";
+    QTest::newRow("numbers, text box") << "numero" << false << "a1,2.3x"
+                                       << "123";
+    QTest::newRow("numbers, labelled field") << "numero" << true << "a1,2.3x"
+                                             << "123";
+    QTest::newRow("values, text box") << "valor" << false << "-1.234,5"
+                                      << "1234,5";
+    QTest::newRow("values, labelled field") << "valor" << true << "-1.234,5"
+                                            << "1234,5";
+    QTest::newRow("upper case, text box") << "maiuscula" << false << "abç z"
+                                          << "ABç Z";
+    QTest::newRow("upper case, labelled field") << "maiuscula" << true << "abç z"
+                                                << "ABç Z";
 }
 
 void TestToolkitKeys::keyFilters()
@@ -203,7 +210,9 @@ void TestToolkitKeys::keyFilters()
     QWidget* field = rotex ? static_cast<QWidget*>(labelled) : plain;
     QLineEdit* box = rotex ? labelled->textBox() : plain;
     layout->addWidget(field);
-    short (*f)(short) = filter == u"numero" ? Tecla_Numero : filter == u"valor" ? Tecla_Valor : Tecla_Maiuscula;
+    short (*f)(short) = filter == u"numero"  ? Tecla_Numero
+                        : filter == u"valor" ? Tecla_Valor
+                                             : Tecla_Maiuscula;
     Filtra_Teclas(field, f);
     dialog.show();
     dialog.activateWindow();

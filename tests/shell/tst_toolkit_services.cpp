@@ -7,11 +7,11 @@
 #include "support/FakeServices.h"
 #include "support/TestData.h"
 
-#include <QPushButton>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -59,19 +59,19 @@ void TestToolkitServices::messageBoxes_data()
     QTest::addColumn<int>("qtDefault");
     QTest::addColumn<QString>("shownTitle");
     QTest::newRow("no title: the program's")
-        << int(MessageService::Information) << int(MessageService::Ok) << "" << int(QMessageBox::Information)
-        << int(QMessageBox::Ok) << int(QMessageBox::Ok) << "Tarvo";
+        << int(MessageService::Information) << int(MessageService::Ok) << ""
+        << int(QMessageBox::Information) << int(QMessageBox::Ok) << int(QMessageBox::Ok) << "Tarvo";
     QTest::newRow("critical with title")
-        << int(MessageService::Critical) << int(MessageService::Ok) << "Ajuda" << int(QMessageBox::Critical)
-        << int(QMessageBox::Ok) << int(QMessageBox::Ok) << "Ajuda";
+        << int(MessageService::Critical) << int(MessageService::Ok) << "Ajuda"
+        << int(QMessageBox::Critical) << int(QMessageBox::Ok) << int(QMessageBox::Ok) << "Ajuda";
     QTest::newRow("question yes no")
         << int(MessageService::Question) << int(MessageService::YesNo) << "Mensagem de Sistema"
-        << int(QMessageBox::Question) << int(QMessageBox::Yes | QMessageBox::No) << int(QMessageBox::Yes)
-        << "Mensagem de Sistema";
+        << int(QMessageBox::Question) << int(QMessageBox::Yes | QMessageBox::No)
+        << int(QMessageBox::Yes) << "Mensagem de Sistema";
     QTest::newRow("exclamation ok cancel")
         << int(MessageService::Exclamation) << int(MessageService::OkCancel) << "Exclusão"
-        << int(QMessageBox::Warning) << int(QMessageBox::Ok | QMessageBox::Cancel) << int(QMessageBox::Ok)
-        << "Exclusão";
+        << int(QMessageBox::Warning) << int(QMessageBox::Ok | QMessageBox::Cancel)
+        << int(QMessageBox::Ok) << "Exclusão";
     QTest::newRow("yes no cancel, no icon")
         << int(MessageService::NoIcon) << int(MessageService::YesNoCancel) << ""
         << int(QMessageBox::NoIcon) << int(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)
@@ -145,10 +145,11 @@ void TestToolkitServices::screensByName()
     };
 
     QVERIFY(t.screens.has(QStringLiteral("Tela_Teste")));
-    const int result = t.screens.open(QStringLiteral("Tela_Teste"), t.ctx, nullptr, [&](QDialog& screen) {
-        steps << QStringLiteral("setup");
-        static_cast<Tela_Teste&>(screen).prefilled = QStringLiteral("123");
-    });
+    const int result =
+        t.screens.open(QStringLiteral("Tela_Teste"), t.ctx, nullptr, [&](QDialog& screen) {
+            steps << QStringLiteral("setup");
+            static_cast<Tela_Teste&>(screen).prefilled = QStringLiteral("123");
+        });
     QCOMPARE(result, int(QDialog::Accepted));
     QCOMPARE(steps, (QStringList{"built", "setup", "shown 123"}));
     QCOMPARE(t.screens.opened, QStringList{"Tela_Teste"});
@@ -161,9 +162,8 @@ void TestToolkitServices::screensByType()
 {
     TestContext t;
     // No script: recorded, not shown, rejected.
-    const int result = t.screens.open<Tela_Teste>(t.ctx, nullptr, [&](Tela_Teste& s) {
-        QCOMPARE(&s.ctx_, &t.ctx);
-    });
+    const int result = t.screens.open<Tela_Teste>(
+        t.ctx, nullptr, [&](Tela_Teste& s) { QCOMPARE(&s.ctx_, &t.ctx); });
     QCOMPARE(result, int(QDialog::Rejected));
     QCOMPARE(t.screens.opened, QStringList{"Tela_Teste"});
 }
@@ -210,7 +210,8 @@ void TestToolkitServices::contextHasItsDoubles()
     QCOMPARE(t.ctx.Pasta_Programa, t.folder);
     QCOMPARE(t.ctx.messages, &t.messages);
     QCOMPARE(t.ctx.clock->today(), QDate(2026, 12, 22));
-    QCOMPARE(QFileInfo(t.ctx.settings->file()).absolutePath(), QFileInfo(t.folder).absoluteFilePath());
+    QCOMPARE(QFileInfo(t.ctx.settings->file()).absolutePath(),
+             QFileInfo(t.folder).absoluteFilePath());
     QVERIFY(!t.ctx.Base);
 
     t.withDatabase();
@@ -232,14 +233,16 @@ void TestToolkitServices::abreBaseReadsRedeIni()
 
     Abre_Base(t.ctx);
     QVERIFY(t.ctx.Base && t.ctx.Report);
-    QCOMPARE(QFileInfo(t.ctx.Caminho_Base).canonicalFilePath(), QFileInfo(other).canonicalFilePath());
+    QCOMPARE(QFileInfo(t.ctx.Caminho_Base).canonicalFilePath(),
+             QFileInfo(other).canonicalFilePath());
     QVERIFY(t.ctx.Base->hasStoredQuery(QStringLiteral("SP_SENHA")));
 }
 
 void TestToolkitServices::abreBaseFailsOnAMissingFile()
 {
     TestContext t;
-    Grava_Ini(QStringLiteral("Geral"), QStringLiteral("Caminho"), QDir(t.folder).filePath("nada.mdb"),
+    Grava_Ini(QStringLiteral("Geral"), QStringLiteral("Caminho"),
+              QDir(t.folder).filePath("nada.mdb"),
               QDir(t.folder).filePath(QStringLiteral("rede.ini")));
     QVERIFY_THROWS_EXCEPTION(DbError, Abre_Base(t.ctx));
     QVERIFY(!t.ctx.Base);

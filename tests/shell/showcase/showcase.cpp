@@ -45,7 +45,8 @@ int main(int argc, char** argv)
     auto* data = new DateBox(&screen);
     data->setDate(QDate(2026, 12, 22));
     auto* nivel = new QComboBox(&screen);
-    nivel->addItems({QStringLiteral("Usuario"), QStringLiteral("Supervisor"), QStringLiteral("Administrador")});
+    nivel->addItems(
+        {QStringLiteral("Usuario"), QStringLiteral("Supervisor"), QStringLiteral("Administrador")});
     fields->addWidget(codigo, 0, 0, 1, 2);
     fields->addWidget(new QLabel(QStringLiteral("Valor"), &screen), 1, 0);
     fields->addWidget(valor, 1, 1);
@@ -107,7 +108,8 @@ int main(int argc, char** argv)
     auto* keys = new KeyPreview(&screen);
     keys->on(Qt::Key_F3, [&] { Limpa_Form(&screen); });
     keys->on(Qt::Key_F5, [&] {
-        Ordena_Grid(ctx, ctx.Dir_Ordenacao ? QStringLiteral("DESN") : QStringLiteral("ASEN"), *grid, 2);
+        Ordena_Grid(ctx, ctx.Dir_Ordenacao ? QStringLiteral("DESN") : QStringLiteral("ASEN"), *grid,
+                    2);
     });
     keys->on(Qt::Key_Escape, [&] { screen.reject(); });
     auto* left = new FieldLeft(&screen);
