@@ -16,6 +16,13 @@ Frm_Cadastro_Senha::Frm_Cadastro_Senha(Variaveis& ctx, QWidget* parent)
 {
     ui->setupUi(this);
     ui->Txt_Matricula->hide();
+    QPalette cinza = palette();
+    cinza.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
+    setPalette(cinza);
+    setAutoFillBackground(true);
+    QPalette vermelho = ui->Check1->palette();
+    vermelho.setColor(QPalette::WindowText, QColor(0xFF, 0x00, 0x00));
+    ui->Check1->setPalette(vermelho);
     ui->BT_salvar->setRole(PictureButton::Salvar);
     ui->BT_excluir->setRole(PictureButton::Excluir);
     ui->BT_cancelar->setRole(PictureButton::Cancelar);
@@ -42,6 +49,8 @@ Frm_Cadastro_Senha::Frm_Cadastro_Senha(Variaveis& ctx, QWidget* parent)
     ui->cbo_nivel->addItems(
         {QStringLiteral("Usuario"), QStringLiteral("Supervisor"), QStringLiteral("Administrador")});
     ui->cbo_nivel->setCurrentIndex(-1);
+    adjustSize();
+    setFixedSize(size());
     Centraliza_Form(this);
 }
 

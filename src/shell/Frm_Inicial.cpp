@@ -13,6 +13,17 @@ Frm_Inicial::Frm_Inicial(Variaveis& ctx, QWidget* parent)
       ui(std::make_unique<Ui::Frm_Inicial>())
 {
     ui->setupUi(this);
+    // Palettes, not a style sheet: a style sheet would reach the login shown over it.
+    QPalette fundo = palette();
+    fundo.setColor(QPalette::Window, QColor(0x40, 0x40, 0x40));
+    fundo.setColor(QPalette::WindowText, Qt::white);
+    fundo.setColor(QPalette::Light, QColor(0x90, 0x90, 0x90));
+    fundo.setColor(QPalette::Dark, QColor(0x20, 0x20, 0x20));
+    setPalette(fundo);
+    setAutoFillBackground(true);
+    QPalette cinza = ui->lblVersao->palette();
+    cinza.setColor(QPalette::WindowText, QColor(0xA0, 0xA0, 0xA0));
+    ui->lblVersao->setPalette(cinza);
     setFixedSize(size());
 
     timer1_ = new QTimer(this);

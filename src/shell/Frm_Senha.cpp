@@ -55,6 +55,12 @@ Frm_Senha::Frm_Senha(Variaveis& ctx, QWidget* parent)
     connect(ui->BtnCancelar, &QToolButton::clicked, this, &Frm_Senha::BtnCancelar_Click);
     connect(ui->btnNSenha, &QToolButton::clicked, this, &Frm_Senha::btnNSenha_Click);
     connect(ui->txtUser, &QLineEdit::textEdited, this, &Frm_Senha::Completa_Usuario);
+    QPalette faixa = ui->Label1->palette();
+    faixa.setColor(QPalette::Window, QColor(0x00, 0x00, 0x80));
+    faixa.setColor(QPalette::WindowText, Qt::white);
+    ui->Label1->setPalette(faixa);
+    ui->Label1->setAutoFillBackground(true);
+    ui->Label1->setMargin(6);
     for (QLineEdit* campo : {ui->txtUser, ui->txtSenha}) {
         Cores_Campo(campo);
         campo->installEventFilter(this);

@@ -20,6 +20,12 @@ Frm_Troca_Senha::Frm_Troca_Senha(Variaveis& ctx, QWidget* parent)
     teclas->on(Qt::Key_Escape, [this] { reject(); });
     connect(ui->BtnOK, &QToolButton::clicked, this, &Frm_Troca_Senha::BtnOK_Click);
     connect(ui->BtnCancelar, &QToolButton::clicked, this, &QDialog::reject);
+    QPalette faixa = ui->lblUser->palette();
+    faixa.setColor(QPalette::Window, QColor(0x00, 0x00, 0x80));
+    faixa.setColor(QPalette::WindowText, Qt::white);
+    ui->lblUser->setPalette(faixa);
+    ui->lblUser->setAutoFillBackground(true);
+    ui->lblUser->setMargin(6);
     for (QLineEdit* campo : {ui->Text1, ui->Text2}) {
         QPalette cores = campo->palette();
         cores.setColor(QPalette::Base, QColor(0xFF, 0xFF, 0xC0));
