@@ -5,8 +5,12 @@
 
 void DesktopSystem::Encerra()
 {
-    // exit() ends every running event loop, the nested modal ones included.
+    // exit() ends every running event loop, the nested modal ones included; the
+    // queued one also ends a loop that starts later (the program may be ended
+    // while it loads, before its main loop runs).
     QCoreApplication::exit(0);
+    QMetaObject::invokeMethod(
+        qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }
 
 void DesktopSystem::Beep()

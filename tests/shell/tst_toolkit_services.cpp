@@ -41,6 +41,7 @@ private slots:
     void screensByType();
 
     void productionScreensRunModally();
+    void endingBeforeTheLoopRuns();
     void startingPrograms_data();
     void startingPrograms();
 
@@ -184,6 +185,17 @@ void TestToolkitServices::productionScreensRunModally()
     });
     QCOMPARE(screens.open(QStringLiteral("Tela_Teste"), t.ctx, nullptr), int(QDialog::Accepted));
     QVERIFY(wasModal);
+}
+
+void TestToolkitServices::endingBeforeTheLoopRuns()
+{
+    DesktopSystem system;
+    system.Encerra();
+    QTimer guard; // ends the loop with another code should the program not end
+    guard.setSingleShot(true);
+    connect(&guard, &QTimer::timeout, this, [] { QCoreApplication::exit(99); });
+    guard.start(5000);
+    QCOMPARE(QCoreApplication::exec(), 0);
 }
 
 void TestToolkitServices::startingPrograms_data()
