@@ -25,15 +25,16 @@ TestContext& contexto()
         Database& base = *novo->ctx.Base;
         Transaction tr(base);
         for (int i = 0; i < MaterialCount; ++i)
-            base.Consulta_Nomeada(QStringLiteral("SP_INCLUI_PRODUTO"),
-                                  {{QStringLiteral("pdata"), QStringLiteral("22/12/2026")},
-                                   {QStringLiteral("pfunc"), QStringLiteral("1")},
-                                   {QStringLiteral("Pdescricao"),
-                                    QStringLiteral("%1 SEXTAVADO %2 MM").arg(i % 2 ? "PARAFUSO" : "PORCA").arg(i)},
-                                   {QStringLiteral("pcategoria"), QStringLiteral("Ferragens")},
-                                   {QStringLiteral("punidade"), QStringLiteral("UN")},
-                                   {QStringLiteral("pconsumo"), false}},
-                                  Run::Action);
+            base.Consulta_Nomeada(
+                QStringLiteral("SP_INCLUI_PRODUTO"),
+                {{QStringLiteral("pdata"), QStringLiteral("22/12/2026")},
+                 {QStringLiteral("pfunc"), QStringLiteral("1")},
+                 {QStringLiteral("Pdescricao"),
+                  QStringLiteral("%1 SEXTAVADO %2 MM").arg(i % 2 ? "PARAFUSO" : "PORCA").arg(i)},
+                 {QStringLiteral("pcategoria"), QStringLiteral("Ferragens")},
+                 {QStringLiteral("punidade"), QStringLiteral("UN")},
+                 {QStringLiteral("pconsumo"), false}},
+                Run::Action);
         tr.commit();
         novo->ctx.Origem_Pesquisa = 2;
         return novo;
@@ -71,7 +72,8 @@ void BM_PesquisaPrefixo(benchmark::State& state)
 {
     TestContext& t = contexto();
     for (auto _ : state) {
-        const Rows rows = Produto_Prefixo(*t.ctx.Report, QStringLiteral("PORCA SEXTAVADO 9"), false);
+        const Rows rows =
+            Produto_Prefixo(*t.ctx.Report, QStringLiteral("PORCA SEXTAVADO 9"), false);
         benchmark::DoNotOptimize(rows.count());
     }
 }
@@ -103,7 +105,8 @@ BENCHMARK(BM_QTableWidgetCelulaACelula)->Unit(benchmark::kMillisecond)->Iteratio
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

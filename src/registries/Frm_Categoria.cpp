@@ -58,8 +58,8 @@ void Frm_Categoria::Salva()
 {
     const QString nome = ui->TxtDescricao->Text();
     if (nome.isEmpty()) {
-        ctx_.MsgBox(QStringLiteral("Preencha a Categoria!"), MessageService::Information, MessageService::Ok,
-                    QStringLiteral("Mensagem de Sistema"));
+        ctx_.MsgBox(QStringLiteral("Preencha a Categoria!"), MessageService::Information,
+                    MessageService::Ok, QStringLiteral("Mensagem de Sistema"));
         // The hidden code cannot take the focus; the empty name is the field to fill.
         Foco_Seguro(ui->TxtDescricao);
         return;
@@ -68,8 +68,8 @@ void Frm_Categoria::Salva()
     const bool ok = Protegido(ctx_, [&] {
         Transaction t(*ctx_.Base);
         if (codigo.isEmpty())
-            ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_Inclui_Categoria"), {{QStringLiteral("Pdescricao"), nome}},
-                                        Run::Action);
+            ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_Inclui_Categoria"),
+                                        {{QStringLiteral("Pdescricao"), nome}}, Run::Action);
         else
             ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_Atualiza_Categoria"),
                                         {{QStringLiteral("pcod_cat"), ui->Txt_Cod->Text()},
@@ -88,13 +88,14 @@ void Frm_Categoria::Exclui()
 {
     const QString codigo = ui->Txt_Cod->Text().trimmed();
     if (!codigo.isEmpty()) {
-        const auto resposta = ctx_.MsgBox(QStringLiteral("Deseja Realmente Excluir o Registro"),
-                                          MessageService::NoIcon, MessageService::YesNo, QStringLiteral("Exclusão"));
+        const auto resposta =
+            ctx_.MsgBox(QStringLiteral("Deseja Realmente Excluir o Registro"),
+                        MessageService::NoIcon, MessageService::YesNo, QStringLiteral("Exclusão"));
         if (resposta == MessageService::AnswerYes)
             Protegido(ctx_, [&] {
                 Transaction t(*ctx_.Base);
-                ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_EXCLUI_CAT"), {{QStringLiteral("pcategoria"), codigo}},
-                                            Run::Action);
+                ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_EXCLUI_CAT"),
+                                            {{QStringLiteral("pcategoria"), codigo}}, Run::Action);
                 t.commit();
             });
     }

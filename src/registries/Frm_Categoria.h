@@ -4,7 +4,9 @@
 #include <memory>
 
 class Variaveis;
-namespace Ui { class Frm_Categoria; }
+namespace Ui {
+class Frm_Categoria;
+}
 
 // The material categories: list, add, rename, delete.
 class Frm_Categoria : public QDialog {

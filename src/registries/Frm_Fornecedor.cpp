@@ -24,17 +24,28 @@ struct Campo {
 };
 
 constexpr Campo Campos[] = {
-    {"Txt_Fantasia", "FANTASIA", "pFantasia"},  {"Txt_Razao", "razao", "pRazao"},
-    {"Txt_CPF", "CNPJ", "pCNPJ"},               {"Txt_Inscr_Estadual", "Inscricao", "pInscricao"},
-    {"Txt_WebSite", "Site", "PSite"},           {"Txt_Email", "EMAIL", "PEmail"},
-    {"Txt_End", "Endereco", "PENDERECO"},       {"Txt_Num", "Num", "pNum"},
-    {"Txt_Complemento", "Comp", "pComp"},       {"Txt_Bairro", "bairro", "PBAIRRO"},
-    {"Txt_Cidade", "cidade", "PCIDADE"},        {"CboUF", "UF", "pUF"},
-    {"Txt_Contato", "Contato", "PCONTATO"},     {"Txt_Cargo", "cargo", "pcargo"},
-    {"TxtTel", "tel", "pTel"},                  {"txtCel", "cel", "pCel"},
-    {"Txtcom", "com", "pCom"},                  {"TxtFax", "fax", "pFax"},
-    {"Txtobs", "obs", "pObs"},                  {"Txt_Banco", "Bco", "pBco"},
-    {"Txt_Agencia", "AG", "pag"},               {"Txt_Conta", "Conta", "pConta"},
+    {"Txt_Fantasia", "FANTASIA", "pFantasia"},
+    {"Txt_Razao", "razao", "pRazao"},
+    {"Txt_CPF", "CNPJ", "pCNPJ"},
+    {"Txt_Inscr_Estadual", "Inscricao", "pInscricao"},
+    {"Txt_WebSite", "Site", "PSite"},
+    {"Txt_Email", "EMAIL", "PEmail"},
+    {"Txt_End", "Endereco", "PENDERECO"},
+    {"Txt_Num", "Num", "pNum"},
+    {"Txt_Complemento", "Comp", "pComp"},
+    {"Txt_Bairro", "bairro", "PBAIRRO"},
+    {"Txt_Cidade", "cidade", "PCIDADE"},
+    {"CboUF", "UF", "pUF"},
+    {"Txt_Contato", "Contato", "PCONTATO"},
+    {"Txt_Cargo", "cargo", "pcargo"},
+    {"TxtTel", "tel", "pTel"},
+    {"txtCel", "cel", "pCel"},
+    {"Txtcom", "com", "pCom"},
+    {"TxtFax", "fax", "pFax"},
+    {"Txtobs", "obs", "pObs"},
+    {"Txt_Banco", "Bco", "pBco"},
+    {"Txt_Agencia", "AG", "pag"},
+    {"Txt_Conta", "Conta", "pConta"},
 };
 
 } // namespace
@@ -44,8 +55,8 @@ Frm_Fornecedor::Frm_Fornecedor(Variaveis& ctx, QWidget* parent)
 {
     ui->setupUi(this);
     setObjectName(QStringLiteral("Frm_Fornecedor"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint |
+                   Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     ui->Txtcod->setVisible(false);
     ui->SSTab1->setCurrentIndex(0);
     ui->BT_Localiza->setRole(PictureButton::Pesquisar);
@@ -71,7 +82,8 @@ Frm_Fornecedor::Frm_Fornecedor(Variaveis& ctx, QWidget* parent)
     keys->on(Qt::Key_F5, [this] { Salva(); });
 
     auto* left = new FieldLeft(this);
-    left->watch(ui->Txtcod, [this](QWidget*) { Protegido(ctx_, [this] { Consulta_Fornecedor(); }); });
+    left->watch(ui->Txtcod,
+                [this](QWidget*) { Protegido(ctx_, [this] { Consulta_Fornecedor(); }); });
 
     connect(ui->BT_Localiza, &QToolButton::clicked, this, &Frm_Fornecedor::Pesquisa);
     connect(ui->BT_salvar, &QToolButton::clicked, this, &Frm_Fornecedor::Salva);
@@ -128,8 +140,9 @@ void Frm_Fornecedor::Consulta_Fornecedor()
     const QString codigo = ui->Txtcod->text();
     if (codigo.trimmed().isEmpty())
         return;
-    const Rows rows = ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_Fornecedor_consulta_Parametro"),
-                                                  {{QStringLiteral("pCod_Forne"), codigo}});
+    const Rows rows =
+        ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_Fornecedor_consulta_Parametro"),
+                                    {{QStringLiteral("pCod_Forne"), codigo}});
     if (!rows.found())
         return;
     ctx_.Modo_Gravacao = QStringLiteral("ALT");
@@ -156,17 +169,19 @@ void Frm_Fornecedor::Consulta_Fornecedor()
 
 void Frm_Fornecedor::Monta_Grid_Produtos()
 {
-    Preenche_Grid_Produtos(ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_consulta_Produtos_Fornecedores"),
-                                                       {{QStringLiteral("pCod_Forne"), ui->Txtcod->text()}}));
+    Preenche_Grid_Produtos(
+        ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_consulta_Produtos_Fornecedores"),
+                                    {{QStringLiteral("pCod_Forne"), ui->Txtcod->text()}}));
 }
 
 void Frm_Fornecedor::Preenche_Grid_Produtos(const Rows& rows)
 {
-    Fill_Registry_Grid(*ui->Grid1,
-                       {{QStringLiteral("Código"), 1000, QStringLiteral("COD_MAT")},
-                        {QStringLiteral("Descrição"), 4000, QStringLiteral("descricao"), Grid::AlignGeneral, true},
-                        {QStringLiteral("Categoria"), 2500, QStringLiteral("Categoria")}},
-                       rows, 1);
+    Fill_Registry_Grid(
+        *ui->Grid1,
+        {{QStringLiteral("Código"), 1000, QStringLiteral("COD_MAT")},
+         {QStringLiteral("Descrição"), 4000, QStringLiteral("descricao"), Grid::AlignGeneral, true},
+         {QStringLiteral("Categoria"), 2500, QStringLiteral("Categoria")}},
+        rows, 1);
 }
 
 void Frm_Fornecedor::Pesquisa()
@@ -178,7 +193,8 @@ void Frm_Fornecedor::Pesquisa()
 void Frm_Fornecedor::Salva()
 {
     if (ui->Txt_Razao->Text().trimmed().isEmpty()) {
-        ctx_.MsgBox(QStringLiteral("Favor Preencher o Nome do fornecedor !!!"), MessageService::Information);
+        ctx_.MsgBox(QStringLiteral("Favor Preencher o Nome do fornecedor !!!"),
+                    MessageService::Information);
         Foco_Seguro(ui->Txt_Razao);
         return;
     }
@@ -189,14 +205,17 @@ void Frm_Fornecedor::Salva()
         p.push_back({QStringLiteral("pCod_Forne"), codigo});
     for (const Campo& c : Campos) {
         QWidget* w = findChild<QWidget*>(QLatin1String(c.controle));
-        const QString texto = w == ui->CboUF ? (ui->CboUF->currentIndex() < 0 ? QString() : ui->CboUF->currentText().left(2))
-                                             : Texto(w);
+        const QString texto =
+            w == ui->CboUF
+                ? (ui->CboUF->currentIndex() < 0 ? QString() : ui->CboUF->currentText().left(2))
+                : Texto(w);
         p.push_back({QLatin1String(c.parametro), texto.trimmed()});
     }
     const bool ok = Protegido(ctx_, [&] {
         Transaction t(*ctx_.Base);
-        ctx_.Base->Consulta_Nomeada(inclui ? QStringLiteral("SP_Fornecedor_Inc") : QStringLiteral("SP_Fornecedor_Alt"), p,
-                                    Run::ActionFailOnError);
+        ctx_.Base->Consulta_Nomeada(inclui ? QStringLiteral("SP_Fornecedor_Inc")
+                                           : QStringLiteral("SP_Fornecedor_Alt"),
+                                    p, Run::ActionFailOnError);
         t.commit();
     });
     if (!ok)

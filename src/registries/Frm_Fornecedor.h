@@ -6,7 +6,9 @@
 
 class Rows;
 class Variaveis;
-namespace Ui { class Frm_Fornecedor; }
+namespace Ui {
+class Frm_Fornecedor;
+}
 
 // The suppliers registry. A supplier is loaded only through the search dialog
 // (which writes its code into the hidden Txtcod); the window has a fixed size

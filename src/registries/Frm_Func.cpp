@@ -35,7 +35,8 @@ Frm_Func::Frm_Func(Variaveis& ctx, QWidget* parent)
 
     connect(ui->Txt_Matricula, &Rotex_Text::KeyPress, this, [](short& k) { k = Tecla_Numero(k); });
     auto* left = new FieldLeft(this);
-    left->watch(ui->Txt_Matricula, [this](QWidget*) { Protegido(ctx_, [this] { Consulta_Funcionario(); }); });
+    left->watch(ui->Txt_Matricula,
+                [this](QWidget*) { Protegido(ctx_, [this] { Consulta_Funcionario(); }); });
 
     connect(ui->Bt_Novo, &QToolButton::clicked, this, &Frm_Func::Novo);
     connect(ui->BT_salvar, &QToolButton::clicked, this, &Frm_Func::Salva);
@@ -62,13 +63,14 @@ void Frm_Func::Monta_Grid()
     marcando_ = true;
     WaitCursor espera;
     const Rows rows = ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_Select_Func"));
-    Fill_Registry_Grid(*ui->grid1,
-                       {{QStringLiteral("Matrícula"), 800, QStringLiteral("Cod_Func"), Grid::AlignCenter},
-                        {QStringLiteral("Apelido"), 1500, QStringLiteral("apelido")},
-                        {QStringLiteral("Nome"), 2700, QStringLiteral("nome")},
-                        {QStringLiteral("Profissão"), 2700, QStringLiteral("PROFISSAO")},
-                        {QString(), 0, QString()}},
-                       rows, 2);
+    Fill_Registry_Grid(
+        *ui->grid1,
+        {{QStringLiteral("Matrícula"), 800, QStringLiteral("Cod_Func"), Grid::AlignCenter},
+         {QStringLiteral("Apelido"), 1500, QStringLiteral("apelido")},
+         {QStringLiteral("Nome"), 2700, QStringLiteral("nome")},
+         {QStringLiteral("Profissão"), 2700, QStringLiteral("PROFISSAO")},
+         {QString(), 0, QString()}},
+        rows, 2);
     marcando_ = false;
 }
 
@@ -96,12 +98,14 @@ void Frm_Func::Novo()
 void Frm_Func::Salva()
 {
     if (ui->Txt_Matricula->Text().trimmed().isEmpty()) {
-        ctx_.MsgBox(QStringLiteral("Favor preencher a matrícula do Funcionário"), MessageService::Information);
+        ctx_.MsgBox(QStringLiteral("Favor preencher a matrícula do Funcionário"),
+                    MessageService::Information);
         Foco_Seguro(ui->Txt_Matricula);
         return;
     }
     if (ui->Txt_Nome->Text().trimmed().isEmpty()) {
-        ctx_.MsgBox(QStringLiteral("Favor preencher nome do Funcionário"), MessageService::Information);
+        ctx_.MsgBox(QStringLiteral("Favor preencher nome do Funcionário"),
+                    MessageService::Information);
         Foco_Seguro(ui->Txt_Nome);
         return;
     }
@@ -111,9 +115,11 @@ void Frm_Func::Salva()
                         {QStringLiteral("PApelido"), ui->Txt_Apelido->Text()}};
     const bool ok = Protegido(ctx_, [&] {
         Transaction t(*ctx_.Base);
-        const Rows existe = ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_Select_Func_P"),
-                                                        {{QStringLiteral("Pcod"), ui->Txt_Matricula->Text()}});
-        ctx_.Base->Consulta_Nomeada(existe.found() ? QStringLiteral("SP_update_Func") : QStringLiteral("SP_Insert_Func"),
+        const Rows existe =
+            ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_Select_Func_P"),
+                                        {{QStringLiteral("Pcod"), ui->Txt_Matricula->Text()}});
+        ctx_.Base->Consulta_Nomeada(existe.found() ? QStringLiteral("SP_update_Func")
+                                                   : QStringLiteral("SP_Insert_Func"),
                                     campos, Run::Action);
         t.commit();
     });

@@ -5,7 +5,9 @@
 #include <memory>
 
 class Variaveis;
-namespace Ui { class Frm_Func; }
+namespace Ui {
+class Frm_Func;
+}
 
 // The employees, keyed by the registration number the user types: a save
 // inserts a new number and updates an existing one.

@@ -23,8 +23,8 @@ Frm_Pesquisa::Frm_Pesquisa(Variaveis& ctx, QWidget* parent)
 {
     ui->setupUi(this);
     setObjectName(QStringLiteral("Frm_Pesquisa"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     ui->BT_Localiza->setRole(PictureButton::Pesquisar);
     ui->BT_Localiza->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     ui->BT_cancelar->setRole(PictureButton::Cancelar);
@@ -104,7 +104,8 @@ void Frm_Pesquisa::Preenche(const QString& texto, bool ordenado)
     std::vector<QStringList> data;
     data.reserve(size_t(rows.count()));
     for (const Rows::Row r : rows)
-        data.push_back({iNome >= 0 ? r.text(nome) : QString(), iCodigo >= 0 ? r.text(codigo) : QString()});
+        data.push_back(
+            {iNome >= 0 ? r.text(nome) : QString(), iCodigo >= 0 ? r.text(codigo) : QString()});
 
     Grid& g = *ui->msgrid;
     g.Clear();

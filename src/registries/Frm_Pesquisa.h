@@ -7,7 +7,9 @@ class KeyPreview;
 class QTimer;
 class Variaveis;
 struct SearchOrigin;
-namespace Ui { class Frm_Pesquisa; }
+namespace Ui {
+class Frm_Pesquisa;
+}
 
 // Finds a supplier or a material by its first letters and hands the chosen code
 // to the field of the calling screen (its parent) named by Origem_Pesquisa.

@@ -62,7 +62,8 @@ Frm_Produtos::Frm_Produtos(Variaveis& ctx, QWidget* parent)
     ui->BT_cancelar->setRole(PictureButton::Cancelar);
     ui->BT_Sair->setRole(PictureButton::Sair);
     ui->Bt_Incluir->setRole(PictureButton::Incluir);
-    for (Rotex_Text* t : {ui->Txt_ESTOQUE, ui->TxtQTDMinima, ui->Txt_Valor, ui->Txt_Vlr_Total, ui->Rotex_Text1})
+    for (Rotex_Text* t :
+         {ui->Txt_ESTOQUE, ui->TxtQTDMinima, ui->Txt_Valor, ui->Txt_Vlr_Total, ui->Rotex_Text1})
         t->setAlignment(Qt::AlignHCenter);
     const QColor cinza(128, 128, 128); // &H808080
     ui->Txt_Vlr_Total->setEnabled_(false);
@@ -124,7 +125,8 @@ bool Frm_Produtos::eventFilter(QObject* watched, QEvent* event)
     if (watched == ui->TxtCodigo->textBox()) {
         if (entra && ctx_.Pula_Codigo)
             Foco_Seguro(ui->Txt_Descricao);
-    } else if ((entra || sai) && (watched == ui->Txtobs || watched == ui->CboUnidade || watched == ui->cbocategoria)) {
+    } else if ((entra || sai) && (watched == ui->Txtobs || watched == ui->CboUnidade ||
+                                  watched == ui->cbocategoria)) {
         Destaca_Foco(static_cast<QWidget*>(watched), entra);
     }
     return QDialog::eventFilter(watched, event);
@@ -133,7 +135,8 @@ bool Frm_Produtos::eventFilter(QObject* watched, QEvent* event)
 void Frm_Produtos::Carrega_Categorias()
 {
     ui->cbocategoria->clear();
-    const Rows rows = ctx_.Base->Abre_Consulta(QStringLiteral("SELECT * fROM categoria order by descricao"));
+    const Rows rows =
+        ctx_.Base->Abre_Consulta(QStringLiteral("SELECT * fROM categoria order by descricao"));
     for (const Rows::Row r : rows)
         ui->cbocategoria->addItem(r.text(u"descricao"));
     ui->cbocategoria->setCurrentIndex(-1);
@@ -151,7 +154,8 @@ void Frm_Produtos::Carrega_Unidades()
 
 void Frm_Produtos::Consulta_Codigo(QWidget* focoPara)
 {
-    if (focoPara && (focoPara == ui->BT_Localiza || focoPara == ui->BT_cancelar || focoPara == ui->BT_Sair))
+    if (focoPara &&
+        (focoPara == ui->BT_Localiza || focoPara == ui->BT_cancelar || focoPara == ui->BT_Sair))
         return;
     const QString codigo = ui->TxtCodigo->Text().trimmed();
     if (codigo.isEmpty())
@@ -180,7 +184,8 @@ void Frm_Produtos::Consulta_Codigo(QWidget* focoPara)
         if (ui->Txt_ESTOQUE->Text().trimmed().isEmpty())
             ui->Txt_ESTOQUE->setText(QStringLiteral("0"));
         const Money unitario = Money::fromCents(qint64(std::llround(valor.value_or(0.0) * 100.0)));
-        const std::optional<Money> total = Money::times(ui->Txt_ESTOQUE->Text().trimmed(), unitario);
+        const std::optional<Money> total =
+            Money::times(ui->Txt_ESTOQUE->Text().trimmed(), unitario);
         ui->Txt_Vlr_Total->setText(Formata(total.value_or(Money()), Picture));
         // The balance is changed by the movements; a save leaves it alone unless one is typed.
         ui->Txt_ESTOQUE->setText(QString());
@@ -190,15 +195,17 @@ void Frm_Produtos::Consulta_Codigo(QWidget* focoPara)
 
 void Frm_Produtos::Monta_Grid_Fornecedores(const QString& codigo)
 {
-    Preenche_Grid_Fornecedores(ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_CONSULTA_Fornecedores_Produtos"),
-                                                           {{QStringLiteral("pcod_mat"), codigo}}));
+    Preenche_Grid_Fornecedores(
+        ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_CONSULTA_Fornecedores_Produtos"),
+                                    {{QStringLiteral("pcod_mat"), codigo}}));
 }
 
 void Frm_Produtos::Preenche_Grid_Fornecedores(const Rows& rows)
 {
     Fill_Registry_Grid(*ui->Grid1,
                        {{QStringLiteral("Código"), 700, QStringLiteral("cod_forne")},
-                        {QStringLiteral("Nome/Fantasia"), 4000, QStringLiteral("FANTASIA"), Grid::AlignGeneral, true},
+                        {QStringLiteral("Nome/Fantasia"), 4000, QStringLiteral("FANTASIA"),
+                         Grid::AlignGeneral, true},
                         {QStringLiteral("Contato"), 3000, QStringLiteral("Contato")},
                         {QStringLiteral("Telefone"), 1000, QStringLiteral("tel")}},
                        rows, 1);
@@ -244,19 +251,20 @@ void Frm_Produtos::Inclui_Categoria()
 void Frm_Produtos::Salva()
 {
     if (ui->Txt_Descricao->Text().trimmed().isEmpty()) {
-        ctx_.MsgBox(QStringLiteral("Favor preencher Nome do produto !!!"), MessageService::Exclamation);
+        ctx_.MsgBox(QStringLiteral("Favor preencher Nome do produto !!!"),
+                    MessageService::Exclamation);
         Foco_Seguro(ui->Txt_Descricao);
         return;
     }
     if (ui->cbocategoria->currentIndex() < 0) {
-        ctx_.MsgBox(QStringLiteral("Favor preencher a Categoria!"), MessageService::Information, MessageService::Ok,
-                    Titulo);
+        ctx_.MsgBox(QStringLiteral("Favor preencher a Categoria!"), MessageService::Information,
+                    MessageService::Ok, Titulo);
         Foco_Seguro(ui->cbocategoria);
         return;
     }
     if (ui->CboUnidade->currentIndex() < 0 || ui->CboUnidade->currentText().isEmpty()) {
-        ctx_.MsgBox(QStringLiteral("Favor preencher a unidade!"), MessageService::Information, MessageService::Ok,
-                    Titulo);
+        ctx_.MsgBox(QStringLiteral("Favor preencher a unidade!"), MessageService::Information,
+                    MessageService::Ok, Titulo);
         Foco_Seguro(ui->CboUnidade);
         return;
     }
@@ -281,13 +289,15 @@ void Frm_Produtos::Salva()
     p.push_back({QStringLiteral("pvalor"), ui->Txt_Valor->Text().trimmed()});
     const bool ok = Protegido(ctx_, [&] {
         Transaction t(*ctx_.Base);
-        ctx_.Base->Consulta_Nomeada(inclui ? QStringLiteral("SP_INCLUI_PRODUTO") : QStringLiteral("SP_ATUALIZA_PRODUTO"),
+        ctx_.Base->Consulta_Nomeada(inclui ? QStringLiteral("SP_INCLUI_PRODUTO")
+                                           : QStringLiteral("SP_ATUALIZA_PRODUTO"),
                                     p, Run::Action);
         t.commit();
     });
     if (!ok)
         return;
-    ctx_.MsgBox(inclui ? QStringLiteral("Registro inserido com Sucesso!") : QStringLiteral("Registro alterado com Sucesso!"),
+    ctx_.MsgBox(inclui ? QStringLiteral("Registro inserido com Sucesso!")
+                       : QStringLiteral("Registro alterado com Sucesso!"),
                 MessageService::Information, MessageService::Ok, Titulo);
     Limpa_Form(this);
     Foco_Seguro(ui->TxtCodigo);

@@ -5,7 +5,9 @@
 
 class Rows;
 class Variaveis;
-namespace Ui { class Frm_Produtos; }
+namespace Ui {
+class Frm_Produtos;
+}
 
 // The materials registry. A material is loaded by its code (typed, or chosen in
 // the search dialog) and saved as an insert when the code field is blank.

@@ -59,7 +59,8 @@ void Frm_Setor::Consulta_Setor()
     const QString codigo = ui->Txt_Matricula->text();
     if (codigo.trimmed().isEmpty())
         return;
-    const Rows rows = ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_TAB_Setor_P"), {{QStringLiteral("PID_sr"), codigo}});
+    const Rows rows = ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_TAB_Setor_P"),
+                                                  {{QStringLiteral("PID_sr"), codigo}});
     if (rows.found()) {
         ui->Txt_Empresa->setText(rows.first().text(u"descr_sr"));
         ui->Txt_Pessoa->setText(rows.first().text(u"Responsavel_sr"));
@@ -97,7 +98,8 @@ void Frm_Setor::Salva()
         return;
     }
     if (ui->Txt_Pessoa->Text().trimmed().isEmpty()) {
-        ctx_.MsgBox(QStringLiteral("Favor preencher a pessoa responsável"), MessageService::Information);
+        ctx_.MsgBox(QStringLiteral("Favor preencher a pessoa responsável"),
+                    MessageService::Information);
         Foco_Seguro(ui->Txt_Pessoa);
         return;
     }
@@ -106,7 +108,9 @@ void Frm_Setor::Salva()
         Transaction t(*ctx_.Base);
         bool existe = false;
         if (!codigo.trimmed().isEmpty())
-            existe = ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_TAB_Setor_P"), {{QStringLiteral("PID_sr"), codigo}})
+            existe = ctx_.Base
+                         ->Consulta_Nomeada(QStringLiteral("SP_TAB_Setor_P"),
+                                            {{QStringLiteral("PID_sr"), codigo}})
                          .found();
         Params p{{QStringLiteral("pDescricao_sr"), ui->Txt_Empresa->Text()},
                  {QStringLiteral("presponsavel_sr"), ui->Txt_Pessoa->Text()}};
@@ -135,19 +139,22 @@ void Frm_Setor::Exclui()
         Recusa();
         return;
     }
-    if (ctx_.MsgBox(QStringLiteral("Deseja Realmente Excluir o Registro?"), MessageService::Question,
-                    MessageService::YesNo, QStringLiteral("Exclusão")) != MessageService::AnswerYes)
+    if (ctx_.MsgBox(QStringLiteral("Deseja Realmente Excluir o Registro?"),
+                    MessageService::Question, MessageService::YesNo,
+                    QStringLiteral("Exclusão")) != MessageService::AnswerYes)
         return;
     bool recusado = false;
     const bool ok = Protegido(ctx_, [&] {
         Transaction t(*ctx_.Base);
-        if (ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_LISTA_SETOR_ID"), {{QStringLiteral("PID_sr"), codigo}})
+        if (ctx_.Base
+                ->Consulta_Nomeada(QStringLiteral("SP_LISTA_SETOR_ID"),
+                                   {{QStringLiteral("PID_sr"), codigo}})
                 .found()) {
             recusado = true;
             return;
         }
-        ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_EXCLUI_SETOR"), {{QStringLiteral("PID_sr"), codigo}},
-                                    Run::Action);
+        ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_EXCLUI_SETOR"),
+                                    {{QStringLiteral("PID_sr"), codigo}}, Run::Action);
         t.commit();
     });
     if (recusado) {

@@ -4,7 +4,9 @@
 #include <memory>
 
 class Variaveis;
-namespace Ui { class Frm_Setor; }
+namespace Ui {
+class Frm_Setor;
+}
 
 // The company's sectors or places and the person in charge of each.
 class Frm_Setor : public QDialog {

@@ -43,10 +43,12 @@ Frm_Unidade::~Frm_Unidade() = default;
 void Frm_Unidade::Monta_Grid()
 {
     const Rows rows = ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_CONSULTA_UNIDADE"));
-    Fill_Registry_Grid(*ui->grid1,
-                       {{QStringLiteral("Sigla"), 1000, QStringLiteral("unidade"), Grid::AlignGeneral, true},
-                        {QStringLiteral("Descricao"), 5000, QStringLiteral("descricao"), Grid::AlignGeneral, true}},
-                       rows, 2);
+    Fill_Registry_Grid(
+        *ui->grid1,
+        {{QStringLiteral("Sigla"), 1000, QStringLiteral("unidade"), Grid::AlignGeneral, true},
+         {QStringLiteral("Descricao"), 5000, QStringLiteral("descricao"), Grid::AlignGeneral,
+          true}},
+        rows, 2);
 }
 
 void Frm_Unidade::Novo()
@@ -60,23 +62,27 @@ void Frm_Unidade::Salva()
     const QString descricao = ui->TxtDescricao->Text();
     const QString sigla = ui->Txt_Sigla->Text();
     if (descricao.isEmpty()) {
-        ctx_.MsgBox(QStringLiteral("Preencha a descricao!"), MessageService::Information, MessageService::Ok, Titulo);
+        ctx_.MsgBox(QStringLiteral("Preencha a descricao!"), MessageService::Information,
+                    MessageService::Ok, Titulo);
         Foco_Seguro(ui->TxtDescricao);
         return;
     }
     if (sigla.isEmpty()) {
-        ctx_.MsgBox(QStringLiteral("Preencha a Sigla!"), MessageService::Information, MessageService::Ok, Titulo);
+        ctx_.MsgBox(QStringLiteral("Preencha a Sigla!"), MessageService::Information,
+                    MessageService::Ok, Titulo);
         Foco_Seguro(ui->Txt_Sigla);
         return;
     }
     const bool ok = Protegido(ctx_, [&] {
         Transaction t(*ctx_.Base);
-        const Rows existe = ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_CONSULTA_UNIDADE_PAR"),
-                                                        {{QStringLiteral("punidade"), sigla}}, Run::Dynaset);
+        const Rows existe =
+            ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_CONSULTA_UNIDADE_PAR"),
+                                        {{QStringLiteral("punidade"), sigla}}, Run::Dynaset);
         if (!existe.found())
-            ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_UNIDADE_INCLUI"),
-                                        {{QStringLiteral("punidade"), sigla}, {QStringLiteral("Pdescricao"), descricao}},
-                                        Run::Action);
+            ctx_.Base->Consulta_Nomeada(
+                QStringLiteral("SP_UNIDADE_INCLUI"),
+                {{QStringLiteral("punidade"), sigla}, {QStringLiteral("Pdescricao"), descricao}},
+                Run::Action);
         t.commit();
     });
     if (!ok)

@@ -4,7 +4,9 @@
 #include <memory>
 
 class Variaveis;
-namespace Ui { class Frm_Unidade; }
+namespace Ui {
+class Frm_Unidade;
+}
 
 // The units of measure: list and add (an existing abbreviation is kept as it is).
 class Frm_Unidade : public QDialog {

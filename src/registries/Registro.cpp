@@ -13,8 +13,7 @@
 
 namespace {
 
-template <class T>
-void Registra(ScreenService& screens, const QString& nome)
+template <class T> void Registra(ScreenService& screens, const QString& nome)
 {
     screens.registerScreen(nome, [](Variaveis& ctx, QWidget* parent) -> std::unique_ptr<QDialog> {
         return std::make_unique<T>(ctx, parent);

@@ -4,7 +4,8 @@
 
 #include <algorithm>
 
-void Fill_Registry_Grid(Grid& grid, const std::vector<GridColumn>& columns, const Rows& rows, int minRows)
+void Fill_Registry_Grid(Grid& grid, const std::vector<GridColumn>& columns, const Rows& rows,
+                        int minRows)
 {
     const int cols = int(columns.size());
     grid.Clear();

@@ -20,4 +20,5 @@ struct GridColumn {
 // record per row from row 1 down in the order given (nulls empty). The grid
 // keeps at least minRows rows (the registry lists show one empty row when there
 // is no record; the linked-record tabs show the header only).
-void Fill_Registry_Grid(Grid& grid, const std::vector<GridColumn>& columns, const Rows& rows, int minRows);
+void Fill_Registry_Grid(Grid& grid, const std::vector<GridColumn>& columns, const Rows& rows,
+                        int minRows);

@@ -13,7 +13,8 @@ const std::array<SearchOrigin, 9>& table()
         {4, false, QStringLiteral("Frm_Retirada"), QStringLiteral("txtref"), {}},
         {5, true, QStringLiteral("Frm_Estoque_Entrada"), QStringLiteral("TxtCodigo"), {}},
         {6, false, QStringLiteral("Frm_Solicitacao_Interna"), QStringLiteral("txtref"), {}},
-        {7, false, QStringLiteral("Frm_Materiais_Defeito"), QStringLiteral("txtref"), QStringLiteral("Txtobs")},
+        {7, false, QStringLiteral("Frm_Materiais_Defeito"), QStringLiteral("txtref"),
+         QStringLiteral("Txtobs")},
         {8, true, QStringLiteral("Frm_Pedido_Material"), QStringLiteral("TxtCodigo"), {}},
         {9, false, QStringLiteral("Frm_Pedido_Material"), QStringLiteral("TxtCodigo_produto"), {}},
     }};

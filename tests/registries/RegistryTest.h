@@ -27,8 +27,7 @@ inline bool Mostra(QWidget& tela)
     return true;
 }
 
-template <class T = QWidget>
-T* Controle(QWidget& tela, const QString& nome)
+template <class T = QWidget> T* Controle(QWidget& tela, const QString& nome)
 {
     T* w = tela.findChild<T*>(nome);
     if (!w)
@@ -70,19 +69,23 @@ inline QString Um_Texto(Database& base, const QString& sql, const Params& binds 
 
 inline QString Nova_Categoria(Database& base, const QString& nome)
 {
-    base.Consulta_Nomeada(QStringLiteral("SP_Inclui_Categoria"), {{QStringLiteral("Pdescricao"), nome}}, Run::Action);
+    base.Consulta_Nomeada(QStringLiteral("SP_Inclui_Categoria"),
+                          {{QStringLiteral("Pdescricao"), nome}}, Run::Action);
     return Um_Texto(base, QStringLiteral("SELECT max(Cod_cat) FROM categoria"));
 }
 
 inline void Nova_Unidade(Database& base, const QString& sigla, const QString& descricao)
 {
-    base.Consulta_Nomeada(QStringLiteral("SP_UNIDADE_INCLUI"),
-                          {{QStringLiteral("punidade"), sigla}, {QStringLiteral("Pdescricao"), descricao}}, Run::Action);
+    base.Consulta_Nomeada(
+        QStringLiteral("SP_UNIDADE_INCLUI"),
+        {{QStringLiteral("punidade"), sigla}, {QStringLiteral("Pdescricao"), descricao}},
+        Run::Action);
 }
 
 // A material with the given texts, as the registry would send them; its code.
 inline QString Novo_Material(Database& base, const QString& descricao, const QString& saldo = {},
-                             const QString& valor = {}, const QString& categoria = QStringLiteral("Limpeza"),
+                             const QString& valor = {},
+                             const QString& categoria = QStringLiteral("Limpeza"),
                              const QString& unidade = QStringLiteral("UN"))
 {
     base.Consulta_Nomeada(QStringLiteral("SP_INCLUI_PRODUTO"),
@@ -106,9 +109,10 @@ inline QString Novo_Material(Database& base, const QString& descricao, const QSt
 inline QString Novo_Fornecedor(Database& base, const QString& razao, const QString& uf = {})
 {
     Params p;
-    for (const char* nome : {"pFantasia", "pRazao", "pCNPJ", "pInscricao", "PSite", "PEmail", "PENDERECO", "pNum",
-                             "pComp", "PBAIRRO", "PCIDADE", "pUF", "PCONTATO", "pcargo", "pTel", "pCel", "pCom",
-                             "pFax", "pObs", "pBco", "pag", "pConta"})
+    for (const char* nome : {"pFantasia", "pRazao", "pCNPJ", "pInscricao", "PSite",   "PEmail",
+                             "PENDERECO", "pNum",   "pComp", "PBAIRRO",    "PCIDADE", "pUF",
+                             "PCONTATO",  "pcargo", "pTel",  "pCel",       "pCom",    "pFax",
+                             "pObs",      "pBco",   "pag",   "pConta"})
         p.push_back({QString::fromLatin1(nome), QString()});
     p[1].second = razao;
     p[11].second = uf;

@@ -11,8 +11,14 @@ class TestCategoriaUnidade : public QObject {
     std::unique_ptr<TestContext> t;
 
     Database& base() { return *t->ctx.Base; }
-    static Rotex_Text* R(QWidget& tela, const char* nome) { return Controle<Rotex_Text>(tela, QString::fromLatin1(nome)); }
-    static void Clica(QWidget& tela, const char* nome) { Controle<PictureButton>(tela, QString::fromLatin1(nome))->click(); }
+    static Rotex_Text* R(QWidget& tela, const char* nome)
+    {
+        return Controle<Rotex_Text>(tela, QString::fromLatin1(nome));
+    }
+    static void Clica(QWidget& tela, const char* nome)
+    {
+        Controle<PictureButton>(tela, QString::fromLatin1(nome))->click();
+    }
     static Grid* G(QWidget& tela) { return Controle<Grid>(tela, QStringLiteral("grid1")); }
     static void Clica_Linha(Grid* g, int linha)
     {
@@ -23,14 +29,16 @@ class TestCategoriaUnidade : public QObject {
     QStringList Categorias()
     {
         QStringList r;
-        for (const Rows::Row row : base().Abre_Consulta(QStringLiteral("SELECT Cod_cat, descricao FROM categoria ORDER BY Cod_cat")))
+        for (const Rows::Row row : base().Abre_Consulta(
+                 QStringLiteral("SELECT Cod_cat, descricao FROM categoria ORDER BY Cod_cat")))
             r << row.text(u"Cod_cat") + u'=' + row.text(u"descricao");
         return r;
     }
     QStringList Unidades()
     {
         QStringList r;
-        for (const Rows::Row row : base().Abre_Consulta(QStringLiteral("SELECT unidade, descricao FROM UNIDADE ORDER BY unidade")))
+        for (const Rows::Row row : base().Abre_Consulta(
+                 QStringLiteral("SELECT unidade, descricao FROM UNIDADE ORDER BY unidade")))
             r << row.text(u"unidade") + u'=' + row.text(u"descricao");
         return r;
     }
@@ -118,7 +126,8 @@ private slots:
         Clica(tela, "BT_excluir");
         QCOMPARE(int(t->messages.boxes.size()), carregada ? 1 : 0);
         if (carregada) {
-            QCOMPARE(t->messages.boxes[0].prompt, QStringLiteral("Deseja Realmente Excluir o Registro"));
+            QCOMPARE(t->messages.boxes[0].prompt,
+                     QStringLiteral("Deseja Realmente Excluir o Registro"));
             QCOMPARE(t->messages.boxes[0].buttons, MessageService::YesNo);
             QCOMPARE(t->messages.boxes[0].title, QStringLiteral("Exclusão"));
         }
@@ -149,9 +158,18 @@ private slots:
         QTest::addColumn<QString>("descricao");
         QTest::addColumn<QString>("mensagem");
         QTest::addColumn<QString>("foco");
-        QTest::newRow("both empty: the description first") << "" << "" << "Preencha a descricao!" << "TxtDescricao";
-        QTest::newRow("no description") << "KG" << "" << "Preencha a descricao!" << "TxtDescricao";
-        QTest::newRow("no abbreviation") << "" << "Quilo" << "Preencha a Sigla!" << "Txt_Sigla";
+        QTest::newRow("both empty: the description first") << ""
+                                                           << ""
+                                                           << "Preencha a descricao!"
+                                                           << "TxtDescricao";
+        QTest::newRow("no description") << "KG"
+                                        << ""
+                                        << "Preencha a descricao!"
+                                        << "TxtDescricao";
+        QTest::newRow("no abbreviation") << ""
+                                         << "Quilo"
+                                         << "Preencha a Sigla!"
+                                         << "Txt_Sigla";
     }
     void unidade_campo_obrigatorio()
     {

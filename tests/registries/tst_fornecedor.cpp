@@ -14,14 +14,28 @@ class TestFornecedor : public QObject {
     std::unique_ptr<TestContext> t;
 
     Database& base() { return *t->ctx.Base; }
-    static Rotex_Text* R(QWidget& tela, const char* nome) { return Controle<Rotex_Text>(tela, QString::fromLatin1(nome)); }
-    static void Clica(QWidget& tela, const char* nome) { Controle<PictureButton>(tela, QString::fromLatin1(nome))->click(); }
+    static Rotex_Text* R(QWidget& tela, const char* nome)
+    {
+        return Controle<Rotex_Text>(tela, QString::fromLatin1(nome));
+    }
+    static void Clica(QWidget& tela, const char* nome)
+    {
+        Controle<PictureButton>(tela, QString::fromLatin1(nome))->click();
+    }
     QString Campo(const QString& campo, const QString& cod)
     {
-        return Um_Texto(base(), QStringLiteral("SELECT %1 FROM fornecedor WHERE cod_forne = %2").arg(campo, cod));
+        return Um_Texto(
+            base(),
+            QStringLiteral("SELECT %1 FROM fornecedor WHERE cod_forne = %2").arg(campo, cod));
     }
-    int Fornecedores() { return Um_Texto(base(), QStringLiteral("SELECT count(*) FROM fornecedor")).toInt(); }
-    QString Ultimo() { return Um_Texto(base(), QStringLiteral("SELECT max(cod_forne) FROM fornecedor")); }
+    int Fornecedores()
+    {
+        return Um_Texto(base(), QStringLiteral("SELECT count(*) FROM fornecedor")).toInt();
+    }
+    QString Ultimo()
+    {
+        return Um_Texto(base(), QStringLiteral("SELECT max(cod_forne) FROM fornecedor"));
+    }
     // The search dialog, scripted to choose the first supplier listed.
     void Escolhe_Na_Pesquisa(const QString& inicio)
     {
@@ -74,7 +88,8 @@ private slots:
         Foca(R(tela, "Txt_Contato"));
         Tecla(Qt::Key_F5);
         QCOMPARE(int(t->messages.boxes.size()), 1);
-        QCOMPARE(t->messages.boxes[0].prompt, QStringLiteral("Fornecedor cadastrado com Sucesso !!!"));
+        QCOMPARE(t->messages.boxes[0].prompt,
+                 QStringLiteral("Fornecedor cadastrado com Sucesso !!!"));
         QCOMPARE(t->messages.boxes[0].icon, MessageService::NoIcon);
         QCOMPARE(t->messages.boxes[0].title, QStringLiteral("Mensagem"));
         QCOMPARE(Fornecedores(), antes + 1);
@@ -85,7 +100,8 @@ private slots:
         QVERIFY(Campo(QStringLiteral("UF"), cod).isEmpty());
         QCOMPARE(Controle<QTabWidget>(tela, QStringLiteral("SSTab1"))->currentIndex(), 0);
         QVERIFY(R(tela, "Txt_Razao")->Text().isEmpty());
-        QCOMPARE(Controle<MaskedBox>(tela, QStringLiteral("TxtTel"))->Text(), QStringLiteral("____-____"));
+        QCOMPARE(Controle<MaskedBox>(tela, QStringLiteral("TxtTel"))->Text(),
+                 QStringLiteral("____-____"));
     }
 
     void sem_razao_nao_salva()
@@ -97,7 +113,8 @@ private slots:
         R(tela, "Txt_Razao")->setText(QStringLiteral("   "));
         Clica(tela, "BT_salvar");
         QCOMPARE(int(t->messages.boxes.size()), 1);
-        QCOMPARE(t->messages.boxes[0].prompt, QStringLiteral("Favor Preencher o Nome do fornecedor !!!"));
+        QCOMPARE(t->messages.boxes[0].prompt,
+                 QStringLiteral("Favor Preencher o Nome do fornecedor !!!"));
         QCOMPARE(t->messages.boxes[0].icon, MessageService::Information);
         QCOMPARE(Fornecedores(), antes);
         QCOMPARE(R(tela, "Txt_Fantasia")->Text(), QStringLiteral("Sem nome"));
@@ -106,11 +123,15 @@ private slots:
 
     void carregado_pela_pesquisa_e_alterado()
     {
-        const QString cod = Novo_Fornecedor(base(), QStringLiteral("ZETA COMERCIO"), QStringLiteral("RJ"));
+        const QString cod =
+            Novo_Fornecedor(base(), QStringLiteral("ZETA COMERCIO"), QStringLiteral("RJ"));
         Novo_Material(base(), QStringLiteral("NAO ENTREGUE"));
-        const QString mat = Novo_Material(base(), QStringLiteral("LIXA D'AGUA"), {}, {}, QStringLiteral("Abrasivos"));
-        base().Executa(QStringLiteral("INSERT INTO Pedidos_Compra (Pedido, Cod_Forne, Cod_produto) VALUES (1, :f, :p)"),
-                       {{QStringLiteral("f"), cod}, {QStringLiteral("p"), mat}});
+        const QString mat = Novo_Material(base(), QStringLiteral("LIXA D'AGUA"), {}, {},
+                                          QStringLiteral("Abrasivos"));
+        base().Executa(
+            QStringLiteral(
+                "INSERT INTO Pedidos_Compra (Pedido, Cod_Forne, Cod_produto) VALUES (1, :f, :p)"),
+            {{QStringLiteral("f"), cod}, {QStringLiteral("p"), mat}});
         const int antes = Fornecedores();
         Escolhe_Na_Pesquisa(QStringLiteral("ZETA"));
         Frm_Fornecedor tela(t->ctx);
@@ -123,7 +144,8 @@ private slots:
         QCOMPARE(t->screens.opened, QStringList{QStringLiteral("Frm_Pesquisa")});
         QCOMPARE(Controle<QLineEdit>(tela, QStringLiteral("Txtcod"))->text(), cod);
         QCOMPARE(R(tela, "Txt_Razao")->Text(), QStringLiteral("ZETA COMERCIO"));
-        QCOMPARE(Controle<QComboBox>(tela, QStringLiteral("CboUF"))->currentText().left(2), QStringLiteral("RJ"));
+        QCOMPARE(Controle<QComboBox>(tela, QStringLiteral("CboUF"))->currentText().left(2),
+                 QStringLiteral("RJ"));
         QCOMPARE(t->ctx.Modo_Gravacao, QStringLiteral("ALT"));
         auto* grid = Controle<Grid>(tela, QStringLiteral("Grid1"));
         QCOMPARE(grid->Rows(), 2);
@@ -135,7 +157,8 @@ private slots:
         Digita(tel, QStringLiteral("12345678"));
         R(tela, "Txt_Fantasia")->setText(QStringLiteral("Zeta"));
         Clica(tela, "BT_salvar");
-        QCOMPARE(t->messages.boxes.back().prompt, QStringLiteral("Fornecedor Alterado com Sucesso !!!"));
+        QCOMPARE(t->messages.boxes.back().prompt,
+                 QStringLiteral("Fornecedor Alterado com Sucesso !!!"));
         QCOMPARE(Fornecedores(), antes);
         QCOMPARE(Campo(QStringLiteral("FANTASIA"), cod), QStringLiteral("Zeta"));
         QCOMPARE(Campo(QStringLiteral("tel"), cod), QStringLiteral("1234-5678"));
@@ -144,7 +167,8 @@ private slots:
         // After the save the next supplier typed is a new one.
         R(tela, "Txt_Razao")->setText(QStringLiteral("OUTRO FORNECEDOR"));
         Clica(tela, "BT_salvar");
-        QCOMPARE(t->messages.boxes.back().prompt, QStringLiteral("Fornecedor cadastrado com Sucesso !!!"));
+        QCOMPARE(t->messages.boxes.back().prompt,
+                 QStringLiteral("Fornecedor cadastrado com Sucesso !!!"));
         QCOMPARE(Fornecedores(), antes + 1);
     }
 
@@ -175,7 +199,8 @@ private slots:
 
     void estado_salvo_sao_as_duas_primeiras_letras()
     {
-        base().Executa(QStringLiteral("INSERT INTO estado (ESTADO) VALUES ('XY - Estado de teste')"));
+        base().Executa(
+            QStringLiteral("INSERT INTO estado (ESTADO) VALUES ('XY - Estado de teste')"));
         Frm_Fornecedor tela(t->ctx);
         QVERIFY(Mostra(tela));
         R(tela, "Txt_Razao")->setText(QStringLiteral("BETA LTDA"));

@@ -10,28 +10,37 @@ class TestFunc : public QObject {
     std::unique_ptr<TestContext> t;
 
     Database& base() { return *t->ctx.Base; }
-    static Rotex_Text* R(QWidget& tela, const char* nome) { return Controle<Rotex_Text>(tela, QString::fromLatin1(nome)); }
+    static Rotex_Text* R(QWidget& tela, const char* nome)
+    {
+        return Controle<Rotex_Text>(tela, QString::fromLatin1(nome));
+    }
     static Grid* G(QWidget& tela) { return Controle<Grid>(tela, QStringLiteral("grid1")); }
-    void Novo(const QString& cod, const QString& nome, const QString& apelido = {}, const QString& prof = {})
+    void Novo(const QString& cod, const QString& nome, const QString& apelido = {},
+              const QString& prof = {})
     {
         base().Consulta_Nomeada(QStringLiteral("SP_Insert_Func"),
-                                {{QStringLiteral("Pcod"), cod}, {QStringLiteral("pNome"), nome},
-                                 {QStringLiteral("Pprof"), prof}, {QStringLiteral("PApelido"), apelido}},
+                                {{QStringLiteral("Pcod"), cod},
+                                 {QStringLiteral("pNome"), nome},
+                                 {QStringLiteral("Pprof"), prof},
+                                 {QStringLiteral("PApelido"), apelido}},
                                 Run::Action);
     }
     QStringList Funcionarios()
     {
         QStringList r;
-        for (const Rows::Row row :
-             base().Abre_Consulta(QStringLiteral("SELECT Cod_Func, nome, apelido, PROFISSAO FROM funcionario ORDER BY Cod_Func")))
-            r << QStringList{row.text(u"Cod_Func"), row.text(u"nome"), row.text(u"apelido"), row.text(u"PROFISSAO")}.join(u'|');
+        for (const Rows::Row row : base().Abre_Consulta(QStringLiteral(
+                 "SELECT Cod_Func, nome, apelido, PROFISSAO FROM funcionario ORDER BY Cod_Func")))
+            r << QStringList{row.text(u"Cod_Func"), row.text(u"nome"), row.text(u"apelido"),
+                             row.text(u"PROFISSAO")}
+                     .join(u'|');
         return r;
     }
     // The user selects a cell, as a click or an arrow key does.
     static void Seleciona(Grid* g, int linha, int coluna)
     {
         g->setFocus();
-        g->selectionModel()->setCurrentIndex(g->model()->index(linha - 1, coluna), QItemSelectionModel::ClearAndSelect);
+        g->selectionModel()->setCurrentIndex(g->model()->index(linha - 1, coluna),
+                                             QItemSelectionModel::ClearAndSelect);
     }
     static QStringList Coluna(Grid* g, int c)
     {
@@ -62,14 +71,16 @@ private slots:
     {
         QTest::addColumn<QString>("matricula");
         QTest::addColumn<QStringList>("depois");
-        QTest::newRow("new number inserts") << "20" << QStringList{"10|ANA SOUZA|Ana|Almoxarife", "20|JOSE LIMA|Zé|Pintor"};
+        QTest::newRow("new number inserts")
+            << "20" << QStringList{"10|ANA SOUZA|Ana|Almoxarife", "20|JOSE LIMA|Zé|Pintor"};
         QTest::newRow("existing number updates") << "10" << QStringList{"10|JOSE LIMA|Zé|Pintor"};
     }
     void salva_inclui_ou_altera()
     {
         QFETCH(QString, matricula);
         QFETCH(QStringList, depois);
-        Novo(QStringLiteral("10"), QStringLiteral("ANA SOUZA"), QStringLiteral("Ana"), QStringLiteral("Almoxarife"));
+        Novo(QStringLiteral("10"), QStringLiteral("ANA SOUZA"), QStringLiteral("Ana"),
+             QStringLiteral("Almoxarife"));
         Frm_Func tela(t->ctx);
         QVERIFY(Mostra(tela));
         Foca(R(tela, "Txt_Nome")); // no lookup runs on the typed number
@@ -87,7 +98,8 @@ private slots:
 
     void novo_numero_sobre_funcionario_carregado()
     {
-        Novo(QStringLiteral("10"), QStringLiteral("ANA SOUZA"), QStringLiteral("Ana"), QStringLiteral("Almoxarife"));
+        Novo(QStringLiteral("10"), QStringLiteral("ANA SOUZA"), QStringLiteral("Ana"),
+             QStringLiteral("Almoxarife"));
         Frm_Func tela(t->ctx);
         QVERIFY(Mostra(tela));
         Digita(R(tela, "Txt_Matricula"), QStringLiteral("10"));
@@ -98,7 +110,8 @@ private slots:
         Foca(R(tela, "Txt_Nome")); // not registered: the fields keep what they show
         QCOMPARE(R(tela, "Txt_Prof")->Text(), QStringLiteral("Almoxarife"));
         Controle<PictureButton>(tela, QStringLiteral("BT_salvar"))->click();
-        QCOMPARE(Funcionarios(), (QStringList{"10|ANA SOUZA|Ana|Almoxarife", "11|ANA SOUZA|Ana|Almoxarife"}));
+        QCOMPARE(Funcionarios(),
+                 (QStringList{"10|ANA SOUZA|Ana|Almoxarife", "11|ANA SOUZA|Ana|Almoxarife"}));
     }
 
     void campo_obrigatorio_data()
@@ -107,8 +120,14 @@ private slots:
         QTest::addColumn<QString>("nome");
         QTest::addColumn<QString>("mensagem");
         QTest::addColumn<QString>("foco");
-        QTest::newRow("no number") << " " << "ANA" << "Favor preencher a matrícula do Funcionário" << "Txt_Matricula";
-        QTest::newRow("no name") << "7" << "  " << "Favor preencher nome do Funcionário" << "Txt_Nome";
+        QTest::newRow("no number") << " "
+                                   << "ANA"
+                                   << "Favor preencher a matrícula do Funcionário"
+                                   << "Txt_Matricula";
+        QTest::newRow("no name") << "7"
+                                 << "  "
+                                 << "Favor preencher nome do Funcionário"
+                                 << "Txt_Nome";
     }
     void campo_obrigatorio()
     {
@@ -132,7 +151,8 @@ private slots:
     void uma_so_linha_amarela()
     {
         Novo(QStringLiteral("1"), QStringLiteral("ANA"));
-        Novo(QStringLiteral("2"), QStringLiteral("BETO"), QStringLiteral("Beto"), QStringLiteral("Pedreiro"));
+        Novo(QStringLiteral("2"), QStringLiteral("BETO"), QStringLiteral("Beto"),
+             QStringLiteral("Pedreiro"));
         Novo(QStringLiteral("3"), QStringLiteral("CAIO"));
         Frm_Func tela(t->ctx);
         QVERIFY(Mostra(tela));

@@ -10,7 +10,7 @@
 namespace {
 const QColor Amarelo_Claro(255, 255, 192);
 const QColor Branco(255, 255, 255);
-}
+} // namespace
 
 // A calling screen: the field that receives the code (its leave handling
 // records the code it saw) and a notes field.
@@ -86,13 +86,15 @@ private slots:
         Frm_Pesquisa tela(t->ctx, &chamador);
         QVERIFY(Mostra(tela));
         auto* grid = Controle<Grid>(tela, QStringLiteral("msgrid"));
-        QCOMPARE(grid->TextMatrix(0, 0), fornecedor ? QStringLiteral("Fornecedor") : QStringLiteral("Material"));
+        QCOMPARE(grid->TextMatrix(0, 0),
+                 fornecedor ? QStringLiteral("Fornecedor") : QStringLiteral("Material"));
         QCOMPARE(grid->ColWidth(1), 0);
 
         Digita(Controle(tela, QStringLiteral("txtnome")), QStringLiteral("a"));
         QTest::keyClick(Caixa(Controle(tela, QStringLiteral("txtnome"))), Qt::Key_F1);
         QCOMPARE(grid->Rows(), 2);
-        QCOMPARE(grid->TextMatrix(1, 0), fornecedor ? QStringLiteral("ACME FERRAGENS") : QStringLiteral("ABRACADEIRA"));
+        QCOMPARE(grid->TextMatrix(1, 0),
+                 fornecedor ? QStringLiteral("ACME FERRAGENS") : QStringLiteral("ABRACADEIRA"));
         QTest::keyClick(Caixa(Controle(tela, QStringLiteral("txtnome"))), Qt::Key_Return);
         QCOMPARE(QApplication::focusWidget(), grid);
         QCOMPARE(grid->Row(), 1);
@@ -103,7 +105,8 @@ private slots:
         QCOMPARE(chamador.destino->text(), esperado);
         QCOMPARE(chamador.consultas, QStringList{esperado});
         if (focaObs)
-            QCOMPARE(chamador.focusWidget(), chamador.obs); // the caller's focus when it is active again
+            QCOMPARE(chamador.focusWidget(),
+                     chamador.obs); // the caller's focus when it is active again
         QCOMPARE(t->ctx.Origem_Pesquisa, codigo);
         QVERIFY(t->messages.boxes.empty());
     }
@@ -148,7 +151,8 @@ private slots:
         QTest::qWait(60);
         Digita(nome, QStringLiteral("b"));
         QCOMPARE(nome->text(), QStringLiteral("AB"));
-        QVERIFY2(timer->remainingTime() <= 10000 - 50, "a key released while the timer runs restarts it");
+        QVERIFY2(timer->remainingTime() <= 10000 - 50,
+                 "a key released while the timer runs restarts it");
         QCOMPARE(grid->Rows(), 1);
 
         timer->setInterval(1);
@@ -157,7 +161,8 @@ private slots:
         QVERIFY(!timer->isActive());
         QStringList nomes{grid->TextMatrix(1, 0), grid->TextMatrix(2, 0)};
         nomes.sort();
-        QCOMPARE(nomes, (QStringList{QStringLiteral("ABC Ferragens"), QStringLiteral("abacate distribuidora")}));
+        QCOMPARE(nomes, (QStringList{QStringLiteral("ABC Ferragens"),
+                                     QStringLiteral("abacate distribuidora")}));
     }
 
     void apostrofo_pesquisado_como_digitado()

@@ -18,17 +18,27 @@ class TestProdutos : public QObject {
     QString codigo; // a material with balance 12 and value 2,5
 
     Database& base() { return *t->ctx.Base; }
-    static Rotex_Text* R(QWidget& tela, const char* nome) { return Controle<Rotex_Text>(tela, QString::fromLatin1(nome)); }
-    static QComboBox* Lista(QWidget& tela, const char* nome) { return Controle<QComboBox>(tela, QString::fromLatin1(nome)); }
+    static Rotex_Text* R(QWidget& tela, const char* nome)
+    {
+        return Controle<Rotex_Text>(tela, QString::fromLatin1(nome));
+    }
+    static QComboBox* Lista(QWidget& tela, const char* nome)
+    {
+        return Controle<QComboBox>(tela, QString::fromLatin1(nome));
+    }
     static PictureButton* Botao(QWidget& tela, const char* nome)
     {
         return Controle<PictureButton>(tela, QString::fromLatin1(nome));
     }
     QString Campo(const QString& campo, const QString& cod)
     {
-        return Um_Texto(base(), QStringLiteral("SELECT %1 FROM produtos WHERE COD_MAT = %2").arg(campo, cod));
+        return Um_Texto(
+            base(), QStringLiteral("SELECT %1 FROM produtos WHERE COD_MAT = %2").arg(campo, cod));
     }
-    int Materiais() { return Um_Texto(base(), QStringLiteral("SELECT count(*) FROM produtos")).toInt(); }
+    int Materiais()
+    {
+        return Um_Texto(base(), QStringLiteral("SELECT count(*) FROM produtos")).toInt();
+    }
 
     // Types a code and leaves the field for the description: the lookup runs.
     static void Carrega(Frm_Produtos& tela, const QString& cod)
@@ -36,7 +46,10 @@ class TestProdutos : public QObject {
         Digita(R(tela, "TxtCodigo"), cod);
         Foca(R(tela, "Txt_Descricao"));
     }
-    static void Escolhe(QComboBox* lista, const QString& texto) { lista->setCurrentIndex(lista->findText(texto)); }
+    static void Escolhe(QComboBox* lista, const QString& texto)
+    {
+        lista->setCurrentIndex(lista->findText(texto));
+    }
 
 private slots:
     void init()
@@ -48,7 +61,8 @@ private slots:
         Nova_Categoria(base(), QStringLiteral("Escritorio"));
         Nova_Unidade(base(), QStringLiteral("UN"), QStringLiteral("Unidade"));
         Nova_Unidade(base(), QStringLiteral("CX"), QStringLiteral("Caixa"));
-        codigo = Novo_Material(base(), QStringLiteral("DETERGENTE"), QStringLiteral("12"), QStringLiteral("2,5"));
+        codigo = Novo_Material(base(), QStringLiteral("DETERGENTE"), QStringLiteral("12"),
+                               QStringLiteral("2,5"));
     }
     void cleanup() { t.reset(); }
 
@@ -71,11 +85,21 @@ private slots:
         QTest::addColumn<QString>("campo");
         QTest::addColumn<QString>("digitado");
         QTest::addColumn<QString>("fica");
-        QTest::newRow("code takes digits") << "TxtCodigo" << "1a2-3" << "123";
-        QTest::newRow("bar code takes digits") << "Txt_Cod_Barras" << "78x9." << "789";
-        QTest::newRow("balance takes digits and comma") << "Txt_ESTOQUE" << "1a2,5." << "12,5";
-        QTest::newRow("minimum takes digits and comma") << "TxtQTDMinima" << "-3,0x" << "3,0";
-        QTest::newRow("value takes any key") << "Txt_Valor" << "1x,5" << "1x,5";
+        QTest::newRow("code takes digits") << "TxtCodigo"
+                                           << "1a2-3"
+                                           << "123";
+        QTest::newRow("bar code takes digits") << "Txt_Cod_Barras"
+                                               << "78x9."
+                                               << "789";
+        QTest::newRow("balance takes digits and comma") << "Txt_ESTOQUE"
+                                                        << "1a2,5."
+                                                        << "12,5";
+        QTest::newRow("minimum takes digits and comma") << "TxtQTDMinima"
+                                                        << "-3,0x"
+                                                        << "3,0";
+        QTest::newRow("value takes any key") << "Txt_Valor"
+                                             << "1x,5"
+                                             << "1x,5";
     }
     void filtros_de_tecla()
     {
@@ -94,11 +118,16 @@ private slots:
         QTest::addColumn<QString>("digitado");
         QTest::addColumn<QString>("destino");
         QTest::addColumn<bool>("consulta");
-        QTest::newRow("blank code") << "" << "Txt_Descricao" << false;
-        QTest::newRow("to the search button") << "C" << "BT_Localiza" << false;
-        QTest::newRow("to cancel") << "C" << "BT_cancelar" << false;
-        QTest::newRow("to exit") << "C" << "BT_Sair" << false;
-        QTest::newRow("to the description") << "C" << "Txt_Descricao" << true;
+        QTest::newRow("blank code") << ""
+                                    << "Txt_Descricao" << false;
+        QTest::newRow("to the search button") << "C"
+                                              << "BT_Localiza" << false;
+        QTest::newRow("to cancel") << "C"
+                                   << "BT_cancelar" << false;
+        QTest::newRow("to exit") << "C"
+                                 << "BT_Sair" << false;
+        QTest::newRow("to the description") << "C"
+                                            << "Txt_Descricao" << true;
     }
     void sem_consulta()
     {
@@ -109,7 +138,8 @@ private slots:
         QVERIFY(Mostra(tela));
         Digita(R(tela, "TxtCodigo"), digitado == u"C" ? codigo : QString());
         Foca(Controle(tela, destino));
-        QCOMPARE(R(tela, "Txt_Descricao")->Text(), consulta ? QStringLiteral("DETERGENTE") : QString());
+        QCOMPARE(R(tela, "Txt_Descricao")->Text(),
+                 consulta ? QStringLiteral("DETERGENTE") : QString());
         QVERIFY(t->messages.boxes.empty());
     }
 
@@ -136,11 +166,26 @@ private slots:
         QTest::addColumn<QString>("valor");
         QTest::addColumn<QString>("mostraValor");
         QTest::addColumn<QString>("total");
-        QTest::newRow("12 at 2,5") << "12" << "2,5" << "2,50" << "30,00";
-        QTest::newRow("no stored balance") << "" << "2,5" << "2,50" << "0,00";
-        QTest::newRow("thousands") << "2" << "1.234,5" << "1.234,50" << "2.469,00";
-        QTest::newRow("fractional balance") << "1,5" << "3" << "3,00" << "4,50";
-        QTest::newRow("no value") << "4" << "" << "" << "0,00";
+        QTest::newRow("12 at 2,5") << "12"
+                                   << "2,5"
+                                   << "2,50"
+                                   << "30,00";
+        QTest::newRow("no stored balance") << ""
+                                           << "2,5"
+                                           << "2,50"
+                                           << "0,00";
+        QTest::newRow("thousands") << "2"
+                                   << "1.234,5"
+                                   << "1.234,50"
+                                   << "2.469,00";
+        QTest::newRow("fractional balance") << "1,5"
+                                            << "3"
+                                            << "3,00"
+                                            << "4,50";
+        QTest::newRow("no value") << "4"
+                                  << ""
+                                  << ""
+                                  << "0,00";
     }
     void carrega_material()
     {
@@ -148,8 +193,8 @@ private slots:
         QFETCH(QString, valor);
         QFETCH(QString, mostraValor);
         QFETCH(QString, total);
-        const QString cod = Novo_Material(base(), QStringLiteral("VASSOURA"), saldo, valor, QStringLiteral("Escritorio"),
-                                          QStringLiteral("CX"));
+        const QString cod = Novo_Material(base(), QStringLiteral("VASSOURA"), saldo, valor,
+                                          QStringLiteral("Escritorio"), QStringLiteral("CX"));
         Frm_Produtos tela(t->ctx);
         QVERIFY(Mostra(tela));
         Carrega(tela, cod);
@@ -169,19 +214,24 @@ private slots:
     void grade_de_fornecedores()
     {
         const QString forne = Novo_Fornecedor(base(), QStringLiteral("ACME FERRAGENS LTDA"));
-        base().Executa(QStringLiteral("UPDATE fornecedor SET FANTASIA = 'Acme', Contato = 'Rui', tel = '3333-4444' "
-                                      "WHERE cod_forne = :f"),
-                       {{QStringLiteral("f"), forne}});
+        base().Executa(
+            QStringLiteral(
+                "UPDATE fornecedor SET FANTASIA = 'Acme', Contato = 'Rui', tel = '3333-4444' "
+                "WHERE cod_forne = :f"),
+            {{QStringLiteral("f"), forne}});
         Novo_Fornecedor(base(), QStringLiteral("OUTRO SEM ENTREGA"));
-        base().Executa(QStringLiteral("INSERT INTO estoque_entrada (nota_fiscal, cod_forne, cod_produto, quantidade) "
-                                      "VALUES ('10', :f, :p, 1)"),
-                       {{QStringLiteral("f"), forne}, {QStringLiteral("p"), codigo}});
+        base().Executa(
+            QStringLiteral(
+                "INSERT INTO estoque_entrada (nota_fiscal, cod_forne, cod_produto, quantidade) "
+                "VALUES ('10', :f, :p, 1)"),
+            {{QStringLiteral("f"), forne}, {QStringLiteral("p"), codigo}});
         Frm_Produtos tela(t->ctx);
         QVERIFY(Mostra(tela));
         Carrega(tela, codigo);
         auto* grid = Controle<Grid>(tela, QStringLiteral("Grid1"));
         QCOMPARE(grid->Rows(), 2);
-        QCOMPARE((QStringList{grid->TextMatrix(1, 0), grid->TextMatrix(1, 1), grid->TextMatrix(1, 2), grid->TextMatrix(1, 3)}),
+        QCOMPARE((QStringList{grid->TextMatrix(1, 0), grid->TextMatrix(1, 1),
+                              grid->TextMatrix(1, 2), grid->TextMatrix(1, 3)}),
                  (QStringList{forne, "Acme", "Rui", "3333-4444"}));
         // A save clears the fields but the grid keeps what it showed.
         Botao(tela, "BT_salvar")->click();
@@ -243,7 +293,8 @@ private slots:
         QCOMPARE(Campo(QStringLiteral("Categoria"), novo), QStringLiteral("Limpeza"));
         QCOMPARE(Campo(QStringLiteral("unidade"), novo), QStringLiteral("CX"));
         QCOMPARE(Campo(QStringLiteral("Saldo_Min"), novo).toDouble(), 3.0);
-        QVERIFY(Campo(QStringLiteral("consumo"), novo) == u"1" || Campo(QStringLiteral("consumo"), novo) == u"true");
+        QVERIFY(Campo(QStringLiteral("consumo"), novo) == u"1" ||
+                Campo(QStringLiteral("consumo"), novo) == u"true");
         // The screen is cleared, but the consumption box keeps its state.
         QVERIFY(R(tela, "Txt_Descricao")->Text().isEmpty());
         QVERIFY(R(tela, "TxtCodigo")->Text().isEmpty());
@@ -261,14 +312,26 @@ private slots:
         QTest::addColumn<QString>("mensagem");
         QTest::addColumn<int>("icone");
         QTest::addColumn<QString>("foco");
-        QTest::newRow("blank description") << "   " << "Limpeza" << "UN" << "Favor preencher Nome do produto !!!"
+        QTest::newRow("blank description") << "   "
+                                           << "Limpeza"
+                                           << "UN"
+                                           << "Favor preencher Nome do produto !!!"
                                            << int(MessageService::Exclamation) << "Txt_Descricao";
-        QTest::newRow("no category") << "BALDE" << "-" << "UN" << "Favor preencher a Categoria!"
-                                     << int(MessageService::Information) << "cbocategoria";
-        QTest::newRow("no unit") << "BALDE" << "Limpeza" << "-" << "Favor preencher a unidade!"
-                                 << int(MessageService::Information) << "CboUnidade";
-        QTest::newRow("the empty unit entry") << "BALDE" << "Limpeza" << "" << "Favor preencher a unidade!"
-                                              << int(MessageService::Information) << "CboUnidade";
+        QTest::newRow("no category")
+            << "BALDE"
+            << "-"
+            << "UN"
+            << "Favor preencher a Categoria!" << int(MessageService::Information) << "cbocategoria";
+        QTest::newRow("no unit") << "BALDE"
+                                 << "Limpeza"
+                                 << "-"
+                                 << "Favor preencher a unidade!" << int(MessageService::Information)
+                                 << "CboUnidade";
+        QTest::newRow("the empty unit entry")
+            << "BALDE"
+            << "Limpeza"
+            << ""
+            << "Favor preencher a unidade!" << int(MessageService::Information) << "CboUnidade";
     }
     void campo_obrigatorio()
     {
@@ -301,10 +364,22 @@ private slots:
         QTest::addColumn<QString>("digitado");
         QTest::addColumn<QString>("fica");
         QTest::addColumn<QString>("mensagem");
-        QTest::newRow("value reformatted") << "Txt_Valor" << "1234,5" << "1.234,50" << "";
-        QTest::newRow("value not a number") << "Txt_Valor" << "abc" << "" << "Valor Inválido";
-        QTest::newRow("balance reformatted") << "Txt_ESTOQUE" << "1234,5" << "1.234,50" << "";
-        QTest::newRow("empty minimum stays empty") << "TxtQTDMinima" << "" << "" << "";
+        QTest::newRow("value reformatted") << "Txt_Valor"
+                                           << "1234,5"
+                                           << "1.234,50"
+                                           << "";
+        QTest::newRow("value not a number") << "Txt_Valor"
+                                            << "abc"
+                                            << ""
+                                            << "Valor Inválido";
+        QTest::newRow("balance reformatted") << "Txt_ESTOQUE"
+                                             << "1234,5"
+                                             << "1.234,50"
+                                             << "";
+        QTest::newRow("empty minimum stays empty") << "TxtQTDMinima"
+                                                   << ""
+                                                   << ""
+                                                   << "";
     }
     void saida_do_valor()
     {
@@ -326,7 +401,8 @@ private slots:
     void inclui_categoria_recarrega_lista()
     {
         t->screens.scripts[QStringLiteral("Frm_Categoria")] = [](QDialog& d) {
-            Controle<Rotex_Text>(d, QStringLiteral("TxtDescricao"))->setText(QStringLiteral("Ferramentas"));
+            Controle<Rotex_Text>(d, QStringLiteral("TxtDescricao"))
+                ->setText(QStringLiteral("Ferramentas"));
             Controle<PictureButton>(d, QStringLiteral("BT_salvar"))->click();
             return int(QDialog::Rejected);
         };
@@ -387,7 +463,8 @@ private slots:
         QTest::addColumn<bool>("reconsulta");
         QTest::addColumn<bool>("pelaTecla");
         QTest::addColumn<int>("resultado");
-        QTest::newRow("exit button asks for the lookup again") << true << false << Frm_Produtos::Reconsultar;
+        QTest::newRow("exit button asks for the lookup again")
+            << true << false << Frm_Produtos::Reconsultar;
         QTest::newRow("Esc does not") << true << true << int(QDialog::Rejected);
         QTest::newRow("without the flag the exit button does not")
             << false << false << int(QDialog::Rejected);

@@ -10,14 +10,21 @@ class TestSetor : public QObject {
     std::unique_ptr<TestContext> t;
 
     Database& base() { return *t->ctx.Base; }
-    static Rotex_Text* R(QWidget& tela, const char* nome) { return Controle<Rotex_Text>(tela, QString::fromLatin1(nome)); }
+    static Rotex_Text* R(QWidget& tela, const char* nome)
+    {
+        return Controle<Rotex_Text>(tela, QString::fromLatin1(nome));
+    }
     static Grid* G(QWidget& tela) { return Controle<Grid>(tela, QStringLiteral("grid1")); }
-    static void Clica(QWidget& tela, const char* nome) { Controle<PictureButton>(tela, QString::fromLatin1(nome))->click(); }
+    static void Clica(QWidget& tela, const char* nome)
+    {
+        Controle<PictureButton>(tela, QString::fromLatin1(nome))->click();
+    }
     QString Novo(const QString& nome, const QString& pessoa)
     {
-        base().Consulta_Nomeada(QStringLiteral("SP_INSERT_TAB_SETOR"),
-                                {{QStringLiteral("pDescricao_sr"), nome}, {QStringLiteral("presponsavel_sr"), pessoa}},
-                                Run::Action);
+        base().Consulta_Nomeada(
+            QStringLiteral("SP_INSERT_TAB_SETOR"),
+            {{QStringLiteral("pDescricao_sr"), nome}, {QStringLiteral("presponsavel_sr"), pessoa}},
+            Run::Action);
         const Rows todos = base().Consulta_Nomeada(QStringLiteral("SP_LISTA_SETOR"));
         QString maior;
         for (const Rows::Row r : todos)
@@ -111,8 +118,14 @@ private slots:
         QTest::addColumn<QString>("pessoa");
         QTest::addColumn<QString>("mensagem");
         QTest::addColumn<QString>("foco");
-        QTest::newRow("no name") << " " << "Rita" << "Favor preencher Setor / Local" << "Txt_Empresa";
-        QTest::newRow("no person") << "OFICINA" << "" << "Favor preencher a pessoa responsável" << "Txt_Pessoa";
+        QTest::newRow("no name") << " "
+                                 << "Rita"
+                                 << "Favor preencher Setor / Local"
+                                 << "Txt_Empresa";
+        QTest::newRow("no person") << "OFICINA"
+                                   << ""
+                                   << "Favor preencher a pessoa responsável"
+                                   << "Txt_Pessoa";
     }
     void campo_obrigatorio()
     {
@@ -147,7 +160,9 @@ private slots:
         Controle<QLineEdit>(tela, QStringLiteral("Txt_Matricula"))->setText(codigo);
         Clica(tela, "BT_excluir");
         QCOMPARE(int(t->messages.boxes.size()), 1);
-        QCOMPARE(t->messages.boxes[0].prompt, QStringLiteral("Este setor esta relacionado com seu cadastro \rNão sera possivel excluir este evento"));
+        QCOMPARE(t->messages.boxes[0].prompt,
+                 QStringLiteral("Este setor esta relacionado com seu cadastro \rNão sera possivel "
+                                "excluir este evento"));
         QCOMPARE(t->messages.boxes[0].icon, MessageService::Information);
     }
 
@@ -156,9 +171,11 @@ private slots:
         QTest::addColumn<int>("resposta");
         QTest::addColumn<bool>("referido");
         QTest::addColumn<bool>("some");
-        QTest::newRow("Yes deletes a free sector") << int(MessageService::AnswerYes) << false << true;
+        QTest::newRow("Yes deletes a free sector")
+            << int(MessageService::AnswerYes) << false << true;
         QTest::newRow("No keeps it") << int(MessageService::AnswerNo) << false << false;
-        QTest::newRow("Yes on a sector an employee refers to is refused") << int(MessageService::AnswerYes) << true << false;
+        QTest::newRow("Yes on a sector an employee refers to is refused")
+            << int(MessageService::AnswerYes) << true << false;
     }
     void exclui_depois_de_confirmar()
     {
@@ -171,7 +188,8 @@ private slots:
         QVERIFY(cod.toInt() > 2);
         if (referido)
             base().Consulta_Nomeada(QStringLiteral("SP_Insert_Func"),
-                                    {{QStringLiteral("Pcod"), QStringLiteral("77")}, {QStringLiteral("pNome"), QStringLiteral("JOAO")},
+                                    {{QStringLiteral("Pcod"), QStringLiteral("77")},
+                                     {QStringLiteral("pNome"), QStringLiteral("JOAO")},
                                      {QStringLiteral("Pprof"), QStringLiteral("Pátio")}},
                                     Run::Action);
         Frm_Setor tela(t->ctx);
@@ -180,7 +198,8 @@ private slots:
         t->messages.answer(MessageService::Answer(resposta));
         Clica(tela, "BT_excluir");
         QCOMPARE(int(t->messages.boxes.size()), referido ? 2 : 1);
-        QCOMPARE(t->messages.boxes[0].prompt, QStringLiteral("Deseja Realmente Excluir o Registro?"));
+        QCOMPARE(t->messages.boxes[0].prompt,
+                 QStringLiteral("Deseja Realmente Excluir o Registro?"));
         QCOMPARE(t->messages.boxes[0].icon, MessageService::Question);
         QCOMPARE(t->messages.boxes[0].buttons, MessageService::YesNo);
         QCOMPARE(t->messages.boxes[0].title, QStringLiteral("Exclusão"));

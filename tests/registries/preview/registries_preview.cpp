@@ -21,7 +21,8 @@ public:
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    const QString nome = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("Frm_Produtos");
+    const QString nome =
+        argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("Frm_Produtos");
     TestContext t;
     const QString arquivo = Cria_Base_Teste(t.folder, QStringLiteral("demo.mdb"), true);
     t.ctx.Base = Abre_Base_Teste(arquivo);
