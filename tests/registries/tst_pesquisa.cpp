@@ -111,6 +111,23 @@ private slots:
         QVERIFY(t->messages.boxes.empty());
     }
 
+    void escolha_por_duplo_clique()
+    {
+        const QString mat = Novo_Material(base(), QStringLiteral("ABRACADEIRA"));
+        Chamador chamador(QStringLiteral("txtref"));
+        QVERIFY(Mostra(chamador));
+        t->ctx.Origem_Pesquisa = 4;
+        Frm_Pesquisa tela(t->ctx, &chamador);
+        QVERIFY(Mostra(tela));
+        Controle<PictureButton>(tela, QStringLiteral("BT_Localiza"))->click();
+        auto* grid = Controle<Grid>(tela, QStringLiteral("msgrid"));
+        const QRect celula = grid->visualRect(grid->model()->index(0, 0));
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, celula.center());
+        QCOMPARE(chamador.destino->text(), mat);
+        QCOMPARE(chamador.consultas, QStringList{mat});
+        QVERIFY(!tela.isVisible());
+    }
+
     void origem_desconhecida_nada_pesquisa()
     {
         Novo_Material(base(), QStringLiteral("ABRACADEIRA"));
@@ -141,6 +158,7 @@ private slots:
         auto* timer = Controle<QTimer>(tela, QStringLiteral("Timer1"));
         auto* nome = Controle<QLineEdit>(tela, QStringLiteral("txtnome"));
         auto* grid = Controle<Grid>(tela, QStringLiteral("msgrid"));
+        QCOMPARE(timer->interval(), t->ctx.intervalos.Pesquisa);
         QVERIFY(timer->isActive()); // running from the opening, on an empty box: nothing happens
         timer->stop();
         timer->setTimerType(Qt::PreciseTimer);
