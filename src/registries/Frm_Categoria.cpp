@@ -12,7 +12,7 @@ Frm_Categoria::Frm_Categoria(Variaveis& ctx, QWidget* parent)
     ui->setupUi(this);
     setObjectName(QStringLiteral("Frm_Categoria"));
     ui->Txt_Cod->setVisible(false);
-    ui->grid1->setHighlight(false);
+    No_Highlight(*ui->grid1);
     ui->BT_excluir->setRole(PictureButton::Excluir);
     ui->Command2->setRole(PictureButton::Novo);
     ui->BT_salvar->setRole(PictureButton::Salvar);

@@ -15,7 +15,7 @@ Frm_Unidade::Frm_Unidade(Variaveis& ctx, QWidget* parent)
 {
     ui->setupUi(this);
     setObjectName(QStringLiteral("Frm_Unidade"));
-    ui->grid1->setHighlight(false);
+    No_Highlight(*ui->grid1);
     ui->BT_excluir->setRole(PictureButton::Excluir);
     ui->Command2->setRole(PictureButton::Novo);
     ui->BT_salvar->setRole(PictureButton::Salvar);

@@ -2,6 +2,7 @@
 
 #include "data/Rows.h"
 
+#include <QPalette>
 #include <algorithm>
 
 void Fill_Registry_Grid(Grid& grid, const std::vector<GridColumn>& columns, const Rows& rows,
@@ -34,4 +35,16 @@ void Fill_Registry_Grid(Grid& grid, const std::vector<GridColumn>& columns, cons
     grid.setRows(std::max(minRows, 1 + int(data.size())));
     if (!data.empty())
         grid.setRowsData(1, data);
+}
+
+void No_Highlight(Grid& grid)
+{
+    grid.setHighlight(false);
+    // Also through the palette, so the selection looks like any other cell.
+    QPalette p = grid.palette();
+    for (auto group : {QPalette::Active, QPalette::Inactive}) {
+        p.setColor(group, QPalette::Highlight, p.color(group, QPalette::Base));
+        p.setColor(group, QPalette::HighlightedText, p.color(group, QPalette::Text));
+    }
+    grid.setPalette(p);
 }

@@ -22,3 +22,6 @@ struct GridColumn {
 // is no record; the linked-record tabs show the header only).
 void Fill_Registry_Grid(Grid& grid, const std::vector<GridColumn>& columns, const Rows& rows,
                         int minRows);
+
+// A registry grid whose selected cell is never drawn highlighted.
+void No_Highlight(Grid& grid);
