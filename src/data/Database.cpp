@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlField>
 #include <QSqlRecord>
 #include <QUrl>
 #include <QUrlQuery>
@@ -339,12 +340,15 @@ Rows readRows(QSqlQuery& q, const Dialect& dialect)
     QStringList fields;
     for (int i = 0; i < record.count(); ++i)
         fields << record.fieldName(i);
+    std::vector<QMetaType> types;
+    for (int i = 0; i < record.count(); ++i)
+        types.push_back(record.field(i).metaType());
     std::vector<QVariantList> data;
     while (q.next()) {
         QVariantList row;
         row.reserve(record.count());
         for (int i = 0; i < record.count(); ++i)
-            row << dialect.readValue(q.value(i));
+            row << dialect.readValue(q.value(i), types[size_t(i)]);
         data.push_back(std::move(row));
     }
     if (q.lastError().isValid())

@@ -107,8 +107,10 @@ QVariant Dialect::bindValue(const QVariant& value, std::optional<ParamType> type
     }
 }
 
-QVariant Dialect::readValue(const QVariant& value) const
+QVariant Dialect::readValue(const QVariant& value, QMetaType declared) const
 {
+    if (engine_ == Engine::SQLite && declared.id() == QMetaType::Bool && !value.isNull())
+        return value.toBool(); // kept as 0/1; reads as a flag, as on PostgreSQL
     if (engine_ == Engine::SQLite && value.typeId() == QMetaType::QString) {
         // SQLite keeps dates as ISO text; they read as dates as on PostgreSQL.
         static const QRegularExpression iso(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));

@@ -28,8 +28,9 @@ public:
     QString placeholder(std::optional<ParamType> type) const;
     // A converted parameter value in the form the engine binds.
     QVariant bindValue(const QVariant& value, std::optional<ParamType> type) const;
-    // A value read from the engine, in the types the screens expect.
-    QVariant readValue(const QVariant& value) const;
+    // A value read from the engine, in the types the screens expect; declared is the
+    // column's type as the driver reports it.
+    QVariant readValue(const QVariant& value, QMetaType declared = {}) const;
 
     QString beginStatement() const;
 

@@ -335,6 +335,7 @@ private slots:
         const QString cod = ultimoMaterial(base());
         Rows r = base().Consulta_Nomeada(QStringLiteral("SP_CONSULTA_PRODUTO_PAR"), {{QStringLiteral("pcod_mat"), cod}});
         QCOMPARE(Formata(r.first().value(u"Valor").toDouble(), u"R$ ###,###,##0.00"), QStringLiteral("R$ 1.234,56"));
+        QCOMPARE(r.first().value(u"consumo").typeId(), QMetaType::Bool);
         QVERIFY(r.first().value(u"consumo").toBool());
         // Dates come back as dates, shown day/month/year.
         r = base().Consulta_Nomeada(QStringLiteral("SP_CONSULTA_PRODUTO_DATA"), {{QStringLiteral("pdata"), QStringLiteral("22/12/2026")}});
@@ -354,7 +355,8 @@ private slots:
         QCOMPARE(base().Consulta_Nomeada(QStringLiteral("SP_Mov_Em_Aberto")).count(), 1);
         // Flags.
         base().Consulta_Nomeada(QStringLiteral("SP_ATUALIZA_LOGIN"), {{QStringLiteral("Pcod"), true}}, Run::Action);
-        QVERIFY(base().Abre_Consulta(QStringLiteral("SELECT * FROM tab_config")).first().value(u"login").toBool());
+        QCOMPARE(base().Abre_Consulta(QStringLiteral("SELECT * FROM tab_config")).first().value(u"login"), QVariant(true));
+        QCOMPARE(base().Abre_Consulta(QStringLiteral("SELECT * FROM tab_dicas")).first().value(u"proxima"), QVariant(true));
     }
 };
 
