@@ -21,7 +21,8 @@ public:
     // The medium of the path is missing (a removable disk taken out).
     bool driveNotReady() const { return m_driveNotReady; }
 
-    // The text the user is shown for this error.
+    // The text the user is shown for this error: with the warning icon when driveNotReady(), else
+    // with an OK button and no icon.
     QString Mensagem() const;
 
 private:

@@ -43,6 +43,7 @@ public:
     static QString Mensagem_Sucesso();
 
 signals:
+    // 0..100 while a block is encoded or decoded, raised only when the value changes.
     void Progress(qint16 Procent);
 
 private:
