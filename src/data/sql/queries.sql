@@ -3,6 +3,13 @@
 -- Format: "-- query: NAME rows|action", "-- params: name type, ..." (types: text int
 -- number money date flag), then the SQL text with :name markers. Values are always bound.
 -- Other comment lines ("-- choice:") record what the program's contract leaves open.
+-- choice: an empty text for a non-text parameter is NULL, like an unset one.
+-- choice: a text that does not convert to the declared type is error 3464, never zero.
+-- choice: money is numeric with two decimals (cents exact); quantities are doubles.
+-- choice: lists come in code order unless the caller needs another.
+-- choice: LIKE lookups are not stored queries (Lookups.cpp): they compare the *_chave columns
+-- -- (upper case, no accents, indexed) with a pattern folded the same way; '*' and '?' act as
+-- -- '%' and '_'; backslash is a plain letter on both engines.
 
 -- Accounts and settings
 
@@ -77,8 +84,7 @@ SELECT COD_MAT, descricao, Categoria, unidade, Saldo_Atual, Saldo_Min, CODIGO_IN
 
 -- query: SP_INCLUI_PRODUTO action
 -- params: pdata date, pfunc int, Pdescricao text, pcategoria text, punidade text, pSaldo_Atual number, pSaldo_Min number, pCODIGO_INTERNO text, pObs text, pconsumo flag, plocalizacao text, pvalor money
--- choice: Saldo_Base keeps the typed balance less the movements known when it was typed,
--- -- so that the balance can be checked against the documents later (see StockCheck).
+-- choice: Saldo_Base = typed balance less the documents so far, for the balance check.
 INSERT INTO produtos (Data_Cadastro, Cod_User_Cadastro, descricao, Categoria, unidade,
     Saldo_Atual, Saldo_Base, Saldo_Min, CODIGO_INTERNO, obs, consumo, localizacao, Valor)
 VALUES (:pdata, :pfunc, :Pdescricao, :pcategoria, :punidade, :pSaldo_Atual, :pSaldo_Atual,
@@ -99,8 +105,7 @@ WHERE COD_MAT = :pcod_mat;
 
 -- query: SP_CONSULTA_Fornecedores_Produtos rows
 -- params: pcod_mat int
--- choice: a supplier is linked to a material when it delivered it (a receipt line) or
--- -- was asked for it (a purchase order or quotation line).
+-- choice: supplier and material are linked by a receipt line or an order/quotation line.
 SELECT f.cod_forne, f.FANTASIA, f.Contato, f.tel FROM fornecedor f
 WHERE f.cod_forne IN (SELECT cod_forne FROM estoque_entrada WHERE cod_produto = :pcod_mat
                       UNION SELECT Cod_Forne FROM Pedidos_Compra WHERE Cod_produto = :pcod_mat)
@@ -189,8 +194,7 @@ UPDATE tab_setor SET descr_sr = :pDescricao_sr, Responsavel_sr = :presponsavel_s
 
 -- query: SP_LISTA_SETOR_ID rows
 -- params: PID_sr int
--- choice: an employee refers to a sector when the field captioned "Setor" (PROFISSAO)
--- -- holds the sector's name, without regard to case or accents.
+-- choice: an employee refers to a sector when its "Setor" (PROFISSAO) is the sector's name.
 SELECT f.Cod_Func FROM funcionario f, tab_setor s
 WHERE s.id_sr = :PID_sr AND tarvo_chave(TRIM(f.PROFISSAO)) = tarvo_chave(TRIM(s.descr_sr));
 
@@ -205,8 +209,7 @@ SELECT ProximoNumeronotafiscal, ProximoNumeroMovimento, ProximoNumerosolicitacao
     ProximoNumeroPedido FROM contadores;
 
 -- query: SP_ATUALIZA_PROXNUMERO action
--- choice: the counter is read from the row being updated (not from a subquery), so a
--- -- workstation that waited for another's draw continues from that draw's number.
+-- choice: advance from the locked row itself, so a waiting workstation sees the last draw.
 UPDATE contadores SET ProximoNumeroMovimento = ProximoNumeroMovimento + 1;
 
 -- query: SP_ATUALIZA_PROXNUMERO_solicita action
@@ -292,8 +295,7 @@ UPDATE movimento SET devolvido = FALSE WHERE id = :PID AND Cod_Mat_ID = :pCod_Ma
 -- Internal requests
 
 -- query: SP_Solicitacao_Em_Aberto rows
--- choice: a request line stays open until something marks it served; nothing in the
--- -- program does, so every request line is listed.
+-- choice: a request line is open until marked served (aberta); the program marks none.
 SELECT s.id, s.Cod_Mat_ID AS COD_MAT, s.Data, f.nome, p.descricao, s.qtd, p.unidade
 FROM solicitacao s LEFT JOIN funcionario f ON f.Cod_Func = s.solicitado_por_ID
 LEFT JOIN produtos p ON p.COD_MAT = s.Cod_Mat_ID

@@ -1,8 +1,7 @@
 -- Stored queries whose SQL differs on PostgreSQL (same format as queries.sql).
 
 -- query: SP_ATUALIZA_PROXNUMERO_NOTA action
--- choice: the counter skips every invoice number already used, typed ones too; typed
--- -- numbers that are not plain digits do not count.
+-- choice: the counter skips every invoice number in use, typed ones too (digits only).
 UPDATE contadores SET ProximoNumeronotafiscal = 1 + GREATEST(ProximoNumeronotafiscal, COALESCE(
     (SELECT MAX(CAST(nota_fiscal AS bigint)) FROM estoque_entrada
      WHERE nota_fiscal ~ '^[0-9]{1,18}$'), 0));
