@@ -121,6 +121,22 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), R(tela, "Txt_Razao")->textBox());
     }
 
+    void erro_do_banco_mantem_o_digitado()
+    {
+        base().Executa(QStringLiteral("ALTER TABLE fornecedor RENAME TO fornecedor_fora"));
+        Frm_Fornecedor tela(t->ctx);
+        QVERIFY(Mostra(tela));
+        R(tela, "Txt_Razao")->setText(QStringLiteral("Casa do Parafuso Ltda"));
+        Clica(tela, "BT_salvar");
+        QCOMPARE(int(t->messages.boxes.size()), 1);
+        QCOMPARE(t->messages.boxes[0].icon, MessageService::Critical);
+        QCOMPARE(t->messages.boxes[0].title, QStringLiteral("Tarvo"));
+        QVERIFY(!t->messages.boxes[0].prompt.contains(u"Sucesso"));
+        QCOMPARE(R(tela, "Txt_Razao")->Text(), QStringLiteral("Casa do Parafuso Ltda"));
+        QVERIFY(tela.isVisible());
+        QCOMPARE(t->system.ended, 0);
+    }
+
     void carregado_pela_pesquisa_e_alterado()
     {
         const QString cod =
