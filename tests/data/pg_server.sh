@@ -22,10 +22,19 @@ start)
   if [ -n "$as" ]; then chown "$(echo "$as" | awk '{print $3}')" "$run"; fi
   $as "$bin/initdb" -D "$run/data" -U tarvo -A trust -E UTF8 --locale=C.UTF-8 --no-sync >"$run/initdb.log" 2>&1 \
     || { cat "$run/initdb.log"; exit 1; }
+  # Role tarvo_pw must give its password (a fresh random one, kept in STATE_DIR/password);
+  # every other local role is trusted.
+  { echo "local all tarvo_pw scram-sha-256"; cat "$run/data/pg_hba.conf"; } > "$run/hba" && \
+    cat "$run/hba" > "$run/data/pg_hba.conf" && rm -f "$run/hba"
   $as "$bin/pg_ctl" -D "$run/data" -l "$run/server.log" -w -t 60 \
     -o "-c listen_addresses='' -c unix_socket_directories='$run' -c fsync=off -c synchronous_commit=off -c full_page_writes=off" \
     start >/dev/null || { cat "$run/server.log"; exit 1; }
-  echo "postgresql://tarvo@localhost/postgres?host=$run" > "$state/url"
+  url="postgresql://tarvo@localhost/postgres?host=$run"
+  password=$(od -An -N12 -tx1 /dev/urandom | tr -d ' \n')
+  "$bin/psql" -q -v ON_ERROR_STOP=1 "$url" -c "CREATE ROLE tarvo_pw LOGIN CREATEDB PASSWORD '$password'" >/dev/null
+  echo "$password" > "$state/password"
+  chmod 600 "$state/password"
+  echo "$url" > "$state/url"
   echo "PostgreSQL test server at $run"
   ;;
 stop)
@@ -33,7 +42,7 @@ stop)
   run=$(cat "$state/dir")
   $as "$bin/pg_ctl" -D "$run/data" -m fast -w stop >/dev/null 2>&1 || true
   rm -rf "$run"
-  rm -f "$state/dir" "$state/url"
+  rm -f "$state/dir" "$state/url" "$state/password"
   ;;
 *)
   echo "usage: $0 start|stop STATE_DIR" >&2
