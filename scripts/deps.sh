@@ -8,6 +8,7 @@ packages=(
   libssl-dev libcurl4-openssl-dev
   postgresql python3-aiosmtpd poppler-utils
   libbenchmark-dev zstd libzstd-dev zlib1g-dev
+  qt6-translations-l10n
 )
 if [ "${1:-}" = "--test" ]; then
   packages+=(clang libclang-rt-14-dev xvfb xdotool openbox imagemagick)

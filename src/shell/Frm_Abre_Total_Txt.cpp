@@ -26,6 +26,7 @@ Frm_Abre_Total_Txt::Frm_Abre_Total_Txt(Variaveis& ctx, QWidget* parent)
     connect(ui->cmd_Atualizar, &QToolButton::clicked, this,
             &Frm_Abre_Total_Txt::cmd_Atualizar_Click);
     connect(ui->BT_Sair, &QToolButton::clicked, this, &QDialog::reject);
+    ui->cmdEscolhe->setFocus();
     adjustSize();
     setFixedSize(size());
     Centraliza_Form(this);
@@ -47,6 +48,7 @@ QString Frm_Abre_Total_Txt::Dialogo_Arquivo(QWidget* parent)
     dialogo.setAcceptMode(QFileDialog::AcceptOpen);
     dialogo.setNameFilter(Filtro());
     dialogo.setOption(QFileDialog::DontUseNativeDialog);
+    dialogo.setOption(QFileDialog::HideNameFilterDetails);
     if (dialogo.exec() != QDialog::Accepted || dialogo.selectedFiles().isEmpty())
         return {};
     return QDir::toNativeSeparators(dialogo.selectedFiles().constFirst());

@@ -6,6 +6,7 @@
 #include "shell/Frm_Cadastro_Senha.h"
 #include "shell/Frm_Cadastros.h"
 #include "shell/Frm_Inicial.h"
+#include "shell/Startup.h"
 #include "shell/Variaveis.h"
 
 #include <QCloseEvent>
@@ -17,12 +18,6 @@
 #include <QSvgRenderer>
 #include <QTimer>
 
-static void Inicia_Figuras()
-{
-    // The pictures live in a static library: its resources are registered by hand.
-    Q_INIT_RESOURCE(tarvo_pictures);
-}
-
 namespace {
 
 const QString Nivel_Restrito = QStringLiteral("Usuario");
@@ -32,7 +27,7 @@ const QString Nivel_Restrito = QStringLiteral("Usuario");
 Frm_Principal::Frm_Principal(Variaveis& ctx, QWidget* parent)
     : QMainWindow(parent), ctx_(ctx), ui(std::make_unique<Ui::Frm_Principal>())
 {
-    Inicia_Figuras();
+    Startup::Inicia_Figuras();
     ui->setupUi(this);
     setWindowIcon(QIcon(QStringLiteral(":/tarvo/pictures/tarvo.svg")));
     ui->Fundo->setAutoFillBackground(true);

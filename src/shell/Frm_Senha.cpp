@@ -41,8 +41,11 @@ Frm_Senha::Frm_Senha(Variaveis& ctx, QWidget* parent)
 {
     ui->setupUi(this);
     ui->BtnOK->setRole(PictureButton::Ok);
-    ui->BtnCancelar->setRole(PictureButton::Cancelar);
+    // Leaves the window (the clear picture would promise to empty the fields).
+    ui->BtnCancelar->setRole(PictureButton::Sair);
     ui->btnNSenha->setRole(PictureButton::Outro);
+    Startup::Inicia_Figuras();
+    ui->btnNSenha->setIcon(QIcon(QStringLiteral(":/tarvo/pictures/chave.svg")));
     ui->List4->hide();
 
     teclas_ = new KeyPreview(this);

@@ -15,7 +15,7 @@ Frm_Troca_Senha::Frm_Troca_Senha(Variaveis& ctx, QWidget* parent)
 {
     ui->setupUi(this);
     ui->BtnOK->setRole(PictureButton::Ok);
-    ui->BtnCancelar->setRole(PictureButton::Cancelar);
+    ui->BtnCancelar->setRole(PictureButton::Sair);
     auto* teclas = new KeyPreview(this);
     teclas->on(Qt::Key_Escape, [this] { reject(); });
     connect(ui->BtnOK, &QToolButton::clicked, this, &Frm_Troca_Senha::BtnOK_Click);

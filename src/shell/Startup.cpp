@@ -9,6 +9,17 @@
 #include <QLocale>
 #include <QLockFile>
 
+static void Registra_Figuras()
+{
+    Q_INIT_RESOURCE(tarvo_pictures);
+}
+
+void Startup::Inicia_Figuras()
+{
+    static const bool feito = (Registra_Figuras(), true);
+    (void)feito;
+}
+
 Startup::Startup(Variaveis& ctx, QObject* parent) : QObject(parent), ctx_(ctx) {}
 
 Startup::~Startup() = default;

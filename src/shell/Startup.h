@@ -34,6 +34,9 @@ public:
     static void Ponteiro_Ocupado();
     static void Ponteiro_Normal();
 
+    // Registers the program's pictures (they live in a static library).
+    static void Inicia_Figuras();
+
 private:
     Variaveis& ctx_;
     std::unique_ptr<QLockFile> trava_;
