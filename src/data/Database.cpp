@@ -301,6 +301,14 @@ static std::unique_ptr<Database> connectTo(const QString& target, const QString&
         throw base->dialect().error(probe.lastError());
     if (!pg)
         probe.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+    if (pg && creating) {
+        // Tables are only ever added to an empty database, never mixed into another's.
+        if (!probe.exec(QStringLiteral("SELECT count(*) FROM information_schema.tables "
+                                       "WHERE table_schema = current_schema()")))
+            throw base->dialect().error(probe.lastError());
+        if (probe.next() && probe.value(0).toInt() > 0)
+            throw DbError(QStringLiteral("3204"), QStringLiteral("O banco de dados já tem tabelas."));
+    }
     return base;
 }
 

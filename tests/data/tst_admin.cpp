@@ -1,6 +1,7 @@
 #include "Engines.h"
 
 #include "data/Database.h"
+#include "data/Lookups.h"
 #include "data/Password.h"
 
 #include <QFile>
@@ -92,6 +93,14 @@ private slots:
 
         if (engine == u"sqlite")
             QCOMPARE(QFile::permissions(alvo), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+
+        // A second create on the same target changes nothing.
+        base.reset();
+        const Saida outra = admin({QStringLiteral("create"), alvo, QStringLiteral("--admin-password-file"), arquivoSenha("outra")});
+        QCOMPARE(outra.codigo, 1);
+        auto depois = Database::open(alvo);
+        QCOMPARE(depois->Abre_Consulta(QStringLiteral("SELECT Cod_User FROM Passwords")).count(), 2);
+        QVERIFY(Confere_Senha(QStringLiteral("Ab'c 9"), Senha_Por_Usuario(*depois, QStringLiteral("ADMIN")).first().value(u"Senha")));
     }
 
     void confereAcusaConsultaAusente_data()

@@ -57,6 +57,26 @@ private:
 private slots:
     void cleanup() { base_.reset(); }
 
+    void linhasLidasPorNome()
+    {
+        const Rows r({QStringLiteral("COD_MAT"), QStringLiteral("Saldo_Atual"), QStringLiteral("Data"), QStringLiteral("obs")},
+                     {{7, 12.5, QDate(2026, 1, 5), QVariant()}, {8, 3.0, QVariant(), QStringLiteral("x")}});
+        QCOMPARE(r.count(), 2);
+        QCOMPARE(r.first().value(u"cod_mat").toInt(), 7);
+        QCOMPARE(r.text(0, u"SALDO_ATUAL"), QStringLiteral("12,5"));
+        QCOMPARE(r.text(1, u"saldo_atual"), QStringLiteral("3"));
+        QCOMPARE(r.text(0, u"data"), QStringLiteral("05/01/2026"));
+        QCOMPARE(r.text(0, u"obs"), QString());
+        QVERIFY(r[0].isNull(u"obs"));
+        try {
+            r.first().value(u"descricao");
+            QFAIL("a field the query did not return was read");
+        } catch (const DbError& e) {
+            QCOMPARE(e.numero(), QStringLiteral("3265"));
+        }
+        QVERIFY_THROWS_EXCEPTION(DbError, r.value(2, u"obs"));
+    }
+
     void nomeSemCaixa_data()
     {
         QTest::addColumn<QString>("engine");
