@@ -109,7 +109,12 @@ Frm_Produtos::Frm_Produtos(Variaveis& ctx, QWidget* parent)
     });
 }
 
-Frm_Produtos::~Frm_Produtos() = default;
+Frm_Produtos::~Frm_Produtos()
+{
+    // Also when the screen was built but never shown.
+    ctx_.Pula_Codigo = false;
+    ctx_.Reconsulta_Descricao = false;
+}
 
 void Frm_Produtos::done(int result)
 {
