@@ -366,13 +366,11 @@ Rows readRows(QSqlQuery& q, const Dialect& dialect)
 
 } // namespace
 
-Rows Database::run(const QString& sql, const QStringList& names,
-                   const std::vector<QVariant>& values, bool returnsRows)
+Rows Database::run(const QString& sql, const std::vector<QVariant>& values, bool returnsRows)
 {
     QSqlQuery q(connection());
     q.setForwardOnly(true);
     q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-    Q_UNUSED(names);
     // Without values the text runs as it is: PostgreSQL cannot prepare DDL.
     if (values.empty()) {
         if (!q.exec(sql))
@@ -466,7 +464,7 @@ Rows Database::Abre_Consulta(const QString& sql, const Params& binds)
         const QVariant* v = given(binds, name);
         values.push_back(v ? dialect_->bindValue(*v, typeOfValue(*v)) : QVariant());
     }
-    return run(r.sql, r.names, values, true);
+    return run(r.sql, values, true);
 }
 
 void Database::Executa(const QString& sql, const Params& binds)
@@ -480,7 +478,7 @@ void Database::Executa(const QString& sql, const Params& binds)
         const QVariant* v = given(binds, name);
         values.push_back(v ? dialect_->bindValue(*v, typeOfValue(*v)) : QVariant());
     }
-    run(r.sql, r.names, values, false);
+    run(r.sql, values, false);
 }
 
 void Database::begin()
