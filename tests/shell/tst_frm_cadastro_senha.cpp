@@ -172,6 +172,18 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), campo("Txt_user"));
     }
 
+    void clique_na_grade_carrega()
+    {
+        Abre();
+        const QRect celula = grade()->visualRect(grade()->model()->index(0, 1));
+        QTest::mouseClick(grade()->viewport(), Qt::LeftButton, {}, celula.center());
+        QCOMPARE(campo("Txt_Matricula")->text(), QStringLiteral("1"));
+        QCOMPARE(campo("Txt_user")->text(), QStringLiteral("ADMIN"));
+        QCOMPARE(campo("Txt_nome")->text(), QStringLiteral("Administrador do Sistema"));
+        QCOMPARE(campo<QComboBox>("cbo_nivel")->currentText(), QStringLiteral("Administrador"));
+        QVERIFY(campo("Txt_senha")->text().isEmpty());
+    }
+
     void altera_sem_senha_mantem_senha()
     {
         Abre();
