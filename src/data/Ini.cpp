@@ -81,7 +81,7 @@ QString Le_Ini(const QString& secao, const QString& chave, const QString& arquiv
     return {};
 }
 
-void Grava_Ini(const QString& secao, const QString& chave, const QString& valor,
+bool Grava_Ini(const QString& secao, const QString& chave, const QString& valor,
                const QString& arquivo)
 {
     QStringList linhas = lerLinhas(arquivo);
@@ -116,7 +116,7 @@ void Grava_Ini(const QString& secao, const QString& chave, const QString& valor,
     }
     QSaveFile f(arquivo);
     if (!f.open(QIODevice::WriteOnly))
-        return;
+        return false;
     f.write((linhas.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
-    f.commit();
+    return f.commit();
 }

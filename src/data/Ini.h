@@ -6,5 +6,6 @@
 // file, section or key reads as empty text; a value is cut at 254 characters.
 QString Le_Ini(const QString& secao, const QString& chave, const QString& arquivo);
 // Creates the file and the section when missing and keeps everything else in the file.
-void Grava_Ini(const QString& secao, const QString& chave, const QString& valor,
+// False when the file could not be written (the old file is then left as it was).
+bool Grava_Ini(const QString& secao, const QString& chave, const QString& valor,
                const QString& arquivo);

@@ -74,6 +74,14 @@ private slots:
         QCOMPARE(Le_Ini(QStringLiteral("Geral"), QStringLiteral("Y"), ini), QStringLiteral("2"));
     }
 
+    void gravaIniFalhaEDito()
+    {
+        QTemporaryDir dir;
+        QVERIFY(Grava_Ini(QStringLiteral("Geral"), QStringLiteral("Caminho"), QStringLiteral("x"), dir.filePath(QStringLiteral("rede.ini"))));
+        QVERIFY(!Grava_Ini(QStringLiteral("Geral"), QStringLiteral("Caminho"), QStringLiteral("x"),
+                           dir.filePath(QStringLiteral("nao/existe/rede.ini"))));
+    }
+
     void pastaPrograma()
     {
         qputenv("TARVO_HOME", "/opt/tarvo/");
