@@ -57,6 +57,9 @@ void TestOrdenaGrid::sorts_data()
     QTest::newRow("text, no direction: descending")
         << text << "" << QStringList{"pera", "banana", "abacaxi", "Uva"} << false << false;
 
+    QTest::newRow("header only: nothing to sort")
+        << QStringList{} << "ASEN" << QStringList{} << false << true;
+
     const QStringList numbers{"10", "9", "100", "2"};
     QTest::newRow("numbers ASEN: by value")
         << numbers << "ASEN" << QStringList{"2", "9", "10", "100"} << false << true;
