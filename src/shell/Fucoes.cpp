@@ -120,7 +120,12 @@ void Centraliza_Form(QWidget* janela)
     if (!tela)
         return;
     const QRect area = tela->geometry();
-    const QSize tamanho = janela->isVisible() ? janela->frameGeometry().size() : janela->size();
+    // Before the first show a window that was never resized takes its size hint.
+    QSize tamanho = janela->size();
+    if (janela->isVisible())
+        tamanho = janela->frameGeometry().size();
+    else if (!janela->testAttribute(Qt::WA_Resized))
+        tamanho = janela->sizeHint().expandedTo(janela->minimumSize());
     const int top = int(std::floor((area.height() - tamanho.height()) / 2.0));
     const int left = int(std::floor((area.width() - tamanho.width()) / 2.0));
     janela->move(area.x() + left, area.y() + top);

@@ -40,6 +40,7 @@ private slots:
     void centralizaForm_data();
     void centralizaForm();
 
+    void centralizaFormBeforeTheFirstShow();
     void limpaFormClearsByKind();
     void limpaFormWalksInCreationOrder();
     void limpaFormUnsetsOnlyWhatIsSet();
@@ -311,6 +312,23 @@ void TestFucoes::centralizaForm()
     QCOMPARE(window.pos().y(), area.y() + whole(-extraHeight));
     if (extraWidth > 0)
         QVERIFY(window.pos().x() < 0);
+}
+
+void TestFucoes::centralizaFormBeforeTheFirstShow()
+{
+    // A screen centres itself while it loads, before its layout has sized it.
+    QDialog screen;
+    auto* layout = new QVBoxLayout(&screen);
+    auto* big = new QLabel(&screen);
+    big->setMinimumSize(400, 300);
+    layout->addWidget(big);
+
+    Centraliza_Form(&screen);
+    screen.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&screen));
+    const QRect area = screen.screen()->geometry();
+    QVERIFY(qAbs(screen.geometry().center().x() - area.center().x()) <= 2);
+    QVERIFY(qAbs(screen.geometry().center().y() - area.center().y()) <= 2);
 }
 
 void TestFucoes::limpaFormClearsByKind()
