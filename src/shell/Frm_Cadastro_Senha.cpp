@@ -37,6 +37,11 @@ Frm_Cadastro_Senha::Frm_Cadastro_Senha(Variaveis& ctx, QWidget* parent)
     connect(ui->BT_cancelar, &QToolButton::clicked, this, &Frm_Cadastro_Senha::BT_cancelar_Click);
     connect(ui->BT_Sair, &QToolButton::clicked, this, &QDialog::reject);
     connect(ui->grid1, &Grid::Click, this, [this] { Escolhe_Linha(ui->grid1->Row()); });
+    // The keyboard's click: Space on the grid loads the current account.
+    connect(ui->grid1, &Grid::KeyPressed, this, [this](int tecla) {
+        if (tecla == Qt::Key_Space)
+            Escolhe_Linha(ui->grid1->Row());
+    });
 
     // Every change of the box writes the setting, the one made by loading included.
     connect(ui->Check1, &QCheckBox::toggled, this, &Frm_Cadastro_Senha::Check1_Click);

@@ -172,11 +172,24 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), campo("Txt_user"));
     }
 
-    void clique_na_grade_carrega()
+    void escolhe_na_grade_data()
     {
+        QTest::addColumn<bool>("teclado");
+        QTest::newRow("click") << false;
+        QTest::newRow("Space") << true;
+    }
+    void escolhe_na_grade()
+    {
+        QFETCH(bool, teclado);
         Abre();
-        const QRect celula = grade()->visualRect(grade()->model()->index(0, 1));
-        QTest::mouseClick(grade()->viewport(), Qt::LeftButton, {}, celula.center());
+        if (teclado) {
+            grade()->setFocus();
+            grade()->setRow(1);
+            QTest::keyClick(grade(), Qt::Key_Space);
+        } else {
+            const QRect celula = grade()->visualRect(grade()->model()->index(0, 1));
+            QTest::mouseClick(grade()->viewport(), Qt::LeftButton, {}, celula.center());
+        }
         QCOMPARE(campo("Txt_Matricula")->text(), QStringLiteral("1"));
         QCOMPARE(campo("Txt_user")->text(), QStringLiteral("ADMIN"));
         QCOMPARE(campo("Txt_nome")->text(), QStringLiteral("Administrador do Sistema"));
