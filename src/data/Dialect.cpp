@@ -23,6 +23,18 @@ void sqliteSearchKey(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     sqlite3_result_text(ctx, key.constData(), int(key.size()), SQLITE_TRANSIENT);
 }
 
+// Names sort as people read them: without regard to case or accents first, the exact
+// text only breaking ties (so equality stays exact).
+int sqliteNameOrder(void*, int n1, const void* s1, int n2, const void* s2)
+{
+    const QString a = QString::fromUtf8(static_cast<const char*>(s1), n1);
+    const QString b = QString::fromUtf8(static_cast<const char*>(s2), n2);
+    const int folded = Dialect::searchKey(a).compare(Dialect::searchKey(b));
+    if (folded != 0)
+        return folded;
+    return a.compare(b);
+}
+
 } // namespace
 
 QString Dialect::driverName() const
@@ -68,6 +80,8 @@ void Dialect::prepare(QSqlDatabase& db) const
     // materials or suppliers needs it.
     sqlite3_create_function(h, "tarvo_chave", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                             sqliteSearchKey, nullptr, nullptr);
+    // The collation of the name columns (see the schema).
+    sqlite3_create_collation(h, "TARVO_NOME", SQLITE_UTF8, nullptr, sqliteNameOrder);
 }
 
 QString Dialect::placeholder(std::optional<ParamType> type) const

@@ -241,6 +241,24 @@ private slots:
         }
     }
 
+    void nomesEmOrdemDeLeitura_data() { addEngineRows(); }
+    void nomesEmOrdemDeLeitura()
+    {
+        ABRE();
+        for (const QString& d : {QStringLiteral("banana"), QStringLiteral("Ácido"), QStringLiteral("zinco"),
+                                 QStringLiteral("Abacate"), QStringLiteral("abacaxi"), QStringLiteral("Acido")})
+            base().Consulta_Nomeada(QStringLiteral("SP_Inclui_Categoria"), {{QStringLiteral("Pdescricao"), d}}, Run::Action);
+        QStringList ordem;
+        for (const auto row : base().Abre_Consulta(QStringLiteral("SELECT * fROM categoria order by descricao")))
+            ordem << row.text(u"descricao");
+        QCOMPARE(ordem.mid(0, 2), (QStringList{"Abacate", "abacaxi"}));
+        QCOMPARE(QSet<QString>(ordem.begin() + 2, ordem.begin() + 4), (QSet<QString>{"Acido", "Ácido"}));
+        QCOMPARE(ordem.mid(4), (QStringList{"banana", "zinco"}));
+        // Equality stays exact.
+        QCOMPARE(base().Abre_Consulta(QStringLiteral("SELECT Cod_cat FROM categoria WHERE descricao = :d"),
+                                      {{QStringLiteral("d"), QStringLiteral("acido")}}).count(), 0);
+    }
+
     void transacaoDesfeita_data() { addEngineRows(); }
     void transacaoDesfeita()
     {

@@ -1,6 +1,8 @@
 -- Tables of a Tarvo data file (SQLite). Statements end with ";" at the end of a line.
 -- Search columns (*_chave) hold tarvo_chave(text): upper case without accents, made by a
 -- function every connection registers; their NOCASE indexes serve prefix LIKE searches.
+-- Name columns sort with the collation TARVO_NOME (registered on every connection too):
+-- without regard to case or accents, the exact text breaking ties.
 
 CREATE TABLE tarvo_meta (chave TEXT PRIMARY KEY, valor TEXT);
 CREATE TABLE tarvo_consultas (nome TEXT PRIMARY KEY COLLATE NOCASE, tipo TEXT NOT NULL,
@@ -11,7 +13,7 @@ CREATE TABLE Passwords (Cod_User INTEGER PRIMARY KEY AUTOINCREMENT, Usuario TEXT
 CREATE TABLE tab_config (login BOOLEAN NOT NULL DEFAULT 0);
 CREATE TABLE tab_dicas (proxima BOOLEAN NOT NULL DEFAULT 1);
 
-CREATE TABLE produtos (COD_MAT INTEGER PRIMARY KEY AUTOINCREMENT, descricao TEXT,
+CREATE TABLE produtos (COD_MAT INTEGER PRIMARY KEY AUTOINCREMENT, descricao TEXT COLLATE TARVO_NOME,
     Categoria TEXT, unidade TEXT, Saldo_Atual REAL, Saldo_Min REAL, CODIGO_INTERNO TEXT,
     obs TEXT, consumo BOOLEAN, localizacao TEXT, Valor NUMERIC, Data_Cadastro DATE,
     Cod_User_Cadastro INTEGER, Saldo_Base REAL,
@@ -19,12 +21,12 @@ CREATE TABLE produtos (COD_MAT INTEGER PRIMARY KEY AUTOINCREMENT, descricao TEXT
 CREATE INDEX produtos_descricao_chave ON produtos (descricao_chave);
 CREATE INDEX produtos_data_cadastro ON produtos (Data_Cadastro);
 
-CREATE TABLE categoria (Cod_cat INTEGER PRIMARY KEY AUTOINCREMENT, descricao TEXT);
-CREATE TABLE UNIDADE (unidade TEXT PRIMARY KEY, descricao TEXT);
+CREATE TABLE categoria (Cod_cat INTEGER PRIMARY KEY AUTOINCREMENT, descricao TEXT COLLATE TARVO_NOME);
+CREATE TABLE UNIDADE (unidade TEXT PRIMARY KEY, descricao TEXT COLLATE TARVO_NOME);
 CREATE TABLE estado (ESTADO TEXT PRIMARY KEY);
-CREATE TABLE funcionario (Cod_Func INTEGER PRIMARY KEY, nome TEXT, PROFISSAO TEXT, apelido TEXT);
+CREATE TABLE funcionario (Cod_Func INTEGER PRIMARY KEY, nome TEXT COLLATE TARVO_NOME, PROFISSAO TEXT, apelido TEXT);
 
-CREATE TABLE fornecedor (cod_forne INTEGER PRIMARY KEY AUTOINCREMENT, razao TEXT, FANTASIA TEXT,
+CREATE TABLE fornecedor (cod_forne INTEGER PRIMARY KEY AUTOINCREMENT, razao TEXT COLLATE TARVO_NOME, FANTASIA TEXT,
     CNPJ TEXT, Inscricao TEXT, Site TEXT, EMAIL TEXT, Endereco TEXT, Num TEXT, Comp TEXT,
     bairro TEXT, cidade TEXT, UF TEXT, Contato TEXT, cargo TEXT, tel TEXT, cel TEXT, com TEXT,
     fax TEXT, obs TEXT, Bco TEXT, AG TEXT, Conta TEXT,
@@ -55,7 +57,7 @@ CREATE INDEX solicitacao_id ON solicitacao (id);
 CREATE TABLE defeituosos (id INTEGER PRIMARY KEY AUTOINCREMENT, Retirado_por_ID INTEGER,
     Data DATE, Cod_Mat_ID INTEGER, status INTEGER, obs TEXT);
 
-CREATE TABLE tab_setor (id_sr INTEGER PRIMARY KEY AUTOINCREMENT, descr_sr TEXT, Responsavel_sr TEXT);
+CREATE TABLE tab_setor (id_sr INTEGER PRIMARY KEY AUTOINCREMENT, descr_sr TEXT COLLATE TARVO_NOME, Responsavel_sr TEXT);
 
 CREATE TABLE contadores (ProximoNumeronotafiscal INTEGER NOT NULL DEFAULT 0,
     ProximoNumeroMovimento INTEGER NOT NULL DEFAULT 0,
