@@ -65,8 +65,16 @@ void Frm_Abre_Total_Txt::cmd_Atualizar_Click()
 {
     // Abre_Base reads rede.ini; on a file system that tells case apart "REDE.ini"
     // would be another file, so the same name is written.
-    Grava_Ini(QStringLiteral("Geral"), QStringLiteral("Caminho"), ui->txtArquivo->text(),
-              QDir(ctx_.Pasta_Programa).filePath(QStringLiteral("rede.ini")));
+    const QString rede = QDir(ctx_.Pasta_Programa).filePath(QStringLiteral("rede.ini"));
+    if (!Grava_Ini(QStringLiteral("Geral"), QStringLiteral("Caminho"), ui->txtArquivo->text(),
+                   rede)) {
+        // Ending as if it had worked would start the next time on the old file.
+        ctx_.MsgBox(QStringLiteral("Não foi possível gravar o arquivo %1.\nO caminho da base de "
+                                   "dados não foi alterado.")
+                        .arg(QDir::toNativeSeparators(rede)),
+                    MessageService::Critical);
+        return;
+    }
     ctx_.system->Beep();
     ctx_.system->Beep();
     ctx_.MsgBox(QStringLiteral("Arquivo salvo com Sucesso!"), MessageService::Exclamation);

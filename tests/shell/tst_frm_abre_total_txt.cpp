@@ -92,6 +92,22 @@ private slots:
                     .found());
     }
 
+    void falha_ao_gravar_nao_encerra()
+    {
+        // A folder in the way: the file cannot be written, not even by root.
+        QVERIFY(QDir(t->folder).mkdir(QStringLiteral("rede.ini")));
+        Frm_Abre_Total_Txt tela(t->ctx);
+        tela.Escolhe_Arquivo = [](QWidget*) { return QStringLiteral("/dados/Tarvo.mdb"); };
+        tela.cmdEscolhe_Click();
+        tela.cmd_Atualizar_Click();
+        QCOMPARE(int(t->messages.boxes.size()), 1);
+        QCOMPARE(t->messages.boxes[0].icon, MessageService::Critical);
+        QVERIFY(t->messages.boxes[0].prompt.contains(u"rede.ini"));
+        QCOMPARE(t->system.ended, 0);
+        QCOMPARE(t->system.beeps, 0);
+        QCOMPARE(tela.result(), 0);
+    }
+
     void sair_nao_grava()
     {
         Frm_Abre_Total_Txt tela(t->ctx);
