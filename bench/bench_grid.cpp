@@ -1,6 +1,8 @@
 // Filling the grid with a whole registry and showing its first page, against a
 // QTableWidget filled cell by cell (what a Qt programmer would reach for).
+#include "shell/Fucoes.h"
 #include "shell/Grid.h"
+#include "shell/Variaveis.h"
 
 #include <QApplication>
 #include <QTableWidget>
@@ -89,6 +91,25 @@ void BM_GridSortGeneric(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * RowCount);
 }
 BENCHMARK(BM_GridSortGeneric)->Unit(benchmark::kMillisecond);
+
+// A money column: each sort appends its hidden key column, as the screens see it.
+void BM_OrdenaGridMoney(benchmark::State& state)
+{
+    const auto rows = materials();
+    Variaveis ctx;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Grid grid;
+        grid.setCols(4);
+        grid.setRows(1);
+        grid.setRowsData(1, rows);
+        state.ResumeTiming();
+        Ordena_Grid(ctx, QStringLiteral("ASEN"), grid, 2);
+        benchmark::DoNotOptimize(grid.TextMatrix(1, 2));
+    }
+    state.SetItemsProcessed(state.iterations() * RowCount);
+}
+BENCHMARK(BM_OrdenaGridMoney)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
