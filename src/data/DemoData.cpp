@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QStringList>
 #include <array>
+#include <vector>
 
 namespace {
 
@@ -98,6 +99,7 @@ void Dados_Demo(Database& base, const QDate& hoje)
                               Run::Action);
 
     int material = 0;
+    std::vector<Money> valores; // unit value of each material, by code - 1
     for (const Categoria& c : Categorias) {
         base.Consulta_Nomeada(QStringLiteral("SP_Inclui_Categoria"),
                               {{QStringLiteral("Pdescricao"), s(c.nome)}}, Run::Action);
@@ -105,6 +107,7 @@ void Dados_Demo(Database& base, const QDate& hoje)
             for (const char* variante : c.variantes) {
                 ++material;
                 const int centavos = 150 + sorteio.ate(25000);
+                valores.push_back(Money::fromCents(centavos));
                 base.Consulta_Nomeada(
                     QStringLiteral("SP_INCLUI_PRODUTO"),
                     {{QStringLiteral("pdata"), Formata(hoje.addDays(-(material % 30)))},
@@ -150,23 +153,33 @@ void Dados_Demo(Database& base, const QDate& hoje)
 
     // Receipts raise the balances, withdrawals lower them, through the same queries the
     // screens use, so the balances agree with the documents.
+    const QString dinheiro = QStringLiteral("###,###,##0.00");
     for (int n = 0; n < 5; ++n) {
         const int nota = Proximo_Numero(base, Documento::NotaFiscal);
         const int fornecedor = 1 + sorteio.ate(int(Fornecedores.size()));
+        struct Linha { QString cod, qtd; Money unitario, total; };
+        std::vector<Linha> linhas;
+        Money totalNota;
         for (int l = 0; l < 4; ++l) {
-            const QString cod = QString::number(1 + sorteio.ate(material));
+            const int cod = 1 + sorteio.ate(material);
             const QString qtd = QString::number(10 + sorteio.ate(40));
+            const Money unitario = valores[size_t(cod - 1)];
+            const Money total = Money::times(qtd, unitario).value_or(Money());
+            totalNota += total;
+            linhas.push_back({QString::number(cod), qtd, unitario, total});
+        }
+        for (const Linha& l : linhas) {
             base.Consulta_Nomeada(QStringLiteral("SP_Estoque_Entrada_INC"),
                                   {{QStringLiteral("pnota_fiscal"), QString::number(nota)},
                                    {QStringLiteral("pCod_Forne"), fornecedor},
                                    {QStringLiteral("PData_Nota"), Formata(hoje.addDays(-7 + n))},
-                                   {QStringLiteral("PValor_Nota"), QStringLiteral("0,00")},
-                                   {QStringLiteral("PCod_produto"), cod},
-                                   {QStringLiteral("PQUANTIDADE"), qtd},
-                                   {QStringLiteral("PValor_Unitario"), QStringLiteral("0,00")},
-                                   {QStringLiteral("pvalor"), QStringLiteral("0,00")}},
+                                   {QStringLiteral("PValor_Nota"), Formata(totalNota, dinheiro)},
+                                   {QStringLiteral("PCod_produto"), l.cod},
+                                   {QStringLiteral("PQUANTIDADE"), l.qtd},
+                                   {QStringLiteral("PValor_Unitario"), Formata(l.unitario, dinheiro)},
+                                   {QStringLiteral("pvalor"), Formata(l.total, dinheiro)}},
                                   Run::Action);
-            Soma_Saldo(base, cod, qtd);
+            Soma_Saldo(base, l.cod, l.qtd);
         }
     }
     for (int n = 0; n < 4; ++n) {
