@@ -38,6 +38,13 @@ Frm_Principal::Frm_Principal(Variaveis& ctx, QWidget* parent)
     Liga_Menus();
     Liga_Toolbar();
 
+    // The date panel follows the clock past midnight.
+    auto* relogio = new QTimer(this);
+    relogio->setInterval(60 * 1000);
+    connect(relogio, &QTimer::timeout, this,
+            [this] { setPainel(1, Formata(ctx_.clock->today())); });
+    relogio->start();
+
     timer3_ = new QTimer(this);
     timer3_->setObjectName(QStringLiteral("Timer3"));
     timer3_->setInterval(ctx_.intervalos.Timer3);

@@ -284,6 +284,19 @@ private slots:
         QVERIFY(t->ctx.Sessao.Usuario.isEmpty());
     }
 
+    void destaca_campo_com_foco()
+    {
+        Frm_Senha tela(t->ctx);
+        Mostra(tela);
+        tela.txtUser()->setFocus();
+        QCOMPARE(tela.txtUser()->palette().color(QPalette::Base), QColor(0xFF, 0xFF, 0x80));
+        QVERIFY(tela.txtUser()->font().bold());
+        tela.txtSenha()->setFocus();
+        QCOMPARE(tela.txtSenha()->palette().color(QPalette::Base), QColor(0xFF, 0xFF, 0x80));
+        QCOMPARE(tela.txtUser()->palette().color(QPalette::Base), QColor(0xFF, 0xFF, 0xFF));
+        QVERIFY(!tela.txtUser()->font().bold());
+    }
+
     void f5_entra()
     {
         Frm_Senha tela(t->ctx);
