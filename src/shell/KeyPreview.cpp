@@ -31,7 +31,10 @@ bool KeyPreview::eventFilter(QObject* watched, QEvent* event)
     if (target->window() != screen_)
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
-    const int code = key->key();
+    int code = key->key();
+    // The keypad's Enter is the Enter key too, unless the screen names it apart.
+    if (code == Qt::Key_Enter && actions_.count(Qt::Key_Enter) == 0)
+        code = Qt::Key_Return;
     const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
     if (auto it = actions_.find(code); it != actions_.end() && plain) {
         auto action = it->second; // may close and destroy the screen
@@ -39,7 +42,7 @@ bool KeyPreview::eventFilter(QObject* watched, QEvent* event)
             action();
         return true;
     }
-    if (enterAsTab_ && plain && (code == Qt::Key_Return || code == Qt::Key_Enter)) {
+    if (enterAsTab_ && plain && code == Qt::Key_Return) {
         QPointer<QObject> alive(this);
         QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
         QApplication::sendEvent(screen_, &tab);

@@ -82,6 +82,7 @@ void TestToolkitKeys::namedKeysGoToTheScreen_data()
     QTest::newRow("F3") << int(Qt::Key_F3);
     QTest::newRow("F5") << int(Qt::Key_F5);
     QTest::newRow("Esc") << int(Qt::Key_Escape);
+    QTest::newRow("Enter") << int(Qt::Key_Return);
 }
 
 void TestToolkitKeys::namedKeysGoToTheScreen()
@@ -90,13 +91,18 @@ void TestToolkitKeys::namedKeysGoToTheScreen()
     Screen s;
     auto* preview = new KeyPreview(&s.dialog);
     QList<int> ran;
-    for (int k : {int(Qt::Key_F1), int(Qt::Key_F3), int(Qt::Key_F5), int(Qt::Key_Escape)})
+    for (int k : {int(Qt::Key_F1), int(Qt::Key_F3), int(Qt::Key_F5), int(Qt::Key_Escape),
+                  int(Qt::Key_Return)})
         preview->on(k, [&ran, k] { ran << k; });
     QVERIFY(s.show());
     s.b->setFocus();
 
     QTest::keyClick(s.b, Qt::Key(key));
     QCOMPARE(ran, QList<int>{key});
+    if (key == Qt::Key_Return) { // the keypad's Enter runs the same action
+        QTest::keyClick(s.b, Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(ran, (QList<int>{key, key}));
+    }
     QVERIFY(s.dialog.isVisible()); // Esc ran the screen's action, not the dialog's reject
     QCOMPARE(QApplication::focusWidget(), s.b);
 }
