@@ -20,6 +20,7 @@ start)
   run=$(mktemp -d /tmp/tarvo-pg.XXXXXX)
   echo "$run" > "$state/dir"
   if [ -n "$as" ]; then chown "$(echo "$as" | awk '{print $3}')" "$run"; fi
+  cd "$run" # the server's user may not be able to enter the build tree
   $as "$bin/initdb" -D "$run/data" -U tarvo -A trust -E UTF8 --locale=C.UTF-8 --no-sync >"$run/initdb.log" 2>&1 \
     || { cat "$run/initdb.log"; exit 1; }
   # Role tarvo_pw must give its password (a fresh random one, kept in STATE_DIR/password);
@@ -40,6 +41,7 @@ start)
 stop)
   [ -f "$state/dir" ] || exit 0
   run=$(cat "$state/dir")
+  cd /
   $as "$bin/pg_ctl" -D "$run/data" -m fast -w stop >/dev/null 2>&1 || true
   rm -rf "$run"
   rm -f "$state/dir" "$state/url" "$state/password"
