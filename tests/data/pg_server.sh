@@ -5,7 +5,7 @@
 # trusts local connections of role "tarvo", and its URL is written to STATE_DIR/url.
 set -eu
 cmd="$1"
-state="$2"
+state=$(mkdir -p "$2" && cd "$2" && pwd)
 bin=/usr/lib/postgresql/15/bin
 as=""
 if [ "$(id -u)" -eq 0 ]; then
