@@ -192,8 +192,12 @@ void Frm_Senha::BtnOK_Click()
             Foco_Seguro(ui->txtSenha);
             return;
         }
-        if (!Senha_Codificada(linha.value(u"Senha")))
-            Recodifica_Senha(linha.text(u"Cod_user"), ui->txtSenha->text());
+        if (!Senha_Codificada(linha.value(u"Senha"))) {
+            // The right password was typed: a failed rewrite is shown but does not refuse the
+            // login.
+            Protegido(ctx_,
+                      [&] { Recodifica_Senha(linha.text(u"Cod_user"), ui->txtSenha->text()); });
+        }
         ctx_.Sessao.Usuario = usuario;
         ctx_.Sessao.Nivel = linha.text(u"Nivel");
         ctx_.Sessao.Nome_Usuario = linha.text(u"Nome_Usuario");

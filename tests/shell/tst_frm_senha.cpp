@@ -201,6 +201,23 @@ private slots:
         QVERIFY(t->messages.boxes.empty());
     }
 
+    void recodificacao_falha_nao_recusa_login()
+    {
+        t->ctx.Base->Executa(QStringLiteral("CREATE TRIGGER bloqueia BEFORE UPDATE ON Passwords "
+                                            "BEGIN SELECT RAISE(ABORT, 'bloqueado'); END"));
+        Frm_Senha tela(t->ctx);
+        tela.txtUser()->setText(QStringLiteral("CARLOS"));
+        tela.txtSenha()->setText(QStringLiteral("Segredo"));
+        tela.BtnOK_Click();
+        QCOMPARE(int(t->messages.boxes.size()), 1);
+        QCOMPARE(t->messages.boxes[0].icon, MessageService::Critical);
+        QVERIFY(t->messages.boxes[0].prompt.contains(u"bloqueado"));
+        QCOMPARE(tela.result(), int(QDialog::Accepted));
+        QCOMPARE(t->ctx.Sessao.Usuario, QStringLiteral("CARLOS"));
+        QCOMPARE(Senha_Guardada(t->ctx, QStringLiteral("CARLOS")).toString(),
+                 QStringLiteral("Segredo"));
+    }
+
     void completa_usuario_data()
     {
         QTest::addColumn<QString>("teclas");
