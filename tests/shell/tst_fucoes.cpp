@@ -45,6 +45,9 @@ private slots:
     void limpaFormWalksInCreationOrder();
     void limpaFormUnsetsOnlyWhatIsSet();
 
+    void textOfEveryKind_data();
+    void textOfEveryKind();
+
     void carregaDescricoes();
     void scrollbarEndShowsLastRow();
 };
@@ -433,6 +436,66 @@ void TestFucoes::limpaFormUnsetsOnlyWhatIsSet()
     Limpa_Form(&screen);
     QCOMPARE(grey->checkState(), Qt::Unchecked);
     QCOMPARE(clicks, 1); // only the box that changed raises its click handling
+}
+
+void TestFucoes::textOfEveryKind_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QString>("read");
+    QTest::newRow("text box") << "line"
+                              << "abc"
+                              << "abc";
+    QTest::newRow("labelled field") << "rotex"
+                                    << "abc"
+                                    << "abc";
+    QTest::newRow("masked box keeps its prompts") << "masked"
+                                                  << "12"
+                                                  << "12__-____";
+    QTest::newRow("list combo picks the item") << "combo"
+                                               << "Supervisor"
+                                               << "Supervisor";
+    QTest::newRow("list combo without the item") << "combo"
+                                                 << "Outro"
+                                                 << "";
+    QTest::newRow("typing combo") << "editable"
+                                  << "Outro"
+                                  << "Outro";
+    QTest::newRow("date box") << "date"
+                              << "22/12/2026"
+                              << "22/12/2026";
+    QTest::newRow("label") << "label"
+                           << "Total"
+                           << "Total";
+}
+
+void TestFucoes::textOfEveryKind()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, written);
+    QFETCH(QString, read);
+    QDialog screen;
+    QWidget* w = nullptr;
+    if (kind == u"line")
+        w = new QLineEdit(&screen);
+    else if (kind == u"rotex")
+        w = new Rotex_Text(&screen);
+    else if (kind == u"masked") {
+        auto* m = new MaskedBox(&screen);
+        m->setMask(QStringLiteral("9999-9999"));
+        w = m;
+    } else if (kind == u"combo" || kind == u"editable") {
+        auto* c = new QComboBox(&screen);
+        c->addItems({QStringLiteral("Usuario"), QStringLiteral("Supervisor")});
+        c->setEditable(kind == u"editable");
+        w = c;
+    } else if (kind == u"date")
+        w = new DateBox(&screen);
+    else
+        w = new QLabel(&screen);
+
+    Define_Texto(w, written);
+    QCOMPARE(Texto(w), read);
 }
 
 void TestFucoes::carregaDescricoes()
