@@ -12,6 +12,7 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLocale>
+#include <QTimer>
 
 namespace {
 
@@ -72,7 +73,6 @@ Frm_Senha::Frm_Senha(Variaveis& ctx, QWidget* parent)
     Protegido(ctx_, [this] {
         Carrega_Usuarios();
         Escreve_Data();
-        Pergunta_Primeiro_Uso();
     });
     for (QLineEdit* campo : {ui->txtUser, ui->txtSenha}) {
         campo->setEnabled(true);
@@ -136,6 +136,16 @@ void Frm_Senha::Pergunta_Primeiro_Uso()
         MessageService::Question, MessageService::YesNo, QStringLiteral("Mensagem de Sistema"));
     if (resposta == MessageService::AnswerYes)
         ctx_.screens->open<Frm_Cadastro_Senha>(ctx_, this);
+}
+
+void Frm_Senha::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (perguntou_)
+        return;
+    perguntou_ = true;
+    // Asked over the login window, which takes no input until it is answered.
+    QTimer::singleShot(0, this, [this] { Protegido(ctx_, [this] { Pergunta_Primeiro_Uso(); }); });
 }
 
 bool Frm_Senha::eventFilter(QObject* watched, QEvent* event)

@@ -28,6 +28,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
     void Carrega_Usuarios();
@@ -40,4 +41,5 @@ private:
     Variaveis& ctx_;
     std::unique_ptr<Ui::Frm_Senha> ui;
     KeyPreview* teclas_;
+    bool perguntou_ = false;
 };

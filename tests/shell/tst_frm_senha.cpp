@@ -340,7 +340,9 @@ private slots:
         novo.withDatabase();
         novo.messages.answer(MessageService::Answer(resposta));
         Frm_Senha tela(novo.ctx);
-        QCOMPARE(int(novo.messages.boxes.size()), 1);
+        QVERIFY(novo.messages.boxes.empty());
+        Mostra(tela);
+        QTRY_COMPARE(int(novo.messages.boxes.size()), 1);
         const FakeMessages::Box& caixa = novo.messages.boxes[0];
         QCOMPARE(caixa.icon, MessageService::Question);
         QCOMPARE(caixa.buttons, MessageService::YesNo);
@@ -349,6 +351,11 @@ private slots:
         QVERIFY(caixa.prompt.endsWith(u"Você deve cadastrar um novo usuário, Deseja cadastrar ?"));
         QVERIFY(!caixa.prompt.contains(u"admin"));
         QCOMPARE(novo.screens.opened.contains(u"Frm_Cadastro_Senha"), abreContas);
+        // Asked once per opening.
+        tela.hide();
+        Mostra(tela);
+        QTest::qWait(20);
+        QCOMPARE(int(novo.messages.boxes.size()), 1);
         // The login can be used afterwards.
         QVERIFY(tela.txtUser()->isEnabled());
         tela.txtUser()->setText(QStringLiteral("ADMIN"));
