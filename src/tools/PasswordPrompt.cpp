@@ -36,10 +36,11 @@ private:
 std::optional<QString> readLine(const QString& prompt)
 {
     QTextStream err(stderr);
-    err << prompt << Qt::flush;
     QByteArray line;
     {
+        // Echo goes off before the prompt shows, so nothing typed after it is echoed.
         EchoOff quiet;
+        err << prompt << Qt::flush;
         char buffer[256];
         while (std::fgets(buffer, sizeof buffer, stdin)) {
             line += buffer;

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QtTest>
 
 namespace {
@@ -207,6 +208,51 @@ private slots:
         const QStringList avisos = k.out.split(u'\n').filter(QStringLiteral("AVISO"));
         QCOMPARE(avisos.size(), 1);
         QVERIFY2(avisos.first().contains(QStringLiteral("material 7 ")), qPrintable(k.out));
+    }
+
+    void senhaPeloTerminal_data()
+    {
+        QTest::addColumn<QByteArray>("segunda");
+        QTest::addColumn<int>("codigo");
+        QTest::newRow("typed twice") << QByteArray("t3rminal") << 0;
+        QTest::newRow("second differs") << QByteArray("outra") << 1;
+    }
+    void senhaPeloTerminal()
+    {
+        QFETCH(QByteArray, segunda);
+        QFETCH(int, codigo);
+        if (QStandardPaths::findExecutable(QStringLiteral("script")).isEmpty())
+            QSKIP("no script(1) to give tarvo-admin a terminal");
+        QTemporaryDir dir;
+        const QString alvo = dir.filePath(QStringLiteral("tty.mdb"));
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TARVO_HOME"), home_.path());
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        // script(1) runs it on a pseudo-terminal: what the terminal shows comes back here.
+        p.start(QStringLiteral("script"), {QStringLiteral("-qec"),
+                                           QStringLiteral(TARVO_BINARY_DIR "/bin/tarvo-admin create ") + alvo,
+                                           QStringLiteral("/dev/null")});
+        QByteArray tela;
+        auto espera = [&](const QByteArray& texto) {
+            while (!tela.contains(texto) && p.waitForReadyRead(10000))
+                tela += p.readAll();
+            return tela.contains(texto);
+        };
+        QVERIFY(espera("Senha do usu"));
+        p.write("t3rminal\n");
+        QVERIFY(espera("Repita a senha"));
+        p.write(segunda + "\n");
+        QVERIFY(p.waitForFinished(30000));
+        tela += p.readAll();
+        QCOMPARE(p.exitCode(), codigo);
+        QVERIFY2(!tela.contains("t3rminal") && !tela.contains("outra"), tela.constData());
+        if (codigo == 0)
+            QVERIFY(Confere_Senha(QStringLiteral("t3rminal"),
+                                  Senha_Por_Usuario(*Database::open(alvo), QStringLiteral("ADMIN")).first().value(u"Senha")));
+        else
+            QVERIFY(!QFile::exists(alvo));
     }
 
     void naoSobrescreve()
