@@ -3,6 +3,7 @@
 #include "data/Decimal.h"
 
 #include <QRegularExpression>
+#include <cmath>
 
 namespace {
 
@@ -91,6 +92,8 @@ QString format(const Decimal& value, QStringView pattern)
 
 QString Formata(double value, QStringView pattern)
 {
+    if (!std::isfinite(value))
+        return {};
     return format(Decimal::fromDouble(value), pattern);
 }
 

@@ -2,6 +2,7 @@
 #include "data/Money.h"
 
 #include <QtTest>
+#include <cmath>
 
 using OptCents = std::optional<qint64>;
 Q_DECLARE_METATYPE(OptCents)
@@ -30,6 +31,8 @@ private slots:
         QTest::newRow("two digits, pad") << 7.0 << "##00" << "07";
         QTest::newRow("three decimals") << 12.5 << "###.000" << "12,500";
         QTest::newRow("three decimals, no integer zero") << 0.25 << "###.000" << ",250";
+        QTest::newRow("not a number") << std::nan("") << "###,###,##0.00" << "";
+        QTest::newRow("infinite") << HUGE_VAL << "###,###,##0.00" << "";
     }
     void formataNumero()
     {
