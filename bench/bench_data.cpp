@@ -1,6 +1,7 @@
 // Data hot paths at the sizes of a large installation: prefix search over 100,000
 // materials (against the same LIKE without the search index), and saving a document
-// of 1,000 lines in one transaction (against bare prepared statements).
+// of 1,000 lines in one transaction (against bare prepared statements); on SQLite and,
+// when its server runs, on PostgreSQL.
 #include "support/TestData.h"
 
 #include "data/Database.h"
@@ -8,7 +9,9 @@
 #include "data/Numbering.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QSqlQuery>
+#include <QUuid>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -17,27 +20,35 @@ namespace {
 constexpr int Materiais = 100000;
 constexpr int Linhas = 1000;
 
-// One data file for the whole run, filled once.
+// One data file for the whole run, filled once: SQLite, or PostgreSQL when the test
+// server (or TARVO_PG_URL) is there.
 class Fixture {
 public:
-    Fixture()
+    explicit Fixture(bool postgres)
     {
-        path_ = Cria_Base_Teste(dir_.path());
-        base_ = Abre_Base_Teste(path_);
+        if (postgres) {
+            const QString alvo = Cria_Base_Postgres(QStringLiteral("bench_") + QUuid::createUuid().toString(QUuid::Id128));
+            base_ = Database::open(alvo);
+        } else {
+            base_ = Abre_Base_Teste(Cria_Base_Teste(dir_.path()));
+        }
+        const QString serie = postgres
+            ? QStringLiteral("SELECT i FROM generate_series(1, %1) AS n(i)")
+            : QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) SELECT i FROM n");
         Transaction t(*base_);
         base_->Executa(QStringLiteral(
-            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
             "INSERT INTO produtos (descricao, Categoria, unidade, Saldo_Atual, Valor) "
             "SELECT CASE i % 5 WHEN 0 THEN 'Parafuso ' WHEN 1 THEN 'Porca ' WHEN 2 THEN 'Arruela ' "
-            "WHEN 3 THEN 'Lâmpada ' ELSE 'Cabo ' END || i, 'Geral', 'UN', 1000000, 1.5 FROM n")
-                           .arg(Materiais));
+            "WHEN 3 THEN 'Lâmpada ' ELSE 'Cabo ' END || i, 'Geral', 'UN', 1000000, 1.5 FROM (%1) s")
+                           .arg(serie.arg(Materiais)));
         t.commit();
+        if (postgres)
+            base_->Executa(QStringLiteral("ANALYZE produtos"));
     }
     Database& base() { return *base_; }
 
 private:
     QTemporaryDir dir_;
-    QString path_;
     std::unique_ptr<Database> base_;
 };
 
@@ -100,13 +111,13 @@ void BM_SalvaDocumento1000Linhas_Direto(benchmark::State& state, Fixture* f)
         const int numero = Proximo_Numero(base, Documento::Movimento);
         QSqlQuery linha(db);
         linha.prepare(QStringLiteral("INSERT INTO movimento (id, Retirado_por_ID, Data, Cod_Mat_ID, qtd, devolvido) "
-                                     "VALUES (?, ?, ?, ?, ?, 0)"));
+                                     "VALUES (?, ?, ?, ?, ?, FALSE)"));
         QSqlQuery saldo(db);
         saldo.prepare(QStringLiteral("UPDATE produtos SET Saldo_Atual = COALESCE(Saldo_Atual, 0) - ? WHERE COD_MAT = ?"));
         for (int l = Linhas; l >= 1; --l) {
             linha.addBindValue(numero);
             linha.addBindValue(1001);
-            linha.addBindValue(QStringLiteral("2026-12-22"));
+            linha.addBindValue(QDate(2026, 12, 22));
             linha.addBindValue(l);
             linha.addBindValue(1.5);
             linha.exec();
@@ -124,12 +135,19 @@ void BM_SalvaDocumento1000Linhas_Direto(benchmark::State& state, Fixture* f)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    Fixture f;
-    for (auto [name, fn] : {std::pair{"BM_PrefixoComIndice", &BM_PrefixoComIndice},
-                            std::pair{"BM_PrefixoSemIndice", &BM_PrefixoSemIndice},
-                            std::pair{"BM_SalvaDocumento1000Linhas", &BM_SalvaDocumento1000Linhas},
-                            std::pair{"BM_SalvaDocumento1000Linhas_Direto", &BM_SalvaDocumento1000Linhas_Direto}})
-        benchmark::RegisterBenchmark(name, fn, &f)->Unit(benchmark::kMillisecond);
+    Fixture sqlite(false);
+    std::unique_ptr<Fixture> postgres;
+    if (!Servidor_Postgres().isEmpty())
+        postgres = std::make_unique<Fixture>(true);
+    for (auto [name, fn] : {std::pair{"PrefixoComIndice", &BM_PrefixoComIndice},
+                            std::pair{"PrefixoSemIndice", &BM_PrefixoSemIndice},
+                            std::pair{"SalvaDocumento1000Linhas", &BM_SalvaDocumento1000Linhas},
+                            std::pair{"SalvaDocumento1000Linhas_Direto", &BM_SalvaDocumento1000Linhas_Direto}}) {
+        benchmark::RegisterBenchmark((std::string("SQLite/") + name).c_str(), fn, &sqlite)->Unit(benchmark::kMillisecond);
+        if (postgres)
+            benchmark::RegisterBenchmark((std::string("PostgreSQL/") + name).c_str(), fn, postgres.get())
+                ->Unit(benchmark::kMillisecond);
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
