@@ -109,9 +109,14 @@ int Comando_Check(const QStringList& args)
         const QStringList problemas = Schema::confere(*base);
         for (const QString& p : problemas)
             out << "PROBLEMA: " << p << "\n";
-        if (problemas.isEmpty())
-            for (const QString& a : Schema::avisos(*base))
+        if (problemas.isEmpty()) {
+            QStringList avisos = Schema::avisos(*base);
+            const auto outros = QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
+            if (!isUrl(target) && (QFile::permissions(target) & outros))
+                avisos.prepend(QStringLiteral("o arquivo pode ser lido por outros usuários (chmod 600 %1)").arg(target));
+            for (const QString& a : avisos)
                 out << "AVISO: " << a << "\n";
+        }
         if (problemas.isEmpty()) {
             out << "OK: integridade, tabelas e consultas armazenadas conferem.\n";
             return 0;

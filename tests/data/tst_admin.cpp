@@ -208,6 +208,11 @@ private slots:
         const QStringList avisos = k.out.split(u'\n').filter(QStringLiteral("AVISO"));
         QCOMPARE(avisos.size(), 1);
         QVERIFY2(avisos.first().contains(QStringLiteral("material 7 ")), qPrintable(k.out));
+
+        QFile::setPermissions(alvo, QFile::permissions(alvo) | QFile::ReadGroup | QFile::ReadOther);
+        const Saida aberto = admin({QStringLiteral("check"), alvo});
+        QCOMPARE(aberto.codigo, 0);
+        QVERIFY2(aberto.out.contains(QStringLiteral("AVISO: o arquivo pode ser lido por outros")), qPrintable(aberto.out));
     }
 
     void senhaPeloTerminal_data()
