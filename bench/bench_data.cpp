@@ -11,8 +11,8 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QSqlQuery>
-#include <QUuid>
 #include <QTemporaryDir>
+#include <QUuid>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -27,20 +27,25 @@ public:
     explicit Fixture(bool postgres)
     {
         if (postgres) {
-            const QString alvo = Cria_Base_Postgres(QStringLiteral("bench_") + QUuid::createUuid().toString(QUuid::Id128));
+            const QString alvo = Cria_Base_Postgres(QStringLiteral("bench_") +
+                                                    QUuid::createUuid().toString(QUuid::Id128));
             base_ = Database::open(alvo);
         } else {
             base_ = Abre_Base_Teste(Cria_Base_Teste(dir_.path()));
         }
-        const QString serie = postgres
-            ? QStringLiteral("SELECT i FROM generate_series(1, %1) AS n(i)")
-            : QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) SELECT i FROM n");
+        const QString serie =
+            postgres ? QStringLiteral("SELECT i FROM generate_series(1, %1) AS n(i)")
+                     : QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+                                      "FROM n WHERE i < %1) SELECT i FROM n");
         Transaction t(*base_);
-        base_->Executa(QStringLiteral(
-            "INSERT INTO produtos (descricao, Categoria, unidade, Saldo_Atual, Valor) "
-            "SELECT CASE i % 5 WHEN 0 THEN 'Parafuso ' WHEN 1 THEN 'Porca ' WHEN 2 THEN 'Arruela ' "
-            "WHEN 3 THEN 'Lâmpada ' ELSE 'Cabo ' END || i, 'Geral', 'UN', 1000000, 1.5 FROM (%1) s")
-                           .arg(serie.arg(Materiais)));
+        base_->Executa(
+            QStringLiteral(
+                "INSERT INTO produtos (descricao, Categoria, unidade, Saldo_Atual, Valor) "
+                "SELECT CASE i % 5 WHEN 0 THEN 'Parafuso ' WHEN 1 THEN 'Porca ' WHEN 2 THEN "
+                "'Arruela ' "
+                "WHEN 3 THEN 'Lâmpada ' ELSE 'Cabo ' END || i, 'Geral', 'UN', 1000000, 1.5 FROM "
+                "(%1) s")
+                .arg(serie.arg(Materiais)));
         t.commit();
         if (postgres)
             base_->Executa(QStringLiteral("ANALYZE produtos"));
@@ -55,7 +60,8 @@ private:
 void BM_PrefixoComIndice(benchmark::State& state, Fixture* f)
 {
     Database& base = f->base();
-    const QStringList prefixos = {QStringLiteral("lâmpada 9999"), QStringLiteral("PARAFUSO 12"), QStringLiteral("arruela 5")};
+    const QStringList prefixos = {QStringLiteral("lâmpada 9999"), QStringLiteral("PARAFUSO 12"),
+                                  QStringLiteral("arruela 5")};
     size_t linhas = 0;
     for (auto _ : state) {
         for (const QString& p : prefixos)
@@ -67,14 +73,16 @@ void BM_PrefixoComIndice(benchmark::State& state, Fixture* f)
 void BM_PrefixoSemIndice(benchmark::State& state, Fixture* f)
 {
     Database& base = f->base();
-    const QStringList prefixos = {QStringLiteral("Lâmpada 9999%"), QStringLiteral("Parafuso 12%"), QStringLiteral("Arruela 5%")};
+    const QStringList prefixos = {QStringLiteral("Lâmpada 9999%"), QStringLiteral("Parafuso 12%"),
+                                  QStringLiteral("Arruela 5%")};
     size_t linhas = 0;
     for (auto _ : state) {
         for (const QString& p : prefixos)
-            linhas += size_t(base.Abre_Consulta(QStringLiteral("SELECT descricao, COD_MAT FROM produtos "
-                                                               "WHERE descricao LIKE :p ORDER BY descricao"),
-                                                {{QStringLiteral("p"), p}})
-                                 .count());
+            linhas += size_t(
+                base.Abre_Consulta(QStringLiteral("SELECT descricao, COD_MAT FROM produtos "
+                                                  "WHERE descricao LIKE :p ORDER BY descricao"),
+                                   {{QStringLiteral("p"), p}})
+                    .count());
     }
     state.counters["rows/iter"] = double(linhas) / double(state.iterations());
 }
@@ -110,10 +118,12 @@ void BM_SalvaDocumento1000Linhas_Direto(benchmark::State& state, Fixture* f)
         Transaction t(base);
         const int numero = Proximo_Numero(base, Documento::Movimento);
         QSqlQuery linha(db);
-        linha.prepare(QStringLiteral("INSERT INTO movimento (id, Retirado_por_ID, Data, Cod_Mat_ID, qtd, devolvido) "
-                                     "VALUES (?, ?, ?, ?, ?, FALSE)"));
+        linha.prepare(QStringLiteral(
+            "INSERT INTO movimento (id, Retirado_por_ID, Data, Cod_Mat_ID, qtd, devolvido) "
+            "VALUES (?, ?, ?, ?, ?, FALSE)"));
         QSqlQuery saldo(db);
-        saldo.prepare(QStringLiteral("UPDATE produtos SET Saldo_Atual = COALESCE(Saldo_Atual, 0) - ? WHERE COD_MAT = ?"));
+        saldo.prepare(QStringLiteral(
+            "UPDATE produtos SET Saldo_Atual = COALESCE(Saldo_Atual, 0) - ? WHERE COD_MAT = ?"));
         for (int l = Linhas; l >= 1; --l) {
             linha.addBindValue(numero);
             linha.addBindValue(1001);
@@ -139,13 +149,16 @@ int main(int argc, char** argv)
     std::unique_ptr<Fixture> postgres;
     if (!Servidor_Postgres().isEmpty())
         postgres = std::make_unique<Fixture>(true);
-    for (auto [name, fn] : {std::pair{"PrefixoComIndice", &BM_PrefixoComIndice},
-                            std::pair{"PrefixoSemIndice", &BM_PrefixoSemIndice},
-                            std::pair{"SalvaDocumento1000Linhas", &BM_SalvaDocumento1000Linhas},
-                            std::pair{"SalvaDocumento1000Linhas_Direto", &BM_SalvaDocumento1000Linhas_Direto}}) {
-        benchmark::RegisterBenchmark((std::string("SQLite/") + name).c_str(), fn, &sqlite)->Unit(benchmark::kMillisecond);
+    for (auto [name, fn] :
+         {std::pair{"PrefixoComIndice", &BM_PrefixoComIndice},
+          std::pair{"PrefixoSemIndice", &BM_PrefixoSemIndice},
+          std::pair{"SalvaDocumento1000Linhas", &BM_SalvaDocumento1000Linhas},
+          std::pair{"SalvaDocumento1000Linhas_Direto", &BM_SalvaDocumento1000Linhas_Direto}}) {
+        benchmark::RegisterBenchmark((std::string("SQLite/") + name).c_str(), fn, &sqlite)
+            ->Unit(benchmark::kMillisecond);
         if (postgres)
-            benchmark::RegisterBenchmark((std::string("PostgreSQL/") + name).c_str(), fn, postgres.get())
+            benchmark::RegisterBenchmark((std::string("PostgreSQL/") + name).c_str(), fn,
+                                         postgres.get())
                 ->Unit(benchmark::kMillisecond);
     }
     benchmark::Initialize(&argc, argv);

@@ -10,13 +10,17 @@
 
 namespace {
 
-bool same(QStringView a, QStringView b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool same(QStringView a, QStringView b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
 
 QString resourceText(const QString& path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        throw DbError(QStringLiteral("3024"), QStringLiteral("Arquivo não encontrado: %1").arg(path));
+        throw DbError(QStringLiteral("3024"),
+                      QStringLiteral("Arquivo não encontrado: %1").arg(path));
     return QString::fromUtf8(f.readAll());
 }
 
@@ -62,12 +66,18 @@ const StoredQuery* Catalogue::find(QStringView name) const
 QString Catalogue::typeName(ParamType type)
 {
     switch (type) {
-    case ParamType::Text: return QStringLiteral("text");
-    case ParamType::Int: return QStringLiteral("int");
-    case ParamType::Number: return QStringLiteral("number");
-    case ParamType::Money: return QStringLiteral("money");
-    case ParamType::Date: return QStringLiteral("date");
-    case ParamType::Flag: return QStringLiteral("flag");
+    case ParamType::Text:
+        return QStringLiteral("text");
+    case ParamType::Int:
+        return QStringLiteral("int");
+    case ParamType::Number:
+        return QStringLiteral("number");
+    case ParamType::Money:
+        return QStringLiteral("money");
+    case ParamType::Date:
+        return QStringLiteral("date");
+    case ParamType::Flag:
+        return QStringLiteral("flag");
     }
     return {};
 }
@@ -151,8 +161,9 @@ Catalogue Catalogue::shipped(Engine engine)
 {
     registerSqlResources();
     Catalogue c(parse(resourceText(QStringLiteral(":/tarvo/sql/queries.sql"))));
-    const QString own = engine == Engine::SQLite ? QStringLiteral(":/tarvo/sql/queries_sqlite.sql")
-                                                 : QStringLiteral(":/tarvo/sql/queries_postgres.sql");
+    const QString own = engine == Engine::SQLite
+                            ? QStringLiteral(":/tarvo/sql/queries_sqlite.sql")
+                            : QStringLiteral(":/tarvo/sql/queries_postgres.sql");
     for (StoredQuery& q : parse(resourceText(own)))
         c.add(std::move(q));
     return c;

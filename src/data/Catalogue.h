@@ -21,7 +21,7 @@ struct StoredQuery {
     QString name;
     bool action = false; // executed, returns nothing
     std::vector<StoredParam> params;
-    QString sql;         // parameters written as :name
+    QString sql; // parameters written as :name
     const StoredParam* param(QStringView name) const;
 };
 

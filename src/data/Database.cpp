@@ -9,8 +9,8 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QSqlError>
-#include <QSqlQuery>
 #include <QSqlField>
+#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QUrl>
 #include <QUrlQuery>
@@ -22,8 +22,8 @@ namespace {
 
 bool isPostgresUrl(const QString& target)
 {
-    return target.startsWith(u"postgresql://", Qt::CaseInsensitive)
-        || target.startsWith(u"postgres://", Qt::CaseInsensitive);
+    return target.startsWith(u"postgresql://", Qt::CaseInsensitive) ||
+           target.startsWith(u"postgres://", Qt::CaseInsensitive);
 }
 
 DbError typeError(const QString& param, const QVariant& value)
@@ -37,9 +37,14 @@ DbError typeError(const QString& param, const QVariant& value)
 bool isIntegral(const QVariant& v)
 {
     switch (v.typeId()) {
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong:
-    case QMetaType::ULongLong: case QMetaType::Short: case QMetaType::UShort:
-    case QMetaType::Long: case QMetaType::ULong:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
         return true;
     default:
         return false;
@@ -243,7 +248,8 @@ std::unique_ptr<Database> Database::create(const QString& target, const QString&
 
 std::unique_ptr<Database> Database::make(const QString& target, Engine engine)
 {
-    const QString name = QStringLiteral("tarvo-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString name =
+        QStringLiteral("tarvo-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     std::unique_ptr<Database> db(new Database(target, name));
     db->dialect_ = std::make_unique<Dialect>(engine);
     return db;
@@ -253,8 +259,10 @@ static std::unique_ptr<Database> connectTo(const QString& target, const QString&
                                            bool creating)
 {
     const bool pg = isPostgresUrl(target);
-    std::unique_ptr<Database> base = Database::make(target, pg ? Engine::PostgreSQL : Engine::SQLite);
-    QSqlDatabase db = QSqlDatabase::addDatabase(base->dialect().driverName(), base->connectionName());
+    std::unique_ptr<Database> base =
+        Database::make(target, pg ? Engine::PostgreSQL : Engine::SQLite);
+    QSqlDatabase db =
+        QSqlDatabase::addDatabase(base->dialect().driverName(), base->connectionName());
     if (pg) {
         const QUrl url(target);
         const QUrlQuery query(url);
@@ -278,7 +286,8 @@ static std::unique_ptr<Database> connectTo(const QString& target, const QString&
                 throw DbError(QStringLiteral("3204"),
                               QStringLiteral("O banco de dados já existe: %1").arg(target));
             // Owner-only from the first byte on.
-            const int fd = ::open(QFile::encodeName(target).constData(), O_CREAT | O_EXCL | O_WRONLY, 0600);
+            const int fd =
+                ::open(QFile::encodeName(target).constData(), O_CREAT | O_EXCL | O_WRONLY, 0600);
             if (fd < 0)
                 throw DbError(QStringLiteral("3044"),
                               QStringLiteral("Não foi possível criar o arquivo: %1").arg(target));
@@ -307,7 +316,8 @@ static std::unique_ptr<Database> connectTo(const QString& target, const QString&
                                        "WHERE table_schema = current_schema()")))
             throw base->dialect().error(probe.lastError());
         if (probe.next() && probe.value(0).toInt() > 0)
-            throw DbError(QStringLiteral("3204"), QStringLiteral("O banco de dados já tem tabelas."));
+            throw DbError(QStringLiteral("3204"),
+                          QStringLiteral("O banco de dados já tem tabelas."));
     }
     return base;
 }
@@ -395,15 +405,17 @@ Database::Prepared& Database::prepared(const StoredQuery& query)
     if (it != prepared_.end())
         return *it->second;
     auto p = std::make_unique<Prepared>();
-    const Rewritten r = rewrite(query.sql, *dialect_, [&](const QString& name) -> std::optional<ParamType> {
-        if (const StoredParam* sp = query.param(name))
-            return sp->type;
-        return std::nullopt;
-    });
+    const Rewritten r =
+        rewrite(query.sql, *dialect_, [&](const QString& name) -> std::optional<ParamType> {
+            if (const StoredParam* sp = query.param(name))
+                return sp->type;
+            return std::nullopt;
+        });
     for (const QString& name : r.names)
         if (!query.param(name))
-            throw DbError(QStringLiteral("3061"),
-                          QStringLiteral("Parâmetro não declarado na consulta %1: %2").arg(query.name, name));
+            throw DbError(
+                QStringLiteral("3061"),
+                QStringLiteral("Parâmetro não declarado na consulta %1: %2").arg(query.name, name));
     p->sql = r.sql;
     p->names = r.names;
     p->query = std::make_unique<QSqlQuery>(connection());
@@ -455,10 +467,11 @@ Rows Database::Consulta_Nomeada(const QString& nome, const Params& params, Run r
 
 Rows Database::Abre_Consulta(const QString& sql, const Params& binds)
 {
-    const Rewritten r = rewrite(sql, *dialect_, [&](const QString& name) -> std::optional<ParamType> {
-        const QVariant* v = given(binds, name);
-        return v ? typeOfValue(*v) : std::nullopt;
-    });
+    const Rewritten r =
+        rewrite(sql, *dialect_, [&](const QString& name) -> std::optional<ParamType> {
+            const QVariant* v = given(binds, name);
+            return v ? typeOfValue(*v) : std::nullopt;
+        });
     std::vector<QVariant> values;
     for (const QString& name : r.names) {
         const QVariant* v = given(binds, name);
@@ -469,10 +482,11 @@ Rows Database::Abre_Consulta(const QString& sql, const Params& binds)
 
 void Database::Executa(const QString& sql, const Params& binds)
 {
-    const Rewritten r = rewrite(sql, *dialect_, [&](const QString& name) -> std::optional<ParamType> {
-        const QVariant* v = given(binds, name);
-        return v ? typeOfValue(*v) : std::nullopt;
-    });
+    const Rewritten r =
+        rewrite(sql, *dialect_, [&](const QString& name) -> std::optional<ParamType> {
+            const QVariant* v = given(binds, name);
+            return v ? typeOfValue(*v) : std::nullopt;
+        });
     std::vector<QVariant> values;
     for (const QString& name : r.names) {
         const QVariant* v = given(binds, name);

@@ -7,7 +7,10 @@
 
 namespace {
 
-bool isPlaceholder(QChar c) { return c == u'#' || c == u'0'; }
+bool isPlaceholder(QChar c)
+{
+    return c == u'#' || c == u'0';
+}
 
 // One section of a number pattern applied to a magnitude.
 QString applySection(const Decimal& magnitude, QStringView section)
@@ -80,8 +83,8 @@ QString format(const Decimal& value, QStringView pattern)
     const QStringView positive = semicolon >= 0 ? pattern.left(semicolon) : pattern;
     if (!value.negative())
         return applySection(value, positive);
-    const auto magnitude = *Decimal::parseBrazilian(
-        QString(value.integerDigits() + u',' + value.fractionDigits()));
+    const auto magnitude =
+        *Decimal::parseBrazilian(QString(value.integerDigits() + u',' + value.fractionDigits()));
     const QString text = applySection(magnitude, positive);
     // A value that rounds to zero shows no sign.
     static const QRegularExpression nonZero(QStringLiteral("[1-9]"));

@@ -72,8 +72,8 @@ QString Le_Ini(const QString& secao, const QString& chave, const QString& arquiv
         QString valor;
         if (mesmo(chaveDe(linha, &valor), chave)) {
             // A value in matching quotes reads without them.
-            if (valor.size() >= 2 && (valor.front() == u'"' || valor.front() == u'\'')
-                && valor.back() == valor.front())
+            if (valor.size() >= 2 && (valor.front() == u'"' || valor.front() == u'\'') &&
+                valor.back() == valor.front())
                 valor = valor.mid(1, valor.size() - 2);
             return valor.left(Limite);
         }

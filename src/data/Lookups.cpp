@@ -30,10 +30,9 @@ Rows Funcionario_Por_Codigo(Database& base, const QString& codigo)
 Rows Produto_Por_Descricao(Database& base, const QString& descricao)
 {
     const QString chave = Dialect::searchKey(likeDosUsuarios(descricao));
-    return base.Abre_Consulta(
-        QStringLiteral("SELECT COD_MAT, descricao, Saldo_Atual FROM produtos "
-                       "WHERE descricao_chave LIKE :chave ORDER BY COD_MAT"),
-        {{QStringLiteral("chave"), base.dialect().likePattern(chave)}});
+    return base.Abre_Consulta(QStringLiteral("SELECT COD_MAT, descricao, Saldo_Atual FROM produtos "
+                                             "WHERE descricao_chave LIKE :chave ORDER BY COD_MAT"),
+                              {{QStringLiteral("chave"), base.dialect().likePattern(chave)}});
 }
 
 Rows Fornecedor_Prefixo(Database& base, const QString& inicio)
@@ -48,10 +47,12 @@ Rows Fornecedor_Prefixo(Database& base, const QString& inicio)
 Rows Produto_Prefixo(Database& base, const QString& inicio, bool ordenado)
 {
     const QString chave = Dialect::searchKey(inicio) + u'%';
-    const QString ordem = ordenado ? QStringLiteral(" ORDER BY descricao_chave, COD_MAT") : QString();
+    const QString ordem =
+        ordenado ? QStringLiteral(" ORDER BY descricao_chave, COD_MAT") : QString();
     return base.Abre_Consulta(
-        QStringLiteral("SELECT descricao, COD_MAT FROM produtos WHERE descricao_chave LIKE :chave")
-            + ordem,
+        QStringLiteral(
+            "SELECT descricao, COD_MAT FROM produtos WHERE descricao_chave LIKE :chave") +
+            ordem,
         {{QStringLiteral("chave"), base.dialect().likePattern(chave)}});
 }
 
@@ -65,6 +66,7 @@ Rows Senha_Por_Usuario(Database& base, const QString& usuario)
 
 void Grava_Senha(Database& base, const QString& usuario, const QString& senhaCodificada)
 {
-    base.Executa(QStringLiteral("UPDATE Passwords SET Senha = :senha WHERE Usuario = :usuario"),
-                 {{QStringLiteral("senha"), senhaCodificada}, {QStringLiteral("usuario"), usuario}});
+    base.Executa(
+        QStringLiteral("UPDATE Passwords SET Senha = :senha WHERE Usuario = :usuario"),
+        {{QStringLiteral("senha"), senhaCodificada}, {QStringLiteral("usuario"), usuario}});
 }

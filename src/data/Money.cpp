@@ -34,8 +34,8 @@ std::optional<Money> Money::times(QStringView quantity, Money unit)
     const Wide twice = (remainder < 0 ? -remainder : remainder) * 2;
     if (twice > divisor || (twice == divisor && quotient % 2 != 0))
         quotient += product < 0 ? -1 : 1;
-    if (quotient > Wide(std::numeric_limits<qint64>::max())
-        || quotient < Wide(std::numeric_limits<qint64>::min()))
+    if (quotient > Wide(std::numeric_limits<qint64>::max()) ||
+        quotient < Wide(std::numeric_limits<qint64>::min()))
         return std::nullopt;
     return fromCents(qint64(quotient));
 }

@@ -9,7 +9,12 @@
 class Money {
 public:
     constexpr Money() = default;
-    static constexpr Money fromCents(qint64 cents) { Money m; m.cents_ = cents; return m; }
+    static constexpr Money fromCents(qint64 cents)
+    {
+        Money m;
+        m.cents_ = cents;
+        return m;
+    }
     // Brazilian texts: "R$ 1.234,50", "1.234,50", "12,5", "12", "(R$ 3,00)", "-3,00".
     // Fractions beyond the cent are rounded half to even. Empty or not a number: nullopt.
     static std::optional<Money> parse(QStringView text);
@@ -19,8 +24,16 @@ public:
 
     constexpr Money operator+(Money o) const { return fromCents(cents_ + o.cents_); }
     constexpr Money operator-(Money o) const { return fromCents(cents_ - o.cents_); }
-    constexpr Money& operator+=(Money o) { cents_ += o.cents_; return *this; }
-    constexpr Money& operator-=(Money o) { cents_ -= o.cents_; return *this; }
+    constexpr Money& operator+=(Money o)
+    {
+        cents_ += o.cents_;
+        return *this;
+    }
+    constexpr Money& operator-=(Money o)
+    {
+        cents_ -= o.cents_;
+        return *this;
+    }
     constexpr auto operator<=>(const Money&) const = default;
 
     // quantity * unit value, the quantity as typed ("12,5"); rounded half to even.

@@ -12,10 +12,14 @@ struct Contador {
 Contador contador(Documento d)
 {
     switch (d) {
-    case Documento::NotaFiscal: return {"SP_ATUALIZA_PROXNUMERO_NOTA", u"ProximoNumeronotafiscal"};
-    case Documento::Movimento: return {"SP_ATUALIZA_PROXNUMERO", u"ProximoNumeroMovimento"};
-    case Documento::Solicitacao: return {"SP_ATUALIZA_PROXNUMERO_solicita", u"ProximoNumerosolicitacao"};
-    case Documento::Pedido: return {"SP_ATUALIZA_PROXNUMERO_pedido", u"ProximoNumeroPedido"};
+    case Documento::NotaFiscal:
+        return {"SP_ATUALIZA_PROXNUMERO_NOTA", u"ProximoNumeronotafiscal"};
+    case Documento::Movimento:
+        return {"SP_ATUALIZA_PROXNUMERO", u"ProximoNumeroMovimento"};
+    case Documento::Solicitacao:
+        return {"SP_ATUALIZA_PROXNUMERO_solicita", u"ProximoNumerosolicitacao"};
+    case Documento::Pedido:
+        return {"SP_ATUALIZA_PROXNUMERO_pedido", u"ProximoNumeroPedido"};
     }
     return {"", u""};
 }
@@ -27,9 +31,11 @@ int Proximo_Numero(Database& base, Documento documento)
     const Contador c = contador(documento);
     Transaction t(base);
     base.Consulta_Nomeada(QString::fromLatin1(c.avanca), {}, Run::Action);
-    const Rows r = base.Consulta_Nomeada(QStringLiteral("SP_PROX_Numero_CONSULTA"), {}, Run::Dynaset);
+    const Rows r =
+        base.Consulta_Nomeada(QStringLiteral("SP_PROX_Numero_CONSULTA"), {}, Run::Dynaset);
     if (!r.found())
-        throw DbError(QStringLiteral("3021"), QStringLiteral("Nenhum registro atual (contadores)."));
+        throw DbError(QStringLiteral("3021"),
+                      QStringLiteral("Nenhum registro atual (contadores)."));
     const int numero = r.first().value(QStringView(c.campo)).toInt();
     t.commit();
     return numero;

@@ -26,7 +26,8 @@ QString Arquivo_Rede(const QString& pastaPrograma)
 BaseAberta Abre_Base_Dados(const QString& pastaPrograma, const Settings& settings)
 {
     BaseAberta aberta;
-    aberta.caminho = Le_Ini(QStringLiteral("Geral"), QStringLiteral("Caminho"), Arquivo_Rede(pastaPrograma));
+    aberta.caminho =
+        Le_Ini(QStringLiteral("Geral"), QStringLiteral("Caminho"), Arquivo_Rede(pastaPrograma));
     if (aberta.caminho.isEmpty())
         aberta.caminho = QDir(pastaPrograma).filePath(QStringLiteral("tarvo.mdb"));
     QString alvo = aberta.caminho;

@@ -34,8 +34,8 @@ QString Codifica_Senha(const QString& senha, int iteracoes)
     if (RAND_bytes(reinterpret_cast<unsigned char*>(sal.data()), int(sal.size())) != 1)
         throw std::runtime_error("no random bytes for the password salt");
     const QByteArray hash = pbkdf2(senha.toUtf8(), sal, iteracoes);
-    return Marca + QString::number(iteracoes) + u'$' + QString::fromLatin1(sal.toBase64()) + u'$'
-         + QString::fromLatin1(hash.toBase64());
+    return Marca + QString::number(iteracoes) + u'$' + QString::fromLatin1(sal.toBase64()) + u'$' +
+           QString::fromLatin1(hash.toBase64());
 }
 
 bool Senha_Codificada(const QVariant& armazenada)

@@ -43,8 +43,13 @@ public:
     public:
         const_iterator(const Rows* r, int i) : r_(r), i_(i) {}
         Row operator*() const { return (*r_)[i_]; }
-        const_iterator& operator++() { ++i_; return *this; }
+        const_iterator& operator++()
+        {
+            ++i_;
+            return *this;
+        }
         bool operator!=(const const_iterator& o) const { return i_ != o.i_; }
+
     private:
         const Rows* r_;
         int i_;

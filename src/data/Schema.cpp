@@ -10,13 +10,16 @@
 namespace {
 
 const QStringList Tabelas = {
-    QStringLiteral("Passwords"), QStringLiteral("tab_config"), QStringLiteral("tab_dicas"),
-    QStringLiteral("produtos"), QStringLiteral("categoria"), QStringLiteral("UNIDADE"),
-    QStringLiteral("estado"), QStringLiteral("funcionario"), QStringLiteral("fornecedor"),
-    QStringLiteral("Pedidos_Compra"), QStringLiteral("estoque_entrada"), QStringLiteral("movimento"),
-    QStringLiteral("solicitacao"), QStringLiteral("defeituosos"), QStringLiteral("tab_setor"),
-    QStringLiteral("contadores"), QStringLiteral("historico_backup"),
-    QStringLiteral("tarvo_consultas"), QStringLiteral("tarvo_meta"),
+    QStringLiteral("Passwords"),        QStringLiteral("tab_config"),
+    QStringLiteral("tab_dicas"),        QStringLiteral("produtos"),
+    QStringLiteral("categoria"),        QStringLiteral("UNIDADE"),
+    QStringLiteral("estado"),           QStringLiteral("funcionario"),
+    QStringLiteral("fornecedor"),       QStringLiteral("Pedidos_Compra"),
+    QStringLiteral("estoque_entrada"),  QStringLiteral("movimento"),
+    QStringLiteral("solicitacao"),      QStringLiteral("defeituosos"),
+    QStringLiteral("tab_setor"),        QStringLiteral("contadores"),
+    QStringLiteral("historico_backup"), QStringLiteral("tarvo_consultas"),
+    QStringLiteral("tarvo_meta"),
 };
 
 QString paramNames(const std::vector<StoredParam>& params)
@@ -58,12 +61,13 @@ void Schema::gravaCatalogo(Database& base, const Catalogue& catalogo)
     Transaction t(base);
     base.Executa(QStringLiteral("DELETE FROM tarvo_consultas"));
     for (const StoredQuery& q : catalogo.queries()) {
-        base.Executa(QStringLiteral("INSERT INTO tarvo_consultas (nome, tipo, parametros, texto) "
-                                    "VALUES (:nome, :tipo, :parametros, :texto)"),
-                     {{QStringLiteral("nome"), q.name},
-                      {QStringLiteral("tipo"), q.action ? QStringLiteral("action") : QStringLiteral("rows")},
-                      {QStringLiteral("parametros"), Catalogue::encodeParams(q.params)},
-                      {QStringLiteral("texto"), q.sql}});
+        base.Executa(
+            QStringLiteral("INSERT INTO tarvo_consultas (nome, tipo, parametros, texto) "
+                           "VALUES (:nome, :tipo, :parametros, :texto)"),
+            {{QStringLiteral("nome"), q.name},
+             {QStringLiteral("tipo"), q.action ? QStringLiteral("action") : QStringLiteral("rows")},
+             {QStringLiteral("parametros"), Catalogue::encodeParams(q.params)},
+             {QStringLiteral("texto"), q.sql}});
     }
     t.commit();
     base.reloadCatalogue();
@@ -80,11 +84,13 @@ void Schema::cria(Database& base, const QString& senhaAdminCodificada)
         base.Executa(sql);
     base.Executa(QStringLiteral("INSERT INTO tarvo_meta (chave, valor) VALUES ('versao', :v)"),
                  {{QStringLiteral("v"), QString::number(Versao)}});
-    base.Executa(QStringLiteral("INSERT INTO Passwords (Cod_User, Usuario, Nome_Usuario, Senha, Nivel) "
-                                "VALUES (1, 'ADMIN', 'Administrador do Sistema', :senha, 'Administrador')"),
-                 {{QStringLiteral("senha"), senhaAdminCodificada}});
+    base.Executa(
+        QStringLiteral("INSERT INTO Passwords (Cod_User, Usuario, Nome_Usuario, Senha, Nivel) "
+                       "VALUES (1, 'ADMIN', 'Administrador do Sistema', :senha, 'Administrador')"),
+        {{QStringLiteral("senha"), senhaAdminCodificada}});
     if (base.engine() == Engine::PostgreSQL)
-        base.Executa(QStringLiteral("SELECT setval(pg_get_serial_sequence('passwords', 'cod_user'), 1)"));
+        base.Executa(
+            QStringLiteral("SELECT setval(pg_get_serial_sequence('passwords', 'cod_user'), 1)"));
     gravaCatalogo(base, catalogo);
     t.commit();
     base.reloadCatalogue();
@@ -93,7 +99,8 @@ void Schema::cria(Database& base, const QString& senhaAdminCodificada)
 int Schema::versao(Database& base)
 {
     try {
-        const Rows r = base.Abre_Consulta(QStringLiteral("SELECT valor FROM tarvo_meta WHERE chave = 'versao'"));
+        const Rows r = base.Abre_Consulta(
+            QStringLiteral("SELECT valor FROM tarvo_meta WHERE chave = 'versao'"));
         return r.found() ? r.first().text(u"valor").toInt() : 0;
     } catch (const DbError&) {
         return 0;
@@ -125,9 +132,11 @@ QStringList Schema::confere(Database& base)
     for (const QString& tabela : {QStringLiteral("tab_config"), QStringLiteral("tab_dicas"),
                                   QStringLiteral("contadores")}) {
         try {
-            const int n = base.Abre_Consulta(QStringLiteral("SELECT * FROM %1").arg(tabela)).count();
+            const int n =
+                base.Abre_Consulta(QStringLiteral("SELECT * FROM %1").arg(tabela)).count();
             if (n != 1)
-                problemas << QStringLiteral("tabela %1 tem %2 linhas (deve ter uma)").arg(tabela).arg(n);
+                problemas
+                    << QStringLiteral("tabela %1 tem %2 linhas (deve ter uma)").arg(tabela).arg(n);
         } catch (const DbError&) {
             // reported above
         }
@@ -151,14 +160,16 @@ QStringList Schema::confere(Database& base)
                 problemas << QStringLiteral("consulta %1 ausente").arg(esperada.name);
                 continue;
             }
-            bool iguais = q->params.size() == esperada.params.size() && q->action == esperada.action;
+            bool iguais =
+                q->params.size() == esperada.params.size() && q->action == esperada.action;
             for (const StoredParam& p : esperada.params) {
                 const StoredParam* achado = q->param(p.name);
                 iguais = iguais && achado && achado->type == p.type;
             }
             if (!iguais)
                 problemas << QStringLiteral("consulta %1: parâmetros (%2), esperados (%3)")
-                                 .arg(esperada.name, paramNames(q->params), paramNames(esperada.params));
+                                 .arg(esperada.name, paramNames(q->params),
+                                      paramNames(esperada.params));
         }
     } catch (const DbError& e) {
         problemas << QStringLiteral("catálogo de consultas: %1").arg(e.texto());
@@ -173,8 +184,8 @@ QStringList Schema::avisos(Database& base)
         const Rows r = Saldos_Divergentes(base);
         for (const auto row : r)
             avisos << QStringLiteral("saldo do material %1 (%2) é %3; os documentos dão %4")
-                          .arg(row.text(u"COD_MAT"), row.text(u"descricao"), row.text(u"Saldo_Atual"),
-                               row.text(u"Saldo_Esperado"));
+                          .arg(row.text(u"COD_MAT"), row.text(u"descricao"),
+                               row.text(u"Saldo_Atual"), row.text(u"Saldo_Esperado"));
     } catch (const DbError& e) {
         avisos << QStringLiteral("saldos não conferidos: %1").arg(e.texto());
     }

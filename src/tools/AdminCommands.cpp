@@ -64,9 +64,10 @@ int Comando_Create(const QStringList& args)
         err << "create: o arquivo já existe: " << target << "\n";
         return 1;
     }
-    const auto senha = passwordFile.isEmpty()
-                           ? PasswordPrompt::fromTerminal(QStringLiteral("Senha do usuário ADMIN: "))
-                           : PasswordPrompt::fromFile(passwordFile);
+    const auto senha =
+        passwordFile.isEmpty()
+            ? PasswordPrompt::fromTerminal(QStringLiteral("Senha do usuário ADMIN: "))
+            : PasswordPrompt::fromFile(passwordFile);
     if (!senha)
         return 1;
     if (senha->isEmpty() || senha->size() > SenhaMaxima) {
@@ -76,12 +77,14 @@ int Comando_Create(const QStringList& args)
     const Settings settings = installationSettings();
     bool created = false;
     try {
-        auto base = Database::create(target, settings.value(QStringLiteral("postgresql/password")).toString());
+        auto base = Database::create(
+            target, settings.value(QStringLiteral("postgresql/password")).toString());
         created = true;
         Schema::cria(*base, Codifica_Senha(*senha, settings.iteracoes()));
         if (demo)
             Dados_Demo(*base, QDate::currentDate());
-        out << "Criado: " << shown(target) << " (versão do esquema " << Schema::versao(*base) << ")\n";
+        out << "Criado: " << shown(target) << " (versão do esquema " << Schema::versao(*base)
+            << ")\n";
         return 0;
     } catch (const DbError& e) {
         err << "create: " << e.texto() << "\n";
@@ -103,7 +106,8 @@ int Comando_Check(const QStringList& args)
     const QString target = args.first();
     try {
         const Settings settings = installationSettings();
-        auto base = Database::open(target, settings.value(QStringLiteral("postgresql/password")).toString());
+        auto base = Database::open(
+            target, settings.value(QStringLiteral("postgresql/password")).toString());
         out << "Base: " << shown(target) << "\n";
         out << "Versão do esquema: " << Schema::versao(*base) << "\n";
         const QStringList problemas = Schema::confere(*base);
@@ -111,9 +115,12 @@ int Comando_Check(const QStringList& args)
             out << "PROBLEMA: " << p << "\n";
         if (problemas.isEmpty()) {
             QStringList avisos = Schema::avisos(*base);
-            const auto outros = QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
+            const auto outros =
+                QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
             if (!isUrl(target) && (QFile::permissions(target) & outros))
-                avisos.prepend(QStringLiteral("o arquivo pode ser lido por outros usuários (chmod 600 %1)").arg(target));
+                avisos.prepend(
+                    QStringLiteral("o arquivo pode ser lido por outros usuários (chmod 600 %1)")
+                        .arg(target));
             for (const QString& a : avisos)
                 out << "AVISO: " << a << "\n";
         }

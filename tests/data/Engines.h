@@ -26,7 +26,8 @@ inline QString novoAlvo(const QString& engine, const QTemporaryDir& dir, bool de
     return Cria_Base_Postgres(name, demo);
 }
 
-inline std::unique_ptr<Database> novaBase(const QString& engine, const QTemporaryDir& dir, bool demo = false)
+inline std::unique_ptr<Database> novaBase(const QString& engine, const QTemporaryDir& dir,
+                                          bool demo = false)
 {
     const QString alvo = novoAlvo(engine, dir, demo);
     return alvo.isEmpty() ? nullptr : Database::open(alvo);

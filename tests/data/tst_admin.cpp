@@ -36,7 +36,8 @@ class TstAdmin : public QObject {
         p.closeWriteChannel();
         p.waitForFinished(60000);
         return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-                QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+                QString::fromUtf8(p.readAllStandardOutput()),
+                QString::fromUtf8(p.readAllStandardError())};
     }
 
     QString arquivoSenha(const QByteArray& senha)
@@ -53,7 +54,8 @@ class TstAdmin : public QObject {
     {
         if (engine == u"sqlite")
             return dir.filePath(QStringLiteral("nova.mdb"));
-        return Base_Postgres_Vazia(QStringLiteral("a_") + QUuid::createUuid().toString(QUuid::Id128));
+        return Base_Postgres_Vazia(QStringLiteral("a_") +
+                                   QUuid::createUuid().toString(QUuid::Id128));
     }
 
 private slots:
@@ -72,36 +74,48 @@ private slots:
         const QString alvo = alvoVazio(engine, dir);
         if (alvo.isEmpty())
             QSKIP("no PostgreSQL server in this run");
-        const Saida c = admin({QStringLiteral("create"), alvo, QStringLiteral("--admin-password-file"),
-                               arquivoSenha("Ab'c 9\n")});
+        const Saida c = admin({QStringLiteral("create"), alvo,
+                               QStringLiteral("--admin-password-file"), arquivoSenha("Ab'c 9\n")});
         QVERIFY2(c.codigo == 0, qPrintable(c.err));
-        QVERIFY(!c.out.contains(QStringLiteral("Ab'c 9")) && !c.err.contains(QStringLiteral("Ab'c 9")));
+        QVERIFY(!c.out.contains(QStringLiteral("Ab'c 9")) &&
+                !c.err.contains(QStringLiteral("Ab'c 9")));
 
         const Saida k = admin({QStringLiteral("check"), alvo});
         QVERIFY2(k.codigo == 0, qPrintable(k.out + k.err));
         QVERIFY(k.out.contains(QStringLiteral("Versão do esquema: 1")));
 
         auto base = Database::open(alvo);
-        const Rows r = base->Consulta_Nomeada(QStringLiteral("SP_SENHA"), {{QStringLiteral("Pusuario"), QStringLiteral("ADMIN")}});
+        const Rows r = base->Consulta_Nomeada(
+            QStringLiteral("SP_SENHA"), {{QStringLiteral("Pusuario"), QStringLiteral("ADMIN")}});
         QCOMPARE(r.first().value(u"Cod_user").toInt(), 1);
         QVERIFY(Senha_Codificada(r.first().value(u"Senha")));
         QVERIFY(r.first().text(u"Senha").contains(QStringLiteral("$1000$")));
         QVERIFY(Confere_Senha(QStringLiteral("Ab'c 9"), r.first().value(u"Senha")));
         // A new account does not take code 1.
-        base->Consulta_Nomeada(QStringLiteral("SP_SENHA_INC"), {{QStringLiteral("Pusuario"), QStringLiteral("ANA")}}, Run::Action);
-        QCOMPARE(base->Consulta_Nomeada(QStringLiteral("SP_SENHA"), {{QStringLiteral("Pusuario"), QStringLiteral("ANA")}})
-                     .first().value(u"Cod_user").toInt(), 2);
+        base->Consulta_Nomeada(QStringLiteral("SP_SENHA_INC"),
+                               {{QStringLiteral("Pusuario"), QStringLiteral("ANA")}}, Run::Action);
+        QCOMPARE(base->Consulta_Nomeada(QStringLiteral("SP_SENHA"),
+                                        {{QStringLiteral("Pusuario"), QStringLiteral("ANA")}})
+                     .first()
+                     .value(u"Cod_user")
+                     .toInt(),
+                 2);
 
         if (engine == u"sqlite")
-            QCOMPARE(QFile::permissions(alvo), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+            QCOMPARE(QFile::permissions(alvo),
+                     QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
 
         // A second create on the same target changes nothing.
         base.reset();
-        const Saida outra = admin({QStringLiteral("create"), alvo, QStringLiteral("--admin-password-file"), arquivoSenha("outra")});
+        const Saida outra = admin({QStringLiteral("create"), alvo,
+                                   QStringLiteral("--admin-password-file"), arquivoSenha("outra")});
         QCOMPARE(outra.codigo, 1);
         auto depois = Database::open(alvo);
-        QCOMPARE(depois->Abre_Consulta(QStringLiteral("SELECT Cod_User FROM Passwords")).count(), 2);
-        QVERIFY(Confere_Senha(QStringLiteral("Ab'c 9"), Senha_Por_Usuario(*depois, QStringLiteral("ADMIN")).first().value(u"Senha")));
+        QCOMPARE(depois->Abre_Consulta(QStringLiteral("SELECT Cod_User FROM Passwords")).count(),
+                 2);
+        QVERIFY(Confere_Senha(
+            QStringLiteral("Ab'c 9"),
+            Senha_Por_Usuario(*depois, QStringLiteral("ADMIN")).first().value(u"Senha")));
     }
 
     void confereAcusaConsultaAusente_data()
@@ -111,11 +125,15 @@ private slots:
         QTest::addColumn<QString>("relatado");
         for (const QString& e : {QStringLiteral("sqlite"), QStringLiteral("postgres")}) {
             QTest::addRow("%s missing query", qPrintable(e))
-                << e << "DELETE FROM tarvo_consultas WHERE nome = 'SP_MATERIAL_CONSULTA'" << "SP_MATERIAL_CONSULTA";
+                << e << "DELETE FROM tarvo_consultas WHERE nome = 'SP_MATERIAL_CONSULTA'"
+                << "SP_MATERIAL_CONSULTA";
             QTest::addRow("%s parameter missing", qPrintable(e))
-                << e << "UPDATE tarvo_consultas SET parametros = 'pcod_mat int' WHERE nome = 'SP_ATUALIZA_SALDO_ESTOQUE_+'"
+                << e
+                << "UPDATE tarvo_consultas SET parametros = 'pcod_mat int' WHERE nome = "
+                   "'SP_ATUALIZA_SALDO_ESTOQUE_+'"
                 << "SP_ATUALIZA_SALDO_ESTOQUE_+";
-            QTest::addRow("%s counters row gone", qPrintable(e)) << e << "DELETE FROM contadores" << "contadores";
+            QTest::addRow("%s counters row gone", qPrintable(e)) << e << "DELETE FROM contadores"
+                                                                 << "contadores";
         }
     }
     void confereAcusaConsultaAusente()
@@ -148,7 +166,9 @@ private slots:
         QVERIFY2(c.codigo == 0, qPrintable(c.err));
         auto base = Database::open(alvo);
         auto conta = [&](const char* tabela) {
-            return base->Abre_Consulta(QStringLiteral("SELECT * FROM %1").arg(QLatin1String(tabela))).count();
+            return base
+                ->Abre_Consulta(QStringLiteral("SELECT * FROM %1").arg(QLatin1String(tabela)))
+                .count();
         };
         QCOMPARE(conta("produtos"), 200);
         QCOMPARE(conta("categoria"), 10);
@@ -171,12 +191,20 @@ private slots:
         QTest::addColumn<int>("codigo");
         QTest::addColumn<QString>("mensagem");
         const QString f = QStringLiteral("@senha");
-        QTest::newRow("empty password") << QStringList{"create", "@alvo", "--admin-password-file", f} << QByteArray("\n") << 1 << "1 a 10";
-        QTest::newRow("password too long") << QStringList{"create", "@alvo", "--admin-password-file", f} << QByteArray("12345678901") << 1 << "1 a 10";
-        QTest::newRow("no terminal, no file") << QStringList{"create", "@alvo"} << QByteArray() << 1 << "--admin-password-file";
-        QTest::newRow("password on the command line") << QStringList{"create", "@alvo", "--password", "x"} << QByteArray() << 2 << "--password";
+        QTest::newRow("empty password")
+            << QStringList{"create", "@alvo", "--admin-password-file", f} << QByteArray("\n") << 1
+            << "1 a 10";
+        QTest::newRow("password too long")
+            << QStringList{"create", "@alvo", "--admin-password-file", f}
+            << QByteArray("12345678901") << 1 << "1 a 10";
+        QTest::newRow("no terminal, no file")
+            << QStringList{"create", "@alvo"} << QByteArray() << 1 << "--admin-password-file";
+        QTest::newRow("password on the command line")
+            << QStringList{"create", "@alvo", "--password", "x"} << QByteArray() << 2
+            << "--password";
         QTest::newRow("no target") << QStringList{"create"} << QByteArray() << 2 << "usage";
-        QTest::newRow("check without a file") << QStringList{"check", "@alvo"} << QByteArray() << 1 << "3024";
+        QTest::newRow("check without a file")
+            << QStringList{"check", "@alvo"} << QByteArray() << 1 << "3024";
     }
     void recusas()
     {
@@ -202,7 +230,8 @@ private slots:
     {
         QTemporaryDir dir;
         const QString alvo = Cria_Base_Teste(dir.path(), QStringLiteral("tarvo.mdb"), true);
-        Database::open(alvo)->Executa(QStringLiteral("UPDATE produtos SET Saldo_Atual = Saldo_Atual + 1 WHERE COD_MAT = 7"));
+        Database::open(alvo)->Executa(
+            QStringLiteral("UPDATE produtos SET Saldo_Atual = Saldo_Atual + 1 WHERE COD_MAT = 7"));
         const Saida k = admin({QStringLiteral("check"), alvo});
         QCOMPARE(k.codigo, 0);
         const QStringList avisos = k.out.split(u'\n').filter(QStringLiteral("AVISO"));
@@ -212,7 +241,8 @@ private slots:
         QFile::setPermissions(alvo, QFile::permissions(alvo) | QFile::ReadGroup | QFile::ReadOther);
         const Saida aberto = admin({QStringLiteral("check"), alvo});
         QCOMPARE(aberto.codigo, 0);
-        QVERIFY2(aberto.out.contains(QStringLiteral("AVISO: o arquivo pode ser lido por outros")), qPrintable(aberto.out));
+        QVERIFY2(aberto.out.contains(QStringLiteral("AVISO: o arquivo pode ser lido por outros")),
+                 qPrintable(aberto.out));
     }
 
     void senhaPeloTerminal_data()
@@ -236,9 +266,10 @@ private slots:
         p.setProcessEnvironment(env);
         p.setProcessChannelMode(QProcess::MergedChannels);
         // script(1) runs it on a pseudo-terminal: what the terminal shows comes back here.
-        p.start(QStringLiteral("script"), {QStringLiteral("-qec"),
-                                           QStringLiteral(TARVO_BINARY_DIR "/bin/tarvo-admin create ") + alvo,
-                                           QStringLiteral("/dev/null")});
+        p.start(QStringLiteral("script"),
+                {QStringLiteral("-qec"),
+                 QStringLiteral(TARVO_BINARY_DIR "/bin/tarvo-admin create ") + alvo,
+                 QStringLiteral("/dev/null")});
         QByteArray tela;
         auto espera = [&](const QByteArray& texto) {
             while (!tela.contains(texto) && p.waitForReadyRead(10000))
@@ -255,7 +286,9 @@ private slots:
         QVERIFY2(!tela.contains("t3rminal") && !tela.contains("outra"), tela.constData());
         if (codigo == 0)
             QVERIFY(Confere_Senha(QStringLiteral("t3rminal"),
-                                  Senha_Por_Usuario(*Database::open(alvo), QStringLiteral("ADMIN")).first().value(u"Senha")));
+                                  Senha_Por_Usuario(*Database::open(alvo), QStringLiteral("ADMIN"))
+                                      .first()
+                                      .value(u"Senha")));
         else
             QVERIFY(!QFile::exists(alvo));
     }
@@ -264,8 +297,13 @@ private slots:
     {
         QTemporaryDir dir;
         const QString alvo = Cria_Base_Teste(dir.path());
-        const QByteArray antes = [&] { QFile f(alvo); f.open(QIODevice::ReadOnly); return f.readAll(); }();
-        const Saida s = admin({QStringLiteral("create"), alvo, QStringLiteral("--admin-password-file"), arquivoSenha("nova")});
+        const QByteArray antes = [&] {
+            QFile f(alvo);
+            f.open(QIODevice::ReadOnly);
+            return f.readAll();
+        }();
+        const Saida s = admin({QStringLiteral("create"), alvo,
+                               QStringLiteral("--admin-password-file"), arquivoSenha("nova")});
         QCOMPARE(s.codigo, 1);
         QFile f(alvo);
         QVERIFY(f.open(QIODevice::ReadOnly));

@@ -17,16 +17,22 @@ private slots:
     {
         QTest::addColumn<QString>("engine");
         QTest::addColumn<int>("documento");
-        QTest::addColumn<QString>("insere");   // the line query of that document
-        QTest::addColumn<QString>("numero");   // its number parameter
+        QTest::addColumn<QString>("insere"); // the line query of that document
+        QTest::addColumn<QString>("numero"); // its number parameter
         QTest::addColumn<QString>("contador");
         for (const QString& e : {QStringLiteral("sqlite"), QStringLiteral("postgres")}) {
-            QTest::addRow("%s request", qPrintable(e)) << e << int(Documento::Solicitacao) << "SP_solicitacao_inc"
-                                                       << "PID" << "ProximoNumerosolicitacao";
-            QTest::addRow("%s invoice", qPrintable(e)) << e << int(Documento::NotaFiscal) << "SP_Estoque_Entrada_INC"
-                                                       << "pnota_fiscal" << "ProximoNumeronotafiscal";
-            QTest::addRow("%s order", qPrintable(e)) << e << int(Documento::Pedido) << "SP_pedido_compra_INC"
-                                                     << "ppedido" << "ProximoNumeroPedido";
+            QTest::addRow("%s request", qPrintable(e))
+                << e << int(Documento::Solicitacao) << "SP_solicitacao_inc"
+                << "PID"
+                << "ProximoNumerosolicitacao";
+            QTest::addRow("%s invoice", qPrintable(e))
+                << e << int(Documento::NotaFiscal) << "SP_Estoque_Entrada_INC"
+                << "pnota_fiscal"
+                << "ProximoNumeronotafiscal";
+            QTest::addRow("%s order", qPrintable(e))
+                << e << int(Documento::Pedido) << "SP_pedido_compra_INC"
+                << "ppedido"
+                << "ProximoNumeroPedido";
         }
     }
     void numerosNuncaRepetem()

@@ -33,15 +33,19 @@ private slots:
     {
         QTest::addColumn<QByteArray>("arquivo");
         QTest::addColumn<QString>("esperado");
-        QTest::newRow("plain") << QByteArray("[Geral]\r\nCaminho=C:\\Dados\\tarvo.mdb\r\n") << "C:\\Dados\\tarvo.mdb";
-        QTest::newRow("case of section and key") << QByteArray("[GERAL]\ncaminho = /srv/t.mdb \n") << "/srv/t.mdb";
-        QTest::newRow("quotes dropped") << QByteArray("[Geral]\nCaminho=\"/a b/t.mdb\"\n") << "/a b/t.mdb";
-        QTest::newRow("other section") << QByteArray("[Outra]\nCaminho=x\n[Geral]\nOutro=y\n") << "";
+        QTest::newRow("plain") << QByteArray("[Geral]\r\nCaminho=C:\\Dados\\tarvo.mdb\r\n")
+                               << "C:\\Dados\\tarvo.mdb";
+        QTest::newRow("case of section and key")
+            << QByteArray("[GERAL]\ncaminho = /srv/t.mdb \n") << "/srv/t.mdb";
+        QTest::newRow("quotes dropped")
+            << QByteArray("[Geral]\nCaminho=\"/a b/t.mdb\"\n") << "/a b/t.mdb";
+        QTest::newRow("other section")
+            << QByteArray("[Outra]\nCaminho=x\n[Geral]\nOutro=y\n") << "";
         QTest::newRow("first section only") << QByteArray("[Geral]\nA=1\n[X]\nCaminho=z\n") << "";
         QTest::newRow("present but empty") << QByteArray("[Geral]\nCaminho=\n") << "";
         QTest::newRow("comment") << QByteArray("[Geral]\n;Caminho=x\n") << "";
-        QTest::newRow("cut at 254") << QByteArray("[Geral]\nCaminho=" + QByteArray(300, 'a') + "\n")
-                                    << QString(254, u'a');
+        QTest::newRow("cut at 254")
+            << QByteArray("[Geral]\nCaminho=" + QByteArray(300, 'a') + "\n") << QString(254, u'a');
     }
     void leIni()
     {
@@ -56,18 +60,24 @@ private slots:
     void arquivoAusente()
     {
         QTemporaryDir dir;
-        QCOMPARE(Le_Ini(QStringLiteral("Geral"), QStringLiteral("Caminho"), dir.filePath(QStringLiteral("nada.ini"))), QString());
+        QCOMPARE(Le_Ini(QStringLiteral("Geral"), QStringLiteral("Caminho"),
+                        dir.filePath(QStringLiteral("nada.ini"))),
+                 QString());
     }
 
     void gravaIniMantemOResto()
     {
         QTemporaryDir dir;
         const QString ini = dir.filePath(QStringLiteral("rede.ini"));
-        Grava_Ini(QStringLiteral("Geral"), QStringLiteral("Caminho"), QStringLiteral("/a.mdb"), ini);
-        QCOMPARE(Le_Ini(QStringLiteral("geral"), QStringLiteral("CAMINHO"), ini), QStringLiteral("/a.mdb"));
+        Grava_Ini(QStringLiteral("Geral"), QStringLiteral("Caminho"), QStringLiteral("/a.mdb"),
+                  ini);
+        QCOMPARE(Le_Ini(QStringLiteral("geral"), QStringLiteral("CAMINHO"), ini),
+                 QStringLiteral("/a.mdb"));
         escreve(ini, "; nota\r\n[Outra]\r\nX=1\r\n[geral]\r\nCaminho=/velho.mdb\r\nY=2\r\n");
-        Grava_Ini(QStringLiteral("Geral"), QStringLiteral("Caminho"), QStringLiteral("/novo.mdb"), ini);
-        QCOMPARE(le(ini), QByteArray("; nota\r\n[Outra]\r\nX=1\r\n[geral]\r\nCaminho=/novo.mdb\r\nY=2\r\n"));
+        Grava_Ini(QStringLiteral("Geral"), QStringLiteral("Caminho"), QStringLiteral("/novo.mdb"),
+                  ini);
+        QCOMPARE(le(ini),
+                 QByteArray("; nota\r\n[Outra]\r\nX=1\r\n[geral]\r\nCaminho=/novo.mdb\r\nY=2\r\n"));
         Grava_Ini(QStringLiteral("Outra"), QStringLiteral("Z"), QStringLiteral("3"), ini);
         QCOMPARE(Le_Ini(QStringLiteral("Outra"), QStringLiteral("Z"), ini), QStringLiteral("3"));
         QCOMPARE(Le_Ini(QStringLiteral("Outra"), QStringLiteral("X"), ini), QStringLiteral("1"));
@@ -77,7 +87,8 @@ private slots:
     void gravaIniFalhaEDito()
     {
         QTemporaryDir dir;
-        QVERIFY(Grava_Ini(QStringLiteral("Geral"), QStringLiteral("Caminho"), QStringLiteral("x"), dir.filePath(QStringLiteral("rede.ini"))));
+        QVERIFY(Grava_Ini(QStringLiteral("Geral"), QStringLiteral("Caminho"), QStringLiteral("x"),
+                          dir.filePath(QStringLiteral("rede.ini"))));
         QVERIFY(!Grava_Ini(QStringLiteral("Geral"), QStringLiteral("Caminho"), QStringLiteral("x"),
                            dir.filePath(QStringLiteral("nao/existe/rede.ini"))));
     }
@@ -92,12 +103,16 @@ private slots:
 
     void abreBase_data()
     {
-        QTest::addColumn<QByteArray>("rede");   // empty: no rede.ini
-        QTest::addColumn<QString>("arquivo");   // the data file made in the folder
-        QTest::addColumn<QString>("esperado");  // Caminho_Base, relative to the folder
-        QTest::newRow("no rede.ini") << QByteArray() << "tarvo.mdb" << "tarvo.mdb";
-        QTest::newRow("empty Caminho") << QByteArray("[Geral]\nCaminho=\n") << "tarvo.mdb" << "tarvo.mdb";
-        QTest::newRow("Caminho") << QByteArray("[Geral]\nCaminho=@/dados/outra.mdb\n") << "dados/outra.mdb" << "dados/outra.mdb";
+        QTest::addColumn<QByteArray>("rede");  // empty: no rede.ini
+        QTest::addColumn<QString>("arquivo");  // the data file made in the folder
+        QTest::addColumn<QString>("esperado"); // Caminho_Base, relative to the folder
+        QTest::newRow("no rede.ini") << QByteArray() << "tarvo.mdb"
+                                     << "tarvo.mdb";
+        QTest::newRow("empty Caminho") << QByteArray("[Geral]\nCaminho=\n") << "tarvo.mdb"
+                                       << "tarvo.mdb";
+        QTest::newRow("Caminho") << QByteArray("[Geral]\nCaminho=@/dados/outra.mdb\n")
+                                 << "dados/outra.mdb"
+                                 << "dados/outra.mdb";
     }
     void abreBase()
     {
@@ -108,14 +123,20 @@ private slots:
         QDir(dir.path()).mkpath(QStringLiteral("dados"));
         const QString caminho = Cria_Base_Teste(dir.path(), arquivo);
         if (!rede.isEmpty())
-            escreve(dir.filePath(QStringLiteral("REDE.INI")), rede.replace('@', dir.path().toUtf8()));
+            escreve(dir.filePath(QStringLiteral("REDE.INI")),
+                    rede.replace('@', dir.path().toUtf8()));
         const Settings settings(dir.filePath(QStringLiteral("tarvo.conf")));
         BaseAberta aberta = Abre_Base_Dados(dir.path(), settings);
         QCOMPARE(aberta.caminho, dir.filePath(esperado));
         QCOMPARE(caminho, dir.filePath(esperado));
         QVERIFY(aberta.report);
-        QCOMPARE(aberta.base->Consulta_Nomeada(QStringLiteral("SP_SENHA"), {{QStringLiteral("Pusuario"), QStringLiteral("ADMIN")}}).count(), 1);
-        QCOMPARE(aberta.report->Abre_Consulta(QStringLiteral("SELECT * FROM tab_dicas")).count(), 1);
+        QCOMPARE(aberta.base
+                     ->Consulta_Nomeada(QStringLiteral("SP_SENHA"),
+                                        {{QStringLiteral("Pusuario"), QStringLiteral("ADMIN")}})
+                     .count(),
+                 1);
+        QCOMPARE(aberta.report->Abre_Consulta(QStringLiteral("SELECT * FROM tab_dicas")).count(),
+                 1);
     }
 
     void abreBaseFalha_data()
@@ -145,7 +166,8 @@ private slots:
     {
         QTemporaryDir dir;
         const QString caminho = Cria_Base_Teste(dir.path());
-        Abre_Base_Teste(caminho)->Executa(QStringLiteral("DELETE FROM tarvo_consultas WHERE nome = 'SP_SENHA'"));
+        Abre_Base_Teste(caminho)->Executa(
+            QStringLiteral("DELETE FROM tarvo_consultas WHERE nome = 'SP_SENHA'"));
         const Settings settings(dir.filePath(QStringLiteral("tarvo.conf")));
         QVERIFY_THROWS_EXCEPTION(DbError, Abre_Base_Dados(dir.path(), settings));
     }

@@ -16,23 +16,40 @@ private slots:
         QTest::addColumn<double>("valor");
         QTest::addColumn<QString>("padrao");
         QTest::addColumn<QString>("esperado");
-        QTest::newRow("thousands and cents") << 1234.5 << "###,###,##0.00" << "1.234,50";
-        QTest::newRow("zero") << 0.0 << "###,###,##0.00" << "0,00";
-        QTest::newRow("millions with prefix") << 1234567.891 << "R$ ###,###,##0.00" << "R$ 1.234.567,89";
-        QTest::newRow("half to even, down") << 0.125 << "###,###,##0.00" << "0,12";
-        QTest::newRow("half to even, up") << 0.135 << "###,###,##0.00" << "0,14";
-        QTest::newRow("carry into thousands") << 999.999 << "###,###,##0.00" << "1.000,00";
-        QTest::newRow("negative") << -1234.5 << "###,###,##0.00" << "-1.234,50";
-        QTest::newRow("negative rounding to zero") << -0.001 << "###,###,##0.00" << "0,00";
-        QTest::newRow("negative section") << -3.0 << "R$ #,##0.00;(R$ #,##0.00)" << "(R$ 3,00)";
-        QTest::newRow("positive section") << 3.0 << "R$ #,##0.00;(R$ #,##0.00)" << "R$ 3,00";
-        QTest::newRow("two digits") << 5.0 << "0#" << "05";
-        QTest::newRow("two digits, more") << 123.0 << "##00" << "123";
-        QTest::newRow("two digits, pad") << 7.0 << "##00" << "07";
-        QTest::newRow("three decimals") << 12.5 << "###.000" << "12,500";
-        QTest::newRow("three decimals, no integer zero") << 0.25 << "###.000" << ",250";
-        QTest::newRow("not a number") << std::nan("") << "###,###,##0.00" << "";
-        QTest::newRow("infinite") << HUGE_VAL << "###,###,##0.00" << "";
+        QTest::newRow("thousands and cents") << 1234.5 << "###,###,##0.00"
+                                             << "1.234,50";
+        QTest::newRow("zero") << 0.0 << "###,###,##0.00"
+                              << "0,00";
+        QTest::newRow("millions with prefix") << 1234567.891 << "R$ ###,###,##0.00"
+                                              << "R$ 1.234.567,89";
+        QTest::newRow("half to even, down") << 0.125 << "###,###,##0.00"
+                                            << "0,12";
+        QTest::newRow("half to even, up") << 0.135 << "###,###,##0.00"
+                                          << "0,14";
+        QTest::newRow("carry into thousands") << 999.999 << "###,###,##0.00"
+                                              << "1.000,00";
+        QTest::newRow("negative") << -1234.5 << "###,###,##0.00"
+                                  << "-1.234,50";
+        QTest::newRow("negative rounding to zero") << -0.001 << "###,###,##0.00"
+                                                   << "0,00";
+        QTest::newRow("negative section") << -3.0 << "R$ #,##0.00;(R$ #,##0.00)"
+                                          << "(R$ 3,00)";
+        QTest::newRow("positive section") << 3.0 << "R$ #,##0.00;(R$ #,##0.00)"
+                                          << "R$ 3,00";
+        QTest::newRow("two digits") << 5.0 << "0#"
+                                    << "05";
+        QTest::newRow("two digits, more") << 123.0 << "##00"
+                                          << "123";
+        QTest::newRow("two digits, pad") << 7.0 << "##00"
+                                         << "07";
+        QTest::newRow("three decimals") << 12.5 << "###.000"
+                                        << "12,500";
+        QTest::newRow("three decimals, no integer zero") << 0.25 << "###.000"
+                                                         << ",250";
+        QTest::newRow("not a number") << std::nan("") << "###,###,##0.00"
+                                      << "";
+        QTest::newRow("infinite") << HUGE_VAL << "###,###,##0.00"
+                                  << "";
     }
     void formataNumero()
     {
@@ -44,7 +61,8 @@ private slots:
 
     void formataDinheiroEData()
     {
-        QCOMPARE(Formata(Money::fromCents(123456), u"R$ ###,###,##0.00"), QStringLiteral("R$ 1.234,56"));
+        QCOMPARE(Formata(Money::fromCents(123456), u"R$ ###,###,##0.00"),
+                 QStringLiteral("R$ 1.234,56"));
         QCOMPARE(Formata(Money::fromCents(-5), u"###,###,##0.00"), QStringLiteral("-0,05"));
         QCOMPARE(Formata(Money::fromCents(std::numeric_limits<qint64>::min()), u"##0.00"),
                  QStringLiteral("-92233720368547758,08"));

@@ -32,10 +32,13 @@ private slots:
         QTest::newRow("old clear text, trailing blank") << "abc123 " << QVariant("abc123") << false;
         QTest::newRow("null never matches") << "" << QVariant() << false;
         QTest::newRow("empty never matches") << "" << QVariant("") << false;
-        QTest::newRow("marker with garbage") << "x" << QVariant("$tarvo-pbkdf2-sha256$abc") << false;
-        QTest::newRow("zero iterations") << "x" << QVariant("$tarvo-pbkdf2-sha256$0$AAAA$AAAA") << false;
-        QTest::newRow("hash form typed as clear text") << "$tarvo-pbkdf2-sha256$1$AAAA$AAAA"
-                                                       << QVariant("$tarvo-pbkdf2-sha256$1$AAAA$AAAA") << false;
+        QTest::newRow("marker with garbage")
+            << "x" << QVariant("$tarvo-pbkdf2-sha256$abc") << false;
+        QTest::newRow("zero iterations")
+            << "x" << QVariant("$tarvo-pbkdf2-sha256$0$AAAA$AAAA") << false;
+        QTest::newRow("hash form typed as clear text")
+            << "$tarvo-pbkdf2-sha256$1$AAAA$AAAA" << QVariant("$tarvo-pbkdf2-sha256$1$AAAA$AAAA")
+            << false;
     }
     void armazenada()
     {
@@ -63,7 +66,8 @@ private slots:
         QCOMPARE(Settings(s.file()).iteracoes(), 1234);
         s.setValue(QStringLiteral("security/pbkdf2_iterations"), QStringLiteral("muitas"));
         QCOMPARE(Settings(s.file()).iteracoes(), Iteracoes_Padrao);
-        QVERIFY(Codifica_Senha(QStringLiteral("x"), s.iteracoes()).contains(QStringLiteral("$600000$")));
+        QVERIFY(Codifica_Senha(QStringLiteral("x"), s.iteracoes())
+                    .contains(QStringLiteral("$600000$")));
     }
 };
 

@@ -31,7 +31,8 @@ private slots:
         const QString name = QStringLiteral("p_") + QUuid::createUuid().toString(QUuid::Id128);
         QUrl url(Base_Postgres_Vazia(name));
         // CREATE DATABASE and OWNER take no bound names; this one was made just now.
-        Database::open(server)->Executa(QStringLiteral("ALTER DATABASE %1 OWNER TO tarvo_pw").arg(name));
+        Database::open(server)->Executa(
+            QStringLiteral("ALTER DATABASE %1 OWNER TO tarvo_pw").arg(name));
         url.setUserName(QStringLiteral("tarvo_pw"));
         urlPw_ = url.toString();
         auto base = Database::create(urlPw_, senha_);
@@ -41,8 +42,8 @@ private slots:
     void origemDaSenha_data()
     {
         QTest::addColumn<QString>("nasConfiguracoes"); // postgresql/password
-        QTest::addColumn<bool>("arquivoLibpq");         // a PGPASSFILE with the password
-        QTest::addColumn<bool>("senhaNoCaminho");        // the password inside rede.ini's URL
+        QTest::addColumn<bool>("arquivoLibpq");        // a PGPASSFILE with the password
+        QTest::addColumn<bool>("senhaNoCaminho");      // the password inside rede.ini's URL
         QTest::addColumn<bool>("abre");
         QTest::newRow("settings") << "@" << false << false << true;
         QTest::newRow("libpq password file") << "" << true << false << true;
@@ -60,10 +61,12 @@ private slots:
         QUrl caminho(urlPw_);
         if (senhaNoCaminho)
             caminho.setPassword(senha_);
-        Grava_Ini(QStringLiteral("Geral"), QStringLiteral("Caminho"), caminho.toString(), dir.filePath(QStringLiteral("rede.ini")));
+        Grava_Ini(QStringLiteral("Geral"), QStringLiteral("Caminho"), caminho.toString(),
+                  dir.filePath(QStringLiteral("rede.ini")));
         Settings settings(dir.filePath(QStringLiteral("tarvo.conf")));
         if (!nasConfiguracoes.isEmpty())
-            settings.setValue(QStringLiteral("postgresql/password"), nasConfiguracoes == u"@" ? senha_ : nasConfiguracoes);
+            settings.setValue(QStringLiteral("postgresql/password"),
+                              nasConfiguracoes == u"@" ? senha_ : nasConfiguracoes);
         const QString pgpass = dir.filePath(QStringLiteral("pgpass"));
         if (arquivoLibpq) {
             QFile f(pgpass);
@@ -76,7 +79,11 @@ private slots:
         try {
             BaseAberta aberta = Abre_Base_Dados(dir.path(), settings);
             QVERIFY(abre);
-            QCOMPARE(aberta.report->Consulta_Nomeada(QStringLiteral("SP_SENHA"), {{QStringLiteral("Pusuario"), QStringLiteral("ADMIN")}}).count(), 1);
+            QCOMPARE(aberta.report
+                         ->Consulta_Nomeada(QStringLiteral("SP_SENHA"),
+                                            {{QStringLiteral("Pusuario"), QStringLiteral("ADMIN")}})
+                         .count(),
+                     1);
         } catch (const DbError& e) {
             QVERIFY2(!abre, qPrintable(e.texto()));
             QVERIFY(!e.texto().contains(senha_));

@@ -10,8 +10,10 @@ namespace {
 
 Params material(const QString& saldo)
 {
-    return {{QStringLiteral("pdata"), QStringLiteral("22/12/2026")}, {QStringLiteral("pfunc"), 1},
-            {QStringLiteral("Pdescricao"), QStringLiteral("Luva")}, {QStringLiteral("pSaldo_Atual"), saldo}};
+    return {{QStringLiteral("pdata"), QStringLiteral("22/12/2026")},
+            {QStringLiteral("pfunc"), 1},
+            {QStringLiteral("Pdescricao"), QStringLiteral("Luva")},
+            {QStringLiteral("pSaldo_Atual"), saldo}};
 }
 
 } // namespace
@@ -24,11 +26,18 @@ class TstStock : public QObject {
     std::unique_ptr<Database> base_;
     QString cod_;
 
-    void passo(const QString& consulta, const Params& p) { base_->Consulta_Nomeada(consulta, p, Run::Action); }
+    void passo(const QString& consulta, const Params& p)
+    {
+        base_->Consulta_Nomeada(consulta, p, Run::Action);
+    }
     double saldo()
     {
-        return base_->Consulta_Nomeada(QStringLiteral("SP_MATERIAL_CONSULTA"), {{QStringLiteral("Pcod"), cod_}})
-            .first().value(u"Saldo_Atual").toDouble();
+        return base_
+            ->Consulta_Nomeada(QStringLiteral("SP_MATERIAL_CONSULTA"),
+                               {{QStringLiteral("Pcod"), cod_}})
+            .first()
+            .value(u"Saldo_Atual")
+            .toDouble();
     }
 
 private slots:
@@ -41,14 +50,18 @@ private slots:
         if (!base_)
             QSKIP("no PostgreSQL server in this run");
         passo(QStringLiteral("SP_INCLUI_PRODUTO"), material(QStringLiteral("10")));
-        cod_ = base_->Abre_Consulta(QStringLiteral("SELECT MAX(COD_MAT) AS c FROM produtos")).first().text(u"c");
-        const Params linha = {{QStringLiteral("PID"), 1}, {QStringLiteral("pCod_Mat_ID"), cod_},
+        cod_ = base_->Abre_Consulta(QStringLiteral("SELECT MAX(COD_MAT) AS c FROM produtos"))
+                   .first()
+                   .text(u"c");
+        const Params linha = {{QStringLiteral("PID"), 1},
+                              {QStringLiteral("pCod_Mat_ID"), cod_},
                               {QStringLiteral("pqtd"), QStringLiteral("3")}};
 
         // receipt +5, withdrawal -3, return +3, reopen -3, defective -1
-        passo(QStringLiteral("SP_Estoque_Entrada_INC"), {{QStringLiteral("pnota_fiscal"), QStringLiteral("1")},
-                                                         {QStringLiteral("PCod_produto"), cod_},
-                                                         {QStringLiteral("PQUANTIDADE"), QStringLiteral("5")}});
+        passo(QStringLiteral("SP_Estoque_Entrada_INC"),
+              {{QStringLiteral("pnota_fiscal"), QStringLiteral("1")},
+               {QStringLiteral("PCod_produto"), cod_},
+               {QStringLiteral("PQUANTIDADE"), QStringLiteral("5")}});
         Soma_Saldo(*base_, cod_, QStringLiteral("5"));
         passo(QStringLiteral("SP_Movimento_inc"), linha);
         Subtrai_Saldo(*base_, cod_, QStringLiteral("3"));
@@ -58,7 +71,8 @@ private slots:
         QCOMPARE(Saldos_Divergentes(*base_).count(), 0);
         passo(QStringLiteral("SP_MATERIAL_em_Aberto"), {linha[0], linha[1]});
         Subtrai_Saldo(*base_, cod_, QStringLiteral("3"));
-        passo(QStringLiteral("SP_INSERT_DEFEITO"), {{QStringLiteral("pCod_Mat_ID"), cod_}, {QStringLiteral("pstatus"), 1}});
+        passo(QStringLiteral("SP_INSERT_DEFEITO"),
+              {{QStringLiteral("pCod_Mat_ID"), cod_}, {QStringLiteral("pstatus"), 1}});
         Subtrai_Saldo(*base_, cod_, QStringLiteral("1"));
         QCOMPARE(saldo(), 11.0);
         QCOMPARE(Saldos_Divergentes(*base_).count(), 0);
@@ -69,16 +83,18 @@ private slots:
         altera.push_back({QStringLiteral("pcod_mat"), cod_});
         passo(QStringLiteral("SP_ATUALIZA_PRODUTO"), altera);
         Soma_Saldo(*base_, cod_, QStringLiteral("2,5"));
-        passo(QStringLiteral("SP_Estoque_Entrada_INC"), {{QStringLiteral("pnota_fiscal"), QStringLiteral("2")},
-                                                         {QStringLiteral("PCod_produto"), cod_},
-                                                         {QStringLiteral("PQUANTIDADE"), QStringLiteral("2,5")}});
+        passo(QStringLiteral("SP_Estoque_Entrada_INC"),
+              {{QStringLiteral("pnota_fiscal"), QStringLiteral("2")},
+               {QStringLiteral("PCod_produto"), cod_},
+               {QStringLiteral("PQUANTIDADE"), QStringLiteral("2,5")}});
         QCOMPARE(saldo(), 22.5);
         QCOMPARE(Saldos_Divergentes(*base_).count(), 0);
 
         // A line stored without its balance update is found.
-        passo(QStringLiteral("SP_Estoque_Entrada_INC"), {{QStringLiteral("pnota_fiscal"), QStringLiteral("3")},
-                                                         {QStringLiteral("PCod_produto"), cod_},
-                                                         {QStringLiteral("PQUANTIDADE"), QStringLiteral("4")}});
+        passo(QStringLiteral("SP_Estoque_Entrada_INC"),
+              {{QStringLiteral("pnota_fiscal"), QStringLiteral("3")},
+               {QStringLiteral("PCod_produto"), cod_},
+               {QStringLiteral("PQUANTIDADE"), QStringLiteral("4")}});
         const Rows d = Saldos_Divergentes(*base_);
         QCOMPARE(d.count(), 1);
         QCOMPARE(d.first().text(u"COD_MAT"), cod_);

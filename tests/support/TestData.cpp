@@ -42,7 +42,8 @@ QString Servidor_Postgres()
     if (!env.isEmpty())
         return env;
     // Written by the test fixture that starts the server, beside the test programs.
-    QFile f(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../pg-test/url")));
+    QFile f(
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../pg-test/url")));
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(f.readAll()).trimmed();

@@ -8,8 +8,8 @@
 // Fresh data files for tests: the full schema, the stored-query catalogue and the
 // first rows (ADMIN with code 1, password "admin"), in a file under folder.
 // Fast: the PBKDF2 iterations are kept low for tests.
-QString Cria_Base_Teste(const QString& folder, const QString& fileName = QStringLiteral("tarvo.mdb"),
-                        bool demo = false);
+QString Cria_Base_Teste(const QString& folder,
+                        const QString& fileName = QStringLiteral("tarvo.mdb"), bool demo = false);
 std::unique_ptr<Database> Abre_Base_Teste(const QString& path);
 
 // The PostgreSQL server of the test run, from TARVO_PG_URL (a server the test
