@@ -465,6 +465,18 @@ Rows Database::Consulta_Nomeada(const QString& nome, const Params& params, Run r
     return out;
 }
 
+QStringList Database::resultFields(const StoredQuery& query)
+{
+    const Rewritten r =
+        rewrite(QStringLiteral("SELECT * FROM (%1) AS campos WHERE 1 = 0").arg(query.sql),
+                *dialect_, [&](const QString& name) -> std::optional<ParamType> {
+                    if (const StoredParam* p = query.param(name))
+                        return p->type;
+                    return std::nullopt;
+                });
+    return run(r.sql, std::vector<QVariant>(size_t(r.names.size())), true).fields();
+}
+
 Rows Database::Abre_Consulta(const QString& sql, const Params& binds)
 {
     const Rewritten r =

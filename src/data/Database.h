@@ -56,6 +56,8 @@ public:
     void Executa(const QString& sql, const Params& binds = {});
 
     bool hasStoredQuery(const QString& nome);
+    // The names of the fields a row query returns (it is run for no rows). Throws DbError.
+    QStringList resultFields(const StoredQuery& query);
     Catalogue& catalogue();
 
     // Transactions nest: only the outermost begin/commit reach the engine.

@@ -30,6 +30,25 @@ QString paramNames(const std::vector<StoredParam>& params)
     return names.join(QStringLiteral(", "));
 }
 
+// The result fields the program reads must come back under the same names.
+QStringList camposDiferentes(Database& base, const StoredQuery& doArquivo,
+                             const StoredQuery& esperada)
+{
+    try {
+        QStringList faltam;
+        const QStringList tem = base.resultFields(doArquivo);
+        for (const QString& campo : base.resultFields(esperada))
+            if (!tem.contains(campo, Qt::CaseInsensitive))
+                faltam << campo;
+        if (faltam.isEmpty())
+            return {};
+        return {QStringLiteral("consulta %1: não devolve o campo %2")
+                    .arg(doArquivo.name, faltam.join(QStringLiteral(", ")))};
+    } catch (const DbError& e) {
+        return {QStringLiteral("consulta %1: %2").arg(doArquivo.name, e.texto())};
+    }
+}
+
 } // namespace
 
 QStringList Schema::comandos(const QString& script)
@@ -166,10 +185,14 @@ QStringList Schema::confere(Database& base)
                 const StoredParam* achado = q->param(p.name);
                 iguais = iguais && achado && achado->type == p.type;
             }
-            if (!iguais)
+            if (!iguais) {
                 problemas << QStringLiteral("consulta %1: parâmetros (%2), esperados (%3)")
                                  .arg(esperada.name, paramNames(q->params),
                                       paramNames(esperada.params));
+                continue;
+            }
+            if (!q->action)
+                problemas << camposDiferentes(base, *q, esperada);
         }
     } catch (const DbError& e) {
         problemas << QStringLiteral("catálogo de consultas: %1").arg(e.texto());

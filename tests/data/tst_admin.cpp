@@ -132,6 +132,17 @@ private slots:
                 << "UPDATE tarvo_consultas SET parametros = 'pcod_mat int' WHERE nome = "
                    "'SP_ATUALIZA_SALDO_ESTOQUE_+'"
                 << "SP_ATUALIZA_SALDO_ESTOQUE_+";
+            QTest::addRow("%s result field renamed", qPrintable(e))
+                << e
+                << "UPDATE tarvo_consultas SET texto = REPLACE(texto, 'Saldo_Atual,', 'Saldo_Atual "
+                   "AS saldo,') "
+                   "WHERE nome = 'SP_MATERIAL_CONSULTA'"
+                << "campo Saldo_Atual";
+            QTest::addRow("%s query text broken", qPrintable(e))
+                << e
+                << "UPDATE tarvo_consultas SET texto = 'SELECT x FROM nada' WHERE nome = "
+                   "'SP_Select_Func'"
+                << "SP_Select_Func";
             QTest::addRow("%s counters row gone", qPrintable(e)) << e << "DELETE FROM contadores"
                                                                  << "contadores";
         }
@@ -150,7 +161,7 @@ private slots:
         QCOMPARE(k.codigo, 1);
         const QStringList problemas = k.out.split(u'\n').filter(QStringLiteral("PROBLEMA"));
         QCOMPARE(problemas.size(), 1);
-        QVERIFY2(problemas.first().contains(relatado), qPrintable(k.out));
+        QVERIFY2(problemas.first().contains(relatado, Qt::CaseInsensitive), qPrintable(k.out));
     }
 
     void demonstracao_data() { addEngineRows(); }
