@@ -3,12 +3,57 @@
 #include "data/Database.h"
 #include "data/Numbering.h"
 
+#include <QCoreApplication>
+#include <QProcess>
 #include <QtTest>
 #include <algorithm>
-#include <thread>
+#include <cstdio>
+#include <memory>
+#include <vector>
 
-// Several workstations drawing document numbers at the same moment, each on its own
-// connection: no number is handed out twice and the counter ends at the last one.
+// Several workstations drawing document numbers at the same moment, each a separate
+// process with its own connection: no number is handed out twice, none is lost, and
+// the counter ends at the last one.
+
+namespace {
+
+constexpr int Estacoes = 8;
+constexpr int Documentos = 200;
+constexpr char ArgEstacao[] = "--estacao";
+
+// One workstation (this program re-run with ArgEstacao): opens its connection, says
+// "pronto", waits for the start line on stdin, then saves `quantos` documents of one
+// kind, each its number and one line in one transaction, and prints every number drawn.
+int estacao(const QString& alvo, Documento documento, const QString& insere, const QString& numero,
+            int quantos)
+{
+    try {
+        auto base = Database::open(alvo);
+        std::fputs("pronto\n", stdout);
+        std::fflush(stdout);
+        char linha[16];
+        if (!std::fgets(linha, sizeof linha, stdin))
+            return 2;
+        std::vector<int> sorteados;
+        sorteados.reserve(size_t(quantos));
+        for (int d = 0; d < quantos; ++d) {
+            Transaction t(*base);
+            const int n = Proximo_Numero(*base, documento);
+            base->Consulta_Nomeada(insere, {{numero, QString::number(n)}}, Run::Action);
+            t.commit();
+            sorteados.push_back(n);
+        }
+        for (int n : sorteados)
+            std::printf("%d\n", n);
+        return 0;
+    } catch (const DbError& err) {
+        std::fprintf(stderr, "%s\n", qPrintable(err.texto()));
+        return 1;
+    }
+}
+
+} // namespace
+
 class TstConcurrency : public QObject {
     Q_OBJECT
 
@@ -20,19 +65,23 @@ private slots:
         QTest::addColumn<QString>("insere"); // the line query of that document
         QTest::addColumn<QString>("numero"); // its number parameter
         QTest::addColumn<QString>("contador");
+        QTest::addColumn<QString>("linhas"); // counts the distinct numbers saved, as n
         for (const QString& e : {QStringLiteral("sqlite"), QStringLiteral("postgres")}) {
-            QTest::addRow("%s request", qPrintable(e))
-                << e << int(Documento::Solicitacao) << "SP_solicitacao_inc"
-                << "PID"
-                << "ProximoNumerosolicitacao";
             QTest::addRow("%s invoice", qPrintable(e))
                 << e << int(Documento::NotaFiscal) << "SP_Estoque_Entrada_INC"
                 << "pnota_fiscal"
-                << "ProximoNumeronotafiscal";
+                << "ProximoNumeronotafiscal"
+                << "SELECT count(DISTINCT nota_fiscal) AS n FROM estoque_entrada";
+            QTest::addRow("%s request", qPrintable(e))
+                << e << int(Documento::Solicitacao) << "SP_solicitacao_inc"
+                << "PID"
+                << "ProximoNumerosolicitacao"
+                << "SELECT count(DISTINCT id) AS n FROM solicitacao";
             QTest::addRow("%s order", qPrintable(e))
                 << e << int(Documento::Pedido) << "SP_pedido_compra_INC"
                 << "ppedido"
-                << "ProximoNumeroPedido";
+                << "ProximoNumeroPedido"
+                << "SELECT count(DISTINCT Pedido) AS n FROM Pedidos_Compra";
         }
     }
     void numerosNuncaRepetem()
@@ -42,46 +91,74 @@ private slots:
         QFETCH(QString, insere);
         QFETCH(QString, numero);
         QFETCH(QString, contador);
+        QFETCH(QString, linhas);
         QTemporaryDir dir;
         const QString alvo = novoAlvo(engine, dir);
         if (alvo.isEmpty())
             QSKIP("no PostgreSQL server in this run");
-        constexpr int Estacoes = 4;
-        constexpr int Documentos = 25;
-        std::vector<std::vector<int>> sorteados(Estacoes);
-        std::vector<QString> erros(Estacoes);
-        std::vector<std::thread> estacoes;
+
+        std::vector<std::unique_ptr<QProcess>> estacoes;
         for (int e = 0; e < Estacoes; ++e) {
-            estacoes.emplace_back([&, e] {
-                try {
-                    auto base = Database::open(alvo); // a connection lives in its own thread
-                    for (int d = 0; d < Documentos; ++d) {
-                        Transaction t(*base);
-                        const int n = Proximo_Numero(*base, Documento(documento));
-                        base->Consulta_Nomeada(insere, {{numero, QString::number(n)}}, Run::Action);
-                        t.commit();
-                        sorteados[size_t(e)].push_back(n);
-                    }
-                } catch (const DbError& err) {
-                    erros[size_t(e)] = err.texto();
-                }
-            });
+            auto p = std::make_unique<QProcess>();
+            p->setProcessChannelMode(QProcess::SeparateChannels);
+            p->start(QCoreApplication::applicationFilePath(),
+                     {QString::fromLatin1(ArgEstacao), alvo, QString::number(documento), insere,
+                      numero, QString::number(Documentos)});
+            QVERIFY2(p->waitForStarted(10000), qPrintable(p->errorString()));
+            estacoes.push_back(std::move(p));
         }
-        for (std::thread& t : estacoes)
-            t.join();
-        for (const QString& e : erros)
-            QVERIFY2(e.isEmpty(), qPrintable(e));
+        // Every workstation is connected before any draws, so the draws really overlap.
+        for (auto& p : estacoes) {
+            while (!p->canReadLine() && p->state() == QProcess::Running)
+                p->waitForReadyRead(10000);
+            QCOMPARE(p->readLine(), QByteArray("pronto\n"));
+        }
+        for (auto& p : estacoes) {
+            p->write("go\n");
+            p->closeWriteChannel();
+        }
         std::vector<int> todos;
-        for (const auto& s : sorteados)
-            todos.insert(todos.end(), s.begin(), s.end());
+        for (auto& p : estacoes) {
+            QVERIFY(p->waitForFinished(60000));
+            QVERIFY2(p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0,
+                     p->readAllStandardError().constData());
+            const QList<QByteArray> saida = p->readAllStandardOutput().split('\n');
+            int desta = 0;
+            for (const QByteArray& l : saida) {
+                if (l.isEmpty())
+                    continue;
+                bool ok = false;
+                todos.push_back(l.toInt(&ok));
+                QVERIFY2(ok, l.constData());
+                ++desta;
+            }
+            QCOMPARE(desta, Documentos);
+        }
+        // Advance, then read, from zero: exactly 1 .. N, each once.
         std::sort(todos.begin(), todos.end());
-        QCOMPARE(int(todos.size()), Estacoes * Documentos);
-        QVERIFY(std::adjacent_find(todos.begin(), todos.end()) == todos.end());
+        std::vector<int> esperados(size_t(Estacoes * Documentos));
+        for (size_t i = 0; i < esperados.size(); ++i)
+            esperados[i] = int(i) + 1;
+        QVERIFY(todos == esperados);
+
         auto base = Database::open(alvo);
         const Rows r = base->Consulta_Nomeada(QStringLiteral("SP_PROX_Numero_CONSULTA"));
         QCOMPARE(r.first().value(contador).toInt(), Estacoes * Documentos);
+        // Every document's line was committed with its number.
+        QCOMPARE(base->Abre_Consulta(linhas).first().value(u"n").toInt(), Estacoes * Documentos);
     }
 };
 
-QTEST_GUILESS_MAIN(TstConcurrency)
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc == 7 && qstrcmp(argv[1], ArgEstacao) == 0)
+        return estacao(QString::fromLocal8Bit(argv[2]), Documento(QByteArray(argv[3]).toInt()),
+                       QString::fromLocal8Bit(argv[4]), QString::fromLocal8Bit(argv[5]),
+                       QByteArray(argv[6]).toInt());
+    TstConcurrency tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
+
 #include "tst_concurrency.moc"
