@@ -1,6 +1,7 @@
 #include "registries/Frm_Categoria.h"
 #include "ui_Frm_Categoria.h"
 
+#include "registries/FixedWindow.h"
 #include "registries/RegistryGrid.h"
 #include "shell/Fucoes.h"
 #include "shell/KeyPreview.h"
@@ -32,6 +33,7 @@ Frm_Categoria::Frm_Categoria(Variaveis& ctx, QWidget* parent)
     connect(ui->grid1, &Grid::Click, this, &Frm_Categoria::Clique_Grid);
 
     Limpa_Form(this);
+    Fixa_Janela(*this);
     Centraliza_Form(this);
     Protegido(ctx_, [this] { Monta_Grid(); });
 }

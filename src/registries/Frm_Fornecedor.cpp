@@ -73,6 +73,7 @@ Frm_Fornecedor::Frm_Fornecedor(Variaveis& ctx, QWidget* parent)
     }
     ui->CboUF->installEventFilter(this);
     ui->Txtobs->installEventFilter(this);
+    ui->Txtobs->setTabChangesFocus(true);
     ui->Grid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Preenche_Grid_Produtos(Rows()); // the headers, before any supplier is loaded
 
@@ -92,6 +93,8 @@ Frm_Fornecedor::Frm_Fornecedor(Variaveis& ctx, QWidget* parent)
     connect(ui->SSTab1, &QTabWidget::currentChanged, this, &Frm_Fornecedor::Troca_Aba);
 
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+    // The tab bar comes first in the tab order; the user starts with the company name.
+    ui->Txt_Razao->textBox()->setFocus(Qt::OtherFocusReason);
     Centraliza_Form(this);
     Protegido(ctx_, [this] { Carrega_Estados(); });
 }

@@ -2,6 +2,7 @@
 #include "ui_Frm_Func.h"
 
 #include "data/Formats.h"
+#include "registries/FixedWindow.h"
 #include "registries/RegistryGrid.h"
 #include "registries/WaitCursor.h"
 #include "shell/FieldLeft.h"
@@ -45,6 +46,7 @@ Frm_Func::Frm_Func(Variaveis& ctx, QWidget* parent)
     connect(ui->grid1, &Grid::SelChange, this, &Frm_Func::Seleciona_Linha);
     connect(ui->grid1, &Grid::DblClick, this, &Frm_Func::CMD_ORDENA_Click);
 
+    Fixa_Janela(*this);
     Centraliza_Form(this);
     Protegido(ctx_, [this] { Monta_Grid(); });
 }

@@ -2,6 +2,7 @@
 #include "ui_Frm_Pesquisa.h"
 
 #include "data/Lookups.h"
+#include "registries/FixedWindow.h"
 #include "registries/SearchOrigin.h"
 #include "shell/FieldLeft.h"
 #include "shell/Fucoes.h"
@@ -23,13 +24,15 @@ Frm_Pesquisa::Frm_Pesquisa(Variaveis& ctx, QWidget* parent)
 {
     ui->setupUi(this);
     setObjectName(QStringLiteral("Frm_Pesquisa"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     ui->BT_Localiza->setRole(PictureButton::Pesquisar);
     ui->BT_Localiza->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     ui->BT_cancelar->setRole(PictureButton::Cancelar);
     ui->BT_Sair->setRole(PictureButton::Sair);
     ui->msgrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // White through the palette, which the focus highlight changes (a style sheet would hide it).
+    QPalette branco = ui->txtnome->palette();
+    branco.setColor(QPalette::Base, Branco);
+    ui->txtnome->setPalette(branco);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -50,6 +53,7 @@ Frm_Pesquisa::Frm_Pesquisa(Variaveis& ctx, QWidget* parent)
     connect(ui->msgrid, &Grid::DblClick, this, &Frm_Pesquisa::Escolhe);
 
     Configura_Grid();
+    Fixa_Janela(*this);
     Centraliza_Form(this);
     Timer1->start();
 }

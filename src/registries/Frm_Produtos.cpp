@@ -2,6 +2,7 @@
 #include "ui_Frm_Produtos.h"
 
 #include "data/Formats.h"
+#include "registries/FixedWindow.h"
 #include "registries/Frm_Categoria.h"
 #include "registries/Frm_Pesquisa.h"
 #include "registries/RegistryGrid.h"
@@ -94,6 +95,10 @@ Frm_Produtos::Frm_Produtos(Variaveis& ctx, QWidget* parent)
     ui->TxtCodigo->textBox()->installEventFilter(this);
     for (QWidget* w : std::initializer_list<QWidget*>{ui->Txtobs, ui->CboUnidade, ui->cbocategoria})
         w->installEventFilter(this);
+    ui->Txtobs->setTabChangesFocus(true);
+    // The tab bar comes first in the tab order; the user starts with the code (or, while
+    // Pula_Codigo is set, with the description, which the code field passes the focus on to).
+    ui->TxtCodigo->textBox()->setFocus(Qt::OtherFocusReason);
 
     connect(ui->BT_Localiza, &QToolButton::clicked, this, &Frm_Produtos::Pesquisa);
     connect(ui->BT_salvar, &QToolButton::clicked, this, &Frm_Produtos::Salva);
@@ -102,6 +107,7 @@ Frm_Produtos::Frm_Produtos(Variaveis& ctx, QWidget* parent)
     connect(ui->Bt_Incluir, &QToolButton::clicked, this, &Frm_Produtos::Inclui_Categoria);
     connect(ui->SSTab1, &QTabWidget::currentChanged, this, &Frm_Produtos::Troca_Aba);
 
+    Fixa_Janela(*this);
     Centraliza_Form(this);
     Protegido(ctx_, [this] {
         Carrega_Categorias();

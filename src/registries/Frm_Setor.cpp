@@ -2,6 +2,7 @@
 #include "ui_Frm_Setor.h"
 
 #include "data/Formats.h"
+#include "registries/FixedWindow.h"
 #include "registries/RegistryGrid.h"
 #include "registries/WaitCursor.h"
 #include "shell/Fucoes.h"
@@ -31,6 +32,7 @@ Frm_Setor::Frm_Setor(Variaveis& ctx, QWidget* parent)
     connect(ui->grid1, &Grid::Click, this, &Frm_Setor::Clique_Grid);
     connect(ui->grid1, &Grid::MouseDown, this, [this](int botao, int x, int) { Ordena(botao, x); });
 
+    Fixa_Janela(*this);
     Centraliza_Form(this);
     Protegido(ctx_, [this] { Monta_Grid(); });
 }

@@ -1,6 +1,7 @@
 #include "registries/Frm_Unidade.h"
 #include "ui_Frm_Unidade.h"
 
+#include "registries/FixedWindow.h"
 #include "registries/RegistryGrid.h"
 #include "shell/Fucoes.h"
 #include "shell/KeyPreview.h"
@@ -34,6 +35,7 @@ Frm_Unidade::Frm_Unidade(Variaveis& ctx, QWidget* parent)
     connect(ui->grid1, &Grid::Click, this, &Frm_Unidade::Clique_Grid);
 
     Limpa_Form(this);
+    Fixa_Janela(*this);
     Centraliza_Form(this);
     Protegido(ctx_, [this] { Monta_Grid(); });
 }

@@ -1,0 +1,146 @@
+// The registry windows as a keyboard user meets them: their border, where the
+// focus starts, and how the focus moves through the multi-line notes.
+#include "RegistryTest.h"
+
+#include "registries/Frm_Categoria.h"
+#include "registries/Frm_Fornecedor.h"
+#include "registries/Frm_Func.h"
+#include "registries/Frm_Pesquisa.h"
+#include "registries/Frm_Produtos.h"
+#include "registries/Frm_Setor.h"
+#include "registries/Frm_Unidade.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+
+namespace {
+
+std::unique_ptr<QDialog> Cria(const QString& nome, Variaveis& ctx)
+{
+    if (nome == u"Frm_Categoria")
+        return std::make_unique<Frm_Categoria>(ctx);
+    if (nome == u"Frm_Unidade")
+        return std::make_unique<Frm_Unidade>(ctx);
+    if (nome == u"Frm_Func")
+        return std::make_unique<Frm_Func>(ctx);
+    if (nome == u"Frm_Setor")
+        return std::make_unique<Frm_Setor>(ctx);
+    if (nome == u"Frm_Produtos")
+        return std::make_unique<Frm_Produtos>(ctx);
+    if (nome == u"Frm_Fornecedor")
+        return std::make_unique<Frm_Fornecedor>(ctx);
+    ctx.Origem_Pesquisa = 2;
+    return std::make_unique<Frm_Pesquisa>(ctx);
+}
+
+} // namespace
+
+class TestJanelas : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestContext> t;
+
+private slots:
+    void init()
+    {
+        t = std::make_unique<TestContext>();
+        t->withDatabase();
+    }
+    void cleanup() { t.reset(); }
+
+    void borda_fixa_data()
+    {
+        QTest::addColumn<QString>("tela");
+        for (const char* nome : {"Frm_Categoria", "Frm_Unidade", "Frm_Func", "Frm_Setor",
+                                 "Frm_Produtos", "Frm_Fornecedor", "Frm_Pesquisa"})
+            QTest::newRow(nome) << QString::fromLatin1(nome);
+    }
+    // A resizable window gets a resize strip along its bottom border from the window
+    // manager; these screens keep the size they were drawn with, and every control fits.
+    void borda_fixa()
+    {
+        QFETCH(QString, tela);
+        const std::unique_ptr<QDialog> janela = Cria(tela, t->ctx);
+        QVERIFY(Mostra(*janela));
+        QCOMPARE(janela->minimumSize(), janela->maximumSize());
+        QCOMPARE(janela->size(), janela->minimumSize());
+        QVERIFY(!(janela->windowFlags() & Qt::WindowMaximizeButtonHint));
+        QVERIFY(!(janela->windowFlags() & Qt::WindowMinimizeButtonHint));
+        const QRect area = janela->rect();
+        for (QWidget* w : janela->findChildren<QWidget*>()) {
+            if (!w->isVisibleTo(janela.get()) || w->isWindow())
+                continue;
+            const QRect r(w->mapTo(janela.get(), QPoint(0, 0)), w->size());
+            QVERIFY2(area.contains(r), qPrintable(w->objectName()));
+        }
+    }
+
+    void foco_inicial_data()
+    {
+        QTest::addColumn<QString>("tela");
+        QTest::addColumn<bool>("pulaCodigo");
+        QTest::addColumn<QString>("campo");
+        QTest::newRow("materials: the code") << "Frm_Produtos" << false << "TxtCodigo";
+        QTest::newRow("materials for a movement: the description")
+            << "Frm_Produtos" << true << "Txt_Descricao";
+        QTest::newRow("suppliers: the company name") << "Frm_Fornecedor" << false << "Txt_Razao";
+    }
+    // The tabbed screens put the focus in their first field, not on the tab bar, so that
+    // what the user types at once lands there.
+    void foco_inicial()
+    {
+        QFETCH(QString, tela);
+        QFETCH(bool, pulaCodigo);
+        QFETCH(QString, campo);
+        t->ctx.Pula_Codigo = pulaCodigo;
+        const std::unique_ptr<QDialog> janela = Cria(tela, t->ctx);
+        QVERIFY(Mostra(*janela));
+        QCOMPARE(QApplication::focusWidget(), Caixa(Controle(*janela, campo)));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("12"));
+        QCOMPARE(Controle<Rotex_Text>(*janela, campo)->Text(), QStringLiteral("12"));
+    }
+
+    void tab_nas_observacoes_data()
+    {
+        QTest::addColumn<QString>("tela");
+        QTest::newRow("materials") << "Frm_Produtos";
+        QTest::newRow("suppliers") << "Frm_Fornecedor";
+    }
+    // Tab leaves the notes for the next control, as in every other field, instead of
+    // writing a tab character into them.
+    void tab_nas_observacoes()
+    {
+        QFETCH(QString, tela);
+        const std::unique_ptr<QDialog> janela = Cria(tela, t->ctx);
+        QVERIFY(Mostra(*janela));
+        auto* obs = Controle<QPlainTextEdit>(*janela, QStringLiteral("Txtobs"));
+        auto* abas = Controle<QTabWidget>(*janela, QStringLiteral("SSTab1"));
+        for (int i = 0; i < abas->count(); ++i)
+            if (abas->widget(i)->isAncestorOf(obs))
+                abas->setCurrentIndex(i);
+        obs->setFocus(Qt::TabFocusReason);
+        QVERIFY(obs->hasFocus());
+        QTest::keyClicks(obs, QStringLiteral("fragil"));
+        QTest::keyClick(obs, Qt::Key_Tab);
+        QCOMPARE(obs->toPlainText(), QStringLiteral("fragil"));
+        QVERIFY(!obs->hasFocus());
+    }
+
+    // The search name box shows the light-yellow focus colour while it has the focus.
+    void nome_da_pesquisa_destacado()
+    {
+        const std::unique_ptr<QDialog> janela = Cria(QStringLiteral("Frm_Pesquisa"), t->ctx);
+        QVERIFY(Mostra(*janela));
+        auto* nome = Controle<QLineEdit>(*janela, QStringLiteral("txtnome"));
+        nome->setFocus(Qt::TabFocusReason);
+        QVERIFY(nome->hasFocus());
+        const QPoint meio(nome->width() - 6, nome->height() / 2);
+        QCOMPARE(nome->grab().toImage().pixelColor(meio), QColor(255, 255, 128));
+        Controle(*janela, QStringLiteral("msgrid"))->setFocus(Qt::TabFocusReason);
+        QCOMPARE(nome->grab().toImage().pixelColor(meio), QColor(255, 255, 255));
+    }
+};
+
+QTEST_MAIN(TestJanelas)
+#include "tst_janelas.moc"
