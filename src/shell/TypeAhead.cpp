@@ -20,6 +20,15 @@ int Posicao_Caret(const QLineEdit* box)
     return box->hasSelectedText() ? box->selectionStart() : box->cursorPosition();
 }
 
+// Plain ASCII folds to its upper case; the full folding is only needed beyond it
+// and costs most of the indexing of a long list.
+QString Chave(QStringView texto)
+{
+    const bool ascii =
+        std::all_of(texto.begin(), texto.end(), [](QChar c) { return c.unicode() < 0x80; });
+    return ascii ? texto.toString().toUpper() : Dialect::searchKey(texto);
+}
+
 } // namespace
 
 void TypeAhead::setEntries(const QStringList& entries)
@@ -32,6 +41,11 @@ void TypeAhead::follow(const QStringList& entries)
 {
     if (entries.isSharedWith(entries_) && entries.size() == entries_.size())
         return;
+    // Read again after a line was added, the list is most often the same.
+    if (entries == entries_) {
+        entries_ = entries;
+        return;
+    }
     setEntries(entries);
 }
 
@@ -41,7 +55,7 @@ void TypeAhead::build()
     std::vector<QString> folded;
     folded.reserve(size_t(n));
     for (const QString& e : entries_)
-        folded.push_back(Dialect::searchKey(e));
+        folded.push_back(Chave(e));
 
     std::vector<int> order(static_cast<size_t>(n));
     std::iota(order.begin(), order.end(), 0);
@@ -80,9 +94,10 @@ int TypeAhead::find(QStringView prefix) const
 {
     if (keys_.empty())
         return -1;
-    const QString key = Dialect::searchKey(prefix);
-    const auto first = std::lower_bound(keys_.begin(), keys_.end(), key,
-                                        [](const QString& k, const QString& p) { return k.compare(p) < 0; });
+    const QString key = Chave(prefix);
+    const auto first =
+        std::lower_bound(keys_.begin(), keys_.end(), key,
+                         [](const QString& k, const QString& p) { return k.compare(p) < 0; });
     // Keys that begin with the prefix sort together, right from the lower bound.
     const auto last = std::partition_point(first, keys_.end(),
                                            [&key](const QString& k) { return k.startsWith(key); });

@@ -20,8 +20,10 @@ public:
     explicit TypeAhead(const QStringList& entries) { setEntries(entries); }
 
     void setEntries(const QStringList& entries);
-    // Indexes the list again only when it is not the one indexed last (the list
-    // is kept shared, so any change to the caller's list shows as a new list).
+    // Indexes the list again only when it differs from the one indexed last (the
+    // list is kept shared, so an unchanged list costs nothing and a list read again
+    // with the same texts costs one comparison). Call it right after the list is
+    // read, so that a long list is not indexed at the next keystroke.
     void follow(const QStringList& entries);
     const QStringList& entries() const { return entries_; }
 
@@ -51,7 +53,7 @@ private:
     int leastPosition(int from, int to) const;
 
     QStringList entries_;
-    std::vector<QString> keys_;   // folded entries, sorted
-    std::vector<int> positions_;  // list position of each sorted key
-    std::vector<int> tree_;       // min-tree over positions_ (leaves at size())
+    std::vector<QString> keys_;  // folded entries, sorted
+    std::vector<int> positions_; // list position of each sorted key
+    std::vector<int> tree_;      // min-tree over positions_ (leaves at size())
 };

@@ -42,6 +42,7 @@ private slots:
     void find_data();
     void find();
     void findAgreesWithScanningTheList();
+    void followSeesTheListChange();
     void completaWhileTyping_data();
     void completaWhileTyping();
     void completaDireto_data();
@@ -113,6 +114,30 @@ void TestTypeAhead::findAgreesWithScanningTheList()
     QCOMPARE(ta.find(QStringLiteral("aaaaaaa")), -1);
 }
 
+// The caller's list is changed in place, read again with the same texts, replaced.
+void TestTypeAhead::followSeesTheListChange()
+{
+    QStringList lista = Materiais;
+    TypeAhead ta;
+    ta.follow(lista);
+    QCOMPARE(ta.find(u"arr"), 2);
+
+    lista[2] = QStringLiteral("ZINCO EM PÓ");
+    ta.follow(lista);
+    QCOMPARE(ta.find(u"arr"), -1);
+    QCOMPARE(ta.find(u"zinco em po"), 2);
+
+    QStringList lida;
+    for (const QString& e : lista)
+        lida << QString(e.constData(), e.size());
+    ta.follow(lida);
+    QCOMPARE(ta.find(u"zin"), 2);
+    lida.removeAt(1);
+    ta.follow(lida);
+    QCOMPARE(ta.find(u"zin"), 1);
+    QCOMPARE(ta.entries(), lida);
+}
+
 void TestTypeAhead::completaWhileTyping_data()
 {
     QTest::addColumn<QStringList>("lista");
@@ -121,19 +146,24 @@ void TestTypeAhead::completaWhileTyping_data()
     QTest::addColumn<QString>("texto");
     QTest::addColumn<QString>("selecionado");
 
-    QTest::newRow("AD: ADMIN, last three selected") << Usuarios << "AD" << 0 << "ADMIN" << "MIN";
-    QTest::newRow("ADR: ADRIANA") << Usuarios << "ADR" << 0 << "ADRIANA" << "IANA";
+    QTest::newRow("AD: ADMIN, last three selected") << Usuarios << "AD" << 0 << "ADMIN"
+                                                    << "MIN";
+    QTest::newRow("ADR: ADRIANA") << Usuarios << "ADR" << 0 << "ADRIANA"
+                                  << "IANA";
     QTest::newRow("lower case shows the entry as stored") << Usuarios << "c" << 0 << "CARLOS"
                                                           << "ARLOS";
     QTest::newRow("first in list order") << Materiais << "par" << 0 << "PARAFUSO SEXTAVADO 3/8"
                                          << "AFUSO SEXTAVADO 3/8";
-    QTest::newRow("typing over the completion") << Materiais << "parafuso 1" << 0
-                                                << "PARAFUSO 1/4" << "/4";
+    QTest::newRow("typing over the completion") << Materiais << "parafuso 1" << 0 << "PARAFUSO 1/4"
+                                                << "/4";
     QTest::newRow("accents folded") << Materiais << "acucar c" << 0 << "AÇÚCAR CRISTAL"
                                     << "RISTAL";
-    QTest::newRow("no match keeps the text") << Materiais << "parx" << 0 << "PARx" << "";
-    QTest::newRow("Backspace does not complete") << Usuarios << "AD" << 1 << "AD" << "";
-    QTest::newRow("two Backspaces") << Usuarios << "AD" << 2 << "A" << "";
+    QTest::newRow("no match keeps the text") << Materiais << "parx" << 0 << "PARx"
+                                             << "";
+    QTest::newRow("Backspace does not complete") << Usuarios << "AD" << 1 << "AD"
+                                                 << "";
+    QTest::newRow("two Backspaces") << Usuarios << "AD" << 2 << "A"
+                                    << "";
 }
 
 void TestTypeAhead::completaWhileTyping()
@@ -147,7 +177,8 @@ void TestTypeAhead::completaWhileTyping()
     const TypeAhead ta(lista);
     bool apagando = false;
     QLineEdit box;
-    connect(&box, &QLineEdit::textEdited, &box, [&](const QString&) { ta.Completa(&box, apagando); });
+    connect(&box, &QLineEdit::textEdited, &box,
+            [&](const QString&) { ta.Completa(&box, apagando); });
     Digita(&box, teclas, apagando);
     for (int i = 0; i < apagar; ++i) {
         apagando = true;
@@ -172,14 +203,14 @@ void TestTypeAhead::completaDireto_data()
     QTest::addColumn<int>("inicio");
     QTest::addColumn<int>("tamanho");
 
-    QTest::newRow("completes from the caret") << Usuarios << "ad" << 2 << false << true << "ADMIN"
-                                              << 2 << 3;
+    QTest::newRow("completes from the caret")
+        << Usuarios << "ad" << 2 << false << true << "ADMIN" << 2 << 3;
     QTest::newRow("caret inside the text: selection from the caret")
         << Usuarios << "ad" << 1 << false << true << "ADMIN" << 1 << 4;
-    QTest::newRow("Apagando: nothing changes") << Usuarios << "ad" << 2 << true << false << "ad"
-                                               << -1 << 0;
-    QTest::newRow("emptied field stays empty") << Usuarios << "" << 0 << false << true << ""
-                                               << -1 << 0;
+    QTest::newRow("Apagando: nothing changes")
+        << Usuarios << "ad" << 2 << true << false << "ad" << -1 << 0;
+    QTest::newRow("emptied field stays empty")
+        << Usuarios << "" << 0 << false << true << "" << -1 << 0;
     QTest::newRow("no match") << Usuarios << "adx" << 3 << false << false << "adx" << -1 << 0;
     QTest::newRow("empty list") << QStringList() << "" << 0 << false << false << "" << -1 << 0;
 }
@@ -212,17 +243,23 @@ void TestTypeAhead::apagaOnRotexText_data()
     QTest::addColumn<QString>("selecionado");
 
     QTest::newRow("Backspace over the completion also drops the letter before it")
-        << "par" << false << int(Qt::Key_Backspace) << "PA" << "";
+        << "par" << false << int(Qt::Key_Backspace) << "PA"
+        << "";
     QTest::newRow("Delete over the completion empties the field")
-        << "par" << false << int(Qt::Key_Delete) << "" << "";
+        << "par" << false << int(Qt::Key_Delete) << ""
+        << "";
     QTest::newRow("Backspace with no selection is normal and does not complete")
-        << "parx" << false << int(Qt::Key_Backspace) << "PAR" << "";
-    QTest::newRow("Delete with no selection is normal") << "parx" << false << int(Qt::Key_Delete)
-                                                        << "PARx" << "";
+        << "parx" << false << int(Qt::Key_Backspace) << "PAR"
+        << "";
+    QTest::newRow("Delete with no selection is normal")
+        << "parx" << false << int(Qt::Key_Delete) << "PARx"
+        << "";
     QTest::newRow("Backspace over a selection from the start deletes it")
-        << "par" << true << int(Qt::Key_Backspace) << "" << "";
+        << "par" << true << int(Qt::Key_Backspace) << ""
+        << "";
     QTest::newRow("Delete over a selection from the start deletes it")
-        << "par" << true << int(Qt::Key_Delete) << "" << "";
+        << "par" << true << int(Qt::Key_Delete) << ""
+        << "";
 }
 
 void TestTypeAhead::apagaOnRotexText()
@@ -266,7 +303,8 @@ void TestTypeAhead::descriptionsFromTheDatabase()
     QCOMPARE(t.ctx.Apagando, false);
 
     campo.setText(QString());
-    t.ctx.Base->Executa(QStringLiteral("INSERT INTO produtos (descricao) VALUES ('ARAME GALVANIZADO')"));
+    t.ctx.Base->Executa(
+        QStringLiteral("INSERT INTO produtos (descricao) VALUES ('ARAME GALVANIZADO')"));
     QTest::keyClicks(box, QStringLiteral("ara"));
     QCOMPARE(campo.Text(), QStringLiteral("ARa")); // the list was not read again yet
 
