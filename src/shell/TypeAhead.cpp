@@ -113,7 +113,7 @@ bool TypeAhead::Completa(QLineEdit* box, bool apagando) const
     const int i = find(box->text());
     if (i < 0)
         return false;
-    const QString& entry = entries_.at(i);
+    const QString entry = entries_.at(i); // a change handler may replace the list
     const int p = box->cursorPosition();
     // The box's change signal may bring us back here; the text is then already the entry.
     if (box->text() != entry)

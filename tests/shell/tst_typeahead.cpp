@@ -49,6 +49,8 @@ private slots:
     void completaDireto();
     void apagaOnRotexText_data();
     void apagaOnRotexText();
+    void rotexFieldCompletes_data();
+    void rotexFieldCompletes();
     void descriptionsFromTheDatabase();
 };
 
@@ -282,6 +284,44 @@ void TestTypeAhead::apagaOnRotexText()
     QCOMPARE(apagando, tecla == Qt::Key_Backspace);
     QCOMPARE(campo.Text(), texto);
     QCOMPARE(box->selectedText(), selecionado);
+}
+
+void TestTypeAhead::rotexFieldCompletes_data()
+{
+    QTest::addColumn<bool>("maiusculas");
+    QTest::addColumn<int>("limite");
+    QTest::addColumn<QString>("teclas");
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<QString>("selecionado");
+
+    QTest::newRow("plain field") << false << 50 << "ar"
+                                 << "ARRUELA LISA"
+                                 << "RUELA LISA";
+    QTest::newRow("upper-case field") << true << 50 << "ar"
+                                      << "ARRUELA LISA"
+                                      << "RUELA LISA";
+    QTest::newRow("entry longer than the field's limit is shown whole") << false << 12 << "par"
+                                                                        << "PARAFUSO SEXTAVADO 3/8"
+                                                                        << "AFUSO SEXTAVADO 3/8";
+}
+
+void TestTypeAhead::rotexFieldCompletes()
+{
+    QFETCH(bool, maiusculas);
+    QFETCH(int, limite);
+    QFETCH(QString, teclas);
+    QFETCH(QString, texto);
+    QFETCH(QString, selecionado);
+
+    TypeAhead ta;
+    bool apagando = false;
+    Rotex_Text campo;
+    campo.setUPTEXT(maiusculas);
+    campo.setMaxLength(limite);
+    TypeAhead::Liga(&campo, ta, Materiais, apagando);
+    QTest::keyClicks(campo.textBox(), teclas);
+    QCOMPARE(campo.Text(), texto);
+    QCOMPARE(campo.textBox()->selectedText(), selecionado);
 }
 
 // The list the movement screens search, read from a real data file, and indexed
