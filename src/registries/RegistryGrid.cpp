@@ -5,6 +5,21 @@
 #include <QPalette>
 #include <algorithm>
 
+namespace {
+
+// The given width, widened where the header would be cut off: the widths were drawn
+// for a smaller font than the desktop gives. Hidden columns stay hidden.
+int Largura_Legivel(const Grid& grid, const GridColumn& col)
+{
+    if (col.twips <= 0 || col.header.isEmpty())
+        return col.twips;
+    constexpr int margens = 10; // the cell's text margins and grid line, in pixels
+    const int precisa = grid.fontMetrics().horizontalAdvance(col.header) + margens;
+    return std::max(col.twips, Grid::toTwips(precisa));
+}
+
+} // namespace
+
 void Fill_Registry_Grid(Grid& grid, const std::vector<GridColumn>& columns, const Rows& rows,
                         int minRows)
 {
@@ -15,7 +30,7 @@ void Fill_Registry_Grid(Grid& grid, const std::vector<GridColumn>& columns, cons
     std::vector<int> index(size_t(cols), -1);
     for (int c = 0; c < cols; ++c) {
         const GridColumn& col = columns[size_t(c)];
-        grid.setColWidth(c, col.twips);
+        grid.setColWidth(c, Largura_Legivel(grid, col));
         grid.setColAlignment(c, col.align);
         grid.setTextMatrix(0, c, col.header);
         if (col.centredHeader)

@@ -7,7 +7,8 @@
 
 class Rows;
 
-// One column of a registry list: header, width in twips, the field it shows.
+// One column of a registry list: header, width in twips (widened when the header
+// would not fit), the field it shows.
 struct GridColumn {
     QString header;
     int twips = 0;

@@ -9,6 +9,7 @@
 #include "registries/Frm_Produtos.h"
 #include "registries/Frm_Setor.h"
 #include "registries/Frm_Unidade.h"
+#include "shell/Grid.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -125,6 +126,35 @@ private slots:
         QTest::keyClick(obs, Qt::Key_Tab);
         QCOMPARE(obs->toPlainText(), QStringLiteral("fragil"));
         QVERIFY(!obs->hasFocus());
+    }
+
+    void cabecalhos_inteiros_data()
+    {
+        QTest::addColumn<QString>("tela");
+        QTest::addColumn<QString>("grade");
+        QTest::newRow("categories") << "Frm_Categoria" << "grid1";
+        QTest::newRow("units") << "Frm_Unidade" << "grid1";
+        QTest::newRow("employees") << "Frm_Func" << "grid1";
+        QTest::newRow("sectors") << "Frm_Setor" << "grid1";
+        QTest::newRow("material's suppliers") << "Frm_Produtos" << "Grid1";
+        QTest::newRow("supplier's materials") << "Frm_Fornecedor" << "Grid1";
+    }
+    // Every shown column is wide enough for its header text ("Matrícula" was cut off).
+    void cabecalhos_inteiros()
+    {
+        QFETCH(QString, tela);
+        QFETCH(QString, grade);
+        const std::unique_ptr<QDialog> janela = Cria(tela, t->ctx);
+        QVERIFY(Mostra(*janela));
+        auto* g = Controle<Grid>(*janela, grade);
+        for (int c = 0; c < g->Cols(); ++c) {
+            const QString cabecalho = g->TextMatrix(0, c);
+            if (g->ColWidth(c) == 0 || cabecalho.isEmpty())
+                continue;
+            QVERIFY2(Grid::toPixels(g->ColWidth(c)) >=
+                         g->fontMetrics().horizontalAdvance(cabecalho) + 6,
+                     qPrintable(cabecalho));
+        }
     }
 
     // The search name box shows the light-yellow focus colour while it has the focus.
