@@ -99,6 +99,9 @@ void Destaca_Foco(QWidget* controle, bool ligado)
     }
     QPalette p = controle->palette();
     p.setColor(QPalette::Base, cor);
+    // A drop-down list that takes no typing is painted as a button.
+    if (auto* lista = qobject_cast<QComboBox*>(controle); lista && !lista->isEditable())
+        p.setColor(QPalette::Button, cor);
     controle->setPalette(p);
     QFont f = controle->font();
     f.setBold(ligado);

@@ -36,6 +36,7 @@ private slots:
     void focoSeguroSkipsHiddenAndDisabled();
     void destacaFoco_data();
     void destacaFoco();
+    void destacaFocoPintaListaFechada();
 
     void centralizaForm_data();
     void centralizaForm();
@@ -288,6 +289,28 @@ void TestFucoes::destacaFoco()
     Destaca_Foco(w, false);
     QCOMPARE(background(), QColor(255, 255, 255));
     QVERIFY(!bold());
+}
+
+// A drop-down list without typing is painted as a button, not as a text box: the
+// highlight must reach what the user sees.
+void TestFucoes::destacaFocoPintaListaFechada()
+{
+    QDialog screen;
+    auto* lista = new QComboBox(&screen);
+    lista->addItem(QStringLiteral("UN"));
+    lista->resize(160, 28);
+    const auto pintada = [&] {
+        const QImage img = lista->grab().toImage();
+        return img.pixelColor(img.width() / 2, img.height() / 2);
+    };
+    // The style shades buttons, so the colours are compared by their hue.
+    Destaca_Foco(lista, true);
+    const QColor ligada = pintada();
+    QVERIFY2(ligada.red() > 230 && ligada.green() > 230 && ligada.blue() < 200,
+             qPrintable(ligada.name()));
+    Destaca_Foco(lista, false);
+    const QColor desligada = pintada();
+    QVERIFY2(desligada.blue() > 230 && desligada.red() > 230, qPrintable(desligada.name()));
 }
 
 void TestFucoes::centralizaForm_data()
