@@ -31,6 +31,11 @@ Frm_Categoria::Frm_Categoria(Variaveis& ctx, QWidget* parent)
     connect(ui->BT_cancelar, &QToolButton::clicked, this, &Frm_Categoria::Cancela);
     connect(ui->BT_Sair, &QToolButton::clicked, this, &QDialog::reject);
     connect(ui->grid1, &Grid::Click, this, &Frm_Categoria::Clique_Grid);
+    // The keyboard's click: Space on the grid loads the current row.
+    connect(ui->grid1, &Grid::KeyPressed, this, [this](int tecla) {
+        if (tecla == Qt::Key_Space)
+            Clique_Grid();
+    });
 
     Limpa_Form(this);
     Fixa_Janela(*this);

@@ -30,6 +30,11 @@ Frm_Setor::Frm_Setor(Variaveis& ctx, QWidget* parent)
     connect(ui->BT_cancelar, &QToolButton::clicked, this, &Frm_Setor::Cancela);
     connect(ui->BT_Sair, &QToolButton::clicked, this, &QDialog::reject);
     connect(ui->grid1, &Grid::Click, this, &Frm_Setor::Clique_Grid);
+    // The keyboard's click: Space on the grid loads the current row.
+    connect(ui->grid1, &Grid::KeyPressed, this, [this](int tecla) {
+        if (tecla == Qt::Key_Space)
+            Clique_Grid();
+    });
     connect(ui->grid1, &Grid::MouseDown, this, [this](int botao, int x, int) { Ordena(botao, x); });
 
     Fixa_Janela(*this);

@@ -33,6 +33,11 @@ Frm_Unidade::Frm_Unidade(Variaveis& ctx, QWidget* parent)
     connect(ui->BT_cancelar, &QToolButton::clicked, this, &Frm_Unidade::Cancela);
     connect(ui->BT_Sair, &QToolButton::clicked, this, &QDialog::reject);
     connect(ui->grid1, &Grid::Click, this, &Frm_Unidade::Clique_Grid);
+    // The keyboard's click: Space on the grid loads the current row.
+    connect(ui->grid1, &Grid::KeyPressed, this, [this](int tecla) {
+        if (tecla == Qt::Key_Space)
+            Clique_Grid();
+    });
 
     Limpa_Form(this);
     Fixa_Janela(*this);

@@ -157,6 +157,40 @@ private slots:
         }
     }
 
+    void linha_pelo_teclado_data()
+    {
+        QTest::addColumn<QString>("tela");
+        QTest::addColumn<QString>("campo");
+        QTest::addColumn<QString>("esperado");
+        QTest::newRow("category") << "Frm_Categoria" << "TxtDescricao" << "Pintura";
+        QTest::newRow("unit") << "Frm_Unidade" << "Txt_Sigla" << "PC";
+        QTest::newRow("sector") << "Frm_Setor" << "Txt_Empresa" << "Portaria";
+    }
+    // Space on the grid loads the current row as a click does, so no mouse is needed.
+    void linha_pelo_teclado()
+    {
+        QFETCH(QString, tela);
+        QFETCH(QString, campo);
+        QFETCH(QString, esperado);
+        Database& base = *t->ctx.Base;
+        for (const char* nome : {"Limpeza", "Pintura"})
+            Nova_Categoria(base, QString::fromLatin1(nome));
+        Nova_Unidade(base, QStringLiteral("CX"), QStringLiteral("Caixa"));
+        Nova_Unidade(base, QStringLiteral("PC"), QStringLiteral("Pacote"));
+        for (const char* nome : {"Oficina", "Portaria"})
+            base.Consulta_Nomeada(QStringLiteral("SP_INSERT_TAB_SETOR"),
+                                  {{QStringLiteral("pDescricao_sr"), QString::fromLatin1(nome)},
+                                   {QStringLiteral("presponsavel_sr"), QStringLiteral("Ana")}},
+                                  Run::Action);
+        const std::unique_ptr<QDialog> janela = Cria(tela, t->ctx);
+        QVERIFY(Mostra(*janela));
+        auto* g = Controle<Grid>(*janela, QStringLiteral("grid1"));
+        g->setFocus(Qt::TabFocusReason);
+        g->setRow(2);
+        QTest::keyClick(g, Qt::Key_Space);
+        QCOMPARE(Controle<Rotex_Text>(*janela, campo)->Text(), esperado);
+    }
+
     // The search name box shows the light-yellow focus colour while it has the focus.
     void nome_da_pesquisa_destacado()
     {
