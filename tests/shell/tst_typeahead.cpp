@@ -239,35 +239,38 @@ void TestTypeAhead::completaDireto()
 void TestTypeAhead::apagaOnRotexText_data()
 {
     QTest::addColumn<QString>("teclas");
-    QTest::addColumn<bool>("selecionaTudo");
+    QTest::addColumn<int>("antes"); // 1 selects all, 2 presses Home
     QTest::addColumn<int>("tecla");
     QTest::addColumn<QString>("texto");
     QTest::addColumn<QString>("selecionado");
 
     QTest::newRow("Backspace over the completion also drops the letter before it")
-        << "par" << false << int(Qt::Key_Backspace) << "PA"
+        << "par" << 0 << int(Qt::Key_Backspace) << "PA"
         << "";
     QTest::newRow("Delete over the completion empties the field")
-        << "par" << false << int(Qt::Key_Delete) << ""
+        << "par" << 0 << int(Qt::Key_Delete) << ""
         << "";
     QTest::newRow("Backspace with no selection is normal and does not complete")
-        << "parx" << false << int(Qt::Key_Backspace) << "PAR"
+        << "parx" << 0 << int(Qt::Key_Backspace) << "PAR"
         << "";
     QTest::newRow("Delete with no selection is normal")
-        << "parx" << false << int(Qt::Key_Delete) << "PARx"
+        << "parx" << 0 << int(Qt::Key_Delete) << "PARx"
         << "";
     QTest::newRow("Backspace over a selection from the start deletes it")
-        << "par" << true << int(Qt::Key_Backspace) << ""
+        << "par" << 1 << int(Qt::Key_Backspace) << ""
         << "";
     QTest::newRow("Delete over a selection from the start deletes it")
-        << "par" << true << int(Qt::Key_Delete) << ""
+        << "par" << 1 << int(Qt::Key_Delete) << ""
         << "";
+    QTest::newRow("Delete is not Backspace: the change completes")
+        << "xarr" << 2 << int(Qt::Key_Delete) << "ARRUELA LISA"
+        << "ARRUELA LISA";
 }
 
 void TestTypeAhead::apagaOnRotexText()
 {
     QFETCH(QString, teclas);
-    QFETCH(bool, selecionaTudo);
+    QFETCH(int, antes);
     QFETCH(int, tecla);
     QFETCH(QString, texto);
     QFETCH(QString, selecionado);
@@ -278,8 +281,10 @@ void TestTypeAhead::apagaOnRotexText()
     TypeAhead::Liga(&campo, ta, Materiais, apagando);
     QLineEdit* box = campo.textBox();
     QTest::keyClicks(box, teclas);
-    if (selecionaTudo)
+    if (antes == 1)
         box->selectAll();
+    else if (antes == 2)
+        QTest::keyClick(box, Qt::Key_Home);
     QTest::keyClick(box, Qt::Key(tecla));
     QCOMPARE(apagando, tecla == Qt::Key_Backspace);
     QCOMPARE(campo.Text(), texto);
