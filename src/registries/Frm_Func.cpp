@@ -23,6 +23,7 @@ Frm_Func::Frm_Func(Variaveis& ctx, QWidget* parent)
     : QDialog(parent), ctx_(ctx), ui(std::make_unique<Ui::Frm_Func>())
 {
     ui->setupUi(this);
+    Tab_Sai_Da_Grade(*ui->grid1);
     setObjectName(QStringLiteral("Frm_Func"));
     ui->Bt_Novo->setRole(PictureButton::Novo);
     ui->BT_salvar->setRole(PictureButton::Salvar);

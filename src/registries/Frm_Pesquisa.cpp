@@ -3,6 +3,7 @@
 
 #include "data/Lookups.h"
 #include "registries/FixedWindow.h"
+#include "registries/RegistryGrid.h"
 #include "registries/SearchOrigin.h"
 #include "shell/FieldLeft.h"
 #include "shell/Fucoes.h"
@@ -23,6 +24,7 @@ Frm_Pesquisa::Frm_Pesquisa(Variaveis& ctx, QWidget* parent)
       ui(std::make_unique<Ui::Frm_Pesquisa>())
 {
     ui->setupUi(this);
+    Tab_Sai_Da_Grade(*ui->msgrid);
     setObjectName(QStringLiteral("Frm_Pesquisa"));
     ui->BT_Localiza->setRole(PictureButton::Pesquisar);
     ui->BT_Localiza->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);

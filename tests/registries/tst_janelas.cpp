@@ -191,6 +191,26 @@ private slots:
         QCOMPARE(Controle<Rotex_Text>(*janela, campo)->Text(), esperado);
     }
 
+    void tab_sai_da_grade_data() { cabecalhos_inteiros_data(); }
+    // Tab moves on from a grid to the next control instead of walking the grid's cells.
+    void tab_sai_da_grade()
+    {
+        QFETCH(QString, tela);
+        QFETCH(QString, grade);
+        Nova_Categoria(*t->ctx.Base, QStringLiteral("Limpeza"));
+        const std::unique_ptr<QDialog> janela = Cria(tela, t->ctx);
+        QVERIFY(Mostra(*janela));
+        auto* g = Controle<Grid>(*janela, grade);
+        if (auto* abas = janela->findChild<QTabWidget*>(QStringLiteral("SSTab1")))
+            for (int i = 0; i < abas->count(); ++i)
+                if (abas->widget(i)->isAncestorOf(g))
+                    abas->setCurrentIndex(i);
+        g->setFocus(Qt::TabFocusReason);
+        QVERIFY(g->hasFocus());
+        QTest::keyClick(g, Qt::Key_Tab);
+        QVERIFY(!g->hasFocus());
+    }
+
     // The search name box shows the light-yellow focus colour while it has the focus.
     void nome_da_pesquisa_destacado()
     {
