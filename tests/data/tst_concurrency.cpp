@@ -29,6 +29,11 @@ int estacao(const QString& alvo, Documento documento, const QString& insere, con
 {
     try {
         auto base = Database::open(alvo);
+        // These draws come back to back, far faster than people save: on SQLite the
+        // lock's waiters can sit out most of the run, so a slow disk must not turn a
+        // long wait into a failure here.
+        if (base->engine() == Engine::SQLite)
+            base->Executa(QStringLiteral("PRAGMA busy_timeout = 60000"));
         std::fputs("pronto\n", stdout);
         std::fflush(stdout);
         char linha[16];
@@ -113,9 +118,11 @@ private slots:
                 p->waitForReadyRead(10000);
             QCOMPARE(p->readLine(), QByteArray("pronto\n"));
         }
+        // Written out at once: QProcess would otherwise send a child its line only
+        // when that child is waited for, and the workstations would run one by one.
         for (auto& p : estacoes) {
             p->write("go\n");
-            p->closeWriteChannel();
+            QVERIFY(p->waitForBytesWritten(10000));
         }
         std::vector<int> todos;
         for (auto& p : estacoes) {
