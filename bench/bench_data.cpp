@@ -98,7 +98,9 @@ bool planoUsaIndice(Fixture& f, const char* nome)
     while (executou && q.next())
         plano += q.value(f.postgres() ? 0 : 3).toString() + u'\n';
     std::printf("%s plan of the prefix search:\n%s", nome, qPrintable(plano));
-    const bool ok = plano.contains(u"produtos_descricao_chave");
+    // A walk of the whole index for the ORDER BY names it too: the prefix must bound it.
+    const bool ok = plano.contains(u"produtos_descricao_chave") &&
+                    plano.contains(f.postgres() ? u"Index Cond" : u"SEARCH produtos");
     if (!ok)
         std::fprintf(stderr, "FAILED: the %s prefix search does not use its index\n", nome);
     return ok;
