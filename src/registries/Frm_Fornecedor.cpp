@@ -6,6 +6,7 @@
 #include "shell/FieldLeft.h"
 #include "shell/Fucoes.h"
 #include "shell/KeyPreview.h"
+#include "shell/MaskedBox.h"
 #include "shell/Variaveis.h"
 
 #include <QEvent>
@@ -151,12 +152,17 @@ void Frm_Fornecedor::Consulta_Fornecedor()
         return;
     ctx_.Modo_Gravacao = QStringLiteral("ALT");
     Limpa_Form(this);
+    telefones_.clear();
     const Rows::Row r = rows.first();
     ui->Txtcod->setText(r.text(u"cod_forne"));
     for (const Campo& c : Campos) {
         QWidget* w = findChild<QWidget*>(QLatin1String(c.controle));
-        if (w != ui->CboUF)
-            Define_Texto(w, r.text(QString::fromLatin1(c.campo)));
+        if (w == ui->CboUF)
+            continue;
+        const QString guardado = r.text(QString::fromLatin1(c.campo));
+        Define_Texto(w, guardado);
+        if (qobject_cast<MaskedBox*>(w) && Texto(w) != guardado && !guardado.trimmed().isEmpty())
+            telefones_[w] = {Texto(w), guardado};
     }
     const QString uf = r.text(u"UF");
     ui->CboUF->setCurrentIndex(-1);
@@ -212,7 +218,7 @@ void Frm_Fornecedor::Salva()
         const QString texto =
             w == ui->CboUF
                 ? (ui->CboUF->currentIndex() < 0 ? QString() : ui->CboUF->currentText().left(2))
-                : Texto(w);
+                : Texto_Salvo(w);
         p.push_back({QLatin1String(c.parametro), texto.trimmed()});
     }
     const bool ok = Protegido(ctx_, [&] {
@@ -225,6 +231,7 @@ void Frm_Fornecedor::Salva()
     if (!ok)
         return;
     ui->SSTab1->setCurrentIndex(0);
+    telefones_.clear();
     ctx_.MsgBox(inclui ? QStringLiteral("Fornecedor cadastrado com Sucesso !!!")
                        : QStringLiteral("Fornecedor Alterado com Sucesso !!!"),
                 MessageService::NoIcon, MessageService::Ok, QStringLiteral("Mensagem"));
@@ -233,9 +240,19 @@ void Frm_Fornecedor::Salva()
     Foco_Seguro(ui->Txt_Razao);
 }
 
+QString Frm_Fornecedor::Texto_Salvo(QWidget* campo) const
+{
+    // A telephone in another format would be cut to the mask: unless retyped it is kept.
+    const auto t = telefones_.find(campo);
+    if (t != telefones_.end() && Texto(campo) == t->second.first)
+        return t->second.second;
+    return Texto(campo);
+}
+
 void Frm_Fornecedor::Cancela()
 {
     Limpa_Form(this);
+    telefones_.clear();
     ctx_.Modo_Gravacao = QStringLiteral("INC");
     Foco_Seguro(ui->Txt_Razao);
 }

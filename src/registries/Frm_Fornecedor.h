@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QPoint>
+#include <map>
 #include <memory>
 
 class Rows;
@@ -31,11 +32,15 @@ private:
     void Preenche_Grid_Produtos(const Rows& rows);
     void Pesquisa();
     void Salva();
+    QString Texto_Salvo(QWidget* campo) const;
     void Cancela();
     void Troca_Aba(int aba);
 
     Variaveis& ctx_;
     std::unique_ptr<Ui::Frm_Fornecedor> ui;
+    // Stored telephones the mask cannot show (another format): the text shown for
+    // each, and what a save sends while the user has not changed it.
+    std::map<const QWidget*, std::pair<QString, QString>> telefones_;
     QPoint posicao_;
     bool fixada_ = false;
 };

@@ -188,6 +188,46 @@ private slots:
         QCOMPARE(Fornecedores(), antes + 1);
     }
 
+    void telefone_de_outro_formato_data()
+    {
+        QTest::addColumn<QString>("digitado");
+        QTest::addColumn<QString>("esperado");
+        QTest::newRow("kept while untouched") << "" << "(11) 3309-2843";
+        QTest::newRow("replaced when retyped") << "33092843" << "3309-2843";
+    }
+    // A telephone stored in a format the mask cannot show (area code, brackets) is not cut
+    // to the mask by a save that did not touch it.
+    void telefone_de_outro_formato()
+    {
+        QFETCH(QString, digitado);
+        QFETCH(QString, esperado);
+        const QString cod = Novo_Fornecedor(base(), QStringLiteral("ZETA COMERCIO"));
+        base().Executa(QStringLiteral("UPDATE fornecedor SET tel = :t, cel = '9876-5432' "
+                                      "WHERE cod_forne = :c"),
+                       {{QStringLiteral("t"), QStringLiteral("(11) 3309-2843")},
+                        {QStringLiteral("c"), cod}});
+        Escolhe_Na_Pesquisa(QStringLiteral("ZETA"));
+        Frm_Fornecedor tela(t->ctx);
+        QVERIFY(Mostra(tela));
+        Clica(tela, "BT_Localiza");
+        QCOMPARE(R(tela, "Txt_Razao")->Text(), QStringLiteral("ZETA COMERCIO"));
+        if (!digitado.isEmpty()) {
+            auto* tel = Controle<MaskedBox>(tela, QStringLiteral("TxtTel"));
+            tel->Clear();
+            Digita(tel, digitado);
+        }
+        Clica(tela, "BT_salvar");
+        QCOMPARE(t->messages.boxes.back().prompt,
+                 QStringLiteral("Fornecedor Alterado com Sucesso !!!"));
+        QCOMPARE(Campo(QStringLiteral("tel"), cod), esperado);
+        QCOMPARE(Campo(QStringLiteral("cel"), cod), QStringLiteral("9876-5432"));
+
+        // Once saved and cleared, the next supplier's telephone is its own again.
+        R(tela, "Txt_Razao")->setText(QStringLiteral("OUTRO"));
+        Clica(tela, "BT_salvar");
+        QCOMPARE(Campo(QStringLiteral("tel"), Ultimo()), QStringLiteral("____-____"));
+    }
+
     void estado_guardado_data()
     {
         QTest::addColumn<QString>("guardado");
