@@ -192,8 +192,10 @@ private slots:
     {
         QTest::addColumn<QString>("digitado");
         QTest::addColumn<QString>("esperado");
-        QTest::newRow("kept while untouched") << "" << "(11) 3309-2843";
-        QTest::newRow("replaced when retyped") << "33092843" << "3309-2843";
+        QTest::newRow("kept while untouched") << ""
+                                              << "(11) 3309-2843";
+        QTest::newRow("replaced when retyped") << "33092843"
+                                               << "3309-2843";
     }
     // A telephone stored in a format the mask cannot show (area code, brackets) is not cut
     // to the mask by a save that did not touch it.
@@ -202,10 +204,10 @@ private slots:
         QFETCH(QString, digitado);
         QFETCH(QString, esperado);
         const QString cod = Novo_Fornecedor(base(), QStringLiteral("ZETA COMERCIO"));
-        base().Executa(QStringLiteral("UPDATE fornecedor SET tel = :t, cel = '9876-5432' "
-                                      "WHERE cod_forne = :c"),
-                       {{QStringLiteral("t"), QStringLiteral("(11) 3309-2843")},
-                        {QStringLiteral("c"), cod}});
+        base().Executa(
+            QStringLiteral("UPDATE fornecedor SET tel = :t, cel = '9876-5432' "
+                           "WHERE cod_forne = :c"),
+            {{QStringLiteral("t"), QStringLiteral("(11) 3309-2843")}, {QStringLiteral("c"), cod}});
         Escolhe_Na_Pesquisa(QStringLiteral("ZETA"));
         Frm_Fornecedor tela(t->ctx);
         QVERIFY(Mostra(tela));

@@ -132,12 +132,18 @@ private slots:
     {
         QTest::addColumn<QString>("tela");
         QTest::addColumn<QString>("grade");
-        QTest::newRow("categories") << "Frm_Categoria" << "grid1";
-        QTest::newRow("units") << "Frm_Unidade" << "grid1";
-        QTest::newRow("employees") << "Frm_Func" << "grid1";
-        QTest::newRow("sectors") << "Frm_Setor" << "grid1";
-        QTest::newRow("material's suppliers") << "Frm_Produtos" << "Grid1";
-        QTest::newRow("supplier's materials") << "Frm_Fornecedor" << "Grid1";
+        QTest::newRow("categories") << "Frm_Categoria"
+                                    << "grid1";
+        QTest::newRow("units") << "Frm_Unidade"
+                               << "grid1";
+        QTest::newRow("employees") << "Frm_Func"
+                                   << "grid1";
+        QTest::newRow("sectors") << "Frm_Setor"
+                                 << "grid1";
+        QTest::newRow("material's suppliers") << "Frm_Produtos"
+                                              << "Grid1";
+        QTest::newRow("supplier's materials") << "Frm_Fornecedor"
+                                              << "Grid1";
     }
     // Every shown column is wide enough for its header text ("Matrícula" was cut off).
     void cabecalhos_inteiros()
@@ -162,9 +168,15 @@ private slots:
         QTest::addColumn<QString>("tela");
         QTest::addColumn<QString>("campo");
         QTest::addColumn<QString>("esperado");
-        QTest::newRow("category") << "Frm_Categoria" << "TxtDescricao" << "Pintura";
-        QTest::newRow("unit") << "Frm_Unidade" << "Txt_Sigla" << "PC";
-        QTest::newRow("sector") << "Frm_Setor" << "Txt_Empresa" << "Portaria";
+        QTest::newRow("category") << "Frm_Categoria"
+                                  << "TxtDescricao"
+                                  << "Pintura";
+        QTest::newRow("unit") << "Frm_Unidade"
+                              << "Txt_Sigla"
+                              << "PC";
+        QTest::newRow("sector") << "Frm_Setor"
+                                << "Txt_Empresa"
+                                << "Portaria";
     }
     // Space on the grid loads the current row as a click does, so no mouse is needed.
     void linha_pelo_teclado()
