@@ -3,11 +3,11 @@
 
 #include "data/Formats.h"
 #include "registries/FixedWindow.h"
+#include "registries/RegistryButtons.h"
 #include "registries/RegistryGrid.h"
 #include "registries/WaitCursor.h"
 #include "shell/FieldLeft.h"
 #include "shell/Fucoes.h"
-#include "shell/KeyPreview.h"
 #include "shell/Variaveis.h"
 
 #include <QEvent>
@@ -25,25 +25,19 @@ Frm_Func::Frm_Func(Variaveis& ctx, QWidget* parent)
     ui->setupUi(this);
     Tab_Sai_Da_Grade(*ui->grid1);
     setObjectName(QStringLiteral("Frm_Func"));
-    ui->Bt_Novo->setRole(PictureButton::Novo);
-    ui->BT_salvar->setRole(PictureButton::Salvar);
-    ui->BT_cancelar->setRole(PictureButton::Cancelar);
-    ui->BT_Sair->setRole(PictureButton::Sair);
-
-    auto* keys = new KeyPreview(this);
-    keys->on(Qt::Key_Escape, [this] { reject(); });
-    keys->on(Qt::Key_F3, [this] { Cancela(); });
-    keys->on(Qt::Key_F5, [this] { Salva(); });
+    Liga_Botoes(*this, {.novo = ui->Bt_Novo,
+                        .salvar = ui->BT_salvar,
+                        .cancelar = ui->BT_cancelar,
+                        .sair = ui->BT_Sair,
+                        .onNovo = [this] { Novo(); },
+                        .onSalvar = [this] { Salva(); },
+                        .onCancelar = [this] { Cancela(); }});
 
     connect(ui->Txt_Matricula, &Rotex_Text::KeyPress, this, [](short& k) { k = Tecla_Numero(k); });
     auto* left = new FieldLeft(this);
     left->watch(ui->Txt_Matricula,
                 [this](QWidget*) { Protegido(ctx_, [this] { Consulta_Funcionario(); }); });
 
-    connect(ui->Bt_Novo, &QToolButton::clicked, this, &Frm_Func::Novo);
-    connect(ui->BT_salvar, &QToolButton::clicked, this, &Frm_Func::Salva);
-    connect(ui->BT_cancelar, &QToolButton::clicked, this, &Frm_Func::Cancela);
-    connect(ui->BT_Sair, &QToolButton::clicked, this, &QDialog::reject);
     connect(ui->grid1, &Grid::SelChange, this, &Frm_Func::Seleciona_Linha);
     connect(ui->grid1, &Grid::DblClick, this, &Frm_Func::CMD_ORDENA_Click);
 

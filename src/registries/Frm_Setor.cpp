@@ -3,10 +3,10 @@
 
 #include "data/Formats.h"
 #include "registries/FixedWindow.h"
+#include "registries/RegistryButtons.h"
 #include "registries/RegistryGrid.h"
 #include "registries/WaitCursor.h"
 #include "shell/Fucoes.h"
-#include "shell/KeyPreview.h"
 #include "shell/Variaveis.h"
 
 Frm_Setor::Frm_Setor(Variaveis& ctx, QWidget* parent)
@@ -16,26 +16,14 @@ Frm_Setor::Frm_Setor(Variaveis& ctx, QWidget* parent)
     Tab_Sai_Da_Grade(*ui->grid1);
     setObjectName(QStringLiteral("Frm_Setor"));
     ui->Txt_Matricula->setVisible(false);
-    ui->BT_excluir->setRole(PictureButton::Excluir);
-    ui->BT_salvar->setRole(PictureButton::Salvar);
-    ui->BT_cancelar->setRole(PictureButton::Cancelar);
-    ui->BT_Sair->setRole(PictureButton::Sair);
-
-    auto* keys = new KeyPreview(this);
-    keys->on(Qt::Key_Escape, [this] { reject(); });
-    keys->on(Qt::Key_F3, [this] { Cancela(); });
-    keys->on(Qt::Key_F5, [this] { Salva(); });
-
-    connect(ui->BT_salvar, &QToolButton::clicked, this, &Frm_Setor::Salva);
-    connect(ui->BT_excluir, &QToolButton::clicked, this, &Frm_Setor::Exclui);
-    connect(ui->BT_cancelar, &QToolButton::clicked, this, &Frm_Setor::Cancela);
-    connect(ui->BT_Sair, &QToolButton::clicked, this, &QDialog::reject);
-    connect(ui->grid1, &Grid::Click, this, &Frm_Setor::Clique_Grid);
-    // The keyboard's click: Space on the grid loads the current row.
-    connect(ui->grid1, &Grid::KeyPressed, this, [this](int tecla) {
-        if (tecla == Qt::Key_Space)
-            Clique_Grid();
-    });
+    Liga_Botoes(*this, {.excluir = ui->BT_excluir,
+                        .salvar = ui->BT_salvar,
+                        .cancelar = ui->BT_cancelar,
+                        .sair = ui->BT_Sair,
+                        .onExcluir = [this] { Exclui(); },
+                        .onSalvar = [this] { Salva(); },
+                        .onCancelar = [this] { Cancela(); }});
+    Liga_Clique(*ui->grid1, *this, [this] { Clique_Grid(); });
     connect(ui->grid1, &Grid::MouseDown, this, [this](int botao, int x, int) { Ordena(botao, x); });
 
     Fixa_Janela(*this);

@@ -2,9 +2,9 @@
 #include "ui_Frm_Unidade.h"
 
 #include "registries/FixedWindow.h"
+#include "registries/RegistryButtons.h"
 #include "registries/RegistryGrid.h"
 #include "shell/Fucoes.h"
-#include "shell/KeyPreview.h"
 #include "shell/Variaveis.h"
 
 namespace {
@@ -18,27 +18,16 @@ Frm_Unidade::Frm_Unidade(Variaveis& ctx, QWidget* parent)
     Tab_Sai_Da_Grade(*ui->grid1);
     setObjectName(QStringLiteral("Frm_Unidade"));
     No_Highlight(*ui->grid1);
-    ui->BT_excluir->setRole(PictureButton::Excluir);
-    ui->Command2->setRole(PictureButton::Novo);
-    ui->BT_salvar->setRole(PictureButton::Salvar);
-    ui->BT_cancelar->setRole(PictureButton::Cancelar);
-    ui->BT_Sair->setRole(PictureButton::Sair);
-
-    auto* keys = new KeyPreview(this);
-    keys->on(Qt::Key_Escape, [this] { reject(); });
-    keys->on(Qt::Key_F3, [this] { Cancela(); });
-    keys->on(Qt::Key_F5, [this] { Salva(); });
-
-    connect(ui->Command2, &QToolButton::clicked, this, &Frm_Unidade::Novo);
-    connect(ui->BT_salvar, &QToolButton::clicked, this, &Frm_Unidade::Salva);
-    connect(ui->BT_cancelar, &QToolButton::clicked, this, &Frm_Unidade::Cancela);
-    connect(ui->BT_Sair, &QToolButton::clicked, this, &QDialog::reject);
-    connect(ui->grid1, &Grid::Click, this, &Frm_Unidade::Clique_Grid);
-    // The keyboard's click: Space on the grid loads the current row.
-    connect(ui->grid1, &Grid::KeyPressed, this, [this](int tecla) {
-        if (tecla == Qt::Key_Space)
-            Clique_Grid();
-    });
+    // Excluir is shown without an action.
+    Liga_Botoes(*this, {.excluir = ui->BT_excluir,
+                        .novo = ui->Command2,
+                        .salvar = ui->BT_salvar,
+                        .cancelar = ui->BT_cancelar,
+                        .sair = ui->BT_Sair,
+                        .onNovo = [this] { Novo(); },
+                        .onSalvar = [this] { Salva(); },
+                        .onCancelar = [this] { Cancela(); }});
+    Liga_Clique(*ui->grid1, *this, [this] { Clique_Grid(); });
 
     Limpa_Form(this);
     Fixa_Janela(*this);
