@@ -11,7 +11,6 @@ Frm_Categoria::Frm_Categoria(Variaveis& ctx, QWidget* parent)
     : QDialog(parent), ctx_(ctx), ui(std::make_unique<Ui::Frm_Categoria>())
 {
     ui->setupUi(this);
-    Tab_Sai_Da_Grade(*ui->grid1);
     setObjectName(QStringLiteral("Frm_Categoria"));
     ui->Txt_Cod->setVisible(false);
     No_Highlight(*ui->grid1);

@@ -55,7 +55,6 @@ Frm_Fornecedor::Frm_Fornecedor(Variaveis& ctx, QWidget* parent)
     : QDialog(parent), ctx_(ctx), ui(std::make_unique<Ui::Frm_Fornecedor>())
 {
     ui->setupUi(this);
-    Tab_Sai_Da_Grade(*ui->Grid1);
     setObjectName(QStringLiteral("Frm_Fornecedor"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint |
                    Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);

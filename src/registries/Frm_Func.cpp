@@ -23,7 +23,6 @@ Frm_Func::Frm_Func(Variaveis& ctx, QWidget* parent)
     : QDialog(parent), ctx_(ctx), ui(std::make_unique<Ui::Frm_Func>())
 {
     ui->setupUi(this);
-    Tab_Sai_Da_Grade(*ui->grid1);
     setObjectName(QStringLiteral("Frm_Func"));
     Liga_Botoes(*this, {.novo = ui->Bt_Novo,
                         .salvar = ui->BT_salvar,

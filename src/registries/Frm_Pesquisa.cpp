@@ -24,7 +24,6 @@ Frm_Pesquisa::Frm_Pesquisa(Variaveis& ctx, QWidget* parent)
       ui(std::make_unique<Ui::Frm_Pesquisa>())
 {
     ui->setupUi(this);
-    Tab_Sai_Da_Grade(*ui->msgrid);
     setObjectName(QStringLiteral("Frm_Pesquisa"));
     ui->BT_Localiza->setRole(PictureButton::Pesquisar);
     ui->BT_Localiza->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);

@@ -56,7 +56,6 @@ Frm_Produtos::Frm_Produtos(Variaveis& ctx, QWidget* parent)
     : QDialog(parent), ctx_(ctx), ui(std::make_unique<Ui::Frm_Produtos>())
 {
     ui->setupUi(this);
-    Tab_Sai_Da_Grade(*ui->Grid1);
     setObjectName(QStringLiteral("Frm_Produtos"));
     ui->SSTab1->setCurrentIndex(0);
     ui->BT_Localiza->setRole(PictureButton::Pesquisar);

@@ -13,7 +13,6 @@ Frm_Setor::Frm_Setor(Variaveis& ctx, QWidget* parent)
     : QDialog(parent), ctx_(ctx), ui(std::make_unique<Ui::Frm_Setor>())
 {
     ui->setupUi(this);
-    Tab_Sai_Da_Grade(*ui->grid1);
     setObjectName(QStringLiteral("Frm_Setor"));
     ui->Txt_Matricula->setVisible(false);
     Liga_Botoes(*this, {.excluir = ui->BT_excluir,

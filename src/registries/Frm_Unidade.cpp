@@ -15,7 +15,6 @@ Frm_Unidade::Frm_Unidade(Variaveis& ctx, QWidget* parent)
     : QDialog(parent), ctx_(ctx), ui(std::make_unique<Ui::Frm_Unidade>())
 {
     ui->setupUi(this);
-    Tab_Sai_Da_Grade(*ui->grid1);
     setObjectName(QStringLiteral("Frm_Unidade"));
     No_Highlight(*ui->grid1);
     // Excluir is shown without an action.

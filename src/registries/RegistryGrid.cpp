@@ -63,8 +63,3 @@ void No_Highlight(Grid& grid)
     }
     grid.setPalette(p);
 }
-
-void Tab_Sai_Da_Grade(Grid& grid)
-{
-    grid.setTabKeyNavigation(false);
-}

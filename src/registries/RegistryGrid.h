@@ -27,6 +27,3 @@ void Fill_Registry_Grid(Grid& grid, const std::vector<GridColumn>& columns, cons
 // A registry grid whose selected cell is never drawn highlighted.
 void No_Highlight(Grid& grid);
 
-// Tab and Shift+Tab leave the grid for the next control, as in the other fields,
-// instead of walking its cells.
-void Tab_Sai_Da_Grade(Grid& grid);

@@ -1,6 +1,8 @@
 #include "shell/Grid.h"
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -49,6 +51,7 @@ private slots:
     void columnAt_data();
     void columnAt();
     void highlightCanBeSwitchedOff();
+    void tabLeavesTheGrid();
 };
 
 void TestGrid::rowZeroIsTheHeader()
@@ -423,6 +426,29 @@ void TestGrid::highlightCanBeSwitchedOff()
     QVERIFY(!nearCyan());
     grid.setHighlight(false);
     QVERIFY(nearCyan());
+}
+
+// Keyboard users must be able to get out of a grid: Tab goes to the next control,
+// Shift+Tab to the one before, whatever cell is current.
+void TestGrid::tabLeavesTheGrid()
+{
+    QWidget screen;
+    auto* before = new QLineEdit(&screen);
+    auto* grid = new Grid(&screen);
+    auto* after = new QLineEdit(&screen);
+    grid->setCols(3);
+    fillColumn(*grid, 0, {QStringLiteral("a"), QStringLiteral("b")});
+    grid->setRow(1);
+    grid->setCol(0);
+    screen.show();
+    QVERIFY(QTest::qWaitForWindowActive(&screen));
+
+    grid->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(grid, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), after);
+    grid->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(grid, Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), before);
 }
 
 QTEST_MAIN(TestGrid)
