@@ -1,6 +1,9 @@
 #include "shell/QtMessages.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QSpacerItem>
 #include <QPushButton>
 
 namespace {
@@ -20,6 +23,21 @@ QMessageBox::Icon iconOf(MessageService::Icon icon)
         break;
     }
     return QMessageBox::NoIcon;
+}
+
+// A short prompt makes a box narrower than its title, which the window manager then
+// cuts ("Mensage... Sistema"): widen the layout to the title plus the title bar's
+// buttons and margins.
+void keepTitleVisible(QMessageBox& box)
+{
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid)
+        return;
+    QFont titleFont = box.font();
+    titleFont.setBold(true);
+    const int width = QFontMetrics(titleFont).horizontalAdvance(box.windowTitle()) + 120;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                  grid->rowCount(), 0, 1, grid->columnCount());
 }
 
 } // namespace
@@ -64,6 +82,7 @@ std::unique_ptr<QMessageBox> QtMessages::build(const QString& prompt, Icon icon,
         b->setText(QStringLiteral("Cancelar"));
     if (auto* b = box->button(QMessageBox::Ok))
         b->setText(QStringLiteral("OK"));
+    keepTitleVisible(*box);
     return box;
 }
 

@@ -35,6 +35,7 @@ private slots:
     void messageBoxes_data();
     void messageBoxes();
     void messageAnswerIsTheButtonPressed();
+    void messageBoxIsWideEnoughForItsTitle();
 
     void fakeMessagesRecordAndAnswer();
     void screensByName();
@@ -111,6 +112,19 @@ void TestToolkitServices::messageAnswerIsTheButtonPressed()
                                         MessageService::YesNo, QString());
     QCOMPARE(answer, MessageService::AnswerNo);
     QCOMPARE(shownTitle, QStringLiteral("Tarvo"));
+}
+
+// A one-word prompt under a long title: the box is still wide enough to show the title.
+void TestToolkitServices::messageBoxIsWideEnoughForItsTitle()
+{
+    const QString title = QStringLiteral("Mensagem de Sistema");
+    auto box = QtMessages::build(QStringLiteral("OK?"), MessageService::Question,
+                                 MessageService::YesNo, title, nullptr);
+    box->show();
+    QFont bold = box->font();
+    bold.setBold(true);
+    QVERIFY2(box->width() > QFontMetrics(bold).horizontalAdvance(title) + 60,
+             qPrintable(QString::number(box->width())));
 }
 
 void TestToolkitServices::fakeMessagesRecordAndAnswer()
