@@ -204,7 +204,7 @@ void Dados_Demo(Database& base, const QDate& hoje)
              {QStringLiteral("pUF"), QStringLiteral("SP")},
              {QStringLiteral("PCONTATO"), s(Nomes[i % Nomes.size()])},
              {QStringLiteral("pTel"),
-              QStringLiteral("(11) 3%1-%2").arg(100 + int(i) * 11).arg(1000 + int(i) * 97)}},
+              QStringLiteral("3%1-%2").arg(100 + int(i) * 11).arg(1000 + int(i) * 97)}},
             Run::ActionFailOnError);
     }
 

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QRegularExpression>
 #include <QtTest>
 
 namespace {
@@ -192,6 +193,12 @@ private slots:
             "SELECT COD_MAT FROM produtos WHERE Categoria NOT IN (SELECT descricao FROM categoria) "
             "OR unidade NOT IN (SELECT unidade FROM UNIDADE)"));
         QCOMPARE(orfaos.count(), 0);
+        // The supplier screen shows telephones through the mask 9999-9999.
+        const QRegularExpression mascara(QStringLiteral("^\\d{4}-\\d{4}$"));
+        const Rows fones = base->Abre_Consulta(QStringLiteral("SELECT tel FROM fornecedor"));
+        for (int i = 0; i < fones.count(); ++i)
+            QVERIFY2(mascara.match(fones.text(i, u"tel")).hasMatch(),
+                     qPrintable(fones.text(i, u"tel")));
         QCOMPARE(admin({QStringLiteral("check"), alvo}).codigo, 0);
     }
 
