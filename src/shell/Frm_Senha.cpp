@@ -103,15 +103,18 @@ QListWidget* Frm_Senha::List4() const
 void Frm_Senha::Carrega_Usuarios()
 {
     ui->List4->clear();
+    usuarios_.setEntries({});
     const Rows nomes =
         ctx_.Base->Abre_Consulta(QStringLiteral("SELECT Usuario FROM Passwords ORDER BY Usuario"));
     if (!nomes.found())
         return;
-    ui->List4->addItem(QString());
+    QStringList entradas{QString()};
     for (const auto& linha : nomes) {
         if (!linha.isNull(u"usuario"))
-            ui->List4->addItem(linha.text(u"usuario"));
+            entradas << linha.text(u"usuario");
     }
+    ui->List4->addItems(entradas);
+    usuarios_.setEntries(entradas);
 }
 
 void Frm_Senha::Escreve_Data()
@@ -160,19 +163,9 @@ bool Frm_Senha::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-void Frm_Senha::Completa_Usuario(const QString& texto)
+void Frm_Senha::Completa_Usuario()
 {
-    if (ctx_.Apagando)
-        return;
-    for (int i = 0; i < ui->List4->count(); ++i) {
-        const QString entrada = ui->List4->item(i)->text();
-        if (entrada.startsWith(texto, Qt::CaseInsensitive)) {
-            const int p = ui->txtUser->cursorPosition();
-            ui->txtUser->setText(entrada);
-            ui->txtUser->setSelection(p, int(entrada.size()) - p);
-            return;
-        }
-    }
+    usuarios_.Completa(ui->txtUser, ctx_.Apagando);
 }
 
 void Frm_Senha::Enter_Apertado()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/TypeAhead.h"
+
 #include <QDialog>
 #include <memory>
 
@@ -34,12 +36,13 @@ private:
     void Carrega_Usuarios();
     void Escreve_Data();
     void Pergunta_Primeiro_Uso();
-    void Completa_Usuario(const QString& texto);
+    void Completa_Usuario();
     void Enter_Apertado();
     void Recodifica_Senha(const QString& codUser, const QString& senha);
 
     Variaveis& ctx_;
     std::unique_ptr<Ui::Frm_Senha> ui;
     KeyPreview* teclas_;
+    TypeAhead usuarios_; // completion over List4's entries
     bool perguntou_ = false;
 };
