@@ -291,12 +291,14 @@ void Carrega_Descricoes(Variaveis& ctx)
 {
     ctx.Descricoes.clear();
     const Rows rows = ctx.Base->Abre_Consulta(QStringLiteral("SELECT descricao FROM produtos"));
-    if (!rows.found())
-        return;
-    ctx.Descricoes.reserve(rows.count() + 1);
-    ctx.Descricoes << QString();
-    for (const auto& row : rows)
-        ctx.Descricoes << row.text(u"descricao");
+    if (rows.found()) {
+        ctx.Descricoes.reserve(rows.count() + 1);
+        ctx.Descricoes << QString();
+        for (const auto& row : rows)
+            ctx.Descricoes << row.text(u"descricao");
+    }
+    // Indexed here, while the screen reloads, rather than at the next keystroke.
+    ctx.Indice_Descricoes.follow(ctx.Descricoes);
 }
 
 void ScrollbarEnd(Grid& grid)

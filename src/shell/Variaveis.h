@@ -3,6 +3,7 @@
 #include "data/Database.h"
 #include "data/Settings.h"
 #include "shell/Services.h"
+#include "shell/TypeAhead.h"
 
 #include <QString>
 #include <QStringList>
@@ -40,6 +41,7 @@ public:
     bool Pula_Codigo = false;
     bool Reconsulta_Descricao = false;
     QStringList Descricoes;                 // the shared list of material descriptions
+    TypeAhead Indice_Descricoes;            // its type-ahead index, kept by Carrega_Descricoes
     Intervalos intervalos;
 
     MessageService* messages = nullptr;

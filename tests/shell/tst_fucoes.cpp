@@ -534,6 +534,7 @@ void TestFucoes::carregaDescricoes()
     t.ctx.Base->Executa(QStringLiteral("INSERT INTO produtos (descricao) VALUES ('ARRUELA')"));
     Carrega_Descricoes(t.ctx);
     QCOMPARE(t.ctx.Descricoes, (QStringList{QString(), "PARAFUSO 3/8", "ARRUELA"}));
+    QCOMPARE(t.ctx.Indice_Descricoes.find(u"arr"), 2); // the type-ahead follows the list
 
     Carrega_Descricoes(t.ctx);
     QCOMPARE(t.ctx.Descricoes.size(), 3); // emptied before each fill
