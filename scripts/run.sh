@@ -9,12 +9,15 @@ bin=build/bin
 if [ ! -f "$bin/tarvo.mdb" ]; then
   pwfile=$(mktemp)
   trap 'rm -f "$pwfile"' EXIT
-  printf 'admin\n' >"$pwfile"
+  # The sample database's first password; TARVO_DEMO_PASSWORD sets another.
+  demo_password="${TARVO_DEMO_PASSWORD:-admin}"
+  printf '%s\n' "$demo_password" >"$pwfile"
   "$bin/tarvo-admin" create "$bin/tarvo.mdb" --demo --admin-password-file "$pwfile"
   rm -f "$pwfile"
   echo
   echo "A sample database was created: $bin/tarvo.mdb"
-  echo "Log in as user ADMIN with the password admin, then register your own accounts"
+  echo "Log in as user ADMIN with the password $demo_password (answer Não to the first question,"
+  echo "or Sim to register your own account at once); then register your own accounts"
   echo "(Utilitários > Gerenciador de Senhas) and change that password."
   echo
 else
