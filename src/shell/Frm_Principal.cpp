@@ -6,6 +6,7 @@
 #include "shell/Frm_Cadastro_Senha.h"
 #include "shell/Frm_Cadastros.h"
 #include "shell/Frm_Inicial.h"
+#include "shell/LockKeys.h"
 #include "shell/Startup.h"
 #include "shell/Variaveis.h"
 
@@ -45,6 +46,12 @@ Frm_Principal::Frm_Principal(Variaveis& ctx, QWidget* parent)
             [this] { setPainel(1, Formata(ctx_.clock->today())); });
     relogio->start();
 
+    // The lock-key panels follow the keyboard: their caption is greyed while the key is off.
+    auto* travas = new QTimer(this);
+    travas->setInterval(250);
+    connect(travas, &QTimer::timeout, this, &Frm_Principal::Escreve_Travas);
+    travas->start();
+
     timer3_ = new QTimer(this);
     timer3_->setObjectName(QStringLiteral("Timer3"));
     timer3_->setInterval(ctx_.intervalos.Timer3);
@@ -71,6 +78,14 @@ void Frm_Principal::Monta_Status()
     setPainel(4, QStringLiteral("Tarvo"));
     setPainel(5, QStringLiteral("NUM"));
     setPainel(6, QStringLiteral("CAPS"));
+}
+
+void Frm_Principal::Escreve_Travas()
+{
+    if (const auto travas = LockKeys::read()) {
+        paineis_[4]->setEnabled(travas->num);
+        paineis_[5]->setEnabled(travas->caps);
+    }
 }
 
 QString Frm_Principal::Painel(int numero) const

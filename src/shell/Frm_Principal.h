@@ -42,6 +42,7 @@ protected:
 
 private:
     void Monta_Status();
+    void Escreve_Travas();
     void Liga_Menus();
     void Liga_Toolbar();
     void Desenha_Fundo();
