@@ -479,20 +479,16 @@ QStringList Database::resultFields(const StoredQuery& query)
 
 Rows Database::Abre_Consulta(const QString& sql, const Params& binds)
 {
-    const Rewritten r =
-        rewrite(sql, *dialect_, [&](const QString& name) -> std::optional<ParamType> {
-            const QVariant* v = given(binds, name);
-            return v ? typeOfValue(*v) : std::nullopt;
-        });
-    std::vector<QVariant> values;
-    for (const QString& name : r.names) {
-        const QVariant* v = given(binds, name);
-        values.push_back(v ? dialect_->bindValue(*v, typeOfValue(*v)) : QVariant());
-    }
-    return run(r.sql, values, true);
+    return runOwn(sql, binds, true);
 }
 
 void Database::Executa(const QString& sql, const Params& binds)
+{
+    runOwn(sql, binds, false);
+}
+
+// The program's own SQL: each value is bound as the type it already has.
+Rows Database::runOwn(const QString& sql, const Params& binds, bool returnsRows)
 {
     const Rewritten r =
         rewrite(sql, *dialect_, [&](const QString& name) -> std::optional<ParamType> {
@@ -504,7 +500,7 @@ void Database::Executa(const QString& sql, const Params& binds)
         const QVariant* v = given(binds, name);
         values.push_back(v ? dialect_->bindValue(*v, typeOfValue(*v)) : QVariant());
     }
-    run(r.sql, values, false);
+    return run(r.sql, values, returnsRows);
 }
 
 void Database::begin()

@@ -75,6 +75,7 @@ public:
 private:
     Database(QString target, QString connectionName);
     Rows run(const QString& sql, const std::vector<QVariant>& values, bool returnsRows);
+    Rows runOwn(const QString& sql, const Params& binds, bool returnsRows);
     struct Prepared; // a stored query prepared once per connection
     Prepared& prepared(const StoredQuery& query);
     std::map<QString, std::unique_ptr<Prepared>> prepared_;
