@@ -1,9 +1,13 @@
-// Arbitrary bytes as a block (must decode safely or fail with a codec error) and as an input (must
-// come back unchanged from its block).
+// Arbitrary bytes as a block (must decode exactly as a plain bit-by-bit walk of the format does, or
+// fail with a codec error where the walk fails) and as an input (must come back unchanged from its
+// block).
 #include "maintenance/clsHuffman.h"
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -15,6 +19,72 @@ void check(bool ok, const char* what)
     }
 }
 
+// The format read the slow, obvious way: no tables, no speculation, one bit at a time.
+std::optional<QByteArray> walk(const unsigned char* d, std::size_t n)
+{
+    if (n >= 4 && d[0] == 72 && d[1] == 69 && d[3] == 13) {
+        if (d[2] == 48)
+            return QByteArray(reinterpret_cast<const char*>(d) + 4, qsizetype(n - 4));
+        if (d[2] != 51)
+            return std::nullopt;
+    }
+    if (n < 9)
+        return std::nullopt;
+    const unsigned char checksum = d[4];
+    const std::uint32_t length = d[5] | d[6] << 8 | d[7] << 16 | std::uint32_t(d[8]) << 24;
+    if (length == 0)
+        return checksum == 0 ? std::optional<QByteArray>(QByteArray()) : std::nullopt;
+    if (n < 11)
+        return std::nullopt;
+    const std::size_t count = d[9] | d[10] << 8;
+    if (11 + 2 * count > n)
+        return std::nullopt;
+    unsigned bits[256] = {};
+    for (std::size_t k = 0; k < count; ++k)
+        bits[d[11 + 2 * k]] = d[12 + 2 * k];
+
+    struct Node {
+        int child[2] = {-1, -1};
+        int value = -1;
+    };
+    std::vector<Node> tree(1);
+    std::size_t pos = (11 + 2 * count) * 8;
+    for (int v = 0; v < 256; ++v) {
+        int node = 0;
+        for (unsigned k = 0; k < bits[v]; ++k, ++pos) {
+            if (pos / 8 >= n)
+                return std::nullopt;
+            const int bit = (d[pos / 8] >> (pos % 8)) & 1;
+            if (tree[std::size_t(node)].child[bit] < 0) {
+                tree[std::size_t(node)].child[bit] = int(tree.size());
+                tree.emplace_back();
+            }
+            node = tree[std::size_t(node)].child[bit];
+        }
+        if (bits[v] != 0)
+            tree[std::size_t(node)].value = v;
+    }
+    pos = (pos + 7) / 8 * 8;
+
+    QByteArray out;
+    unsigned char x = 0;
+    int node = 0;
+    while (std::uint32_t(out.size()) < length) {
+        if (pos / 8 >= n)
+            return std::nullopt;
+        node = tree[std::size_t(node)].child[(d[pos / 8] >> (pos % 8)) & 1];
+        ++pos;
+        if (node < 0)
+            return std::nullopt;
+        if (tree[std::size_t(node)].value >= 0) {
+            out.append(char(tree[std::size_t(node)].value));
+            x ^= static_cast<unsigned char>(tree[std::size_t(node)].value);
+            node = 0;
+        }
+    }
+    return x == checksum ? std::optional<QByteArray>(out) : std::nullopt;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size)
@@ -22,15 +92,19 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size)
     const QByteArray input(reinterpret_cast<const char*>(data), qsizetype(size));
     clsHuffman codec;
 
+    const std::optional<QByteArray> expected = walk(data, size);
     QByteArray block = input;
     try {
         codec.DecodeByte(block, quint32(size));
+        check(expected.has_value(), "decoded a block the plain walk rejects");
+        check(block == *expected, "decoded bytes differ from the plain walk");
         // Whatever decoded must survive its own round trip.
         QByteArray again = block;
         codec.EncodeByte(again);
         codec.DecodeByte(again);
         check(again == block, "decoded bytes do not survive a round trip");
     } catch (const HuffmanError& e) {
+        check(!expected.has_value(), "rejected a block the plain walk decodes");
         check(e.number() == HuffmanError::Numero_Codec, "unexpected error number");
         check(block == input, "a failed decode changed the array");
     }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -50,6 +51,18 @@ inline std::uint64_t load64(const unsigned char* p)
     return v;
 }
 
+// XOR of the bytes, spread over the eight byte lanes of the result.
+std::uint64_t xorBytes(const unsigned char* p, std::size_t n)
+{
+    std::uint64_t x = 0;
+    std::size_t k = 0;
+    for (; k + 8 <= n; k += 8)
+        x ^= load64(p + k);
+    for (; k < n; ++k)
+        x ^= p[k];
+    return x;
+}
+
 struct Node {
     std::int32_t child[2] = {-1, -1};
     std::int16_t value = -1;
@@ -61,9 +74,11 @@ struct Node {
 class CodeTree {
 public:
     std::vector<Node> nodes;
-    // Bits 0-5: bits taken (0 = the slow walk must decide), 6-7: values, 8-31: the values, first
-    // lowest.
+    // Bits 0-23: the values, first lowest; 24-29: bits taken (0 = the slow walk must decide);
+    // 30-31: how many values.
     std::uint32_t fast[Table_Size];
+    // value | length << 8 for one code of at most `bits` bits; 0 otherwise.
+    std::uint16_t single[Table_Size];
     unsigned bits = Table_Bits;
     unsigned minDepth = 0;
 
@@ -94,9 +109,8 @@ public:
         for (const Node& n : nodes)
             if (n.value >= 0)
                 minDepth = std::min<unsigned>(minDepth, n.depth);
-        std::uint16_t single[Table_Size];
         std::fill_n(single, size, std::uint16_t(0));
-        fill(single, 0, 0, 0);
+        fill(0, 0, 0);
         for (unsigned i = 0; i < size; ++i) {
             unsigned taken = single[i] >> 8;
             fast[i] = 0;
@@ -115,13 +129,31 @@ public:
                 taken += length;
                 ++count;
             }
-            fast[i] = taken | (count << 6) | (values << 8);
+            fast[i] = values | (taken << 24) | (count << 30);
+        }
+    }
+
+    // One code from bitpos, bit by bit within `size` bytes: the value, or -1 for a code that does
+    // not exist, -2 when the data ends inside the code.
+    int walk(const unsigned char* data, std::uint64_t size, std::uint64_t& bitpos) const
+    {
+        int node = 0;
+        for (std::uint64_t pos = bitpos;; ++pos) {
+            if (pos >= size * 8)
+                return -2;
+            const int c = nodes[node].child[(data[pos >> 3] >> (pos & 7)) & 1];
+            if (c < 0)
+                return -1;
+            if (nodes[c].value >= 0) {
+                bitpos = pos + 1;
+                return nodes[c].value;
+            }
+            node = c;
         }
     }
 
 private:
-    // value | length << 8 for a code of at most `bits` bits; missing and longer codes stay 0.
-    void fill(std::uint16_t* single, int node, unsigned depth, unsigned prefix)
+    void fill(int node, unsigned depth, unsigned prefix)
     {
         for (unsigned b = 0; b < 2; ++b) {
             const int c = nodes[node].child[b];
@@ -132,88 +164,313 @@ private:
                 for (unsigned i = p; i < (1u << bits); i += 1u << d)
                     single[i] = entry;
             } else if (c >= 0 && d < bits) {
-                fill(single, c, d, p);
+                fill(c, d, p);
             }
         }
     }
 };
 
-class Walk {
-public:
-    Walk(const CodeTree& tree, const unsigned char* data, std::uint64_t size)
-        : m_tree(tree), m_data(data), m_size(size), m_bits(size * 8)
-    {
+// A position in the data bits and the output it writes to.
+struct Lane {
+    std::uint64_t pos;
+    unsigned char* o;
+};
+
+// Four lookups take at most 48 bits (6 bytes) and give at most 12 output bytes.
+constexpr std::uint64_t Lane_Input = 6;
+constexpr std::ptrdiff_t Lane_Output = 12;
+
+// Runs up to `rounds` rounds of four lookups for each lane, side by side: the lanes' lookups do not
+// wait on each other. Each round reads 8 bytes from pos / 8. Returns the lane whose next code needs
+// the slow walk, or -1; every lane is left on a code boundary.
+template <std::size_t K>
+int runLanes(Lane* lanes, const unsigned char* data, const std::uint32_t* table,
+             std::uint64_t mask, std::uint64_t rounds)
+{
+    std::uint64_t pos[K];
+    unsigned char* o[K];
+    for (std::size_t j = 0; j < K; ++j) {
+        pos[j] = lanes[j].pos;
+        o[j] = lanes[j].o;
     }
-
-    std::uint64_t bitpos = 0;
-
-    // One code, bit by bit, bounds-checked.
-    unsigned char slow()
-    {
-        int node = 0;
-        for (;;) {
-            if (bitpos >= m_bits)
-                truncated();
-            const int bit = (m_data[bitpos >> 3] >> (bitpos & 7)) & 1;
-            ++bitpos;
-            const int c = m_tree.nodes[node].child[bit];
-            if (c < 0)
-                badCode();
-            if (m_tree.nodes[c].value >= 0)
-                return static_cast<unsigned char>(m_tree.nodes[c].value);
-            node = c;
-        }
-    }
-
-    bool canRunFast(const unsigned char* o, const unsigned char* oend) const
-    {
-        return (bitpos >> 3) + 16 <= m_size && oend - o >= 16;
-    }
-
-    // Four table lookups per refill while 8 input bytes and 16 output bytes remain. Returns false
-    // when a code needs the slow walk.
-    bool fast(unsigned char*& o, const unsigned char* oend, std::uint64_t maxBytes)
-    {
-        const std::uint64_t start = bitpos >> 3;
-        const unsigned char* p = m_data + start;
-        const unsigned char* const stop = m_data + std::min(m_size - 8, start + maxBytes);
-        const unsigned skip = unsigned(bitpos & 7);
-        std::uint64_t buf = load64(p) >> skip;
-        unsigned nb = 56 - skip;
-        p += 7;
-        const std::uint32_t* const table = m_tree.fast;
-        const std::uint64_t mask = (std::uint64_t(1) << m_tree.bits) - 1;
-        bool ok = true;
-        auto step = [&]() {
-            const std::uint32_t e = table[buf & mask];
-            const unsigned taken = e & 63;
-            if (taken == 0)
-                return false;
-            const std::uint32_t values = e >> 8;
-            std::memcpy(o, &values, 4);
-            o += (e >> 6) & 3;
-            buf >>= taken;
-            nb -= taken;
-            return true;
-        };
-        while (p <= stop && oend - o >= 16) {
-            buf |= load64(p) << nb;
-            p += (63 - nb) >> 3;
-            nb |= 56;
-            if (!step() || !step() || !step() || !step()) {
-                ok = false;
-                break;
+    int stopped = -1;
+    for (; rounds > 0; --rounds) {
+        std::uint64_t buf[K];
+        for (std::size_t j = 0; j < K; ++j)
+            buf[j] = load64(data + (pos[j] >> 3)) >> (pos[j] & 7);
+        for (int s = 0; s < 4; ++s) {
+            for (std::size_t j = 0; j < K; ++j) {
+                const std::uint32_t e = table[buf[j] & mask];
+                if (e < (1u << 24)) [[unlikely]] {
+                    stopped = int(j);
+                    goto done;
+                }
+                std::memcpy(o[j], &e, 4);
+                o[j] += e >> 30;
+                const unsigned taken = (e >> 24) & 63;
+                buf[j] >>= taken;
+                pos[j] += taken;
             }
         }
-        bitpos = std::uint64_t(p - m_data) * 8 - nb;
-        return ok;
+    }
+done:
+    for (std::size_t j = 0; j < K; ++j) {
+        lanes[j].pos = pos[j];
+        lanes[j].o = o[j];
+    }
+    return stopped;
+}
+
+// The data bits of a block and the output, decoded by one verified lane that several speculative
+// lanes run ahead of. A speculative lane starts at a byte boundary further on, as if a code began
+// there; once the verified lane reaches a code boundary the speculative one also passed, the two
+// read the same codes from there on and the speculative lane's output is taken over. A Huffman
+// code falls into step again after a few codes; where it does not, the verified lane simply
+// decodes the stretch itself.
+class Decoding {
+public:
+    Decoding(const CodeTree& tree, const unsigned char* data, std::uint64_t size,
+             unsigned char* out, unsigned char* oend)
+        : m_tree(tree), m_data(data), m_size(size), m_out(out), m_oend(oend),
+          m_mask((std::uint64_t(1) << tree.bits) - 1)
+    {
+    }
+
+    // Decodes everything and returns the XOR of the output (spread over eight byte lanes);
+    // `reached(bitpos)` is called whenever the verified position has moved on.
+    template <typename Reached>
+    std::uint64_t run(Reached&& reached)
+    {
+        std::uint64_t x = 0;
+        unsigned char* xored = m_out;
+        const std::uint64_t segment = segmentBytes();
+        if (segment != 0) {
+            m_scratch.reset(new unsigned char[Speculative * Scratch_Bytes]);
+            while ((m_verified.pos >> 3) + Lanes * segment + Tail_Margin <= m_size &&
+                   m_oend - m_verified.o > Merge_Margin) {
+                round(segment);
+                x ^= xorBytes(xored, std::size_t(m_verified.o - xored));
+                xored = m_verified.o;
+                reached(m_verified.pos);
+            }
+        }
+        while (m_verified.o < m_oend) {
+            sequential(m_size * 8, m_oend);
+            if (m_verified.o < m_oend)
+                *m_verified.o++ = verifiedSlow();
+            reached(m_verified.pos);
+        }
+        return x ^ xorBytes(xored, std::size_t(m_oend - xored));
     }
 
 private:
+    static constexpr std::size_t Lanes = 4;
+    static constexpr std::size_t Speculative = Lanes - 1;
+    static constexpr std::ptrdiff_t Scratch_Bytes = 64 << 10;
+    // Code boundaries a speculative lane notes at its start (one per lookup).
+    static constexpr int Noted = 32;
+    // Room for a lane's last round, a slow code and the noted lookups past its segment.
+    static constexpr std::uint64_t Tail_Margin = 128;
+    static constexpr std::ptrdiff_t Merge_Margin = 64;
+
+    struct Speculation {
+        Lane lane;
+        int noted = 0;
+        std::uint64_t bit[Noted + 1];
+        std::uint32_t out[Noted + 1];
+    };
+
+    // Segment length for the speculative lanes: large enough to make their start-up cheap, small
+    // enough that their output stays well inside the scratch space.
+    std::uint64_t segmentBytes() const
+    {
+        if (m_size < 2048)
+            return 0;
+        // Expected output of a segment of s bytes: s * outLength / m_size.
+        const std::uint64_t outLength = std::uint64_t(m_oend - m_out);
+        std::uint64_t s = std::uint64_t(Scratch_Bytes) * 3 / 4 * m_size / outLength;
+        s = std::min<std::uint64_t>({s, 16 * 1024, (m_size - Tail_Margin) / (2 * Lanes)});
+        return std::max<std::uint64_t>(s, 256);
+    }
+
+    unsigned char* scratch(std::size_t j) const { return m_scratch.get() + j * Scratch_Bytes; }
+
+    // Rounds a lane can run before its position passes `limit` (a byte) or its output `olimit`.
+    static std::uint64_t roundsLeft(const Lane& lane, std::uint64_t limit,
+                                    const unsigned char* olimit)
+    {
+        const std::uint64_t byte = lane.pos >> 3;
+        if (byte >= limit || lane.o >= olimit)
+            return 0;
+        return std::min<std::uint64_t>((limit - byte) / Lane_Input,
+                                       std::uint64_t(olimit - lane.o) / Lane_Output);
+    }
+
+    void round(std::uint64_t segment)
+    {
+        const std::uint64_t base = m_verified.pos >> 3;
+        Lane lanes[Lanes];
+        std::uint64_t limit[Lanes];
+        unsigned char* olimit[Lanes];
+        lanes[0] = m_verified;
+        limit[0] = base + segment;
+        olimit[0] = m_oend - Merge_Margin;
+        for (std::size_t j = 1; j < Lanes; ++j) {
+            Speculation& s = m_spec[j - 1];
+            limit[j] = base + (j + 1) * segment;
+            olimit[j] = scratch(j - 1) + Scratch_Bytes - Merge_Margin;
+            s.lane = {(base + j * segment) * 8, scratch(j - 1)};
+            if (!note(s, limit[j]))
+                limit[j] = 0;
+            lanes[j] = s.lane;
+        }
+
+        // Side by side while every lane has room, then each lane on its own to its end.
+        for (;;) {
+            std::uint64_t rounds = UINT64_MAX;
+            for (std::size_t j = 0; j < Lanes; ++j)
+                rounds = std::min(rounds, roundsLeft(lanes[j], limit[j], olimit[j]));
+            if (rounds < 8)
+                break;
+            const int slow = runLanes<Lanes>(lanes, m_data, m_tree.fast, m_mask, rounds);
+            if (slow >= 0 && !laneSlow(lanes[slow], slow == 0))
+                limit[slow] = 0;
+        }
+        for (std::size_t j = 0; j < Lanes; ++j) {
+            for (;;) {
+                const std::uint64_t rounds = roundsLeft(lanes[j], limit[j], olimit[j]);
+                if (rounds == 0)
+                    break;
+                if (runLanes<1>(&lanes[j], m_data, m_tree.fast, m_mask, rounds) >= 0 &&
+                    !laneSlow(lanes[j], j == 0))
+                    break;
+            }
+        }
+
+        m_verified = lanes[0];
+        for (std::size_t j = 1; j < Lanes; ++j) {
+            const Speculation& s = m_spec[j - 1];
+            // The verified lane first decodes on its own up to the speculative lane's start.
+            sequential((base + j * segment) * 8 - 64, m_oend - Merge_Margin);
+            const int k = meet(s);
+            if (k < 0)
+                continue;
+            const unsigned char* const from = scratch(j - 1) + s.out[k];
+            const std::ptrdiff_t n = lanes[j].o - from;
+            if (n > m_oend - m_verified.o - Merge_Margin)
+                break;
+            std::memcpy(m_verified.o, from, std::size_t(n));
+            m_verified.o += n;
+            m_verified.pos = lanes[j].pos;
+        }
+    }
+
+    // The start of a speculative lane: one lookup at a time, noting each code boundary. False when
+    // it met a code that does not exist or ran past `limit` (a byte).
+    bool note(Speculation& s, std::uint64_t limit)
+    {
+        Lane& lane = s.lane;
+        const unsigned char* const origin = lane.o;
+        for (s.noted = 0;; ++s.noted) {
+            s.bit[s.noted] = lane.pos;
+            s.out[s.noted] = std::uint32_t(lane.o - origin);
+            if (s.noted == Noted)
+                break;
+            if ((lane.pos >> 3) > limit) {
+                ++s.noted;
+                return false;
+            }
+            const std::uint32_t e =
+                m_tree.fast[(load64(m_data + (lane.pos >> 3)) >> (lane.pos & 7)) & m_mask];
+            if (e >= (1u << 24)) {
+                std::memcpy(lane.o, &e, 4);
+                lane.o += e >> 30;
+                lane.pos += (e >> 24) & 63;
+            } else if (!laneSlow(lane, false)) {
+                ++s.noted;
+                return false;
+            }
+        }
+        ++s.noted;
+        return true;
+    }
+
+    // The code the lane's lookup could not take. A speculative lane that meets a code that does
+    // not exist just stops; the verified lane will report it if it gets there.
+    bool laneSlow(Lane& lane, bool verified)
+    {
+        const int v = m_tree.walk(m_data, m_size, lane.pos);
+        if (v < 0) {
+            if (verified)
+                v == -1 ? badCode() : truncated();
+            return false;
+        }
+        *lane.o++ = static_cast<unsigned char>(v);
+        return true;
+    }
+
+    unsigned char verifiedSlow()
+    {
+        const int v = m_tree.walk(m_data, m_size, m_verified.pos);
+        if (v == -1)
+            badCode();
+        if (v < 0)
+            truncated();
+        return static_cast<unsigned char>(v);
+    }
+
+    // The verified lane, fast, until it is near `untilBit` or the output limit.
+    void sequential(std::uint64_t untilBit, unsigned char* olimit)
+    {
+        // Every round reads 8 bytes; a slow code may take 32 more.
+        const std::uint64_t limit = std::min(untilBit >> 3, m_size >= 48 ? m_size - 48 : 0);
+        for (;;) {
+            const std::uint64_t rounds = roundsLeft(m_verified, limit, olimit);
+            if (rounds == 0)
+                break;
+            if (runLanes<1>(&m_verified, m_data, m_tree.fast, m_mask, rounds) >= 0) {
+                if (m_verified.o >= olimit)
+                    break;
+                laneSlow(m_verified, true);
+            }
+        }
+    }
+
+    // Steps the verified lane one code at a time until it stands on a boundary the speculative
+    // lane noted: the index of that boundary, or -1.
+    int meet(const Speculation& s)
+    {
+        Lane& v = m_verified;
+        int k = 0;
+        for (;;) {
+            while (k < s.noted && s.bit[k] < v.pos)
+                ++k;
+            if (k == s.noted)
+                return -1;
+            if (s.bit[k] == v.pos)
+                return k;
+            if (m_oend - v.o <= Merge_Margin)
+                return -1;
+            const unsigned e =
+                m_tree.single[(load64(m_data + (v.pos >> 3)) >> (v.pos & 7)) & m_mask];
+            if (e != 0) {
+                *v.o++ = static_cast<unsigned char>(e);
+                v.pos += e >> 8;
+            } else {
+                *v.o++ = verifiedSlow();
+            }
+        }
+    }
+
     const CodeTree& m_tree;
     const unsigned char* m_data;
     std::uint64_t m_size;
-    std::uint64_t m_bits;
+    unsigned char* m_out;
+    unsigned char* m_oend;
+    std::uint64_t m_mask;
+    Lane m_verified{0, m_out};
+    std::unique_ptr<unsigned char[]> m_scratch;
+    Speculation m_spec[Speculative];
 };
 
 } // namespace
@@ -261,63 +518,43 @@ QByteArray HuffmanDecoder::decode(const unsigned char* data, std::uint64_t lengt
     if (dataStart > length)
         truncated();
 
-    CodeTree tree;
-    tree.nodes.reserve(512);
-    tree.nodes.emplace_back();
+    auto tree = std::make_unique<CodeTree>();
+    tree->nodes.reserve(512);
+    tree->nodes.emplace_back();
     std::uint64_t at = 0;
     for (unsigned v = 0; v < 256; ++v) {
         if (codeLength[v] == 0)
             continue;
-        tree.add(int(v), data + codeStart, at, codeLength[v]);
+        tree->add(int(v), data + codeStart, at, codeLength[v]);
         at += codeLength[v];
     }
     const std::uint64_t dataBytes = length - dataStart;
-    tree.buildTable(tableBits(dataBytes));
+    tree->buildTable(tableBits(dataBytes));
     // Every code takes at least minDepth bits: refuse before allocating what the bits cannot hold.
-    if (outLength > dataBytes * 8 / tree.minDepth)
+    if (outLength > dataBytes * 8 / tree->minDepth)
         truncated();
 
     QByteArray output = largeArray(qsizetype(outLength));
     auto* const out = reinterpret_cast<unsigned char*>(output.data());
-    unsigned char* o = out;
-    unsigned char* const oend = out + outLength;
-    Walk walk(tree, data + dataStart, dataBytes);
+    Decoding decoding(*tree, data + dataStart, dataBytes, out, out + outLength);
 
     // Percentages at block positions (counted from 1) of the data bytes the walk has reached.
     std::uint64_t nextMark = (dataStart + 1 + Progress_Step - 1) / Progress_Step * Progress_Step;
-    auto reached = [&] {
-        const std::uint64_t visited = dataStart + (walk.bitpos + 7) / 8;
+    const std::uint64_t x = decoding.run([&](std::uint64_t bitpos) {
+        const std::uint64_t visited = dataStart + (bitpos + 7) / 8;
         if (visited >= nextMark) {
             progress.multiples(nextMark, visited, Progress_Step, length, 89, 0);
             nextMark = visited / Progress_Step * Progress_Step + Progress_Step;
         }
-    };
-    while (o < oend) {
-        if (walk.canRunFast(o, oend)) {
-            if (!walk.fast(o, oend, 1u << 16))
-                *o++ = walk.slow();
-        } else {
-            *o++ = walk.slow();
-        }
-        reached();
-    }
+    });
 
-    std::uint64_t x = 0;
-    unsigned char tail = 0;
-    for (std::uint64_t i = 0; i < outLength; i += Progress_Step) {
-        const std::uint64_t n = std::min<std::uint64_t>(Progress_Step, outLength - i);
-        std::uint64_t k = 0;
-        for (; k + 8 <= n; k += 8)
-            x ^= load64(out + i + k);
-        for (; k < n; ++k)
-            tail ^= out[i + k];
-        if (n == Progress_Step)
-            progress.at(i + n, outLength, 11, 89);
-    }
-    x ^= x >> 32;
-    x ^= x >> 16;
-    x ^= x >> 8;
-    if (static_cast<unsigned char>(x ^ tail) != checksum)
+    // The checksum was taken while decoding; its percentages are raised here, in their order.
+    for (std::uint64_t i = Progress_Step; i <= outLength; i += Progress_Step)
+        progress.at(i, outLength, 11, 89);
+    std::uint64_t folded = x ^ (x >> 32);
+    folded ^= folded >> 16;
+    folded ^= folded >> 8;
+    if (static_cast<unsigned char>(folded) != checksum)
         badChecksum();
     progress.finish();
     return output;

@@ -115,6 +115,29 @@ QMap<int, QByteArray> randomCodes(quint32 seed, int leaves, int maxDepth)
     return out;
 }
 
+// Codes of 3 bits: decoding from a byte boundary inside the data never falls into step with the
+// real code boundaries two times out of three.
+QByteArray eightValues(qsizetype n, quint32 seed)
+{
+    QByteArray b = randomBytes(n, seed, 8);
+    for (auto& c : b)
+        c = char('a' + c);
+    return b;
+}
+
+// Seven codes of 3 bits, "111" missing: data read from the wrong bit soon meets it.
+const QMap<int, QByteArray> Incomplete_Codes = {{'a', "000"}, {'b', "001"}, {'c', "010"},
+                                                {'d', "011"}, {'e', "100"}, {'f', "101"},
+                                                {'g', "110"}};
+
+QByteArray sevenValues(qsizetype n, quint32 seed)
+{
+    QByteArray b = randomBytes(n, seed, 7);
+    for (auto& c : b)
+        c = char('a' + c);
+    return b;
+}
+
 QByteArray sqliteFile(const QString& folder)
 {
     const QString path = folder + QStringLiteral("/real.db");
@@ -249,6 +272,12 @@ void tst_clsHuffman::decodesBlocks_data()
     ac.replace('b', 'c');
     QTest::newRow("same code twice")
         << handBlock(ac, {{'a', "0"}, {'b', "1"}, {'c', "1"}}, 400) << ac;
+    const QByteArray abc = sevenValues(300000, 13);
+    QTest::newRow("large block with a missing code")
+        << handBlock(abc, Incomplete_Codes, quint32(abc.size())) << abc;
+    QTest::newRow("large block with bytes after its data bits")
+        << handBlock(abc, Incomplete_Codes, quint32(abc.size())) + randomBytes(100000, 17, 7)
+        << abc;
     // Without "HE" and CR the bytes are read as a compressed block all the same.
     QTest::newRow("no signature") << hex("0000000d600300000003006102620263010d0d")
                                   << QByteArray("abc");
@@ -295,6 +324,22 @@ void tst_clsHuffman::rejectsDamagedBlocks_data()
         << hex("4845330d00020000000100610100 02") << decode << BadCode_Text;
     QTest::newRow("zero length with a checksum")
         << hex("4845330d0500000000") << decode << Checksum_Text;
+
+    // Large blocks, where the damage lies far from both ends of the data.
+    const QByteArray abc = sevenValues(300000, 14);
+    QByteArray missing = handBlock(abc, Incomplete_Codes, quint32(abc.size()));
+    missing[missing.size() * 2 / 3] = char(0xff);
+    QTest::newRow("missing code deep in a large block") << missing << decode << BadCode_Text;
+    clsHuffman codec;
+    QByteArray flipped = eightValues(300000, 15);
+    codec.EncodeByte(flipped);
+    // Every code is 3 bits: the flip changes one value and nothing else.
+    flipped[flipped.size() / 2] = char(flipped[flipped.size() / 2] ^ 0x10);
+    QTest::newRow("flipped bit in a large block") << flipped << decode << Checksum_Text;
+    QByteArray cut = eightValues(300000, 16);
+    codec.EncodeByte(cut);
+    cut.chop(5000);
+    QTest::newRow("large block cut short") << cut << decode << Truncated_Text;
 }
 
 void tst_clsHuffman::rejectsDamagedBlocks()
@@ -393,6 +438,7 @@ void tst_clsHuffman::decodesAnyCompleteCode_data()
     QTest::newRow("large block, codes past the table") << 3u << 256 << 30 << 60000;
     QTest::newRow("large block, very long codes") << 4u << 200 << 64 << 40000;
     QTest::newRow("two values") << 5u << 2 << 1 << 50000;
+    QTest::newRow("very large block, codes past the table") << 6u << 256 << 24 << 2000000;
 }
 
 void tst_clsHuffman::decodesAnyCompleteCode()
@@ -434,6 +480,7 @@ void tst_clsHuffman::roundTrips_data()
     QTest::newRow("random 100") << randomBytes(100, 1);
     QTest::newRow("random 1 MiB") << randomBytes(1 << 20, 2);
     QTest::newRow("random small alphabet") << randomBytes(300001, 3, 5);
+    QTest::newRow("codes that never fall into step") << eightValues(1 << 20, 6);
     QTest::newRow("skewed") << [] {
         QByteArray b = randomBytes(200000, 4, 256);
         for (qsizetype i = 0; i < b.size(); ++i)
