@@ -1,5 +1,6 @@
 #include "maintenance/HuffmanDecoder.h"
 
+#include "maintenance/BitLoops.h"
 #include "maintenance/HuffmanError.h"
 #include "maintenance/HuffmanProgress.h"
 #include "maintenance/LargeArray.h"
@@ -61,6 +62,22 @@ std::uint64_t xorBytes(const unsigned char* p, std::size_t n)
     for (; k < n; ++k)
         x ^= p[k];
     return x;
+}
+
+[[gnu::noinline, TARVO_SCALAR]] void mapBytes(const unsigned char* __restrict in, std::size_t n,
+                                              unsigned char* __restrict out,
+                                              const std::uint16_t* __restrict map)
+{
+    // Eight bytes per store: one store a byte would be the limit.
+    std::size_t k = 0;
+    for (; k + 8 <= n; k += 8) {
+        std::uint64_t v = 0;
+        for (int b = 0; b < 8; ++b)
+            v |= std::uint64_t(static_cast<unsigned char>(map[in[k + b]])) << (8 * b);
+        std::memcpy(out + k, &v, 8);
+    }
+    for (; k < n; ++k)
+        out[k] = static_cast<unsigned char>(map[in[k]]);
 }
 
 struct Node {
@@ -184,8 +201,9 @@ constexpr std::ptrdiff_t Lane_Output = 12;
 // wait on each other. Each round reads 8 bytes from pos / 8. Returns the lane whose next code needs
 // the slow walk, or -1; every lane is left on a code boundary.
 template <std::size_t K>
-int runLanes(Lane* lanes, const unsigned char* data, const std::uint32_t* table,
-             std::uint64_t mask, std::uint64_t rounds)
+[[gnu::always_inline]] inline int runLanesBody(Lane* lanes, const unsigned char* data,
+                                               const std::uint32_t* table, std::uint64_t mask,
+                                               std::uint64_t rounds)
 {
     std::uint64_t pos[K];
     unsigned char* o[K];
@@ -221,6 +239,35 @@ done:
     return stopped;
 }
 
+template <std::size_t K>
+[[gnu::noinline]] int runLanesPlain(Lane* lanes, const unsigned char* data,
+                                    const std::uint32_t* table, std::uint64_t mask,
+                                    std::uint64_t rounds)
+{
+    return runLanesBody<K>(lanes, data, table, mask, rounds);
+}
+
+#ifdef TARVO_BMI2_BUILD
+template <std::size_t K>
+[[gnu::noinline, TARVO_BMI2]] int runLanesBmi2(Lane* lanes, const unsigned char* data,
+                                               const std::uint32_t* table, std::uint64_t mask,
+                                               std::uint64_t rounds)
+{
+    return runLanesBody<K>(lanes, data, table, mask, rounds);
+}
+#endif
+
+template <std::size_t K>
+int runLanes(Lane* lanes, const unsigned char* data, const std::uint32_t* table, std::uint64_t mask,
+             std::uint64_t rounds)
+{
+#ifdef TARVO_BMI2_BUILD
+    if (hasBmi2())
+        return runLanesBmi2<K>(lanes, data, table, mask, rounds);
+#endif
+    return runLanesPlain<K>(lanes, data, table, mask, rounds);
+}
+
 // The data bits of a block and the output, decoded by one verified lane that several speculative
 // lanes run ahead of. A speculative lane starts at a byte boundary further on, as if a code began
 // there; once the verified lane reaches a code boundary the speculative one also passed, the two
@@ -238,10 +285,20 @@ public:
 
     // Decodes everything and returns the XOR of the output (spread over eight byte lanes);
     // `reached(bitpos)` is called whenever the verified position has moved on.
-    template <typename Reached>
-    std::uint64_t run(Reached&& reached)
+    template <typename Reached> std::uint64_t run(Reached&& reached)
     {
         std::uint64_t x = 0;
+        if (bytewise()) {
+            // Every 8 bits are one whole code: a byte for a byte.
+            const std::size_t n = std::size_t(m_oend - m_out);
+            for (std::size_t from = 0; from < n; from += Scratch_Bytes) {
+                const std::size_t to = std::min<std::size_t>(n, from + Scratch_Bytes);
+                mapBytes(m_data + from, to - from, m_out + from, m_tree.single);
+                x ^= xorBytes(m_out + from, to - from);
+                reached(std::uint64_t(to) * 8);
+            }
+            return x;
+        }
         unsigned char* xored = m_out;
         const std::uint64_t segment = segmentBytes();
         if (segment != 0) {
@@ -267,8 +324,9 @@ private:
     static constexpr std::size_t Lanes = 4;
     static constexpr std::size_t Speculative = Lanes - 1;
     static constexpr std::ptrdiff_t Scratch_Bytes = 64 << 10;
-    // Code boundaries a speculative lane notes at its start (one per lookup).
-    static constexpr int Noted = 32;
+    // Code boundaries a speculative lane notes at its start (one per lookup). Codes of nearly one
+    // length can take a couple of hundred lookups to fall into step.
+    static constexpr int Noted = 256;
     // Room for a lane's last round, a slow code and the noted lookups past its segment.
     static constexpr std::uint64_t Tail_Margin = 128;
     static constexpr std::ptrdiff_t Merge_Margin = 64;
@@ -291,6 +349,14 @@ private:
         std::uint64_t s = std::uint64_t(Scratch_Bytes) * 3 / 4 * m_size / outLength;
         s = std::min<std::uint64_t>({s, 16 * 1024, (m_size - Tail_Margin) / (2 * Lanes)});
         return std::max<std::uint64_t>(s, 256);
+    }
+
+    bool bytewise() const
+    {
+        for (unsigned i = 0; i < 256; ++i)
+            if (m_tree.single[i] >> 8 != 8)
+                return false;
+        return true;
     }
 
     unsigned char* scratch(std::size_t j) const { return m_scratch.get() + j * Scratch_Bytes; }
@@ -316,13 +382,16 @@ private:
         limit[0] = base + segment;
         olimit[0] = m_oend - Merge_Margin;
         for (std::size_t j = 1; j < Lanes; ++j) {
-            Speculation& s = m_spec[j - 1];
             limit[j] = base + (j + 1) * segment;
             olimit[j] = scratch(j - 1) + Scratch_Bytes - Merge_Margin;
-            s.lane = {(base + j * segment) * 8, scratch(j - 1)};
-            if (!note(s, limit[j]))
+            m_spec[j - 1].lane = {(base + j * segment) * 8, scratch(j - 1)};
+        }
+        bool alive[Speculative];
+        note(limit + 1, alive);
+        for (std::size_t j = 1; j < Lanes; ++j) {
+            lanes[j] = m_spec[j - 1].lane;
+            if (!alive[j - 1])
                 limit[j] = 0;
-            lanes[j] = s.lane;
         }
 
         // Side by side while every lane has room, then each lane on its own to its end.
@@ -365,34 +434,45 @@ private:
         }
     }
 
-    // The start of a speculative lane: one lookup at a time, noting each code boundary. False when
-    // it met a code that does not exist or ran past `limit` (a byte).
-    bool note(Speculation& s, std::uint64_t limit)
+    // The start of the speculative lanes, side by side: one lookup at a time, noting each code
+    // boundary. A lane stops early (alive false) at a code that does not exist or past its limit
+    // (a byte).
+    void note(const std::uint64_t* limit, bool* alive)
     {
-        Lane& lane = s.lane;
-        const unsigned char* const origin = lane.o;
-        for (s.noted = 0;; ++s.noted) {
-            s.bit[s.noted] = lane.pos;
-            s.out[s.noted] = std::uint32_t(lane.o - origin);
-            if (s.noted == Noted)
-                break;
-            if ((lane.pos >> 3) > limit) {
-                ++s.noted;
-                return false;
-            }
-            const std::uint32_t e =
-                m_tree.fast[(load64(m_data + (lane.pos >> 3)) >> (lane.pos & 7)) & m_mask];
-            if (e >= (1u << 24)) {
-                std::memcpy(lane.o, &e, 4);
-                lane.o += e >> 30;
-                lane.pos += (e >> 24) & 63;
-            } else if (!laneSlow(lane, false)) {
-                ++s.noted;
-                return false;
+        Lane lane[Speculative];
+        for (std::size_t j = 0; j < Speculative; ++j) {
+            lane[j] = m_spec[j].lane;
+            m_spec[j].noted = 0;
+            alive[j] = true;
+        }
+        for (int n = 0; n <= Noted; ++n) {
+            for (std::size_t j = 0; j < Speculative; ++j) {
+                if (!alive[j])
+                    continue;
+                Speculation& s = m_spec[j];
+                s.bit[n] = lane[j].pos;
+                s.out[n] = std::uint32_t(lane[j].o - scratch(j));
+                s.noted = n + 1;
+                if (n == Noted)
+                    continue;
+                if ((lane[j].pos >> 3) > limit[j]) {
+                    alive[j] = false;
+                    continue;
+                }
+                const std::uint32_t e =
+                    m_tree
+                        .fast[(load64(m_data + (lane[j].pos >> 3)) >> (lane[j].pos & 7)) & m_mask];
+                if (e >= (1u << 24)) {
+                    std::memcpy(lane[j].o, &e, 4);
+                    lane[j].o += e >> 30;
+                    lane[j].pos += (e >> 24) & 63;
+                } else if (!laneSlow(lane[j], false)) {
+                    alive[j] = false;
+                }
             }
         }
-        ++s.noted;
-        return true;
+        for (std::size_t j = 0; j < Speculative; ++j)
+            m_spec[j].lane = lane[j];
     }
 
     // The code the lane's lookup could not take. A speculative lane that meets a code that does
@@ -549,8 +629,7 @@ QByteArray HuffmanDecoder::decode(const unsigned char* data, std::uint64_t lengt
     });
 
     // The checksum was taken while decoding; its percentages are raised here, in their order.
-    for (std::uint64_t i = Progress_Step; i <= outLength; i += Progress_Step)
-        progress.at(i, outLength, 11, 89);
+    progress.multiples(Progress_Step, outLength, Progress_Step, outLength, 11, 89);
     std::uint64_t folded = x ^ (x >> 32);
     folded ^= folded >> 16;
     folded ^= folded >> 8;

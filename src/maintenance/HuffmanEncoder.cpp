@@ -1,11 +1,13 @@
 #include "maintenance/HuffmanEncoder.h"
 
+#include "maintenance/BitLoops.h"
 #include "maintenance/HuffmanProgress.h"
 #include "maintenance/LargeArray.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -81,22 +83,23 @@ struct BitWriter {
     }
 };
 
-void countBytes(const unsigned char* p, std::size_t n, std::uint32_t (&c)[4][256], std::uint64_t& x)
+// Byte counts in eight tables, so that a run of one value does not wait on a single counter.
+constexpr int Count_Tables = 8;
+using CountTables = std::uint32_t[Count_Tables][256];
+
+void countBytes(const unsigned char* p, std::size_t n, CountTables& c, std::uint64_t& x)
 {
     std::size_t i = 0;
     std::uint64_t acc = 0;
-    for (; i + 8 <= n; i += 8) {
-        std::uint64_t w;
+    for (; i + 16 <= n; i += 16) {
+        std::uint64_t w, v;
         std::memcpy(&w, p + i, 8);
-        acc ^= w;
-        ++c[0][w & 0xff];
-        ++c[1][(w >> 8) & 0xff];
-        ++c[2][(w >> 16) & 0xff];
-        ++c[3][(w >> 24) & 0xff];
-        ++c[0][(w >> 32) & 0xff];
-        ++c[1][(w >> 40) & 0xff];
-        ++c[2][(w >> 48) & 0xff];
-        ++c[3][w >> 56];
+        std::memcpy(&v, p + i + 8, 8);
+        acc ^= w ^ v;
+        for (int k = 0; k < 8; ++k)
+            ++c[k][(w >> (8 * k)) & 0xff];
+        for (int k = 0; k < 8; ++k)
+            ++c[k][(v >> (8 * k)) & 0xff];
     }
     for (; i < n; ++i) {
         acc ^= p[i];
@@ -113,48 +116,149 @@ unsigned char fold(std::uint64_t x)
     return static_cast<unsigned char>(x);
 }
 
-// Code words of at most 56 bits. Four codes go in per flush whenever they fit together, which is
-// the usual case; otherwise they go one at a time.
-unsigned char* writeData(const unsigned char* in, std::size_t n, BitWriter& w,
-                         const std::uint64_t* word, const std::uint8_t* len)
+// Code words of at most 56 bits, four joined per store: always when no four codes can overflow
+// the buffer (Checked false), else whenever they fit, one at a time otherwise. Kept out of line so
+// that the buffer stays in a register.
+template <bool Checked>
+[[gnu::noinline]] void writeData(const unsigned char* in, std::size_t n, BitWriter& w,
+                                 const std::uint64_t* word, const std::uint8_t* len)
 {
     std::uint64_t buf = w.m_buf;
     unsigned count = w.m_count;
     unsigned char* out = w.m_out;
-    auto one = [&](unsigned a) {
-        buf |= word[a] << count;
-        count += len[a];
+    const auto put = [&](std::uint64_t bits, unsigned length) {
+        buf |= bits << count;
         store64(out, buf);
+        count += length;
         out += count >> 3;
         buf >>= count & 56;
         count &= 7;
     };
-    std::size_t i = 0;
-    for (; i + 4 <= n; i += 4) {
-        const unsigned a = in[i], b = in[i + 1], c = in[i + 2], d = in[i + 3];
-        const unsigned s1 = count + len[a];
-        const unsigned s2 = s1 + len[b];
-        const unsigned s3 = s2 + len[c];
-        const unsigned s4 = s3 + len[d];
-        if (s4 <= 63) [[likely]] {
-            buf |= (word[a] << count) | (word[b] << s1) | (word[c] << s2) | (word[d] << s3);
-            store64(out, buf);
-            out += s4 >> 3;
-            buf >>= s4 & 56;
-            count = s4 & 7;
+    const unsigned char* const end4 = in + (n & ~std::size_t(3));
+    for (; in != end4; in += 4) {
+        const unsigned a = in[0], b = in[1], c = in[2], d = in[3];
+        // Joined apart from the waiting bits: one shift and one add depend on the last group.
+        const unsigned ab = len[a] + len[b];
+        const unsigned abc = ab + len[c];
+        const unsigned total = abc + len[d];
+        if (!Checked || count + total <= 63) [[likely]] {
+            put(word[a] | (word[b] << len[a]) | (word[c] << ab) | (word[d] << abc), total);
         } else {
-            one(a);
-            one(b);
-            one(c);
-            one(d);
+            put(word[a], len[a]);
+            put(word[b], len[b]);
+            put(word[c], len[c]);
+            put(word[d], len[d]);
         }
     }
-    for (; i < n; ++i)
-        one(in[i]);
+    for (std::size_t k = 0; k < (n & 3); ++k)
+        put(word[in[k]], len[in[k]]);
     w.m_buf = buf;
     w.m_count = count;
     w.m_out = out;
-    return out;
+}
+
+[[gnu::noinline, TARVO_SCALAR]] void mapBytes(const unsigned char* __restrict in, std::size_t n,
+                                              unsigned char* __restrict out,
+                                              const unsigned char* __restrict map)
+{
+    // Eight bytes per store: one store a byte would be the limit.
+    std::size_t k = 0;
+    for (; k + 8 <= n; k += 8) {
+        std::uint64_t v = 0;
+        for (int b = 0; b < 8; ++b)
+            v |= std::uint64_t(map[in[k + b]]) << (8 * b);
+        std::memcpy(out + k, &v, 8);
+    }
+    for (; k < n; ++k)
+        out[k] = map[in[k]];
+}
+
+// Two input bytes at a time: both codes joined, and their length (0 where the two take more than
+// Pair_Bits bits).
+constexpr unsigned Pair_Bits = 27;
+constexpr std::uint32_t Pair_Input = 1u << 20;
+
+struct PairTable {
+    std::uint32_t code[65536];
+    std::uint8_t length[65536];
+};
+
+void buildPairs(PairTable& pair, const std::uint64_t* word, const std::uint8_t* len)
+{
+    for (unsigned b = 0; b < 256; ++b) {
+        for (unsigned a = 0; a < 256; ++a) {
+            const unsigned length = len[a] + len[b];
+            const bool fits = length <= Pair_Bits;
+            pair.code[a | b << 8] = fits ? std::uint32_t(word[a] | (word[b] << len[a])) : 0;
+            pair.length[a | b << 8] = fits ? std::uint8_t(length) : 0;
+        }
+    }
+}
+
+// Two pairs per store: 54 bits and the 7 waiting fit the buffer. Pairs that do not fit the table
+// go one code at a time.
+[[gnu::always_inline]] inline void writePairsBody(const unsigned char* in, std::size_t n,
+                                                  BitWriter& w, const PairTable& pair,
+                                                  const std::uint64_t* word,
+                                                  const std::uint8_t* len)
+{
+    std::uint64_t buf = w.m_buf;
+    unsigned count = w.m_count;
+    unsigned char* out = w.m_out;
+    const auto put = [&](std::uint64_t bits, unsigned length) {
+        buf |= bits << count;
+        store64(out, buf);
+        count += length;
+        out += count >> 3;
+        buf >>= count & 56;
+        count &= 7;
+    };
+    const unsigned char* const end4 = in + (n & ~std::size_t(3));
+    for (; in != end4; in += 4) {
+        std::uint16_t i0, i1;
+        std::memcpy(&i0, in, 2);
+        std::memcpy(&i1, in + 2, 2);
+        const unsigned l0 = pair.length[i0];
+        const unsigned l1 = pair.length[i1];
+        if (l0 == 0 || l1 == 0) [[unlikely]] {
+            for (int k = 0; k < 4; ++k)
+                put(word[in[k]], len[in[k]]);
+            continue;
+        }
+        put(pair.code[i0] | (std::uint64_t(pair.code[i1]) << l0), l0 + l1);
+    }
+    for (std::size_t k = 0; k < (n & 3); ++k)
+        put(word[in[k]], len[in[k]]);
+    w.m_buf = buf;
+    w.m_count = count;
+    w.m_out = out;
+}
+
+[[gnu::noinline]] void writePairsPlain(const unsigned char* in, std::size_t n, BitWriter& w,
+                                       const PairTable& pair, const std::uint64_t* word,
+                                       const std::uint8_t* len)
+{
+    writePairsBody(in, n, w, pair, word, len);
+}
+
+#ifdef TARVO_BMI2_BUILD
+[[gnu::noinline, TARVO_BMI2]] void writePairsBmi2(const unsigned char* in, std::size_t n,
+                                                  BitWriter& w, const PairTable& pair,
+                                                  const std::uint64_t* word,
+                                                  const std::uint8_t* len)
+{
+    writePairsBody(in, n, w, pair, word, len);
+}
+#endif
+
+void writePairs(const unsigned char* in, std::size_t n, BitWriter& w, const PairTable& pair,
+                const std::uint64_t* word, const std::uint8_t* len)
+{
+#ifdef TARVO_BMI2_BUILD
+    if (hasBmi2())
+        return writePairsBmi2(in, n, w, pair, word, len);
+#endif
+    writePairsPlain(in, n, w, pair, word, len);
 }
 
 } // namespace
@@ -242,16 +346,16 @@ QByteArray HuffmanEncoder::encode(const unsigned char* data, std::uint32_t lengt
     if (length == 0)
         return stored(data, 0);
 
-    std::uint32_t c[4][256] = {};
+    CountTables c = {};
     std::uint64_t x = 0;
-    for (std::uint32_t i = 0; i < length; i += 1000) {
-        progress.at(i, length, 7, 0);
-        countBytes(data + i, std::min<std::uint32_t>(1000, length - i), c, x);
-    }
+    progress.stretches(length, 1000, 7, 0, [&](std::uint64_t from, std::uint64_t to) {
+        countBytes(data + from, std::size_t(to - from), c, x);
+    });
     const unsigned char checksum = fold(x);
     Counts counts{};
     for (int v = 0; v < 256; ++v)
-        counts[v] = c[0][v] + c[1][v] + c[2][v] + c[3][v];
+        for (int k = 0; k < Count_Tables; ++k)
+            counts[v] += c[k][v];
 
     const CodeTable table = codes(counts);
     std::uint64_t dataBits = 0;
@@ -302,17 +406,35 @@ QByteArray HuffmanEncoder::encode(const unsigned char* data, std::uint32_t lengt
         word[v] = table[v].bits[0];
         len[v] = table[v].length;
     }
-    BitWriter w(dataStart);
-    for (std::uint32_t i = 0; i < length; i += 10000) {
-        progress.at(i, length, 88, 12);
-        const std::uint32_t n = std::min<std::uint32_t>(10000, length - i);
-        if (maxLength <= 56) {
-            writeData(data + i, n, w, word, len);
-        } else {
-            for (std::uint32_t k = 0; k < n; ++k)
-                w.putCode(table[data[i + k]]);
-        }
+    // Every value with an 8-bit code: each byte becomes one byte.
+    const bool bytewise = std::all_of(len, len + 256, [](std::uint8_t l) { return l == 8; });
+    unsigned char byteCode[256];
+    for (int v = 0; v < 256; ++v)
+        byteCode[v] = static_cast<unsigned char>(word[v]);
+    // The pair table pays for its 320 KiB on large inputs.
+    std::unique_ptr<PairTable> pair;
+    if (!bytewise && maxLength <= 56 && length >= Pair_Input) {
+        pair = std::make_unique<PairTable>();
+        buildPairs(*pair, word, len);
     }
+    BitWriter w(dataStart);
+    progress.stretches(length, 10000, 88, 12, [&](std::uint64_t from, std::uint64_t to) {
+        const unsigned char* const in = data + from;
+        const std::size_t n = std::size_t(to - from);
+        if (bytewise) {
+            mapBytes(in, n, w.m_out, byteCode);
+            w.m_out += n;
+        } else if (pair) {
+            writePairs(in, n, w, *pair, word, len);
+        } else if (maxLength <= 14) {
+            writeData<false>(in, n, w, word, len);
+        } else if (maxLength <= 56) {
+            writeData<true>(in, n, w, word, len);
+        } else {
+            for (std::size_t k = 0; k < n; ++k)
+                w.putCode(table[in[k]]);
+        }
+    });
     unsigned char* const end = w.finish();
     Q_ASSERT(std::uint64_t(end - out) == total);
     (void)end;

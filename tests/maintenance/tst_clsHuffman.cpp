@@ -8,6 +8,8 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtMath>
+#include <cmath>
 #include <sys/resource.h>
 
 namespace {
@@ -138,6 +140,35 @@ QByteArray sevenValues(qsizetype n, quint32 seed)
     return b;
 }
 
+// Value v with probability 2^-(v+1): codes grow one bit per value, past 27 bits for the rarest.
+QByteArray geometricBytes(qsizetype n, quint32 seed)
+{
+    QRandomGenerator g(seed);
+    QByteArray b(n, Qt::Uninitialized);
+    for (auto& c : b)
+        c = char(qCountTrailingZeroBits(g.generate() | 0x80000000u));
+    return b;
+}
+
+// The block the format describes for this input, built bit by bit from the encoder's codes.
+QByteArray formatBlock(const QByteArray& input)
+{
+    HuffmanEncoder::Counts counts{};
+    for (char c : input)
+        ++counts[static_cast<unsigned char>(c)];
+    const HuffmanEncoder::CodeTable table = HuffmanEncoder::codes(counts);
+    QMap<int, QByteArray> codes;
+    for (int v = 0; v < 256; ++v) {
+        if (counts[v] == 0)
+            continue;
+        QByteArray code;
+        for (int k = 0; k < table[v].length; ++k)
+            code.append((table[v].bits[k >> 6] >> (k & 63)) & 1 ? '1' : '0');
+        codes[v] = code;
+    }
+    return handBlock(input, codes, quint32(input.size()));
+}
+
 QByteArray sqliteFile(const QString& folder)
 {
     const QString path = folder + QStringLiteral("/real.db");
@@ -212,10 +243,14 @@ private slots:
     void decodesHandMade255BitCodes();
     void decodesAnyCompleteCode_data();
     void decodesAnyCompleteCode();
+    void encodesAsTheFormatSays_data();
+    void encodesAsTheFormatSays();
     void roundTrips_data();
     void roundTrips();
     void progressSequence_data();
     void progressSequence();
+    void progressFollowsItsDefinition_data();
+    void progressFollowsItsDefinition();
     void claimedHugeLengthAllocatesNothing();
     void refusesFourGibibyteFile();
     void encodeFileWritesBlock();
@@ -467,6 +502,30 @@ void tst_clsHuffman::decodesAnyCompleteCode()
     QVERIFY(bytes == content);
 }
 
+void tst_clsHuffman::encodesAsTheFormatSays_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    // Small and large inputs take different writers; the large ones join codes two by two.
+    QTest::newRow("short codes") << randomBytes(100000, 21, 12);
+    QTest::newRow("long codes") << geometricBytes(300000, 22);
+    QTest::newRow("short codes, large") << randomBytes(2 << 20, 23, 40);
+    QTest::newRow("long codes, large") << geometricBytes(2 << 20, 24);
+    QTest::newRow("every code 8 bits") << randomBytes(300000, 25);
+    QTest::newRow("every code 8 bits, large") << randomBytes(2 << 20, 26);
+}
+
+void tst_clsHuffman::encodesAsTheFormatSays()
+{
+    QFETCH(QByteArray, input);
+    const QByteArray expected = formatBlock(input);
+    clsHuffman codec;
+    QByteArray bytes = input;
+    codec.EncodeByte(bytes);
+    QVERIFY(bytes == expected);
+    codec.DecodeByte(bytes);
+    QVERIFY(bytes == input);
+}
+
 void tst_clsHuffman::roundTrips_data()
 {
     QTest::addColumn<QByteArray>("input");
@@ -542,6 +601,57 @@ void tst_clsHuffman::progressSequence()
     QCOMPARE(values(spy), encoding);
     spy.clear();
     codec.DecodeByte(bytes, quint32(bytes.size()));
+    QCOMPARE(values(spy), decoding);
+    QVERIFY(bytes == input);
+}
+
+void tst_clsHuffman::progressFollowsItsDefinition_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::newRow("database") << [] {
+        QTemporaryDir dir;
+        return sqliteFile(dir.path()).repeated(20);
+    }();
+    QTest::newRow("every code 8 bits") << randomBytes(1500000, 27);
+}
+
+// Every percentage of each phase, computed one position at a time as the phases define them.
+void tst_clsHuffman::progressFollowsItsDefinition()
+{
+    QFETCH(QByteArray, input);
+    QList<int> encoding, decoding;
+    int last = 0;
+    const auto raise = [&last](QList<int>& seq, double v) {
+        const int value = int(std::nearbyint(v));
+        if (value != last)
+            seq.append(value);
+        last = value;
+    };
+    const double n = double(input.size());
+    for (qsizetype i = 0; i < input.size(); i += 1000)
+        raise(encoding, double(i) / n * 7);
+    for (qsizetype i = 0; i < input.size(); i += 10000)
+        raise(encoding, double(i) / n * 5 + 7);
+    for (qsizetype i = 0; i < input.size(); i += 10000)
+        raise(encoding, double(i) / n * 88 + 12);
+    raise(encoding, 100);
+
+    clsHuffman codec;
+    QSignalSpy spy(&codec, &clsHuffman::Progress);
+    QByteArray bytes = input;
+    codec.EncodeByte(bytes);
+    QCOMPARE(values(spy), encoding);
+
+    // The walk reaches the last byte of the block; its header is shorter than one step.
+    last = 0;
+    const double blockLength = double(bytes.size());
+    for (qsizetype p = 10000; p <= bytes.size(); p += 10000)
+        raise(decoding, double(p) / blockLength * 89);
+    for (qsizetype p = 10000; p <= input.size(); p += 10000)
+        raise(decoding, double(p) / n * 11 + 89);
+    raise(decoding, 100);
+    spy.clear();
+    codec.DecodeByte(bytes);
     QCOMPARE(values(spy), decoding);
     QVERIFY(bytes == input);
 }

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdlib>
+
+// The codec's bit loops are built twice on x86-64: once for any processor and once with BMI2,
+// whose shifts take their count from any register. The caller picks one at run time;
+// TARVO_CODEC_NO_BMI2 set in the environment forces the first (the tests run both).
+#if defined(__x86_64__) && defined(__GNUC__)
+#define TARVO_BMI2_BUILD 1
+#define TARVO_BMI2 gnu::target("bmi2")
+
+inline bool hasBmi2()
+{
+    static const bool yes =
+        __builtin_cpu_supports("bmi2") && std::getenv("TARVO_CODEC_NO_BMI2") == nullptr;
+    return yes;
+}
+#else
+inline bool hasBmi2()
+{
+    return false;
+}
+#endif
+
+// For byte-table loops that GCC would otherwise vectorise one byte insert at a time, which is
+// slower than plain loads.
+#if defined(__GNUC__) && !defined(__clang__)
+#define TARVO_SCALAR gnu::optimize("no-tree-vectorize")
+#else
+#define TARVO_SCALAR
+#endif
