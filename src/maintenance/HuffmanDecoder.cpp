@@ -302,7 +302,11 @@ public:
         unsigned char* xored = m_out;
         const std::uint64_t segment = segmentBytes();
         if (segment != 0) {
-            m_scratch.reset(new unsigned char[Speculative * Scratch_Bytes]);
+            // Twice what a segment gives on average; a lane that fills its space just stops early.
+            const std::uint64_t expected = segment * std::uint64_t(m_oend - m_out) / m_size;
+            m_scratchBytes =
+                std::ptrdiff_t(std::min<std::uint64_t>(Scratch_Bytes, 2 * expected + 4096));
+            m_scratch.reset(new unsigned char[Speculative * std::size_t(m_scratchBytes)]);
             while ((m_verified.pos >> 3) + Lanes * segment + Tail_Margin <= m_size &&
                    m_oend - m_verified.o > Merge_Margin) {
                 round(segment);
@@ -359,7 +363,10 @@ private:
         return true;
     }
 
-    unsigned char* scratch(std::size_t j) const { return m_scratch.get() + j * Scratch_Bytes; }
+    unsigned char* scratch(std::size_t j) const
+    {
+        return m_scratch.get() + j * std::size_t(m_scratchBytes);
+    }
 
     // Rounds a lane can run before its position passes `limit` (a byte) or its output `olimit`.
     static std::uint64_t roundsLeft(const Lane& lane, std::uint64_t limit,
@@ -383,7 +390,7 @@ private:
         olimit[0] = m_oend - Merge_Margin;
         for (std::size_t j = 1; j < Lanes; ++j) {
             limit[j] = base + (j + 1) * segment;
-            olimit[j] = scratch(j - 1) + Scratch_Bytes - Merge_Margin;
+            olimit[j] = scratch(j - 1) + m_scratchBytes - Merge_Margin;
             m_spec[j - 1].lane = {(base + j * segment) * 8, scratch(j - 1)};
         }
         bool alive[Speculative];
@@ -550,6 +557,7 @@ private:
     std::uint64_t m_mask;
     Lane m_verified{0, m_out};
     std::unique_ptr<unsigned char[]> m_scratch;
+    std::ptrdiff_t m_scratchBytes = 0;
     Speculation m_spec[Speculative];
 };
 
