@@ -1,5 +1,5 @@
-// The backup codec against the tools a user would pick instead, on a 64 MiB database image, text
-// and random bytes. Run by hand: bin/bench_codec [--benchmark_filter=...]
+// The backup codec against the tools a user would pick instead, on a 64 MiB database image, text,
+// random bytes and nearly random bytes. Run by hand: bin/bench_codec [--benchmark_filter=...]
 #include "maintenance/clsHuffman.h"
 
 #include <QCoreApplication>
@@ -154,6 +154,16 @@ QByteArray randomImage()
     QByteArray b(Image_Size, Qt::Uninitialized);
     QRandomGenerator g(5);
     g.fillRange(reinterpret_cast<quint32*>(b.data()), b.size() / 4);
+    return b;
+}
+
+// Nearly random: one byte in 16 is zero, so the codes are 4, 8 and 9 bits long and the decoder
+// cannot take the byte-for-byte path that a code of only 8-bit codes allows.
+QByteArray nearlyRandomImage()
+{
+    QByteArray b = randomImage();
+    for (qsizetype i = 0; i < b.size(); i += 16)
+        b[i] = 0;
     return b;
 }
 
@@ -327,8 +337,9 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QString origin;
     qsizetype textCorpus = 0;
-    const QByteArray data[3] = {databaseImage(&origin), textImage(&textCorpus), randomImage()};
-    const char* const names[3] = {"database", "text", "random"};
+    const QByteArray data[4] = {databaseImage(&origin), textImage(&textCorpus), randomImage(),
+                                nearlyRandomImage()};
+    const char* const names[4] = {"database", "text", "random", "nearly_random"};
     std::printf("database image: %.1f MiB, %s\n", double(data[0].size()) / (1 << 20),
                 qPrintable(origin));
     std::printf("text image: %.1f MiB from %.2f MiB of repository text\n",
@@ -341,7 +352,7 @@ int main(int argc, char** argv)
             fn(s, in);
         })->Unit(benchmark::kMillisecond);
     };
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 4; ++i) {
         const std::string n = names[i];
         add("huffman_encode/" + n, BM_Huffman_Encode, data[i]);
         add("huffman_decode/" + n, BM_Huffman_Decode, data[i]);
