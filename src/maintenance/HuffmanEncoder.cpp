@@ -279,30 +279,49 @@ HuffmanEncoder::CodeTable HuffmanEncoder::codes(const Counts& counts)
     if (nodes.empty())
         return table;
 
-    // Nodes without a parent, in index order (a new node has the highest index, so it goes last).
+    // Nodes without a parent, in index order (a new node has the highest index, so it goes last),
+    // with their weights beside them for the scan.
     std::vector<int> free;
+    std::vector<std::uint32_t> weight;
     free.reserve(nodes.size());
-    for (int i = 0; i < int(nodes.size()); ++i)
+    weight.reserve(nodes.size());
+    for (int i = 0; i < int(nodes.size()); ++i) {
         free.push_back(i);
+        weight.push_back(nodes[std::size_t(i)].weight);
+    }
     while (free.size() > 1) {
-        int a = free[0];
-        int b = free[1];
+        // Candidates A and B by their place in `free`; a lighter node replaces the heavier one,
+        // A when both weigh the same.
+        std::size_t pa = 0, pb = 1;
+        std::uint32_t wa = weight[0], wb = weight[1];
         for (std::size_t k = 2; k < free.size(); ++k) {
-            const int i = free[k];
-            int& heavier = nodes[b].weight > nodes[a].weight ? b : a;
-            if (nodes[i].weight < nodes[heavier].weight)
-                heavier = i;
+            const std::uint32_t w = weight[k];
+            if (wb > wa) {
+                if (w < wb) {
+                    pb = k;
+                    wb = w;
+                }
+            } else if (w < wa) {
+                pa = k;
+                wa = w;
+            }
         }
-        std::erase_if(free, [a, b](int i) { return i == a || i == b; });
-        free.push_back(int(nodes.size()));
+        const int a = free[pa];
+        const int b = free[pb];
+        for (const std::size_t p : {std::max(pa, pb), std::min(pa, pb)}) {
+            free.erase(free.begin() + std::ptrdiff_t(p));
+            weight.erase(weight.begin() + std::ptrdiff_t(p));
+        }
+        const int index = int(nodes.size());
         Node inner;
-        inner.weight = nodes[a].weight + nodes[b].weight;
+        inner.weight = wa + wb;
         inner.child0 = a;
         inner.child1 = b;
-        const int index = int(nodes.size());
         nodes.push_back(inner);
-        nodes[a].parent = index;
-        nodes[b].parent = index;
+        nodes[std::size_t(a)].parent = index;
+        nodes[std::size_t(b)].parent = index;
+        free.push_back(index);
+        weight.push_back(inner.weight);
     }
 
     // Walk from the root, bit 0 before bit 1; a lone value keeps the empty code.

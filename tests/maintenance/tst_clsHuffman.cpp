@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QtMath>
 #include <cmath>
+#include <functional>
 #include <sys/resource.h>
 
 namespace {
@@ -169,6 +170,58 @@ QByteArray formatBlock(const QByteArray& input)
     return handBlock(input, codes, quint32(input.size()));
 }
 
+// The tree rule read word for word: a scan of every node without a parent, in index order, then
+// codes by a walk that takes bit 0 first. Codes as '0'/'1' strings.
+QMap<int, QByteArray> codesByTheRule(const HuffmanEncoder::Counts& counts)
+{
+    struct N {
+        int parent = -1, child0 = -1, child1 = -1, value = -1;
+        quint64 weight = 0;
+    };
+    QList<N> nodes;
+    for (int v = 0; v < 256; ++v)
+        if (counts[v] != 0)
+            nodes.append({-1, -1, -1, v, counts[v]});
+    const auto withoutParent = [&nodes] {
+        int n = 0;
+        for (const N& node : nodes)
+            n += node.parent == -1;
+        return n;
+    };
+    while (withoutParent() > 1) {
+        int a = -1, b = -1;
+        for (int i = 0; i < nodes.size(); ++i) {
+            if (nodes[i].parent != -1)
+                continue;
+            if (a < 0) {
+                a = i;
+            } else if (b < 0) {
+                b = i;
+            } else {
+                int& heavier = nodes[a].weight == nodes[b].weight  ? a
+                               : nodes[a].weight > nodes[b].weight ? a
+                                                                   : b;
+                if (nodes[i].weight < nodes[heavier].weight)
+                    heavier = i;
+            }
+        }
+        nodes.append({-1, a, b, -1, nodes[a].weight + nodes[b].weight});
+        nodes[a].parent = nodes[b].parent = int(nodes.size()) - 1;
+    }
+    QMap<int, QByteArray> codes;
+    const std::function<void(int, QByteArray)> walk = [&](int i, const QByteArray& path) {
+        if (nodes[i].value >= 0) {
+            codes[nodes[i].value] = path;
+            return;
+        }
+        walk(nodes[i].child0, path + '0');
+        walk(nodes[i].child1, path + '1');
+    };
+    if (!nodes.isEmpty())
+        walk(int(nodes.size()) - 1, QByteArray());
+    return codes;
+}
+
 QByteArray sqliteFile(const QString& folder)
 {
     const QString path = folder + QStringLiteral("/real.db");
@@ -239,6 +292,7 @@ private slots:
     void rejectsDamagedBlocks_data();
     void rejectsDamagedBlocks();
     void encodesOnlyByteLenBytes();
+    void treeFollowsTheRule();
     void deepTreeHasLongCodes();
     void decodesHandMade255BitCodes();
     void decodesAnyCompleteCode_data();
@@ -411,6 +465,27 @@ void tst_clsHuffman::encodesOnlyByteLenBytes()
         QCOMPARE(e.source(), QStringLiteral("clsHuffman.Encode()"));
     }
     QCOMPARE(shortArray, QByteArray("ab"));
+}
+
+void tst_clsHuffman::treeFollowsTheRule()
+{
+    // Counts from small ranges, so that equal weights (the tie-breaks) are everywhere.
+    QRandomGenerator g(31);
+    for (int round = 0; round < 300; ++round) {
+        HuffmanEncoder::Counts counts{};
+        const int values = 2 + int(g.bounded(255));
+        const quint32 range = round % 3 == 0 ? 3 : round % 3 == 1 ? 20 : 100000;
+        for (int k = 0; k < values; ++k)
+            counts[g.bounded(256)] = 1 + g.bounded(range);
+        const HuffmanEncoder::CodeTable table = HuffmanEncoder::codes(counts);
+        const QMap<int, QByteArray> expected = codesByTheRule(counts);
+        for (int v = 0; v < 256; ++v) {
+            QByteArray code;
+            for (int k = 0; k < table[v].length; ++k)
+                code.append((table[v].bits[k >> 6] >> (k & 63)) & 1 ? '1' : '0');
+            QCOMPARE(code, expected.value(v));
+        }
+    }
 }
 
 void tst_clsHuffman::deepTreeHasLongCodes()
