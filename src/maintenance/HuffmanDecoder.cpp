@@ -272,8 +272,8 @@ int runLanes(Lane* lanes, const unsigned char* data, const std::uint32_t* table,
 // lanes run ahead of. A speculative lane starts at a byte boundary further on, as if a code began
 // there; once the verified lane reaches a code boundary the speculative one also passed, the two
 // read the same codes from there on and the speculative lane's output is taken over. A Huffman
-// code falls into step again after a few codes; where it does not, the verified lane simply
-// decodes the stretch itself.
+// code usually falls into step again within some codes, a few hundred at worst; where it does
+// not, the verified lane simply decodes the stretch itself.
 class Decoding {
 public:
     Decoding(const CodeTree& tree, const unsigned char* data, std::uint64_t size,
