@@ -98,6 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size)
         codec.DecodeByte(block, quint32(size));
         check(expected.has_value(), "decoded a block the plain walk rejects");
         check(block == *expected, "decoded bytes differ from the plain walk");
+        check(block.constData()[block.size()] == '\0', "decoding wrote past the output");
         // Whatever decoded must survive its own round trip.
         QByteArray again = block;
         codec.EncodeByte(again);

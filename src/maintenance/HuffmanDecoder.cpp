@@ -193,9 +193,11 @@ struct Lane {
     unsigned char* o;
 };
 
-// Four lookups take at most 48 bits (6 bytes) and give at most 12 output bytes.
+// Four lookups take at most 48 bits (6 bytes) and give at most 12 output bytes; each stores 4
+// bytes, so the last store reaches one byte past what the lookups give.
 constexpr std::uint64_t Lane_Input = 6;
 constexpr std::ptrdiff_t Lane_Output = 12;
+constexpr std::ptrdiff_t Store_Overhang = 1;
 
 // Runs up to `rounds` rounds of four lookups for each lane, side by side: the lanes' lookups do not
 // wait on each other. Each round reads 8 bytes from pos / 8. Returns the lane whose next code needs
@@ -373,10 +375,11 @@ private:
                                     const unsigned char* olimit)
     {
         const std::uint64_t byte = lane.pos >> 3;
-        if (byte >= limit || lane.o >= olimit)
+        if (byte >= limit || olimit - lane.o <= Store_Overhang)
             return 0;
         return std::min<std::uint64_t>((limit - byte) / Lane_Input,
-                                       std::uint64_t(olimit - lane.o) / Lane_Output);
+                                       std::uint64_t(olimit - lane.o - Store_Overhang) /
+                                           Lane_Output);
     }
 
     void round(std::uint64_t segment)

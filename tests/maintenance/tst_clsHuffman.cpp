@@ -367,6 +367,10 @@ void tst_clsHuffman::decodesBlocks_data()
     QTest::newRow("large block with bytes after its data bits")
         << handBlock(abc, Incomplete_Codes, quint32(abc.size())) + randomBytes(100000, 17, 7)
         << abc;
+    // Three 1-bit codes a lookup, the output ending on a whole number of rounds, data to spare.
+    const QByteArray ones = randomBytes(1200, 18, 2).replace('\0', 'a').replace('\1', 'b');
+    QTest::newRow("output ends where the lookups do")
+        << handBlock(ones, {{'a', "0"}, {'b', "1"}}, 1200) + QByteArray(200, '\x55') << ones;
     // Without "HE" and CR the bytes are read as a compressed block all the same.
     QTest::newRow("no signature") << hex("0000000d600300000003006102620263010d0d")
                                   << QByteArray("abc");
@@ -382,6 +386,8 @@ void tst_clsHuffman::decodesBlocks()
     QByteArray bytes = block;
     codec.DecodeByte(bytes, quint32(block.size()));
     QCOMPARE(bytes, output);
+    // Nothing is written past the output, not even over the array's closing zero.
+    QCOMPARE(bytes.constData()[bytes.size()], '\0');
 }
 
 void tst_clsHuffman::rejectsDamagedBlocks_data()
@@ -638,8 +644,10 @@ void tst_clsHuffman::roundTrips()
     QByteArray bytes = input;
     codec.EncodeByte(bytes, quint32(input.size()));
     QVERIFY(bytes.size() <= input.size() + 11 + 512 + 8160);
+    QCOMPARE(bytes.constData()[bytes.size()], '\0');
     codec.DecodeByte(bytes, quint32(bytes.size()));
     QVERIFY(bytes == input);
+    QCOMPARE(bytes.constData()[bytes.size()], '\0');
 }
 
 void tst_clsHuffman::progressSequence_data()
