@@ -3,8 +3,8 @@
 // description type-ahead per keystroke over the same number of materials.
 #include "data/Dialect.h"
 #include "shell/Fucoes.h"
-#include "shell/Grid.h"
-#include "shell/TypeAhead.h"
+#include "toolkit/Grid.h"
+#include "toolkit/TypeAhead.h"
 #include "shell/Variaveis.h"
 
 #include <QApplication>

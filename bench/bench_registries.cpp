@@ -4,8 +4,8 @@
 // cell by cell.
 #include "data/Lookups.h"
 #include "registries/Frm_Pesquisa.h"
-#include "shell/Grid.h"
-#include "shell/PictureButton.h"
+#include "toolkit/Grid.h"
+#include "toolkit/PictureButton.h"
 #include "support/FakeServices.h"
 
 #include <QApplication>

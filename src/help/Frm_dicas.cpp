@@ -2,7 +2,7 @@
 #include "ui_Frm_dicas.h"
 
 #include "shell/Fucoes.h"
-#include "shell/KeyPreview.h"
+#include "toolkit/KeyPreview.h"
 #include "shell/Startup.h"
 #include "shell/Variaveis.h"
 

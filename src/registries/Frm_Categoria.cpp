@@ -1,9 +1,9 @@
 #include "registries/Frm_Categoria.h"
 #include "ui_Frm_Categoria.h"
 
-#include "registries/FixedWindow.h"
-#include "registries/RegistryButtons.h"
-#include "registries/RegistryGrid.h"
+#include "toolkit/FixedWindow.h"
+#include "toolkit/ScreenButtons.h"
+#include "toolkit/ListGrid.h"
 #include "shell/Fucoes.h"
 #include "shell/Variaveis.h"
 
@@ -36,7 +36,7 @@ Frm_Categoria::~Frm_Categoria() = default;
 void Frm_Categoria::Monta_Grid()
 {
     const Rows rows = ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_CONSULTA_Categoria"));
-    Fill_Registry_Grid(*ui->grid1,
+    Fill_List_Grid(*ui->grid1,
                        {{QString(), 0, QStringLiteral("Cod_cat")},
                         {QStringLiteral("Nome da Categoria"), 6500, QStringLiteral("descricao"),
                          Grid::AlignGeneral, true}},

@@ -2,11 +2,11 @@
 #include "ui_Frm_Fornecedor.h"
 
 #include "registries/Frm_Pesquisa.h"
-#include "registries/RegistryGrid.h"
-#include "shell/FieldLeft.h"
+#include "toolkit/ListGrid.h"
+#include "toolkit/FieldLeft.h"
 #include "shell/Fucoes.h"
-#include "shell/KeyPreview.h"
-#include "shell/MaskedBox.h"
+#include "toolkit/KeyPreview.h"
+#include "toolkit/MaskedBox.h"
 #include "shell/Variaveis.h"
 
 #include <QEvent>
@@ -185,7 +185,7 @@ void Frm_Fornecedor::Monta_Grid_Produtos()
 
 void Frm_Fornecedor::Preenche_Grid_Produtos(const Rows& rows)
 {
-    Fill_Registry_Grid(
+    Fill_List_Grid(
         *ui->Grid1,
         {{QStringLiteral("Código"), 1000, QStringLiteral("COD_MAT")},
          {QStringLiteral("Descrição"), 4000, QStringLiteral("descricao"), Grid::AlignGeneral, true},

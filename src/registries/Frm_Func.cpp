@@ -2,11 +2,11 @@
 #include "ui_Frm_Func.h"
 
 #include "data/Formats.h"
-#include "registries/FixedWindow.h"
-#include "registries/RegistryButtons.h"
-#include "registries/RegistryGrid.h"
-#include "registries/WaitCursor.h"
-#include "shell/FieldLeft.h"
+#include "toolkit/FixedWindow.h"
+#include "toolkit/ScreenButtons.h"
+#include "toolkit/ListGrid.h"
+#include "toolkit/WaitCursor.h"
+#include "toolkit/FieldLeft.h"
 #include "shell/Fucoes.h"
 #include "shell/Variaveis.h"
 
@@ -59,7 +59,7 @@ void Frm_Func::Monta_Grid()
     marcando_ = true;
     WaitCursor espera;
     const Rows rows = ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_Select_Func"));
-    Fill_Registry_Grid(
+    Fill_List_Grid(
         *ui->grid1,
         {{QStringLiteral("Matrícula"), 800, QStringLiteral("Cod_Func"), Grid::AlignCenter},
          {QStringLiteral("Apelido"), 1500, QStringLiteral("apelido")},

@@ -2,12 +2,12 @@
 #include "ui_Frm_Pesquisa.h"
 
 #include "data/Lookups.h"
-#include "registries/FixedWindow.h"
-#include "registries/RegistryGrid.h"
+#include "toolkit/FixedWindow.h"
+#include "toolkit/ListGrid.h"
 #include "registries/SearchOrigin.h"
-#include "shell/FieldLeft.h"
+#include "toolkit/FieldLeft.h"
 #include "shell/Fucoes.h"
-#include "shell/KeyPreview.h"
+#include "toolkit/KeyPreview.h"
 #include "shell/Variaveis.h"
 
 #include <QKeyEvent>

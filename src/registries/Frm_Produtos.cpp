@@ -2,13 +2,13 @@
 #include "ui_Frm_Produtos.h"
 
 #include "data/Formats.h"
-#include "registries/FixedWindow.h"
+#include "toolkit/FixedWindow.h"
 #include "registries/Frm_Categoria.h"
 #include "registries/Frm_Pesquisa.h"
-#include "registries/RegistryGrid.h"
-#include "shell/FieldLeft.h"
+#include "toolkit/ListGrid.h"
+#include "toolkit/FieldLeft.h"
 #include "shell/Fucoes.h"
-#include "shell/KeyPreview.h"
+#include "toolkit/KeyPreview.h"
 #include "shell/Variaveis.h"
 
 #include <QEvent>
@@ -213,7 +213,7 @@ void Frm_Produtos::Monta_Grid_Fornecedores(const QString& codigo)
 
 void Frm_Produtos::Preenche_Grid_Fornecedores(const Rows& rows)
 {
-    Fill_Registry_Grid(*ui->Grid1,
+    Fill_List_Grid(*ui->Grid1,
                        {{QStringLiteral("Código"), 700, QStringLiteral("cod_forne")},
                         {QStringLiteral("Nome/Fantasia"), 4000, QStringLiteral("FANTASIA"),
                          Grid::AlignGeneral, true},

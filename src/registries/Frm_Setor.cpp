@@ -2,10 +2,10 @@
 #include "ui_Frm_Setor.h"
 
 #include "data/Formats.h"
-#include "registries/FixedWindow.h"
-#include "registries/RegistryButtons.h"
-#include "registries/RegistryGrid.h"
-#include "registries/WaitCursor.h"
+#include "toolkit/FixedWindow.h"
+#include "toolkit/ScreenButtons.h"
+#include "toolkit/ListGrid.h"
+#include "toolkit/WaitCursor.h"
 #include "shell/Fucoes.h"
 #include "shell/Variaveis.h"
 
@@ -42,7 +42,7 @@ void Frm_Setor::Monta_Grid()
 {
     WaitCursor espera;
     const Rows rows = ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_LISTA_SETOR"));
-    Fill_Registry_Grid(*ui->grid1,
+    Fill_List_Grid(*ui->grid1,
                        {{QStringLiteral("COD"), 0, QStringLiteral("id_sr"), Grid::AlignCenter},
                         {QStringLiteral("Setor / Local"), 2800, QStringLiteral("descr_sr")},
                         {QStringLiteral("Responsável"), 2700, QStringLiteral("Responsavel_sr")}},

@@ -1,9 +1,9 @@
 #include "registries/Frm_Unidade.h"
 #include "ui_Frm_Unidade.h"
 
-#include "registries/FixedWindow.h"
-#include "registries/RegistryButtons.h"
-#include "registries/RegistryGrid.h"
+#include "toolkit/FixedWindow.h"
+#include "toolkit/ScreenButtons.h"
+#include "toolkit/ListGrid.h"
 #include "shell/Fucoes.h"
 #include "shell/Variaveis.h"
 
@@ -39,7 +39,7 @@ Frm_Unidade::~Frm_Unidade() = default;
 void Frm_Unidade::Monta_Grid()
 {
     const Rows rows = ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_CONSULTA_UNIDADE"));
-    Fill_Registry_Grid(
+    Fill_List_Grid(
         *ui->grid1,
         {{QStringLiteral("Sigla"), 1000, QStringLiteral("unidade"), Grid::AlignGeneral, true},
          {QStringLiteral("Descricao"), 5000, QStringLiteral("descricao"), Grid::AlignGeneral,

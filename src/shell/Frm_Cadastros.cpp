@@ -3,7 +3,7 @@
 
 #include "shell/Frm_Principal.h"
 #include "shell/Fucoes.h"
-#include "shell/KeyPreview.h"
+#include "toolkit/KeyPreview.h"
 #include "shell/Variaveis.h"
 
 Frm_Cadastros::Frm_Cadastros(Variaveis& ctx, QWidget* parent)

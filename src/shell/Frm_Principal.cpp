@@ -6,7 +6,7 @@
 #include "shell/Frm_Cadastro_Senha.h"
 #include "shell/Frm_Cadastros.h"
 #include "shell/Frm_Inicial.h"
-#include "shell/LockKeys.h"
+#include "toolkit/LockKeys.h"
 #include "shell/Startup.h"
 #include "shell/Variaveis.h"
 

@@ -5,7 +5,7 @@
 #include "shell/Frm_Cadastro_Senha.h"
 #include "shell/Frm_Troca_Senha.h"
 #include "shell/Fucoes.h"
-#include "shell/KeyPreview.h"
+#include "toolkit/KeyPreview.h"
 #include "shell/Startup.h"
 #include "shell/Variaveis.h"
 

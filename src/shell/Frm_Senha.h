@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/TypeAhead.h"
+#include "toolkit/TypeAhead.h"
 
 #include <QDialog>
 #include <memory>

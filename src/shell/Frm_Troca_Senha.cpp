@@ -4,7 +4,7 @@
 #include "data/Lookups.h"
 #include "data/Password.h"
 #include "shell/Fucoes.h"
-#include "shell/KeyPreview.h"
+#include "toolkit/KeyPreview.h"
 #include "shell/Variaveis.h"
 
 #include <QEvent>

@@ -4,10 +4,10 @@
 #include "data/Money.h"
 #include "rotex/ClassicColor.h"
 #include "rotex/Rotex_Text.h"
-#include "shell/Controls.h"
-#include "shell/DateBox.h"
-#include "shell/Grid.h"
-#include "shell/MaskedBox.h"
+#include "toolkit/Controls.h"
+#include "toolkit/DateBox.h"
+#include "toolkit/Grid.h"
+#include "toolkit/MaskedBox.h"
 #include "shell/Variaveis.h"
 
 #include <QAbstractItemView>

@@ -3,7 +3,7 @@
 #include "data/Database.h"
 #include "data/Settings.h"
 #include "shell/Services.h"
-#include "shell/TypeAhead.h"
+#include "toolkit/TypeAhead.h"
 
 #include <QString>
 #include <QStringList>

@@ -2,7 +2,7 @@
 #include "ui_frm_sel_path.h"
 
 #include "shell/Fucoes.h"
-#include "shell/KeyPreview.h"
+#include "toolkit/KeyPreview.h"
 #include "shell/Variaveis.h"
 
 #include <QDir>

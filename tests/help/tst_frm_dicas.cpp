@@ -1,6 +1,6 @@
 #include "help/Frm_dicas.h"
 #include "help/Registro_Ajuda.h"
-#include "shell/PictureButton.h"
+#include "toolkit/PictureButton.h"
 #include "support/FakeServices.h"
 
 #include <QCheckBox>

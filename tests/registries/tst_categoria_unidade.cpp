@@ -2,8 +2,8 @@
 
 #include "registries/Frm_Categoria.h"
 #include "registries/Frm_Unidade.h"
-#include "shell/Grid.h"
-#include "shell/PictureButton.h"
+#include "toolkit/Grid.h"
+#include "toolkit/PictureButton.h"
 
 class TestCategoriaUnidade : public QObject {
     Q_OBJECT

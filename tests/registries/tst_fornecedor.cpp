@@ -1,9 +1,9 @@
 #include "RegistryTest.h"
 
 #include "registries/Frm_Fornecedor.h"
-#include "shell/Grid.h"
-#include "shell/MaskedBox.h"
-#include "shell/PictureButton.h"
+#include "toolkit/Grid.h"
+#include "toolkit/MaskedBox.h"
+#include "toolkit/PictureButton.h"
 
 #include <QComboBox>
 #include <QTabWidget>

@@ -9,7 +9,7 @@
 #include "registries/Frm_Produtos.h"
 #include "registries/Frm_Setor.h"
 #include "registries/Frm_Unidade.h"
-#include "shell/Grid.h"
+#include "toolkit/Grid.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>

@@ -1,9 +1,9 @@
 #include "RegistryTest.h"
 
 #include "registries/Frm_Pesquisa.h"
-#include "shell/FieldLeft.h"
-#include "shell/Grid.h"
-#include "shell/PictureButton.h"
+#include "toolkit/FieldLeft.h"
+#include "toolkit/Grid.h"
+#include "toolkit/PictureButton.h"
 
 #include <QTimer>
 

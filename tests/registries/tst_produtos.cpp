@@ -3,8 +3,8 @@
 #include "registries/Frm_Categoria.h"
 #include "registries/Frm_Pesquisa.h"
 #include "registries/Frm_Produtos.h"
-#include "shell/Grid.h"
-#include "shell/PictureButton.h"
+#include "toolkit/Grid.h"
+#include "toolkit/PictureButton.h"
 
 #include <QCheckBox>
 #include <QComboBox>

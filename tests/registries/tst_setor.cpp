@@ -1,8 +1,8 @@
 #include "RegistryTest.h"
 
 #include "registries/Frm_Setor.h"
-#include "shell/Grid.h"
-#include "shell/PictureButton.h"
+#include "toolkit/Grid.h"
+#include "toolkit/PictureButton.h"
 
 class TestSetor : public QObject {
     Q_OBJECT

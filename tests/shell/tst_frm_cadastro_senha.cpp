@@ -1,7 +1,7 @@
 #include "data/Password.h"
-#include "shell/Controls.h"
+#include "toolkit/Controls.h"
 #include "shell/Frm_Cadastro_Senha.h"
-#include "shell/Grid.h"
+#include "toolkit/Grid.h"
 #include "support/FakeServices.h"
 
 #include <QApplication>

@@ -1,10 +1,10 @@
 #include "rotex/ClassicColor.h"
 #include "rotex/Rotex_Text.h"
-#include "shell/Controls.h"
-#include "shell/DateBox.h"
+#include "toolkit/Controls.h"
+#include "toolkit/DateBox.h"
 #include "shell/Fucoes.h"
-#include "shell/Grid.h"
-#include "shell/MaskedBox.h"
+#include "toolkit/Grid.h"
+#include "toolkit/MaskedBox.h"
 #include "support/FakeServices.h"
 
 #include <QComboBox>

@@ -1,5 +1,5 @@
 #include "shell/Fucoes.h"
-#include "shell/Grid.h"
+#include "toolkit/Grid.h"
 #include "support/FakeServices.h"
 
 #include <QTest>

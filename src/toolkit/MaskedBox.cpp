@@ -1,4 +1,4 @@
-#include "shell/MaskedBox.h"
+#include "toolkit/MaskedBox.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>

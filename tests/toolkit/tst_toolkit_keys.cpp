@@ -1,8 +1,8 @@
 #include "rotex/Rotex_Text.h"
-#include "shell/FieldLeft.h"
+#include "toolkit/FieldLeft.h"
 #include "shell/Fucoes.h"
-#include "shell/KeyFilter.h"
-#include "shell/KeyPreview.h"
+#include "toolkit/KeyFilter.h"
+#include "toolkit/KeyPreview.h"
 
 #include <QDialog>
 #include <QLineEdit>

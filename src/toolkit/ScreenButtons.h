@@ -8,7 +8,7 @@ class PictureButton;
 class QDialog;
 
 // The buttons a registry screen shows (any may be absent) and what each runs.
-struct RegistryButtons {
+struct ScreenButtons {
     PictureButton* excluir = nullptr;
     PictureButton* novo = nullptr;
     PictureButton* salvar = nullptr;
@@ -22,7 +22,7 @@ struct RegistryButtons {
 
 // Gives each button its picture and action, Sair and Esc close the screen, F3 cancels,
 // F5 saves. Returns the screen's key preview, for keys of its own.
-KeyPreview* Liga_Botoes(QDialog& tela, const RegistryButtons& botoes);
+KeyPreview* Liga_Botoes(QDialog& tela, const ScreenButtons& botoes);
 
 // A click on the grid, or Space for keyboard users, runs the row's loading.
 void Liga_Clique(Grid& grade, QDialog& tela, const std::function<void()>& carrega);

@@ -1,4 +1,4 @@
-#include "shell/KeyPreview.h"
+#include "toolkit/KeyPreview.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "registries/RegistryGrid.h"
+#include "toolkit/ListGrid.h"
 
 #include "data/Rows.h"
 
@@ -20,7 +20,7 @@ int Largura_Legivel(const Grid& grid, const GridColumn& col)
 
 } // namespace
 
-void Fill_Registry_Grid(Grid& grid, const std::vector<GridColumn>& columns, const Rows& rows,
+void Fill_List_Grid(Grid& grid, const std::vector<GridColumn>& columns, const Rows& rows,
                         int minRows)
 {
     const int cols = int(columns.size());

@@ -1,4 +1,4 @@
-#include "shell/DateBox.h"
+#include "toolkit/DateBox.h"
 
 #include <QCalendarWidget>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "shell/PictureButton.h"
+#include "toolkit/PictureButton.h"
 
 #include <QFile>
 #include <QIcon>

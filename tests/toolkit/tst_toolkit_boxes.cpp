@@ -1,6 +1,6 @@
-#include "shell/DateBox.h"
-#include "shell/MaskedBox.h"
-#include "shell/PictureButton.h"
+#include "toolkit/DateBox.h"
+#include "toolkit/MaskedBox.h"
+#include "toolkit/PictureButton.h"
 
 #include <QCalendarWidget>
 #include <QDialog>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/Grid.h"
+#include "toolkit/Grid.h"
 
 #include <QString>
 #include <vector>
@@ -21,7 +21,7 @@ struct GridColumn {
 // record per row from row 1 down in the order given (nulls empty). The grid
 // keeps at least minRows rows (the registry lists show one empty row when there
 // is no record; the linked-record tabs show the header only).
-void Fill_Registry_Grid(Grid& grid, const std::vector<GridColumn>& columns, const Rows& rows,
+void Fill_List_Grid(Grid& grid, const std::vector<GridColumn>& columns, const Rows& rows,
                         int minRows);
 
 // A registry grid whose selected cell is never drawn highlighted.

@@ -1,4 +1,4 @@
-#include "shell/KeyFilter.h"
+#include "toolkit/KeyFilter.h"
 
 #include "rotex/Rotex_Text.h"
 

@@ -1,4 +1,4 @@
-#include "shell/FieldLeft.h"
+#include "toolkit/FieldLeft.h"
 
 #include <QApplication>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "shell/LockKeys.h"
+#include "toolkit/LockKeys.h"
 
 #include <QGuiApplication>
 

@@ -1,4 +1,4 @@
-#include "shell/Grid.h"
+#include "toolkit/Grid.h"
 
 #include <QApplication>
 #include <QHeaderView>

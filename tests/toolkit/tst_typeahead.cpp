@@ -2,7 +2,7 @@
 #include "data/Dialect.h"
 #include "rotex/Rotex_Text.h"
 #include "shell/Fucoes.h"
-#include "shell/TypeAhead.h"
+#include "toolkit/TypeAhead.h"
 #include "support/FakeServices.h"
 
 #include <QLineEdit>

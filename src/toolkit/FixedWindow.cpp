@@ -1,4 +1,4 @@
-#include "registries/FixedWindow.h"
+#include "toolkit/FixedWindow.h"
 
 #include <QDialog>
 

@@ -1,4 +1,4 @@
-#include "shell/GridModel.h"
+#include "toolkit/GridModel.h"
 
 namespace {
 

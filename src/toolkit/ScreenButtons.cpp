@@ -1,8 +1,8 @@
-#include "registries/RegistryButtons.h"
+#include "toolkit/ScreenButtons.h"
 
-#include "shell/Grid.h"
-#include "shell/KeyPreview.h"
-#include "shell/PictureButton.h"
+#include "toolkit/Grid.h"
+#include "toolkit/KeyPreview.h"
+#include "toolkit/PictureButton.h"
 
 #include <QDialog>
 
@@ -20,7 +20,7 @@ void Liga(PictureButton* botao, PictureButton::Role papel, QDialog& tela,
 
 } // namespace
 
-KeyPreview* Liga_Botoes(QDialog& tela, const RegistryButtons& b)
+KeyPreview* Liga_Botoes(QDialog& tela, const ScreenButtons& b)
 {
     Liga(b.excluir, PictureButton::Excluir, tela, b.onExcluir);
     Liga(b.novo, PictureButton::Novo, tela, b.onNovo);

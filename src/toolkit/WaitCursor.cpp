@@ -1,4 +1,4 @@
-#include "registries/WaitCursor.h"
+#include "toolkit/WaitCursor.h"
 
 #include <QCursor>
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
-#include "shell/Grid.h"
+#include "toolkit/Grid.h"
 
 #include "data/Formats.h"
-#include "shell/GridModel.h"
+#include "toolkit/GridModel.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "shell/TypeAhead.h"
+#include "toolkit/TypeAhead.h"
 
 #include "data/Dialect.h"
 #include "rotex/Rotex_Text.h"
