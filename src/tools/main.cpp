@@ -29,11 +29,9 @@ int main(int argc, char** argv)
         return Comando_Create(args);
     if (command == u"check")
         return Comando_Check(args);
-#ifndef TARVO_SEM_CODEC
     if (command == u"encode")
         return Comando_Encode(args);
     if (command == u"decode")
         return Comando_Decode(args);
-#endif
     return usage();
 }
