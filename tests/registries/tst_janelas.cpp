@@ -203,6 +203,54 @@ private slots:
         QCOMPARE(Controle<Rotex_Text>(*janela, campo)->Text(), esperado);
     }
 
+    void linha_mostrada_pelo_teclado_data()
+    {
+        QTest::addColumn<QString>("tela");
+        QTest::addColumn<QString>("campo");
+        QTest::addColumn<QString>("esperado");
+        QTest::addColumn<int>("tecla");
+        for (const auto& [nome, tecla] :
+             {std::pair{"Space", int(Qt::Key_Space)}, std::pair{"Enter", int(Qt::Key_Return)}}) {
+            QTest::addRow("category, %s", nome) << "Frm_Categoria"
+                                                << "TxtDescricao"
+                                                << "Pintura" << tecla;
+            QTest::addRow("unit, %s", nome) << "Frm_Unidade"
+                                            << "Txt_Sigla"
+                                            << "PC" << tecla;
+            QTest::addRow("sector, %s", nome) << "Frm_Setor"
+                                              << "Txt_Empresa"
+                                              << "Portaria" << tecla;
+        }
+    }
+    // Reached with Tab, the grid's current row is the first; Down moves to the second,
+    // and Space or Enter loads the row shown as current, as a click on it would.
+    void linha_mostrada_pelo_teclado()
+    {
+        QFETCH(QString, tela);
+        QFETCH(QString, campo);
+        QFETCH(QString, esperado);
+        QFETCH(int, tecla);
+        Database& base = *t->ctx.Base;
+        for (const char* nome : {"Limpeza", "Pintura"})
+            Nova_Categoria(base, QString::fromLatin1(nome));
+        Nova_Unidade(base, QStringLiteral("CX"), QStringLiteral("Caixa"));
+        Nova_Unidade(base, QStringLiteral("PC"), QStringLiteral("Pacote"));
+        for (const char* nome : {"Oficina", "Portaria"})
+            base.Consulta_Nomeada(QStringLiteral("SP_INSERT_TAB_SETOR"),
+                                  {{QStringLiteral("pDescricao_sr"), QString::fromLatin1(nome)},
+                                   {QStringLiteral("presponsavel_sr"), QStringLiteral("Ana")}},
+                                  Run::Action);
+        const std::unique_ptr<QDialog> janela = Cria(tela, t->ctx);
+        QVERIFY(Mostra(*janela));
+        auto* g = Controle<Grid>(*janela, QStringLiteral("grid1"));
+        g->setFocus(Qt::TabFocusReason);
+        QCOMPARE(g->Row(), 1);
+        QTest::keyClick(g, Qt::Key_Down);
+        QCOMPARE(g->Row(), 2);
+        QTest::keyClick(g, Qt::Key(tecla));
+        QCOMPARE(Controle<Rotex_Text>(*janela, campo)->Text(), esperado);
+    }
+
     void tab_sai_da_grade_data() { cabecalhos_inteiros_data(); }
     // Tab moves on from a grid to the next control instead of walking the grid's cells.
     void tab_sai_da_grade()
