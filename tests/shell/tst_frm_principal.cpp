@@ -50,6 +50,7 @@ private slots:
         // The splash is not part of these tests.
         t->ctx.intervalos.Timer3 = 60 * 60 * 1000;
         janela = std::make_unique<Frm_Principal>(t->ctx);
+        janela->Abre_Sessao();
     }
     void cleanup()
     {
@@ -136,20 +137,33 @@ private slots:
         QTest::addColumn<QString>("entrada");
         QTest::addColumn<QString>("tela");
         QTest::addColumn<bool>("abre");
+        QTest::addColumn<bool>("sessao");
         const QString base = QStringLiteral("Base de Dados");
         for (const QString nivel : {"Usuario", "Supervisor", "Administrador", ""}) {
             const bool abre = nivel != u"Usuario";
             const QByteArray n = nivel.isEmpty() ? QByteArray("no login") : nivel.toUtf8();
             QTest::addRow("%s: Restaurar", n.constData()) << nivel << base << "Restaurar"
-                                                          << "Frm_Restore" << abre;
+                                                          << "Frm_Restore" << abre << true;
             QTest::addRow("%s: Caminho", n.constData())
                 << nivel << base << "Caminho do Base de dados"
-                << "Frm_Abre_Total_Txt" << abre;
+                << "Frm_Abre_Total_Txt" << abre << true;
             QTest::addRow("%s: Senhas", n.constData()) << nivel << "&Utilitários"
                                                        << "Gerenciador de Senhas"
-                                                       << "Frm_Cadastro_Senha" << abre;
-            QTest::addRow("%s: Backup is not tested", n.constData()) << nivel << base << "Backup"
-                                                                     << "Frm_Back_UP" << true;
+                                                       << "Frm_Cadastro_Senha" << abre << true;
+            QTest::addRow("%s: Backup is not tested", n.constData())
+                << nivel << base << "Backup"
+                << "Frm_Back_UP" << true << true;
+        }
+        // Before a login (or after one that failed) no level passes, and nothing opens.
+        for (const QString nivel : {"", "Administrador"}) {
+            const QByteArray n = nivel.isEmpty() ? QByteArray("empty") : nivel.toUtf8();
+            QTest::addRow("no session, %s: Senhas", n.constData())
+                << nivel << "&Utilitários"
+                << "Gerenciador de Senhas"
+                << "Frm_Cadastro_Senha" << false << false;
+            QTest::addRow("no session, %s: Backup", n.constData())
+                << nivel << base << "Backup"
+                << "Frm_Back_UP" << false << false;
         }
     }
     void nivel()
@@ -159,14 +173,19 @@ private slots:
         QFETCH(QString, entrada);
         QFETCH(QString, tela);
         QFETCH(bool, abre);
+        QFETCH(bool, sessao);
         Registra(t->screens, QStringLiteral("Frm_Restore"));
         Registra(t->screens, QStringLiteral("Frm_Back_UP"));
+        if (!sessao) {
+            janela = std::make_unique<Frm_Principal>(t->ctx);
+            QVERIFY(!janela->menuBar()->isEnabled());
+        }
         t->ctx.Sessao.Nivel = nivel;
         QAction* acao = Entrada(*janela, menu, entrada);
         QVERIFY(acao);
         acao->trigger();
         QCOMPARE(t->screens.opened, abre ? QStringList{tela} : QStringList{});
-        if (abre) {
+        if (abre || !sessao) {
             QVERIFY(t->messages.boxes.empty());
         } else {
             QCOMPARE(int(t->messages.boxes.size()), 1);
