@@ -82,7 +82,7 @@ void Frm_Inicial::Timer1_Timer()
                 timer1_->stop();
                 if (ctx_.screens->open<Frm_Senha>(ctx_, this) != QDialog::Accepted) {
                     // The login has ended the program; nothing goes on without a session.
-                    Startup::Ponteiro_Normal();
+                    WaitCursor::Normal();
                     done(Rejected);
                     return;
                 }
