@@ -206,6 +206,15 @@ void Frm_Principal::Entrada(const QString& tela, bool nivel)
         ctx_.screens->open<Frm_Cadastros>(ctx_, this);
     else
         Abre_Tela(ctx_, tela, this);
+    Devolve_Foco();
+}
+
+void Frm_Principal::Devolve_Foco()
+{
+    if (!isVisible())
+        return;
+    activateWindow();
+    setFocus(Qt::ActiveWindowFocusReason);
 }
 
 int Frm_Principal::Abre_Tela(Variaveis& ctx, const QString& nome, QWidget* parent)
@@ -256,6 +265,7 @@ void Frm_Principal::Timer3_Timer()
     ctx_.screens->open<Frm_Inicial>(ctx_, this, [this](Frm_Inicial& splash) {
         connect(&splash, &Frm_Inicial::Sessao_Pronta, this, &Frm_Principal::Abre_Sessao);
     });
+    Devolve_Foco();
 }
 
 void Frm_Principal::closeEvent(QCloseEvent* e)

@@ -55,6 +55,9 @@ private:
     void Entrada(const QString& tela, bool nivel);
     bool Permitido();
     void Sair_Toolbar();
+    // The window takes the keyboard again (after the start-up and after each screen),
+    // so that Esc reaches it.
+    void Devolve_Foco();
 
     Variaveis& ctx_;
     std::unique_ptr<Ui::Frm_Principal> ui;

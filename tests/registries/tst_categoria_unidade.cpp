@@ -202,6 +202,33 @@ private slots:
         QCOMPARE(G(tela)->Rows(), 3);
         QVERIFY(R(tela, "Txt_Sigla")->Text().isEmpty());
     }
+
+    // An abbreviation already stored in another letter case is the existing unit.
+    void unidade_existente_em_outra_caixa_data()
+    {
+        QTest::addColumn<QString>("sigla");
+        QTest::addColumn<QStringList>("depois");
+        QTest::newRow("kg") << "kg" << QStringList{"KG=Quilo", "UN=Unidade"};
+        QTest::newRow("Kg") << "Kg" << QStringList{"KG=Quilo", "UN=Unidade"};
+        QTest::newRow("un") << "un" << QStringList{"KG=Quilo", "UN=Unidade"};
+        QTest::newRow("a new one") << "cx" << QStringList{"KG=Quilo", "UN=Unidade", "cx=Outra"};
+    }
+    void unidade_existente_em_outra_caixa()
+    {
+        QFETCH(QString, sigla);
+        QFETCH(QStringList, depois);
+        base().Executa(QStringLiteral("DELETE FROM UNIDADE"));
+        Nova_Unidade(base(), QStringLiteral("KG"), QStringLiteral("Quilo"));
+        Nova_Unidade(base(), QStringLiteral("UN"), QStringLiteral("Unidade"));
+        Frm_Unidade tela(t->ctx);
+        QVERIFY(Mostra(tela));
+        R(tela, "Txt_Sigla")->setText(sigla);
+        R(tela, "TxtDescricao")->setText(QStringLiteral("Outra"));
+        Clica(tela, "BT_salvar");
+        QVERIFY(t->messages.boxes.empty());
+        QCOMPARE(Unidades(), depois);
+        QCOMPARE(G(tela)->Rows(), 1 + int(depois.size()));
+    }
 };
 
 QTEST_MAIN(TestCategoriaUnidade)

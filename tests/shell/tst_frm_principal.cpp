@@ -4,6 +4,7 @@
 #include "support/ScreenDriver.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -349,6 +350,44 @@ private slots:
         QCOMPARE(t->system.ended, 1);
         QVERIFY(t->messages.boxes.empty());
         QVERIFY(!janela->isVisible());
+    }
+
+    // After a screen has closed (and after the start-up) the keyboard is the main
+    // window's again: Esc, as the platform delivers it, ends the program.
+    void esc_depois_de_uma_tela_data()
+    {
+        QTest::addColumn<QString>("passo");
+        QTest::newRow("after a screen") << "tela";
+        QTest::newRow("after the start-up") << "inicio";
+    }
+    void esc_depois_de_uma_tela()
+    {
+        QFETCH(QString, passo);
+        Registra(t->screens, QStringLiteral("Frm_Categoria"));
+        auto Roda = [](QDialog& d) {
+            QTimer::singleShot(0, &d, [&d] {
+                auto* campo = new QLineEdit(&d);
+                campo->setFocus();
+                d.activateWindow();
+                QTimer::singleShot(50, &d, [&d] { d.reject(); });
+            });
+            return d.exec();
+        };
+        t->screens.scripts[QStringLiteral("Frm_Categoria")] = Roda;
+        t->screens.scripts[QStringLiteral("Frm_Inicial")] = Roda;
+        janela->show();
+        janela->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(janela.get()));
+        if (passo == u"tela") {
+            Entrada(*janela, "&Cadastros", "Categorias")->trigger();
+        } else {
+            janela->Timer3()->setInterval(0);
+            janela->Timer3()->start();
+            QTRY_VERIFY(t->screens.opened.contains(u"Frm_Inicial"));
+        }
+        QTRY_VERIFY(QApplication::activeWindow() == janela.get());
+        QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Escape);
+        QCOMPARE(t->system.ended, 1);
     }
 
     void toolbar_abre_data()

@@ -69,7 +69,8 @@ SELECT unidade, descricao FROM UNIDADE ORDER BY unidade;
 
 -- query: SP_CONSULTA_UNIDADE_PAR rows
 -- params: punidade text
-SELECT unidade, descricao FROM UNIDADE WHERE unidade = :punidade;
+-- choice: abbreviations compare without regard to case ("kg" finds "KG").
+SELECT unidade, descricao FROM UNIDADE WHERE UPPER(unidade) = UPPER(:punidade);
 
 -- query: SP_UNIDADE_INCLUI action
 -- params: punidade text, Pdescricao text
