@@ -74,12 +74,16 @@ public:
 
 private:
     Database(QString target, QString connectionName);
+    // Opens the connection: the target checked (or a new file made), the engine's set-up, a
+    // first read.
+    void connect(bool creating);
     Rows run(const QString& sql, const std::vector<QVariant>& values, bool returnsRows);
     Rows runOwn(const QString& sql, const Params& binds, bool returnsRows);
     struct Prepared; // a stored query prepared once per connection
     Prepared& prepared(const StoredQuery& query);
     std::map<QString, std::unique_ptr<Prepared>> prepared_;
     QString target_;
+    QString password_; // PostgreSQL's, from the settings; kept to connect again
     QString connectionName_;
     std::unique_ptr<Dialect> dialect_;
     std::unique_ptr<Catalogue> catalogue_;
