@@ -106,8 +106,10 @@ QSqlDatabase Database::connection() const
 
 Catalogue& Database::catalogue()
 {
-    if (!catalogue_)
+    if (!catalogue_) {
+        ensureOpen();
         catalogue_ = std::make_unique<Catalogue>(Catalogue::read(connection()));
+    }
     return *catalogue_;
 }
 
@@ -150,20 +152,21 @@ Rows readRows(QSqlQuery& q, const Dialect& dialect)
 
 Rows Database::run(const QString& sql, const std::vector<QVariant>& values, bool returnsRows)
 {
+    ensureOpen();
     QSqlQuery q(connection());
     q.setForwardOnly(true);
     q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
     // Without values the text runs as it is: PostgreSQL cannot prepare DDL.
     if (values.empty()) {
         if (!q.exec(sql))
-            throw dialect_->error(q.lastError());
+            throw failure(q.lastError());
     } else {
         if (!q.prepare(sql))
-            throw dialect_->error(q.lastError());
+            throw failure(q.lastError());
         for (int i = 0; i < int(values.size()); ++i)
             q.bindValue(i, values[size_t(i)]);
         if (!q.exec())
-            throw dialect_->error(q.lastError());
+            throw failure(q.lastError());
     }
     if (!returnsRows || !q.isSelect())
         return {};
@@ -196,7 +199,7 @@ Database::Prepared& Database::prepared(const StoredQuery& query)
     // A query without parameters runs unprepared (PostgreSQL prepares no DDL); others
     // are prepared once and run again with new values.
     if (!p->names.isEmpty() && !p->query->prepare(p->sql))
-        throw dialect_->error(p->query->lastError());
+        throw failure(p->query->lastError());
     return *prepared_.emplace(key, std::move(p)).first->second;
 }
 
@@ -212,6 +215,7 @@ Rows Database::Consulta_Nomeada(const QString& nome, const Params& params, Run r
                           QStringLiteral("Item não encontrado nesta coleção (parâmetro %1 de %2).")
                               .arg(k, query->name));
     }
+    ensureOpen();
     Prepared& p = prepared(*query);
     QSqlQuery& q = *p.query;
     bool ok = false;
@@ -228,7 +232,7 @@ Rows Database::Consulta_Nomeada(const QString& nome, const Params& params, Run r
         ok = q.exec();
     }
     if (!ok) {
-        const DbError e = dialect_->error(q.lastError());
+        const DbError e = failure(q.lastError());
         q.finish();
         throw e;
     }
@@ -276,12 +280,67 @@ Rows Database::runOwn(const QString& sql, const Params& binds, bool returnsRows)
     return run(r.sql, values, returnsRows);
 }
 
+void Database::shareReconnection(Database& other)
+{
+    other.drops_ = drops_;
+    other.dropsSeen_ = drops_->count;
+}
+
+void Database::ensureOpen()
+{
+    QSqlDatabase db = connection();
+    // The driver closes some connections the server dropped itself.
+    if (!db.isOpen())
+        noteLost();
+    if (!lost_ && dropsSeen_ == drops_->count)
+        return;
+    if (depth_ > 0) {
+        // What the transaction did went with the old connection; the rest of it must not run on
+        // a new one, committing half a save.
+        if (lost_)
+            throw transactionLost();
+        return; // only a sibling's connection dropped: this transaction goes on
+    }
+    prepared_.clear();
+    if (db.isOpen())
+        db.close();
+    if (!db.open())
+        throw dialect_->error(db.lastError());
+    dialect_->prepare(db);
+    lost_ = false;
+    dropsSeen_ = drops_->count;
+}
+
+void Database::noteLost()
+{
+    if (lost_)
+        return;
+    lost_ = true;
+    // The connections that share this one's fate are opened again too.
+    ++drops_->count;
+}
+
+DbError Database::failure(const QSqlError& e)
+{
+    if (dialect_->connectionLost(e) || !connection().isOpen())
+        noteLost();
+    return dialect_->error(e);
+}
+
+DbError Database::transactionLost()
+{
+    return DbError(QStringLiteral("3000"),
+                   QStringLiteral("A conexão com o banco de dados foi perdida durante a gravação; "
+                                  "nada foi gravado."));
+}
+
 void Database::begin()
 {
     if (depth_ == 0) {
+        ensureOpen();
         QSqlQuery q(connection());
         if (!q.exec(dialect_->beginStatement()))
-            throw dialect_->error(q.lastError());
+            throw failure(q.lastError());
         failed_ = false;
     }
     ++depth_;
@@ -293,6 +352,10 @@ void Database::commit()
         return;
     if (--depth_ > 0)
         return;
+    if (lost_) {
+        failed_ = false;
+        throw transactionLost();
+    }
     QSqlQuery q(connection());
     if (failed_) {
         q.exec(QStringLiteral("ROLLBACK"));
@@ -300,8 +363,9 @@ void Database::commit()
         throw DbError(QStringLiteral("3000"), QStringLiteral("A transação foi desfeita."));
     }
     if (!q.exec(QStringLiteral("COMMIT"))) {
-        const DbError e = dialect_->error(q.lastError());
-        QSqlQuery(connection()).exec(QStringLiteral("ROLLBACK"));
+        const DbError e = failure(q.lastError());
+        if (!lost_)
+            QSqlQuery(connection()).exec(QStringLiteral("ROLLBACK"));
         throw e;
     }
 }
@@ -313,7 +377,9 @@ void Database::rollback()
     failed_ = true;
     if (--depth_ > 0)
         return;
-    QSqlQuery(connection()).exec(QStringLiteral("ROLLBACK"));
+    // A dropped connection took its transaction with it.
+    if (!lost_)
+        QSqlQuery(connection()).exec(QStringLiteral("ROLLBACK"));
     failed_ = false;
 }
 

@@ -239,7 +239,23 @@ DbError Dialect::error(const QSqlError& e) const
     QString mensagem = e.databaseText().trimmed();
     if (mensagem.isEmpty())
         mensagem = e.driverText().trimmed();
+    // Never a number without a text: a closed connection, say, comes with neither.
+    if (mensagem.isEmpty())
+        mensagem = e.type() == QSqlError::ConnectionError
+                       ? QStringLiteral("Sem conexão com o banco de dados.")
+                       : QStringLiteral("O banco de dados recusou a operação sem dizer o motivo.");
     if (numero.isEmpty())
         numero = QStringLiteral("3000");
     return DbError(numero, mensagem);
+}
+
+bool Dialect::connectionLost(const QSqlError& e) const
+{
+    if (engine_ != Engine::PostgreSQL)
+        return false;
+    // Errors of the server come with their SQLSTATE; the client library's own (no connection,
+    // the server closed it) come without one.
+    const QString state = e.nativeErrorCode();
+    return state.isEmpty() || state.startsWith(u"08") || state == u"57P01" || state == u"57P02" ||
+           state == u"57P03";
 }

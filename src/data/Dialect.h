@@ -47,6 +47,8 @@ public:
     QString beginStatement() const;
 
     DbError error(const QSqlError& e) const;
+    // The error says the connection itself is gone (a restarted server, an ended backend).
+    bool connectionLost(const QSqlError& e) const;
 
     // A user's LIKE pattern as the engine reads it: backslash is no escape character.
     QString likePattern(const QString& pattern) const;

@@ -37,6 +37,7 @@ BaseAberta Abre_Base_Dados(const QString& pastaPrograma, const Settings& setting
     const QString senhaPg = settings.value(QStringLiteral("postgresql/password")).toString();
     aberta.base = Database::open(alvo, senhaPg);
     aberta.report = Database::open(alvo, senhaPg);
+    aberta.base->shareReconnection(*aberta.report);
     if (!aberta.base->hasStoredQuery(QStringLiteral("SP_SENHA")))
         throw DbError(QStringLiteral("3265"),
                       QStringLiteral("Item não encontrado nesta coleção (consulta SP_SENHA)."));
