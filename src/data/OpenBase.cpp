@@ -9,9 +9,10 @@
 
 QString Pasta_Programa()
 {
+    // A relative folder is resolved once, here: every path built on it is absolute.
     const QString home = qEnvironmentVariable("TARVO_HOME");
     if (!home.isEmpty())
-        return QDir::cleanPath(home);
+        return QDir::cleanPath(QDir::current().absoluteFilePath(home));
     return QCoreApplication::applicationDirPath();
 }
 

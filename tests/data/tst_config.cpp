@@ -151,6 +151,29 @@ private slots:
         QCOMPARE(Pasta_Programa(), QCoreApplication::applicationDirPath());
     }
 
+    void pastaProgramaRelativa()
+    {
+        // TARVO_HOME=h, started from the folder above h: the data file is h/tarvo.mdb.
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("h")));
+        const QString caminho = Cria_Base_Teste(dir.filePath(QStringLiteral("h")));
+        const QString antes = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(dir.path()));
+        qputenv("TARVO_HOME", "h");
+        const QString pasta = Pasta_Programa();
+        qunsetenv("TARVO_HOME");
+        QCOMPARE(pasta, dir.filePath(QStringLiteral("h")));
+        const Settings settings(QDir(pasta).filePath(QStringLiteral("tarvo.conf")));
+        QString aberto;
+        try {
+            aberto = Abre_Base_Dados(pasta, settings).caminho;
+        } catch (const DbError& e) {
+            aberto = e.texto();
+        }
+        QDir::setCurrent(antes);
+        QCOMPARE(aberto, caminho);
+    }
+
     void abreBase_data()
     {
         QTest::addColumn<QByteArray>("rede");  // empty: no rede.ini
