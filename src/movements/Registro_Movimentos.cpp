@@ -1,5 +1,7 @@
 #include "movements/Registro_Movimentos.h"
 
+#include "movements/Frm_Estoque_Entrada.h"
+#include "movements/Frm_Retirada.h"
 #include "shell/Services.h"
 
 #include <QDialog>
@@ -17,5 +19,6 @@ template <class T> void Registra(ScreenService& screens, const QString& nome)
 
 void Registra_Movimentos(ScreenService& screens)
 {
-    (void)screens;
+    Registra<Frm_Estoque_Entrada>(screens, QStringLiteral("Frm_Estoque_Entrada"));
+    Registra<Frm_Retirada>(screens, QStringLiteral("Frm_Retirada"));
 }
