@@ -1,0 +1,24 @@
+#include "movements/Registro_Movimentos.h"
+
+#include "movements/Frm_Estoque_Entrada.h"
+#include "movements/Frm_Retirada.h"
+#include "shell/Services.h"
+
+#include <QDialog>
+
+namespace {
+
+template <class T> void Registra(ScreenService& screens, const QString& nome)
+{
+    screens.registerScreen(nome, [](Variaveis& ctx, QWidget* parent) -> std::unique_ptr<QDialog> {
+        return std::make_unique<T>(ctx, parent);
+    });
+}
+
+} // namespace
+
+void Registra_Movimentos(ScreenService& screens)
+{
+    Registra<Frm_Estoque_Entrada>(screens, QStringLiteral("Frm_Estoque_Entrada"));
+    Registra<Frm_Retirada>(screens, QStringLiteral("Frm_Retirada"));
+}
