@@ -318,6 +318,11 @@ VALUES (:PID, :psolicitado_por_ID, :pdata, :pCod_Mat_ID, :pqtd, TRUE);
 UPDATE solicitacao SET solicitado_por_ID = :psolicitado_por_ID, Data = :pdata, qtd = :pqtd
 WHERE id = :PID AND Cod_Mat_ID = :pCod_Mat_ID;
 
+-- query: SP_solicitacao_Exc action
+-- params: PID int, pCod_Mat_ID int
+-- choice: a line removed from a request called back is deleted when the request is saved.
+DELETE FROM solicitacao WHERE id = :PID AND Cod_Mat_ID = :pCod_Mat_ID;
+
 -- Defective material
 
 -- query: SP_LISTA_DEFEITUOSOS rows

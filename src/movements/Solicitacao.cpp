@@ -1,0 +1,57 @@
+#include "movements/Solicitacao.h"
+
+#include "data/Database.h"
+#include "data/Numbering.h"
+
+#include <QSet>
+
+namespace {
+
+// Material codes compared as numbers ("0012" is 12), as the grid merges them.
+QString Chave(const QString& codigo)
+{
+    bool ok = false;
+    const qlonglong n = codigo.trimmed().toLongLong(&ok);
+    return ok ? QString::number(n) : codigo.trimmed();
+}
+
+} // namespace
+
+void Solicitacao::grava(Database& base, bool alterar)
+{
+    Transaction t(base);
+    QString id = numero.trimmed();
+    QSet<QString> gravadas;
+    if (!alterar) {
+        id = QString::number(Proximo_Numero(base, Documento::Solicitacao));
+    } else {
+        const Rows antes = base.Consulta_Nomeada(QStringLiteral("SP_solicitacao_CONSULTA"),
+                                                 {{QStringLiteral("PID"), id}}, Run::Dynaset);
+        for (const Rows::Row r : antes)
+            gravadas.insert(Chave(r.text(u"id")));
+    }
+    Params p{{QStringLiteral("PID"), id},
+             {QStringLiteral("psolicitado_por_ID"), matricula.trimmed()},
+             {QStringLiteral("pdata"), data},
+             {QStringLiteral("pCod_Mat_ID"), QString()},
+             {QStringLiteral("pqtd"), QString()}};
+    const QString inclui = QStringLiteral("SP_solicitacao_inc");
+    const QString altera = QStringLiteral("SP_solicitacao_Alt");
+    QSet<QString> naTela;
+    // In screen order, so that the request reads back as it was typed.
+    for (const Linha& l : linhas) {
+        const QString chave = Chave(l.cod_mat);
+        p[3].second = l.cod_mat;
+        p[4].second = l.qtd;
+        base.Consulta_Nomeada(gravadas.contains(chave) && !naTela.contains(chave) ? altera : inclui,
+                              p, Run::Action);
+        naTela.insert(chave);
+    }
+    for (const QString& chave : std::as_const(gravadas))
+        if (!naTela.contains(chave))
+            base.Consulta_Nomeada(
+                QStringLiteral("SP_solicitacao_Exc"),
+                {{QStringLiteral("PID"), id}, {QStringLiteral("pCod_Mat_ID"), chave}}, Run::Action);
+    t.commit();
+    numero = id;
+}
