@@ -3,6 +3,8 @@
 -- function every connection registers; their NOCASE indexes serve prefix LIKE searches.
 -- Name columns sort with the collation TARVO_NOME (registered on every connection too):
 -- without regard to case or accents, the exact text breaking ties.
+-- Quantities and balances (REAL) are rounded to three decimals by every statement that
+-- writes them, so that they stay exact thousandths and sums of them do not drift.
 
 CREATE TABLE tarvo_meta (chave TEXT PRIMARY KEY, valor TEXT);
 CREATE TABLE tarvo_consultas (nome TEXT PRIMARY KEY COLLATE NOCASE, tipo TEXT NOT NULL,
