@@ -32,6 +32,8 @@ void Registro_Defeito::grava(Database& base) const
     } else {
         // The stored material is read inside the transaction, so the unit is moved
         // from the material the record really held.
+        base.Consulta_Nomeada(QStringLiteral("SP_DEFEITO_Trava"),
+                              {{QStringLiteral("PID"), id.trimmed()}}, Run::Action);
         const Rows antes =
             base.Consulta_Nomeada(QStringLiteral("SP_LISTA_DEFEITUOSOS_ID"),
                                   {{QStringLiteral("PID"), id.trimmed()}}, Run::Dynaset);

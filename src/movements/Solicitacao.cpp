@@ -25,6 +25,8 @@ void Solicitacao::grava(Database& base, bool alterar)
     if (!alterar) {
         id = QString::number(Proximo_Numero(base, Documento::Solicitacao));
     } else {
+        base.Consulta_Nomeada(QStringLiteral("SP_solicitacao_Trava"), {{QStringLiteral("PID"), id}},
+                              Run::Action);
         const Rows antes = base.Consulta_Nomeada(QStringLiteral("SP_solicitacao_CONSULTA"),
                                                  {{QStringLiteral("PID"), id}}, Run::Dynaset);
         for (const Rows::Row r : antes)
@@ -50,7 +52,7 @@ void Solicitacao::grava(Database& base, bool alterar)
     for (const QString& chave : std::as_const(gravadas))
         if (!naTela.contains(chave))
             base.Consulta_Nomeada(
-                QStringLiteral("SP_solicitacao_Exc"),
+                QStringLiteral("SP_solicitacao_Exclui_Linha"),
                 {{QStringLiteral("PID"), id}, {QStringLiteral("pCod_Mat_ID"), chave}}, Run::Action);
     t.commit();
     numero = id;
