@@ -1,0 +1,57 @@
+#pragma once
+
+#include "data/Money.h"
+
+#include <QDialog>
+#include <memory>
+
+class DocumentLines;
+class FieldLeft;
+class MaterialLookup;
+class Pedido_Compra;
+class Rows;
+class Variaveis;
+namespace Ui {
+class Frm_Pedido_Material;
+}
+
+// Purchase orders and quotations addressed to one supplier. A document is called back
+// by its number (a number no document has is kept for the new one) and saved again by
+// replacing its rows. The open orders and the open internal requests are listed on
+// their own tabs; a request line starts an order line.
+class Frm_Pedido_Material : public QDialog {
+    Q_OBJECT
+public:
+    explicit Frm_Pedido_Material(Variaveis& ctx, QWidget* parent = nullptr);
+    ~Frm_Pedido_Material() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Preenche_Abertos();
+    void Consulta_Pedido(QWidget* focoPara);
+    void Mostra_Pedido(const Rows& rows);
+    void Consulta_Fornecedor(QWidget* focoPara);
+    void Pesquisa_Fornecedor();
+    void Inclui_Fornecedor();
+    void Inclui_Material();
+    void Formata_Valor();
+    void Calcula_Total_Linha();
+    void Inclui_Linha();
+    void Clique_Linha();
+    void Exclui_Linhas();
+    void Abre_Pedido_Aberto();
+    void Abre_Solicitacao();
+    void Imprime();
+    void Salva();
+    void Cancela();
+    void Mostra_Totais();
+    Pedido_Compra Documento() const;
+
+    Variaveis& ctx_;
+    std::unique_ptr<Ui::Frm_Pedido_Material> ui;
+    FieldLeft* left_;
+    std::unique_ptr<DocumentLines> linhas_;
+    std::unique_ptr<MaterialLookup> material_;
+};
