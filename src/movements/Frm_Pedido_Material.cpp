@@ -4,11 +4,11 @@
 #include "data/Formats.h"
 #include "data/Quantity.h"
 #include "movements/DocumentLines.h"
+#include "movements/DocumentSteps.h"
 #include "movements/MaterialLookup.h"
 #include "movements/Pedido_Compra.h"
+#include "movements/SupplierLookup.h"
 #include "movements/Um_Por_Documento.h"
-#include "registries/Frm_Fornecedor.h"
-#include "registries/Frm_Pesquisa.h"
 #include "registries/Frm_Produtos.h"
 #include "shell/Frm_Principal.h"
 #include "shell/Fucoes.h"
@@ -23,7 +23,6 @@
 
 namespace {
 
-const QString Sistema = QStringLiteral("Mensagem de Sistema");
 constexpr QStringView Moeda = u"R$ ###,###,##0.00";
 constexpr QStringView Valor_Digitado = u"###,###,##0.00";
 const QColor Cinza(128, 128, 128); // &H808080
@@ -93,7 +92,6 @@ Frm_Pedido_Material::Frm_Pedido_Material(Variaveis& ctx, QWidget* parent)
     ui->Txt_TOTAL->setFont_(negrito);
 
     connect(ui->Txt_Pedido, &Rotex_Text::KeyPress, this, [](short& k) { k = Tecla_Numero(k); });
-    connect(ui->TxtCodigo, &Rotex_Text::KeyPress, this, [](short& k) { k = Tecla_Numero(k); });
     connect(ui->Txt_Valor, &Rotex_Text::KeyPress, this, [](short& k) { k = Tecla_Valor(k); });
     ui->TxtCodigo->textBox()->installEventFilter(this);
     ui->Txt_Valor->textBox()->installEventFilter(this);
@@ -105,28 +103,29 @@ Frm_Pedido_Material::Frm_Pedido_Material(Variaveis& ctx, QWidget* parent)
 
     left_ = new FieldLeft(this);
     left_->watch(ui->Txt_Pedido, [this](QWidget* para) { Consulta_Pedido(para); });
-    left_->watch(ui->TxtCodigo, [this](QWidget* para) { Consulta_Fornecedor(para); });
     left_->watch(ui->Txt_Valor, [this](QWidget*) { Calcula_Total_Linha(); });
-    material_ = std::make_unique<MaterialLookup>(
+    fornecedor_ = new SupplierLookup(
         ctx_, *this, *left_,
-        MaterialLookup::Controls{ui->TxtCodigo_produto, ui->Txtproduto, ui->TxtQtd, nullptr,
-                                 ui->Bt_Pesquisa_Material},
-        MaterialLookup::Options{9, false, false});
+        {ui->TxtCodigo, ui->TxtFornecedor, ui->Bt_Pesquisa_Fone, ui->Bt_Inclui_Forne}, 8);
+    // Leaving the code for a search button, Cancel or Exit is no request to look it up.
+    fornecedor_->setSkipFor({ui->BT_Localiza, ui->BT_cancelar, ui->BT_Sair, ui->Bt_Pesquisa_Fone,
+                             ui->Bt_Pesquisa_Material});
+    fornecedor_->setNext(ui->TxtCodigo_produto);
+    material_ =
+        new MaterialLookup(ctx_, *this, *left_,
+                           MaterialLookup::Controls{ui->TxtCodigo_produto, ui->Txtproduto,
+                                                    ui->TxtQtd, nullptr, ui->Bt_Pesquisa_Material},
+                           MaterialLookup::Options{9, false, false});
 
     auto* keys = new KeyPreview(this);
     keys->on(Qt::Key_Escape, [this] { reject(); });
     keys->on(Qt::Key_F3, [this] { Cancela(); });
     keys->on(Qt::Key_F5, [this] { Salva(); });
 
-    connect(ui->Bt_Pesquisa_Fone, &QToolButton::clicked, this,
-            &Frm_Pedido_Material::Pesquisa_Fornecedor);
-    connect(ui->Bt_Inclui_Forne, &QToolButton::clicked, this,
-            &Frm_Pedido_Material::Inclui_Fornecedor);
     connect(ui->Bt_Inclui_Material, &QToolButton::clicked, this,
             &Frm_Pedido_Material::Inclui_Material);
     connect(ui->CmdIncluirGrid, &QToolButton::clicked, this, &Frm_Pedido_Material::Inclui_Linha);
-    connect(ui->CmdExcluirgrid, &QToolButton::clicked, this,
-            &Frm_Pedido_Material::Exclui_Linhas);
+    connect(ui->CmdExcluirgrid, &QToolButton::clicked, this, &Frm_Pedido_Material::Exclui_Linhas);
     connect(ui->MSFGProdutos, &Grid::Click, this, &Frm_Pedido_Material::Clique_Linha);
     connect(ui->Grid_Aberto_1, &Grid::DblClick, this, &Frm_Pedido_Material::Abre_Pedido_Aberto);
     connect(ui->Grid_Aberto, &Grid::DblClick, this, &Frm_Pedido_Material::Abre_Solicitacao);
@@ -163,14 +162,14 @@ bool Frm_Pedido_Material::eventFilter(QObject* watched, QEvent* event)
 
 void Frm_Pedido_Material::Preenche_Abertos()
 {
-    Fill_List_Grid(*ui->Grid_Aberto,
-                   {{QStringLiteral("Cod_mat"), 0, QStringLiteral("COD_MAT")},
-                    {QStringLiteral("Data"), 0, QStringLiteral("Data")},
-                    {QStringLiteral("Funcionario"), 4000, QStringLiteral("nome"),
-                     Grid::AlignGeneral, true},
-                    {QStringLiteral("Material"), 2000, QStringLiteral("descricao")},
-                    {QStringLiteral("qtd"), 1000, QStringLiteral("qtd")}},
-                   ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_Solicitacao_Em_Aberto")), 1);
+    Fill_List_Grid(
+        *ui->Grid_Aberto,
+        {{QStringLiteral("Cod_mat"), 0, QStringLiteral("COD_MAT")},
+         {QStringLiteral("Data"), 0, QStringLiteral("Data")},
+         {QStringLiteral("Funcionario"), 4000, QStringLiteral("nome"), Grid::AlignGeneral, true},
+         {QStringLiteral("Material"), 2000, QStringLiteral("descricao")},
+         {QStringLiteral("qtd"), 1000, QStringLiteral("qtd")}},
+        ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_Solicitacao_Em_Aberto")), 1);
     Fill_List_Grid(
         *ui->Grid_Aberto_1,
         {{QStringLiteral("Pedido"), 1000, QStringLiteral("pedido")},
@@ -194,6 +193,7 @@ void Frm_Pedido_Material::Consulta_Pedido(QWidget* focoPara)
     Protegido(ctx_, [&] {
         const Rows rows = ctx_.Base->Consulta_Nomeada(
             QStringLiteral("SP_CONSULTA_pedido"), {{QStringLiteral("ppedido"), texto.trimmed()}});
+        carregado_ = texto.trimmed();
         if (!rows.found()) {
             ctx_.Modo_Gravacao = QStringLiteral("INC");
             return;
@@ -231,48 +231,6 @@ void Frm_Pedido_Material::Mostra_Pedido(const Rows& rows)
     linhas_->load(std::move(lidas));
     Mostra_Totais();
     ScrollbarEnd(*ui->MSFGProdutos);
-}
-
-void Frm_Pedido_Material::Consulta_Fornecedor(QWidget* focoPara)
-{
-    const QString codigo = ui->TxtCodigo->Text().trimmed();
-    if (codigo.isEmpty()) {
-        ui->TxtFornecedor->clear();
-        return;
-    }
-    // Leaving for a search button, Cancel or Exit is not a request to look it up.
-    if (focoPara == ui->BT_Localiza || focoPara == ui->BT_cancelar || focoPara == ui->BT_Sair ||
-        focoPara == ui->Bt_Pesquisa_Fone || focoPara == ui->Bt_Pesquisa_Material)
-        return;
-    Protegido(ctx_, [&] {
-        const Rows rows =
-            ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_Fornecedor_Consulta_Parametro"),
-                                        {{QStringLiteral("pCod_Forne"), codigo}});
-        if (rows.found()) {
-            ui->TxtFornecedor->setText(rows.first().text(u"razao"));
-            Foco_Seguro(ui->TxtCodigo_produto);
-            return;
-        }
-        if (ctx_.MsgBox(QStringLiteral("Fornecedor não Cadastrado!\r\nDeseja Cadastrar ?"),
-                        MessageService::Question, MessageService::YesNo,
-                        Sistema) == MessageService::AnswerYes) {
-            ctx_.screens->open<Frm_Fornecedor>(ctx_, this);
-            return;
-        }
-        ui->TxtCodigo->setText(QString());
-        Foco_Seguro(ui->TxtCodigo);
-    });
-}
-
-void Frm_Pedido_Material::Pesquisa_Fornecedor()
-{
-    ctx_.Origem_Pesquisa = 8;
-    ctx_.screens->open<Frm_Pesquisa>(ctx_, this);
-}
-
-void Frm_Pedido_Material::Inclui_Fornecedor()
-{
-    ctx_.screens->open<Frm_Fornecedor>(ctx_, this);
 }
 
 void Frm_Pedido_Material::Inclui_Material()
@@ -340,8 +298,8 @@ void Frm_Pedido_Material::Inclui_Linha()
 
 void Frm_Pedido_Material::Clique_Linha()
 {
-    const int row = ui->MSFGProdutos->MouseRow() > 0 ? ui->MSFGProdutos->MouseRow()
-                                                     : ui->MSFGProdutos->Row();
+    const int row =
+        ui->MSFGProdutos->MouseRow() > 0 ? ui->MSFGProdutos->MouseRow() : ui->MSFGProdutos->Row();
     if (linhas_->isEmpty() || row < 1 || row > linhas_->count())
         return;
     linhas_->toggleMark(row);
@@ -354,15 +312,7 @@ void Frm_Pedido_Material::Clique_Linha()
 
 void Frm_Pedido_Material::Exclui_Linhas()
 {
-    const auto resposta = ctx_.MsgBox(
-        QStringLiteral("Clique em SIM para apagar Todos os registros do Banco\r"
-                       "Clique em Não para apagar Todos os registros MARCADOS\r"
-                       "Clique em CANCELAR para sair da exclusão."),
-        MessageService::NoIcon, MessageService::YesNoCancel, QStringLiteral("Exclusão"));
-    if (resposta == MessageService::AnswerYes)
-        linhas_->Configura();
-    else if (resposta == MessageService::AnswerNo)
-        linhas_->removeMarked();
+    Remove_Linhas(ctx_, *linhas_, Pergunta_Exclusao_Banco(), RemoveNo::Marcadas);
     Mostra_Totais();
     Foco_Seguro(ui->TxtCodigo_produto);
 }
@@ -408,26 +358,28 @@ Pedido_Compra Frm_Pedido_Material::Documento() const
 {
     Pedido_Compra p;
     p.numero = ui->Txt_Pedido->Text().trimmed();
-    p.cod_forne = ui->TxtCodigo->Text().trimmed();
+    p.fornecedor = ui->TxtCodigo->Text().trimmed();
     p.data = ui->Lbl_DATA->text();
     p.condicao = ui->txt_Condicao->Text();
     p.prazo = ui->Txt_Prazo->Text();
     p.ipi = ui->txt_IPI->Text();
     p.solicitante = ui->Txt_Solicitante->Text();
     p.cotacao = ui->Option1->isChecked();
+    p.linhas.reserve(size_t(linhas_->count()));
     for (const DocumentLines::Line& l : linhas_->lines())
-        p.linhas.push_back({l.codigo, l.quantidadeTexto,
-                            l.unitario ? Formata(*l.unitario, Moeda) : QString(),
-                            Formata(l.valor, Moeda)});
+        p.linhas.push_back({l.codigo, l.quantidade, l.unitario, l.valor});
     return p;
 }
 
 void Frm_Pedido_Material::Salva()
 {
-    // F5 in the number field: that number is looked up first, so a stored document is
-    // replaced rather than saved twice.
-    if (ui->Txt_Pedido->textBox()->hasFocus())
-        Consulta_Pedido(nullptr);
+    // F5 in the number field: that number is looked up first, so that a stored document
+    // is replaced rather than saved twice.
+    if (!Consulta_Numero_Antes(ui->Txt_Pedido, carregado_, [this] {
+            Consulta_Pedido(nullptr);
+            return ctx_.Modo_Gravacao != u"ALT"; // a stored one is shown first
+        }))
+        return;
     if (ui->Lbl_DATA->text().trimmed().isEmpty())
         ui->Lbl_DATA->setText(Formata(ctx_.clock->today()));
     if (ui->TxtCodigo->Text().trimmed().isEmpty()) {
@@ -435,14 +387,13 @@ void Frm_Pedido_Material::Salva()
         Foco_Seguro(ui->TxtCodigo);
         return;
     }
-    Pedido_Compra p = Documento();
-    const bool novo = p.numero.isEmpty() || ctx_.Modo_Gravacao != u"ALT";
-    if (!Protegido(ctx_, [&] { p.grava(*ctx_.Base, !novo); }))
+    const Pedido_Compra p = Documento();
+    const bool altera = !p.numero.isEmpty() && ctx_.Modo_Gravacao == u"ALT";
+    SavedDocument feito;
+    if (!Protegido(ctx_, [&] { feito = Grava_Pedido(*ctx_.Base, p, altera); }))
         return;
-    ui->Txt_Pedido->setText(p.numero);
-    ctx_.MsgBox(novo ? QStringLiteral("Registro cadastrado com Sucesso !!!")
-                     : QStringLiteral("Registro Alterado com Sucesso !!!"),
-                MessageService::NoIcon, MessageService::Ok, QStringLiteral("Mensagem"));
+    ui->Txt_Pedido->setText(feito.numero);
+    Mensagem_Gravado(ctx_, feito);
     Cancela();
     Protegido(ctx_, [this] { Preenche_Abertos(); });
 }
@@ -450,6 +401,7 @@ void Frm_Pedido_Material::Salva()
 void Frm_Pedido_Material::Cancela()
 {
     Limpa_Form(this);
+    carregado_.clear();
     linhas_->Configura();
     ctx_.Modo_Gravacao = QStringLiteral("INC");
     Mostra_Totais();
@@ -459,6 +411,6 @@ void Frm_Pedido_Material::Cancela()
 void Frm_Pedido_Material::Mostra_Totais()
 {
     ui->TxtItens->setText(QString::number(linhas_->count()));
-    Define_Texto(ui->TxtTotalGrid, linhas_->isEmpty() ? QStringLiteral("0,00")
-                                                      : Formata(linhas_->total(), Moeda));
+    Define_Texto(ui->TxtTotalGrid,
+                 linhas_->isEmpty() ? QStringLiteral("0,00") : Formata(linhas_->total(), Moeda));
 }

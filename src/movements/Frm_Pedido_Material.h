@@ -8,7 +8,8 @@
 class DocumentLines;
 class FieldLeft;
 class MaterialLookup;
-class Pedido_Compra;
+struct Pedido_Compra;
+class SupplierLookup;
 class Rows;
 class Variaveis;
 namespace Ui {
@@ -32,9 +33,6 @@ private:
     void Preenche_Abertos();
     void Consulta_Pedido(QWidget* focoPara);
     void Mostra_Pedido(const Rows& rows);
-    void Consulta_Fornecedor(QWidget* focoPara);
-    void Pesquisa_Fornecedor();
-    void Inclui_Fornecedor();
     void Inclui_Material();
     void Formata_Valor();
     void Calcula_Total_Linha();
@@ -53,5 +51,7 @@ private:
     std::unique_ptr<Ui::Frm_Pedido_Material> ui;
     FieldLeft* left_;
     std::unique_ptr<DocumentLines> linhas_;
-    std::unique_ptr<MaterialLookup> material_;
+    SupplierLookup* fornecedor_;
+    MaterialLookup* material_;
+    QString carregado_; // the number last looked up
 };

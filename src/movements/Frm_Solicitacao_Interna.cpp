@@ -4,6 +4,7 @@
 #include "data/Formats.h"
 #include "data/Quantity.h"
 #include "movements/DocumentLines.h"
+#include "movements/DocumentSteps.h"
 #include "movements/EmployeePicker.h"
 #include "movements/MaterialLookup.h"
 #include "movements/Solicitacao.h"
@@ -42,14 +43,13 @@ Frm_Solicitacao_Interna::Frm_Solicitacao_Interna(Variaveis& ctx, QWidget* parent
     ui->BT_cancelar->setRole(PictureButton::Cancelar);
     ui->BT_Sair->setRole(PictureButton::Sair);
     ui->Txt_Nota->setAlignment(Qt::AlignHCenter);
-    Estilo_Estoque(*ui->LBL_ESTOQUE);
     connect(ui->Txt_Nota, &Rotex_Text::KeyPress, this, [](short& k) { k = Tecla_Numero(k); });
     for (Grid* g : {ui->msgrid_produto, ui->Grid_Aberto})
         g->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
     left_ = new FieldLeft(this);
-    funcionario_ = new EmployeePicker(ctx_, *this, *left_,
-                                      {ui->Txt_Matricula, ui->Cbo_Funci, ui->Bt_Incluir});
+    funcionario_ =
+        new EmployeePicker(ctx_, *this, *left_, {ui->Txt_Matricula, ui->Cbo_Funci, ui->Bt_Incluir});
     funcionario_->setNext(ui->txtref);
     funcionario_->setOnRefused([this] {
         for (Rotex_Text* t : {ui->txtref, ui->txtdesc, ui->txtqtd})
@@ -97,16 +97,16 @@ Frm_Solicitacao_Interna::~Frm_Solicitacao_Interna() = default;
 
 void Frm_Solicitacao_Interna::Preenche_Abertos()
 {
-    Fill_List_Grid(*ui->Grid_Aberto,
-                   {{QStringLiteral("Id"), 0, QStringLiteral("id")},
-                    {QStringLiteral("Cod_mat"), 0, QStringLiteral("COD_MAT")},
-                    {QStringLiteral("Data"), 1200, QStringLiteral("Data")},
-                    {QStringLiteral("Funcionario"), 4000, QStringLiteral("nome"),
-                     Grid::AlignGeneral, true},
-                    {QStringLiteral("Material"), 2000, QStringLiteral("descricao")},
-                    {QStringLiteral("qtd"), 1000, QStringLiteral("qtd")},
-                    {QStringLiteral("Und"), 700, QStringLiteral("unidade")}},
-                   ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_Solicitacao_Em_Aberto")), 1);
+    Fill_List_Grid(
+        *ui->Grid_Aberto,
+        {{QStringLiteral("Id"), 0, QStringLiteral("id")},
+         {QStringLiteral("Cod_mat"), 0, QStringLiteral("COD_MAT")},
+         {QStringLiteral("Data"), 1200, QStringLiteral("Data")},
+         {QStringLiteral("Funcionario"), 4000, QStringLiteral("nome"), Grid::AlignGeneral, true},
+         {QStringLiteral("Material"), 2000, QStringLiteral("descricao")},
+         {QStringLiteral("qtd"), 1000, QStringLiteral("qtd")},
+         {QStringLiteral("Und"), 700, QStringLiteral("unidade")}},
+        ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_Solicitacao_Em_Aberto")), 1);
 }
 
 void Frm_Solicitacao_Interna::Consulta_Solicitacao()
@@ -124,6 +124,7 @@ void Frm_Solicitacao_Interna::Consulta_Solicitacao()
             return;
         }
         ctx_.Modo_Gravacao = QStringLiteral("ALT");
+        carregado_ = numero;
         Mostra_Solicitacao(rows);
     });
 }
@@ -185,19 +186,7 @@ void Frm_Solicitacao_Interna::Inclui_Linha()
 
 void Frm_Solicitacao_Interna::Exclui_Linhas()
 {
-    const auto resposta = ctx_.MsgBox(
-        QStringLiteral("Clique em SIM para apagar Todos os registros DA GRID\r"
-                       "Clique em Não para apagar Todos os registros MARCADOS\r"
-                       "Clique em CANCELAR para sair da exclusão."),
-        MessageService::NoIcon, MessageService::YesNoCancel, QStringLiteral("Exclusão"));
-    if (resposta == MessageService::AnswerYes) {
-        linhas_->Configura();
-    } else if (resposta == MessageService::AnswerNo) {
-        if (linhas_->count() == 1)
-            linhas_->removeAt(1);
-        else
-            linhas_->removeAt(linhas_->selected());
-    }
+    Remove_Linhas(ctx_, *linhas_, Pergunta_Exclusao_Grid(), RemoveNo::Selecionada);
     Mostra_Itens();
 }
 
@@ -205,27 +194,30 @@ void Frm_Solicitacao_Interna::Salva()
 {
     // F5 in the number field: that request is called back first, so that it is updated
     // rather than saved again under a new number.
-    if (ui->Txt_Nota->textBox()->hasFocus())
-        Consulta_Solicitacao();
+    if (!Consulta_Numero_Antes(ui->Txt_Nota, carregado_, [this] {
+            Consulta_Solicitacao();
+            return false;
+        }))
+        return;
     if (ui->Txt_Matricula->Text().trimmed().isEmpty()) {
         ctx_.MsgBox(QStringLiteral("Favor preencher nome do Funcionário"),
                     MessageService::Information);
         Foco_Seguro(ui->Txt_Matricula);
         return;
     }
-    const bool altera = ctx_.Modo_Gravacao == u"ALT";
     Solicitacao s;
     s.numero = ui->Txt_Nota->Text().trimmed();
-    s.matricula = ui->Txt_Matricula->Text().trimmed();
-    s.data = Formata(ctx_.clock->today());
+    s.funcionario = ui->Txt_Matricula->Text().trimmed();
+    s.data = ctx_.clock->today();
+    s.linhas.reserve(size_t(linhas_->count()));
     for (const DocumentLines::Line& l : linhas_->lines())
-        s.linhas.push_back({l.codigo, l.quantidadeTexto});
-    if (!Protegido(ctx_, [&] { s.grava(*ctx_.Base, altera); }))
+        s.linhas.push_back({l.codigo, l.quantidade});
+    const bool altera = ctx_.Modo_Gravacao == u"ALT" && !s.numero.isEmpty();
+    SavedDocument feito;
+    if (!Protegido(ctx_, [&] { feito = Grava_Solicitacao(*ctx_.Base, s, altera); }))
         return;
-    ui->Txt_Nota->setText(s.numero);
-    ctx_.MsgBox(altera ? QStringLiteral("Registro Alterado com Sucesso !!!")
-                       : QStringLiteral("Registro cadastrado com Sucesso !!!"),
-                MessageService::NoIcon, MessageService::Ok, QStringLiteral("Mensagem"));
+    ui->Txt_Nota->setText(feito.numero);
+    Mensagem_Gravado(ctx_, feito);
     Cancela();
     Protegido(ctx_, [this] { Preenche_Abertos(); });
 }
@@ -233,6 +225,7 @@ void Frm_Solicitacao_Interna::Salva()
 void Frm_Solicitacao_Interna::Cancela()
 {
     Limpa_Form(this);
+    carregado_.clear();
     funcionario_->Limpa();
     ctx_.Modo_Gravacao = QStringLiteral("INC");
     material_->Zera_Estoque();

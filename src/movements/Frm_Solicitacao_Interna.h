@@ -40,4 +40,5 @@ private:
     std::unique_ptr<DocumentLines> linhas_;
     EmployeePicker* funcionario_;
     MaterialLookup* material_;
+    QString carregado_; // the number called back
 };

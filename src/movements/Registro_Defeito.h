@@ -1,24 +1,26 @@
 #pragma once
 
+#include "movements/SavedDocument.h"
+
 #include <QString>
 
 class Database;
 
-// A defective-material record as the screen saves it. Each record stands for one
-// unit out of stock: a new record takes it from its material; a re-saved record
-// takes nothing more, and when its material changed the unit moves from the old
-// material's balance to the new one's.
+// A defective-material record as its screen saves it.
 struct Registro_Defeito {
     enum Destino { Conserto = 1, Eliminado = 2 };
 
-    QString id; // empty: a new record
-    QString matricula;
-    QString data; // dd/mm/yyyy
-    QString cod_mat;
+    QString id; // the record called back; ignored for a new record
+    QString funcionario;
+    QString data; // dd/mm/yyyy, as the date box shows it
+    QString codigo;
     Destino status = Conserto;
     QString obs;
-
-    // Inserts or updates the record and its balances in one transaction. Throws DbError
-    // (nothing written), also when the record to update no longer exists.
-    void grava(Database& base) const;
 };
+
+// The record's save, in one transaction. Each record stands for one unit out of stock:
+// a new record (alterar false) takes it from its material; a record saved again takes
+// nothing more, and when its material changed the unit moves from the old material's
+// balance to the new one's. Throws DbError (nothing written), also when the record to
+// update no longer exists. A new record's number is given by the database, not here.
+SavedDocument Grava_Defeito(Database& base, const Registro_Defeito& registro, bool alterar);

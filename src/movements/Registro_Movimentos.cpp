@@ -1,5 +1,9 @@
 #include "movements/Registro_Movimentos.h"
 
+#include "movements/Frm_Materiais_Defeito.h"
+#include "movements/Frm_Pedido_Material.h"
+#include "movements/Frm_Solicitacao_Interna.h"
+
 #include "shell/Services.h"
 
 #include <QDialog>
@@ -18,4 +22,7 @@ template <class T> void Registra(ScreenService& screens, const QString& nome)
 void Registra_Movimentos(ScreenService& screens)
 {
     (void)screens;
+    Registra<Frm_Solicitacao_Interna>(screens, QStringLiteral("Frm_Solicitacao_Interna"));
+    Registra<Frm_Materiais_Defeito>(screens, QStringLiteral("Frm_Materiais_Defeito"));
+    Registra<Frm_Pedido_Material>(screens, QStringLiteral("Frm_Pedido_Material"));
 }

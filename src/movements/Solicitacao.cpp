@@ -1,6 +1,7 @@
 #include "movements/Solicitacao.h"
 
 #include "data/Database.h"
+#include "data/Formats.h"
 #include "data/Numbering.h"
 
 #include <QSet>
@@ -17,10 +18,10 @@ QString Chave(const QString& codigo)
 
 } // namespace
 
-void Solicitacao::grava(Database& base, bool alterar)
+SavedDocument Grava_Solicitacao(Database& base, const Solicitacao& s, bool alterar)
 {
     Transaction t(base);
-    QString id = numero.trimmed();
+    QString id = s.numero.trimmed();
     QSet<QString> gravadas;
     if (!alterar) {
         id = QString::number(Proximo_Numero(base, Documento::Solicitacao));
@@ -33,19 +34,19 @@ void Solicitacao::grava(Database& base, bool alterar)
             gravadas.insert(Chave(r.text(u"id")));
     }
     Params p{{QStringLiteral("PID"), id},
-             {QStringLiteral("psolicitado_por_ID"), matricula.trimmed()},
-             {QStringLiteral("pdata"), data},
+             {QStringLiteral("psolicitado_por_ID"), s.funcionario.trimmed()},
+             {QStringLiteral("pdata"), Formata(s.data)},
              {QStringLiteral("pCod_Mat_ID"), QString()},
              {QStringLiteral("pqtd"), QString()}};
-    const QString inclui = QStringLiteral("SP_solicitacao_inc");
-    const QString altera = QStringLiteral("SP_solicitacao_Alt");
     QSet<QString> naTela;
     // In screen order, so that the request reads back as it was typed.
-    for (const Linha& l : linhas) {
-        const QString chave = Chave(l.cod_mat);
-        p[3].second = l.cod_mat;
-        p[4].second = l.qtd;
-        base.Consulta_Nomeada(gravadas.contains(chave) && !naTela.contains(chave) ? altera : inclui,
+    for (const SolicitacaoLine& l : s.linhas) {
+        const QString chave = Chave(l.codigo);
+        p[3].second = l.codigo.trimmed();
+        p[4].second = l.quantidade.text();
+        const bool guardada = gravadas.contains(chave) && !naTela.contains(chave);
+        base.Consulta_Nomeada(guardada ? QStringLiteral("SP_solicitacao_Alt")
+                                       : QStringLiteral("SP_solicitacao_inc"),
                               p, Run::Action);
         naTela.insert(chave);
     }
@@ -55,5 +56,5 @@ void Solicitacao::grava(Database& base, bool alterar)
                 QStringLiteral("SP_solicitacao_Exclui_Linha"),
                 {{QStringLiteral("PID"), id}, {QStringLiteral("pCod_Mat_ID"), chave}}, Run::Action);
     t.commit();
-    numero = id;
+    return {id, alterar};
 }

@@ -48,16 +48,21 @@ QStringList Linhas_Solicitacao(Database& base, const QString& id)
     return out;
 }
 
+Quantity Q(const char* texto)
+{
+    return *Quantity::parse(QString::fromLatin1(texto));
+}
+
+const QDate Hoje(2026, 12, 22);
+
 Pedido_Compra Pedido(const QString& fornecedor, const QString& material)
 {
     Pedido_Compra p;
-    p.cod_forne = fornecedor;
+    p.fornecedor = fornecedor;
     p.data = QStringLiteral("22/12/2026");
     p.condicao = QStringLiteral("30 dias");
-    p.linhas = {
-        {material, QStringLiteral("2,5"), QStringLiteral("R$ 10,00"), QStringLiteral("R$ 25,00")},
-        {material, QStringLiteral("01"), QStringLiteral("R$ 1.234,50"),
-         QStringLiteral("R$ 1.234,50")}};
+    p.linhas = {{material, Q("2,5"), Money::fromCents(1000), Money::fromCents(2500)},
+                {material, Q("1"), Money::fromCents(123450), Money::fromCents(123450)}};
     return p;
 }
 
@@ -100,7 +105,7 @@ private slots:
                            a,
                            Registro_Defeito::Destino(status),
                            QStringLiteral("tela trincada")};
-        r.grava(*base_);
+        Grava_Defeito(*base_, r, false);
         QCOMPARE(Saldo(*base_, a), QStringLiteral("4"));
         const QString id = Um(*base_, QStringLiteral("SELECT MAX(id) FROM defeituosos"));
         const Rows lido = base_->Consulta_Nomeada(QStringLiteral("SP_LISTA_DEFEITUOSOS_ID"),
@@ -120,23 +125,23 @@ private slots:
         const QString b = Novo_Material(*base_, QStringLiteral("10"));
         Registro_Defeito r{{}, QStringLiteral("7"),        QStringLiteral("20/12/2026"),
                            a,  Registro_Defeito::Conserto, {}};
-        r.grava(*base_);
+        Grava_Defeito(*base_, r, false);
         r.id = Um(*base_, QStringLiteral("SELECT MAX(id) FROM defeituosos"));
 
         // Saved again, same material, other destination: no second unit.
         r.status = Registro_Defeito::Eliminado;
-        r.grava(*base_);
-        r.grava(*base_);
+        QVERIFY(Grava_Defeito(*base_, r, true).alterado);
+        Grava_Defeito(*base_, r, true);
         QCOMPARE(Saldo(*base_, a), QStringLiteral("4"));
         QCOMPARE(Saldos_Divergentes(*base_).count(), 0);
 
         // Material changed: the unit moves ("0002"-style codes compare as numbers).
-        r.cod_mat = b;
-        r.grava(*base_);
+        r.codigo = b;
+        Grava_Defeito(*base_, r, true);
         QCOMPARE(Saldo(*base_, a), QStringLiteral("5"));
         QCOMPARE(Saldo(*base_, b), QStringLiteral("9"));
-        r.cod_mat = u'0' + b;
-        r.grava(*base_);
+        r.codigo = u'0' + b;
+        Grava_Defeito(*base_, r, true);
         QCOMPARE(Saldo(*base_, b), QStringLiteral("9"));
         QCOMPARE(Um(*base_, QStringLiteral("SELECT COUNT(*) FROM defeituosos")),
                  QStringLiteral("1"));
@@ -152,7 +157,7 @@ private slots:
         Registro_Defeito r{QStringLiteral("42"),         QStringLiteral("7"),
                            QStringLiteral("20/12/2026"), a,
                            Registro_Defeito::Conserto,   {}};
-        QVERIFY_THROWS_EXCEPTION(DbError, r.grava(*base_));
+        QVERIFY_THROWS_EXCEPTION(DbError, Grava_Defeito(*base_, r, true));
         QCOMPARE(Saldo(*base_, a), QStringLiteral("5"));
         QCOMPARE(Um(*base_, QStringLiteral("SELECT COUNT(*) FROM defeituosos")),
                  QStringLiteral("0"));
@@ -166,22 +171,19 @@ private slots:
         const QString a = Novo_Material(*base_, QStringLiteral("3"));
         const QString b = Novo_Material(*base_, QStringLiteral("3"));
         const QString c = Novo_Material(*base_, QStringLiteral("3"));
-        Solicitacao s{{},
-                      QStringLiteral("7"),
-                      QStringLiteral("22/12/2026"),
-                      {{a, QStringLiteral("05")}, {b, QStringLiteral("2,5")}}};
-        s.grava(*base_, false);
+        Solicitacao s{{}, QStringLiteral("7"), Hoje, {{a, Q("05")}, {b, Q("2,5")}}};
+        s.numero = Grava_Solicitacao(*base_, s, false).numero;
         QCOMPARE(s.numero, QStringLiteral("1"));
-        Solicitacao vazia{{}, QStringLiteral("7"), QStringLiteral("22/12/2026"), {}};
-        vazia.grava(*base_, false);
-        QCOMPARE(vazia.numero, QStringLiteral("2"));
+        const Solicitacao vazia{{}, QStringLiteral("7"), Hoje, {}};
+        QCOMPARE(Grava_Solicitacao(*base_, vazia, false).numero, QStringLiteral("2"));
         QCOMPARE(Linhas_Solicitacao(*base_, s.numero),
                  (QStringList{a + QStringLiteral(":5"), b + QStringLiteral(":2,5")}));
 
         // Called back: b removed, a changed, c added; no balance moves.
-        s.linhas = {{a, QStringLiteral("8")}, {c, QStringLiteral("0,125")}};
-        s.grava(*base_, true);
-        QCOMPARE(s.numero, QStringLiteral("1"));
+        s.linhas = {{a, Q("8")}, {c, Q("0,125")}};
+        const SavedDocument feito = Grava_Solicitacao(*base_, s, true);
+        QCOMPARE(feito.numero, QStringLiteral("1"));
+        QVERIFY(feito.alterado);
         QCOMPARE(Linhas_Solicitacao(*base_, s.numero),
                  (QStringList{a + QStringLiteral(":8"), c + QStringLiteral(":0,125")}));
         for (const QString& m : {a, b, c})
@@ -197,12 +199,8 @@ private slots:
             QSKIP("no PostgreSQL server in this run");
         const QString a = Novo_Material(*base_, QStringLiteral("3"));
         Falha_Ao_Inserir(*base_, QStringLiteral("solicitacao"), QStringLiteral("NEW.qtd > 100"));
-        Solicitacao s{{},
-                      QStringLiteral("7"),
-                      QStringLiteral("22/12/2026"),
-                      {{a, QStringLiteral("5")}, {a, QStringLiteral("500")}}};
-        QVERIFY_THROWS_EXCEPTION(DbError, s.grava(*base_, false));
-        QVERIFY(s.numero.isEmpty());
+        const Solicitacao s{{}, QStringLiteral("7"), Hoje, {{a, Q("5")}, {a, Q("500")}}};
+        QVERIFY_THROWS_EXCEPTION(DbError, Grava_Solicitacao(*base_, s, false));
         QCOMPARE(Um(*base_, QStringLiteral("SELECT COUNT(*) FROM solicitacao")),
                  QStringLiteral("0"));
         QCOMPARE(Um(*base_, QStringLiteral("SELECT ProximoNumerosolicitacao FROM contadores")),
@@ -217,7 +215,7 @@ private slots:
         const QString a = Novo_Material(*base_, QStringLiteral("3"));
         Pedido_Compra p = Pedido(QStringLiteral("4"), a);
         QCOMPARE(p.total(), Money::fromCents(125950));
-        p.grava(*base_, false);
+        p.numero = Grava_Pedido(*base_, p, false).numero;
         QCOMPARE(p.numero, QStringLiteral("1"));
         const Rows r = base_->Consulta_Nomeada(QStringLiteral("SP_CONSULTA_pedido"),
                                                {{QStringLiteral("ppedido"), p.numero}});
@@ -241,23 +239,21 @@ private slots:
         const QString a = Novo_Material(*base_, QStringLiteral("3"));
         Pedido_Compra p1 = Pedido(QStringLiteral("4"), a);
         Pedido_Compra p2 = p1;
-        p1.grava(*base_, false);
-        p2.grava(*base_, false);
-        QCOMPARE(p1.numero, QStringLiteral("1"));
-        QCOMPARE(p2.numero, QStringLiteral("2"));
+        QCOMPARE(Grava_Pedido(*base_, p1, false).numero, QStringLiteral("1"));
+        QCOMPARE(Grava_Pedido(*base_, p2, false).numero, QStringLiteral("2"));
+        p1.numero = QStringLiteral("1");
 
         // A typed number no document has is kept; the sequence does not advance.
         Pedido_Compra p3 = Pedido(QStringLiteral("4"), a);
         p3.numero = QStringLiteral("50");
-        p3.grava(*base_, false);
-        QCOMPARE(p3.numero, QStringLiteral("50"));
+        QCOMPARE(Grava_Pedido(*base_, p3, false).numero, QStringLiteral("50"));
         QCOMPARE(Um(*base_, QStringLiteral("SELECT ProximoNumeroPedido FROM contadores")),
                  QStringLiteral("2"));
 
         // A stored document saved again: its rows are replaced, as a purchase order now.
         p1.cotacao = false;
         p1.linhas.pop_back();
-        p1.grava(*base_, true);
+        QVERIFY(Grava_Pedido(*base_, p1, true).alterado);
         const Rows r = base_->Consulta_Nomeada(QStringLiteral("SP_CONSULTA_pedido"),
                                                {{QStringLiteral("ppedido"), QStringLiteral("1")}});
         QCOMPARE(r.count(), 1);
@@ -267,8 +263,7 @@ private slots:
 
         // The next drawn number skips the typed one.
         Pedido_Compra p4 = Pedido(QStringLiteral("4"), a);
-        p4.grava(*base_, false);
-        QCOMPARE(p4.numero, QStringLiteral("51"));
+        QCOMPARE(Grava_Pedido(*base_, p4, false).numero, QStringLiteral("51"));
     }
 
     void pedidoQueFalhaNaoGrava_data() { addEngineRows(); }
@@ -278,19 +273,18 @@ private slots:
             QSKIP("no PostgreSQL server in this run");
         const QString a = Novo_Material(*base_, QStringLiteral("3"));
         Pedido_Compra p = Pedido(QStringLiteral("4"), a);
-        p.grava(*base_, false);
+        p.numero = Grava_Pedido(*base_, p, false).numero;
         Falha_Ao_Inserir(*base_, QStringLiteral("Pedidos_Compra"),
                          QStringLiteral("NEW.Cod_produto = 999"));
         // The altered document fails on its last line: its old rows stay.
-        p.linhas.push_back({QStringLiteral("999"), QStringLiteral("1"), QStringLiteral("R$ 1,00"),
-                            QStringLiteral("R$ 1,00")});
-        QVERIFY_THROWS_EXCEPTION(DbError, p.grava(*base_, true));
+        p.linhas.push_back(
+            {QStringLiteral("999"), Q("1"), Money::fromCents(100), Money::fromCents(100)});
+        QVERIFY_THROWS_EXCEPTION(DbError, Grava_Pedido(*base_, p, true));
         QCOMPARE(Um(*base_, QStringLiteral("SELECT COUNT(*) FROM Pedidos_Compra")),
                  QStringLiteral("2"));
         Pedido_Compra novo = p;
         novo.numero.clear();
-        QVERIFY_THROWS_EXCEPTION(DbError, novo.grava(*base_, false));
-        QVERIFY(novo.numero.isEmpty());
+        QVERIFY_THROWS_EXCEPTION(DbError, Grava_Pedido(*base_, novo, false));
         QCOMPARE(Um(*base_, QStringLiteral("SELECT ProximoNumeroPedido FROM contadores")),
                  QStringLiteral("1"));
     }
