@@ -4,6 +4,7 @@
 #include "data/Formats.h"
 #include "movements/DocumentSteps.h"
 #include "movements/EmployeePicker.h"
+#include "movements/ListChoice.h"
 #include "movements/MaterialLookup.h"
 #include "movements/Registro_Defeito.h"
 #include "registries/Frm_Pesquisa.h"
@@ -61,7 +62,8 @@ Frm_Materiais_Defeito::Frm_Materiais_Defeito(Variaveis& ctx, QWidget* parent)
 
     connect(ui->Bt_Pesquisa_Material, &QToolButton::clicked, this,
             &Frm_Materiais_Defeito::Pesquisa);
-    connect(ui->Grid_Defeitos, &Grid::DblClick, this, &Frm_Materiais_Defeito::Chama_Registro);
+    Liga_Escolha(*ui->Grid_Defeitos, *this, ChoiceBy::DoubleClick,
+                 [this](int row) { Chama_Registro(row); });
     connect(ui->BT_salvar, &QToolButton::clicked, this, &Frm_Materiais_Defeito::Salva);
     connect(ui->BT_cancelar, &QToolButton::clicked, this, &Frm_Materiais_Defeito::Cancela);
     connect(ui->BT_Sair, &QToolButton::clicked, this, &QDialog::reject);
@@ -106,11 +108,10 @@ void Frm_Materiais_Defeito::Pesquisa()
         Foco_Seguro(ui->TxtObs);
 }
 
-void Frm_Materiais_Defeito::Chama_Registro()
+void Frm_Materiais_Defeito::Chama_Registro(int row)
 {
-    Grid& g = *ui->Grid_Defeitos;
-    const int row = g.MouseRow() >= 0 ? g.MouseRow() : g.Row();
-    if (row < 1 || row >= g.Rows() || g.TextMatrix(row, 0).trimmed().isEmpty())
+    const Grid& g = *ui->Grid_Defeitos;
+    if (g.TextMatrix(row, 0).trimmed().isEmpty())
         return;
     ui->Txt_Nota->setText(g.TextMatrix(row, 0));
     Protegido(ctx_, [this] {

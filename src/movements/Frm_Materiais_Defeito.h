@@ -26,7 +26,7 @@ protected:
 private:
     void Preenche_Defeitos();
     void Pesquisa();
-    void Chama_Registro();
+    void Chama_Registro(int row);
     void Salva();
     void Cancela();
 

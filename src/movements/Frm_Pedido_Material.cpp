@@ -5,8 +5,10 @@
 #include "data/Quantity.h"
 #include "movements/DocumentLines.h"
 #include "movements/DocumentSteps.h"
+#include "movements/ListChoice.h"
 #include "movements/MaterialLookup.h"
 #include "movements/Pedido_Compra.h"
+#include "movements/ReadableColumns.h"
 #include "movements/SupplierLookup.h"
 #include "movements/Um_Por_Documento.h"
 #include "registries/Frm_Produtos.h"
@@ -29,14 +31,15 @@ const QColor Cinza(128, 128, 128); // &H808080
 
 using Field = DocumentLines::Field;
 
-std::vector<DocumentLines::Column> Colunas_Linhas()
+std::vector<DocumentLines::Column> Colunas_Linhas(const Grid& grid)
 {
-    return {{QStringLiteral("Cod Produto"), 0, Field::Codigo, Grid::AlignGeneral, true},
-            {QStringLiteral("Qtde"), 430, Field::Quantidade, Grid::AlignCenter, true},
-            {QStringLiteral("Descrição"), 3000, Field::Descricao, Grid::AlignGeneral, true},
-            {QStringLiteral("Valor"), 1100, Field::Unitario, Grid::AlignRight, true},
-            {QStringLiteral("Valor Total"), 1500, Field::Valor, Grid::AlignRight, true},
-            {QString(), 400, Field::Marca, Grid::AlignCenter, true}};
+    return Colunas_Legiveis(
+        grid, {{QStringLiteral("Cod Produto"), 0, Field::Codigo, Grid::AlignGeneral, true},
+               {QStringLiteral("Qtde"), 430, Field::Quantidade, Grid::AlignCenter, true},
+               {QStringLiteral("Descrição"), 3000, Field::Descricao, Grid::AlignGeneral, true},
+               {QStringLiteral("Valor"), 1100, Field::Unitario, Grid::AlignRight, true},
+               {QStringLiteral("Valor Total"), 1500, Field::Valor, Grid::AlignRight, true},
+               {QString(), 400, Field::Marca, Grid::AlignCenter, true}});
 }
 
 // A money value read back from the data file (numeric, double or text), in cents.
@@ -96,7 +99,7 @@ Frm_Pedido_Material::Frm_Pedido_Material(Variaveis& ctx, QWidget* parent)
     ui->TxtCodigo->textBox()->installEventFilter(this);
     ui->Txt_Valor->textBox()->installEventFilter(this);
 
-    linhas_ = std::make_unique<DocumentLines>(*ui->MSFGProdutos, Colunas_Linhas());
+    linhas_ = std::make_unique<DocumentLines>(*ui->MSFGProdutos, Colunas_Linhas(*ui->MSFGProdutos));
     No_Highlight(*ui->MSFGProdutos);
     for (Grid* g : {ui->MSFGProdutos, ui->Grid_Aberto_1, ui->Grid_Aberto})
         g->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -126,9 +129,11 @@ Frm_Pedido_Material::Frm_Pedido_Material(Variaveis& ctx, QWidget* parent)
             &Frm_Pedido_Material::Inclui_Material);
     connect(ui->CmdIncluirGrid, &QToolButton::clicked, this, &Frm_Pedido_Material::Inclui_Linha);
     connect(ui->CmdExcluirgrid, &QToolButton::clicked, this, &Frm_Pedido_Material::Exclui_Linhas);
-    connect(ui->MSFGProdutos, &Grid::Click, this, &Frm_Pedido_Material::Clique_Linha);
-    connect(ui->Grid_Aberto_1, &Grid::DblClick, this, &Frm_Pedido_Material::Abre_Pedido_Aberto);
-    connect(ui->Grid_Aberto, &Grid::DblClick, this, &Frm_Pedido_Material::Abre_Solicitacao);
+    Liga_Escolha(*ui->MSFGProdutos, *this, ChoiceBy::Click, [this](int r) { Clique_Linha(r); });
+    Liga_Escolha(*ui->Grid_Aberto_1, *this, ChoiceBy::DoubleClick,
+                 [this](int r) { Abre_Pedido_Aberto(r); });
+    Liga_Escolha(*ui->Grid_Aberto, *this, ChoiceBy::DoubleClick,
+                 [this](int r) { Abre_Solicitacao(r); });
     connect(ui->Bt_Imprimir, &QToolButton::clicked, this, &Frm_Pedido_Material::Imprime);
     connect(ui->BT_salvar, &QToolButton::clicked, this, &Frm_Pedido_Material::Salva);
     connect(ui->BT_cancelar, &QToolButton::clicked, this, &Frm_Pedido_Material::Cancela);
@@ -296,11 +301,9 @@ void Frm_Pedido_Material::Inclui_Linha()
     Foco_Seguro(ui->TxtCodigo_produto);
 }
 
-void Frm_Pedido_Material::Clique_Linha()
+void Frm_Pedido_Material::Clique_Linha(int row)
 {
-    const int row =
-        ui->MSFGProdutos->MouseRow() > 0 ? ui->MSFGProdutos->MouseRow() : ui->MSFGProdutos->Row();
-    if (linhas_->isEmpty() || row < 1 || row > linhas_->count())
+    if (row > linhas_->count())
         return;
     linhas_->toggleMark(row);
     const DocumentLines::Line& l = linhas_->line(row);
@@ -317,22 +320,20 @@ void Frm_Pedido_Material::Exclui_Linhas()
     Foco_Seguro(ui->TxtCodigo_produto);
 }
 
-void Frm_Pedido_Material::Abre_Pedido_Aberto()
+void Frm_Pedido_Material::Abre_Pedido_Aberto(int row)
 {
-    Grid& g = *ui->Grid_Aberto_1;
-    const int row = g.MouseRow() >= 0 ? g.MouseRow() : g.Row();
-    if (row < 1 || row >= g.Rows() || g.TextMatrix(row, 0).trimmed().isEmpty())
+    const Grid& g = *ui->Grid_Aberto_1;
+    if (g.TextMatrix(row, 0).trimmed().isEmpty())
         return;
     ui->Txt_Pedido->setText(g.TextMatrix(row, 0));
     Consulta_Pedido(nullptr);
     ui->SSTab1->setCurrentIndex(0);
 }
 
-void Frm_Pedido_Material::Abre_Solicitacao()
+void Frm_Pedido_Material::Abre_Solicitacao(int row)
 {
-    Grid& g = *ui->Grid_Aberto;
-    const int row = g.MouseRow() >= 0 ? g.MouseRow() : g.Row();
-    if (row < 1 || row >= g.Rows() || g.TextMatrix(row, 0).trimmed().isEmpty())
+    const Grid& g = *ui->Grid_Aberto;
+    if (g.TextMatrix(row, 0).trimmed().isEmpty())
         return;
     ui->SSTab1->setCurrentIndex(0);
     ui->TxtCodigo_produto->setText(g.TextMatrix(row, 0));

@@ -37,10 +37,10 @@ private:
     void Formata_Valor();
     void Calcula_Total_Linha();
     void Inclui_Linha();
-    void Clique_Linha();
+    void Clique_Linha(int row);
     void Exclui_Linhas();
-    void Abre_Pedido_Aberto();
-    void Abre_Solicitacao();
+    void Abre_Pedido_Aberto(int row);
+    void Abre_Solicitacao(int row);
     void Imprime();
     void Salva();
     void Cancela();

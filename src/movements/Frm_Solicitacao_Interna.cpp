@@ -6,7 +6,9 @@
 #include "movements/DocumentLines.h"
 #include "movements/DocumentSteps.h"
 #include "movements/EmployeePicker.h"
+#include "movements/ListChoice.h"
 #include "movements/MaterialLookup.h"
+#include "movements/ReadableColumns.h"
 #include "movements/Solicitacao.h"
 #include "shell/Fucoes.h"
 #include "shell/Variaveis.h"
@@ -21,11 +23,12 @@ const QString Sistema = QStringLiteral("Mensagem de Sistema");
 
 using Field = DocumentLines::Field;
 
-std::vector<DocumentLines::Column> Colunas_Linhas()
+std::vector<DocumentLines::Column> Colunas_Linhas(const Grid& grid)
 {
-    return {{QStringLiteral("Código"), 1000, Field::Codigo},
-            {QStringLiteral("Material"), 4000, Field::Descricao, Grid::AlignGeneral, true},
-            {QStringLiteral("Qtd"), 2500, Field::Quantidade}};
+    return Colunas_Legiveis(
+        grid, {{QStringLiteral("Código"), 1000, Field::Codigo},
+               {QStringLiteral("Material"), 4000, Field::Descricao, Grid::AlignGeneral, true},
+               {QStringLiteral("Qtd"), 2500, Field::Quantidade}});
 }
 
 } // namespace
@@ -60,7 +63,8 @@ Frm_Solicitacao_Interna::Frm_Solicitacao_Interna(Variaveis& ctx, QWidget* parent
         {ui->txtref, ui->txtdesc, ui->txtqtd, ui->LBL_ESTOQUE, ui->Bt_Pesquisa_Material},
         {6, true, false});
     left_->watch(ui->Txt_Nota, [this](QWidget*) { Consulta_Solicitacao(); });
-    linhas_ = std::make_unique<DocumentLines>(*ui->msgrid_produto, Colunas_Linhas());
+    linhas_ =
+        std::make_unique<DocumentLines>(*ui->msgrid_produto, Colunas_Linhas(*ui->msgrid_produto));
 
     auto* keys = new KeyPreview(this);
     keys->on(Qt::Key_Escape, [this] { reject(); });
@@ -71,10 +75,8 @@ Frm_Solicitacao_Interna::Frm_Solicitacao_Interna(Variaveis& ctx, QWidget* parent
             &Frm_Solicitacao_Interna::Inclui_Linha);
     connect(ui->CmdExcluirgrid, &QToolButton::clicked, this,
             &Frm_Solicitacao_Interna::Exclui_Linhas);
-    connect(ui->msgrid_produto, &Grid::Click, this, [this] {
-        const int row = ui->msgrid_produto->MouseRow();
-        linhas_->setSelected(row > 0 ? row : ui->msgrid_produto->Row());
-    });
+    Liga_Escolha(*ui->msgrid_produto, *this, ChoiceBy::Click,
+                 [this](int row) { linhas_->setSelected(row); });
     connect(ui->BT_salvar, &QToolButton::clicked, this, &Frm_Solicitacao_Interna::Salva);
     connect(ui->BT_cancelar, &QToolButton::clicked, this, &Frm_Solicitacao_Interna::Cancela);
     connect(ui->BT_Sair, &QToolButton::clicked, this, &QDialog::reject);
