@@ -2,6 +2,8 @@
 
 #include "data/Formats.h"
 
+#include <algorithm>
+
 namespace {
 
 const QColor Branco(255, 255, 255);
@@ -13,6 +15,17 @@ std::optional<qint64> Codigo_Numero(QStringView codigo)
     bool ok = false;
     const qint64 n = codigo.trimmed().toLongLong(&ok);
     return ok ? std::optional<qint64>(n) : std::nullopt;
+}
+
+// The given width, widened where the header would be cut off (the widths were drawn
+// for a smaller font than the desktop gives). Hidden columns stay hidden.
+int Largura_Legivel(const Grid& grid, const DocumentLines::Column& col)
+{
+    if (col.twips <= 0 || col.header.isEmpty())
+        return col.twips;
+    constexpr int margens = 10;
+    const int precisa = grid.fontMetrics().horizontalAdvance(col.header) + margens;
+    return std::max(col.twips, Grid::toTwips(precisa));
 }
 
 } // namespace
@@ -38,7 +51,7 @@ void DocumentLines::Configura()
     grid_.setCols(int(columns_.size()));
     for (int c = 0; c < int(columns_.size()); ++c) {
         const Column& col = columns_[size_t(c)];
-        grid_.setColWidth(c, col.twips);
+        grid_.setColWidth(c, Largura_Legivel(grid_, col));
         grid_.setColAlignment(c, col.align);
         grid_.setTextMatrix(0, c, col.header);
         if (col.centredHeader)
