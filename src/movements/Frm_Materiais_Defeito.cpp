@@ -11,8 +11,7 @@
 #include "shell/Fucoes.h"
 #include "shell/Variaveis.h"
 #include "toolkit/FieldLeft.h"
-#include "toolkit/FixedWindow.h"
-#include "toolkit/KeyPreview.h"
+#include "toolkit/FixedScreen.h"
 #include "toolkit/ListGrid.h"
 
 #include <QEvent>
@@ -25,9 +24,6 @@ Frm_Materiais_Defeito::Frm_Materiais_Defeito(Variaveis& ctx, QWidget* parent)
     setObjectName(QStringLiteral("Frm_Materiais_Defeito"));
     ui->Bt_Incluir->setRole(PictureButton::Novo);
     ui->Bt_Pesquisa_Material->setRole(PictureButton::Pesquisar);
-    ui->BT_salvar->setRole(PictureButton::Salvar);
-    ui->BT_cancelar->setRole(PictureButton::Cancelar);
-    ui->BT_Sair->setRole(PictureButton::Sair);
     QPalette cinza = ui->Option1->palette();
     cinza.setColor(QPalette::WindowText, QColor(64, 64, 64));
     ui->Option1->setPalette(cinza);
@@ -36,7 +32,6 @@ Frm_Materiais_Defeito::Frm_Materiais_Defeito(Variaveis& ctx, QWidget* parent)
     ui->Option2->setPalette(vermelho);
     ui->Txt_Nota->setVisible(false);
     ui->Grid_Defeitos->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    ui->TxtObs->installEventFilter(this);
 
     left_ = new FieldLeft(this);
     funcionario_ =
@@ -55,22 +50,19 @@ Frm_Materiais_Defeito::Frm_Materiais_Defeito(Variaveis& ctx, QWidget* parent)
     material_ = new MaterialLookup(
         ctx_, *this, *left_, {ui->txtref, ui->txtdesc, nullptr, ui->LBL_ESTOQUE, nullptr}, opcoes);
 
-    auto* keys = new KeyPreview(this);
-    keys->on(Qt::Key_Escape, [this] { reject(); });
-    keys->on(Qt::Key_F3, [this] { Cancela(); });
-    keys->on(Qt::Key_F5, [this] { Salva(); });
-
     connect(ui->Bt_Pesquisa_Material, &QToolButton::clicked, this,
             &Frm_Materiais_Defeito::Pesquisa);
     Liga_Escolha(*ui->Grid_Defeitos, *this, ChoiceBy::DoubleClick,
                  [this](int row) { Chama_Registro(row); });
-    connect(ui->BT_salvar, &QToolButton::clicked, this, &Frm_Materiais_Defeito::Salva);
-    connect(ui->BT_cancelar, &QToolButton::clicked, this, &Frm_Materiais_Defeito::Cancela);
-    connect(ui->BT_Sair, &QToolButton::clicked, this, &QDialog::reject);
+    // F1 does nothing on this screen.
+    Monta_Tela(*this, {.buttons = {.salvar = ui->BT_salvar,
+                                   .cancelar = ui->BT_cancelar,
+                                   .sair = ui->BT_Sair,
+                                   .onSalvar = [this] { Salva(); },
+                                   .onCancelar = [this] { Cancela(); }},
+                       .highlight = {ui->Cbo_Funci, ui->TxtObs, ui->Txt_Data}});
 
     ctx_.Modo_Gravacao = QStringLiteral("INC");
-    Fixa_Janela(*this);
-    Centraliza_Form(this);
     Protegido(ctx_, [this] {
         Preenche_Defeitos();
         funcionario_->Preenche();
@@ -80,14 +72,6 @@ Frm_Materiais_Defeito::Frm_Materiais_Defeito(Variaveis& ctx, QWidget* parent)
 }
 
 Frm_Materiais_Defeito::~Frm_Materiais_Defeito() = default;
-
-bool Frm_Materiais_Defeito::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == ui->TxtObs &&
-        (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
-        Destaca_Foco(ui->TxtObs, event->type() == QEvent::FocusIn);
-    return QDialog::eventFilter(watched, event);
-}
 
 void Frm_Materiais_Defeito::Preenche_Defeitos()
 {

@@ -20,9 +20,6 @@ public:
     explicit Frm_Materiais_Defeito(Variaveis& ctx, QWidget* parent = nullptr);
     ~Frm_Materiais_Defeito() override;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void Preenche_Defeitos();
     void Pesquisa();

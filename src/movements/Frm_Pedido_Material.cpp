@@ -16,12 +16,12 @@
 #include "shell/Fucoes.h"
 #include "shell/Variaveis.h"
 #include "toolkit/FieldLeft.h"
-#include "toolkit/FixedWindow.h"
-#include "toolkit/KeyPreview.h"
+#include "toolkit/FixedScreen.h"
 #include "toolkit/ListGrid.h"
 
 #include <QEvent>
 #include <QTimer>
+#include <utility>
 
 namespace {
 
@@ -40,16 +40,6 @@ std::vector<DocumentLines::Column> Colunas_Linhas(const Grid& grid)
                {QStringLiteral("Valor"), 1100, Field::Unitario, Grid::AlignRight, true},
                {QStringLiteral("Valor Total"), 1500, Field::Valor, Grid::AlignRight, true},
                {QString(), 400, Field::Marca, Grid::AlignCenter, true}});
-}
-
-// A money value read back from the data file (numeric, double or text), in cents.
-Money Dinheiro(const QVariant& v)
-{
-    if (v.isNull())
-        return {};
-    if (v.typeId() == QMetaType::QString && v.toString().contains(u','))
-        return Money::parse(v.toString()).value_or(Money());
-    return Money::parse(Formata(v.toDouble(), u"0.00")).value_or(Money());
 }
 
 void Mostra_Cinza(QLineEdit* caixa)
@@ -74,11 +64,7 @@ Frm_Pedido_Material::Frm_Pedido_Material(Variaveis& ctx, QWidget* parent)
     ui->Bt_Inclui_Material->setRole(PictureButton::Novo);
     ui->CmdIncluirGrid->setRole(PictureButton::Incluir);
     ui->CmdExcluirgrid->setRole(PictureButton::Excluir);
-    ui->BT_Localiza->setRole(PictureButton::Pesquisar);
     ui->Bt_Imprimir->setRole(PictureButton::Imprimir);
-    ui->BT_salvar->setRole(PictureButton::Salvar);
-    ui->BT_cancelar->setRole(PictureButton::Cancelar);
-    ui->BT_Sair->setRole(PictureButton::Sair);
 
     QPalette vermelho = ui->Option1->palette();
     vermelho.setColor(QPalette::WindowText, Qt::red);
@@ -105,7 +91,16 @@ Frm_Pedido_Material::Frm_Pedido_Material(Variaveis& ctx, QWidget* parent)
         g->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
     left_ = new FieldLeft(this);
-    left_->watch(ui->Txt_Pedido, [this](QWidget* para) { Consulta_Pedido(para); });
+    left_->watch(ui->Txt_Pedido, [this](QWidget* para) {
+        // Saving (F5 or the button) with the cursor still in the number: a stored
+        // document is shown first instead of being saved over.
+        if (para == ui->BT_salvar && ui->Txt_Pedido->Text().trimmed() == carregado_)
+            return;
+        if (!Consulta_Pedido(para) && para == ui->BT_salvar) {
+            pararSalvar_ = true;
+            QTimer::singleShot(0, this, [this] { pararSalvar_ = false; });
+        }
+    });
     left_->watch(ui->Txt_Valor, [this](QWidget*) { Calcula_Total_Linha(); });
     fornecedor_ = new SupplierLookup(
         ctx_, *this, *left_,
@@ -120,11 +115,6 @@ Frm_Pedido_Material::Frm_Pedido_Material(Variaveis& ctx, QWidget* parent)
                                                     ui->TxtQtd, nullptr, ui->Bt_Pesquisa_Material},
                            MaterialLookup::Options{9, false, false});
 
-    auto* keys = new KeyPreview(this);
-    keys->on(Qt::Key_Escape, [this] { reject(); });
-    keys->on(Qt::Key_F3, [this] { Cancela(); });
-    keys->on(Qt::Key_F5, [this] { Salva(); });
-
     connect(ui->Bt_Inclui_Material, &QToolButton::clicked, this,
             &Frm_Pedido_Material::Inclui_Material);
     connect(ui->CmdIncluirGrid, &QToolButton::clicked, this, &Frm_Pedido_Material::Inclui_Linha);
@@ -135,17 +125,19 @@ Frm_Pedido_Material::Frm_Pedido_Material(Variaveis& ctx, QWidget* parent)
     Liga_Escolha(*ui->Grid_Aberto, *this, ChoiceBy::DoubleClick,
                  [this](int r) { Abre_Solicitacao(r); });
     connect(ui->Bt_Imprimir, &QToolButton::clicked, this, &Frm_Pedido_Material::Imprime);
-    connect(ui->BT_salvar, &QToolButton::clicked, this, &Frm_Pedido_Material::Salva);
-    connect(ui->BT_cancelar, &QToolButton::clicked, this, &Frm_Pedido_Material::Cancela);
-    connect(ui->BT_Sair, &QToolButton::clicked, this, &QDialog::reject);
+    // BT_Localiza shows its picture and does nothing of its own; F1 is not a key here.
+    Monta_Tela(*this, {.buttons = {.salvar = ui->BT_salvar,
+                                   .cancelar = ui->BT_cancelar,
+                                   .sair = ui->BT_Sair,
+                                   .pesquisar = ui->BT_Localiza,
+                                   .onSalvar = [this] { Salva(); },
+                                   .onCancelar = [this] { Cancela(); }}});
 
     ctx_.Modo_Gravacao = QStringLiteral("INC");
     linhas_->Configura();
     Mostra_Totais();
     ui->Lbl_DATA->setText(Formata(ctx_.clock->today()));
     Frm_Principal::Escreve_Titulo(this, QStringLiteral("Cadastro Gerais - [ Entrada de Material]"));
-    Fixa_Janela(*this);
-    Centraliza_Form(this);
     Protegido(ctx_, [this] { Preenche_Abertos(); });
     ui->Txt_Pedido->textBox()->setFocus(Qt::OtherFocusReason);
 }
@@ -185,16 +177,18 @@ void Frm_Pedido_Material::Preenche_Abertos()
         1);
 }
 
-void Frm_Pedido_Material::Consulta_Pedido(QWidget* focoPara)
+bool Frm_Pedido_Material::Consulta_Pedido(QWidget* focoPara)
 {
     const QString texto = ui->Txt_Pedido->Text();
     if (texto.isEmpty() || focoPara == ui->BT_Localiza || focoPara == ui->BT_cancelar ||
         focoPara == ui->BT_Sair)
-        return;
+        return true;
     if (texto.trimmed().isEmpty()) {
         linhas_->Configura();
-        return;
+        Mostra_Totais();
+        return true;
     }
+    bool segue = true;
     Protegido(ctx_, [&] {
         const Rows rows = ctx_.Base->Consulta_Nomeada(
             QStringLiteral("SP_CONSULTA_pedido"), {{QStringLiteral("ppedido"), texto.trimmed()}});
@@ -205,7 +199,9 @@ void Frm_Pedido_Material::Consulta_Pedido(QWidget* focoPara)
         }
         ctx_.Modo_Gravacao = QStringLiteral("ALT");
         Mostra_Pedido(rows);
+        segue = false;
     });
+    return segue;
 }
 
 void Frm_Pedido_Material::Mostra_Pedido(const Rows& rows)
@@ -229,8 +225,8 @@ void Frm_Pedido_Material::Mostra_Pedido(const Rows& rows)
         linha.descricao = l.text(u"descricao");
         linha.quantidade = Quantity::fromValue(l.value(u"quantidade")).value_or(Quantity());
         linha.quantidadeTexto = l.text(u"quantidade");
-        linha.unitario = Dinheiro(l.value(u"Valor_Unitario"));
-        linha.valor = Dinheiro(l.value(u"Valor"));
+        linha.unitario = l.money(u"Valor_Unitario");
+        linha.valor = l.money(u"Valor").value_or(Money());
         lidas.push_back(std::move(linha));
     }
     linhas_->load(std::move(lidas));
@@ -374,12 +370,7 @@ Pedido_Compra Frm_Pedido_Material::Documento() const
 
 void Frm_Pedido_Material::Salva()
 {
-    // F5 in the number field: that number is looked up first, so that a stored document
-    // is replaced rather than saved twice.
-    if (!Consulta_Numero_Antes(ui->Txt_Pedido, carregado_, [this] {
-            Consulta_Pedido(nullptr);
-            return ctx_.Modo_Gravacao != u"ALT"; // a stored one is shown first
-        }))
+    if (std::exchange(pararSalvar_, false))
         return;
     if (ui->Lbl_DATA->text().trimmed().isEmpty())
         ui->Lbl_DATA->setText(Formata(ctx_.clock->today()));

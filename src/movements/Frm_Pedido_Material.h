@@ -31,7 +31,8 @@ protected:
 
 private:
     void Preenche_Abertos();
-    void Consulta_Pedido(QWidget* focoPara);
+    // False when a stored document was shown (a save that led here stops).
+    bool Consulta_Pedido(QWidget* focoPara);
     void Mostra_Pedido(const Rows& rows);
     void Inclui_Material();
     void Formata_Valor();
@@ -54,4 +55,5 @@ private:
     SupplierLookup* fornecedor_;
     MaterialLookup* material_;
     QString carregado_; // the number last looked up
+    bool pararSalvar_ = false;
 };

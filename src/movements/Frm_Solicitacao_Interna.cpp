@@ -13,9 +13,11 @@
 #include "shell/Fucoes.h"
 #include "shell/Variaveis.h"
 #include "toolkit/FieldLeft.h"
-#include "toolkit/FixedWindow.h"
-#include "toolkit/KeyPreview.h"
+#include "toolkit/FixedScreen.h"
 #include "toolkit/ListGrid.h"
+
+#include <QTimer>
+#include <utility>
 
 namespace {
 
@@ -42,9 +44,6 @@ Frm_Solicitacao_Interna::Frm_Solicitacao_Interna(Variaveis& ctx, QWidget* parent
     ui->Bt_Pesquisa_Material->setRole(PictureButton::Pesquisar);
     ui->CmdIncluirGrid->setRole(PictureButton::Incluir);
     ui->CmdExcluirgrid->setRole(PictureButton::Excluir);
-    ui->BT_salvar->setRole(PictureButton::Salvar);
-    ui->BT_cancelar->setRole(PictureButton::Cancelar);
-    ui->BT_Sair->setRole(PictureButton::Sair);
     ui->Txt_Nota->setAlignment(Qt::AlignHCenter);
     connect(ui->Txt_Nota, &Rotex_Text::KeyPress, this, [](short& k) { k = Tecla_Numero(k); });
     for (Grid* g : {ui->msgrid_produto, ui->Grid_Aberto})
@@ -62,14 +61,18 @@ Frm_Solicitacao_Interna::Frm_Solicitacao_Interna(Variaveis& ctx, QWidget* parent
         ctx_, *this, *left_,
         {ui->txtref, ui->txtdesc, ui->txtqtd, ui->LBL_ESTOQUE, ui->Bt_Pesquisa_Material},
         {6, true, false});
-    left_->watch(ui->Txt_Nota, [this](QWidget*) { Consulta_Solicitacao(); });
+    left_->watch(ui->Txt_Nota, [this](QWidget* para) {
+        // Saving (F5 or the button) with the cursor still in the number: the request is
+        // shown first instead of being saved again under a new number.
+        if (para == ui->BT_salvar && ui->Txt_Nota->Text().trimmed() == carregado_)
+            return;
+        if (!Consulta_Solicitacao() && para == ui->BT_salvar) {
+            pararSalvar_ = true;
+            QTimer::singleShot(0, this, [this] { pararSalvar_ = false; });
+        }
+    });
     linhas_ =
         std::make_unique<DocumentLines>(*ui->msgrid_produto, Colunas_Linhas(*ui->msgrid_produto));
-
-    auto* keys = new KeyPreview(this);
-    keys->on(Qt::Key_Escape, [this] { reject(); });
-    keys->on(Qt::Key_F3, [this] { Cancela(); });
-    keys->on(Qt::Key_F5, [this] { Salva(); });
 
     connect(ui->CmdIncluirGrid, &QToolButton::clicked, this,
             &Frm_Solicitacao_Interna::Inclui_Linha);
@@ -77,16 +80,18 @@ Frm_Solicitacao_Interna::Frm_Solicitacao_Interna(Variaveis& ctx, QWidget* parent
             &Frm_Solicitacao_Interna::Exclui_Linhas);
     Liga_Escolha(*ui->msgrid_produto, *this, ChoiceBy::Click,
                  [this](int row) { linhas_->setSelected(row); });
-    connect(ui->BT_salvar, &QToolButton::clicked, this, &Frm_Solicitacao_Interna::Salva);
-    connect(ui->BT_cancelar, &QToolButton::clicked, this, &Frm_Solicitacao_Interna::Cancela);
-    connect(ui->BT_Sair, &QToolButton::clicked, this, &QDialog::reject);
+    // F1 is not a key of this screen.
+    Monta_Tela(*this, {.buttons = {.salvar = ui->BT_salvar,
+                                   .cancelar = ui->BT_cancelar,
+                                   .sair = ui->BT_Sair,
+                                   .onSalvar = [this] { Salva(); },
+                                   .onCancelar = [this] { Cancela(); }},
+                       .highlight = {ui->Cbo_Funci}});
     connect(ui->SSTab1, &QTabWidget::currentChanged, this, &Frm_Solicitacao_Interna::Troca_Aba);
 
     ctx_.Modo_Gravacao = QStringLiteral("INC");
     linhas_->Configura();
     ui->SSTab1->setCurrentIndex(0);
-    Fixa_Janela(*this);
-    Centraliza_Form(this);
     Protegido(ctx_, [this] {
         Preenche_Abertos();
         funcionario_->Preenche();
@@ -111,11 +116,12 @@ void Frm_Solicitacao_Interna::Preenche_Abertos()
         ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_Solicitacao_Em_Aberto")), 1);
 }
 
-void Frm_Solicitacao_Interna::Consulta_Solicitacao()
+bool Frm_Solicitacao_Interna::Consulta_Solicitacao()
 {
     const QString numero = ui->Txt_Nota->Text().trimmed();
     if (numero.isEmpty())
-        return;
+        return true;
+    bool segue = false;
     Protegido(ctx_, [&] {
         const Rows rows =
             ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_solicitacao_CONSULTA"),
@@ -129,6 +135,7 @@ void Frm_Solicitacao_Interna::Consulta_Solicitacao()
         carregado_ = numero;
         Mostra_Solicitacao(rows);
     });
+    return segue;
 }
 
 void Frm_Solicitacao_Interna::Mostra_Solicitacao(const Rows& rows)
@@ -194,12 +201,7 @@ void Frm_Solicitacao_Interna::Exclui_Linhas()
 
 void Frm_Solicitacao_Interna::Salva()
 {
-    // F5 in the number field: that request is called back first, so that it is updated
-    // rather than saved again under a new number.
-    if (!Consulta_Numero_Antes(ui->Txt_Nota, carregado_, [this] {
-            Consulta_Solicitacao();
-            return false;
-        }))
+    if (std::exchange(pararSalvar_, false))
         return;
     if (ui->Txt_Matricula->Text().trimmed().isEmpty()) {
         ctx_.MsgBox(QStringLiteral("Favor preencher nome do Funcionário"),

@@ -25,7 +25,8 @@ public:
 
 private:
     void Preenche_Abertos();
-    void Consulta_Solicitacao();
+    // False once it has shown a request or cleared the screen (a save that led here stops).
+    bool Consulta_Solicitacao();
     void Mostra_Solicitacao(const Rows& rows);
     void Inclui_Linha();
     void Exclui_Linhas();
@@ -41,4 +42,5 @@ private:
     EmployeePicker* funcionario_;
     MaterialLookup* material_;
     QString carregado_; // the number called back
+    bool pararSalvar_ = false;
 };
