@@ -25,9 +25,8 @@ void EmployeePicker::Preenche()
     const bool antes = ocupado_;
     ocupado_ = true;
     c_.nomes->clear();
-    const Rows rows = ctx_.Base->Abre_Consulta(QStringLiteral("SELECT * fROM funcionario"));
-    for (const auto r : rows)
-        c_.nomes->addItem(r.text(u"nome"), r.text(u"Cod_Func"));
+    for (const Funcionario_Nome& f : Nomes_Funcionarios(*ctx_.Base))
+        c_.nomes->addItem(f.nome, f.codigo);
     c_.nomes->setCurrentIndex(-1);
     ocupado_ = antes;
 }

@@ -12,14 +12,15 @@
 #include "shell/Fucoes.h"
 #include "shell/Variaveis.h"
 #include "toolkit/FieldLeft.h"
-#include "toolkit/FixedWindow.h"
+#include "toolkit/FixedScreen.h"
 #include "toolkit/KeyPreview.h"
 #include "toolkit/ListGrid.h"
-#include "toolkit/ScreenButtons.h"
 #include "toolkit/WaitCursor.h"
 
 #include <QEvent>
 #include <QLineEdit>
+#include <QTimer>
+#include <utility>
 
 namespace {
 
@@ -60,12 +61,6 @@ Frm_Estoque_Entrada::Frm_Estoque_Entrada(Variaveis& ctx, QWidget* parent)
     ui->Bt_Inclui_Material->setRole(PictureButton::Novo);
     ui->CmdIncluirGrid->setRole(PictureButton::Incluir);
     ui->CmdExcluirgrid->setRole(PictureButton::Excluir);
-    KeyPreview* keys = Liga_Botoes(*this, {.salvar = ui->BT_salvar,
-                                           .cancelar = ui->BT_cancelar,
-                                           .sair = ui->BT_Sair,
-                                           .onSalvar = [this] { Salva(); },
-                                           .onCancelar = [this] { Cancela(); }});
-    (void)keys;
 
     ui->TxtCodigo->setAlignment(Qt::AlignHCenter);
     ui->TxtCodigo_produto->setAlignment(Qt::AlignHCenter);
@@ -108,7 +103,6 @@ Frm_Estoque_Entrada::Frm_Estoque_Entrada(Variaveis& ctx, QWidget* parent)
     left_->watch(ui->TxtValorNota, [this](QWidget*) { Valor_Nota(); });
     left_->watch(ui->TxtValor_uni, [this](QWidget*) { Valor_Linha(); });
     left_->watch(ui->Txt_Data, [this](QWidget*) { Data_Saiu(); });
-    ui->Txt_Data->editor()->installEventFilter(this);
     ui->TxtValor_uni->textBox()->installEventFilter(this);
 
     connect(ui->CmdIncluirGrid, &QAbstractButton::clicked, this,
@@ -136,8 +130,12 @@ Frm_Estoque_Entrada::Frm_Estoque_Entrada(Variaveis& ctx, QWidget* parent)
     ui->MSFGProdutos->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ui->Grid_ent->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
-    Fixa_Janela(*this);
-    Centraliza_Form(this);
+    Monta_Tela(*this, {.buttons = {.salvar = ui->BT_salvar,
+                                   .cancelar = ui->BT_cancelar,
+                                   .sair = ui->BT_Sair,
+                                   .onSalvar = [this] { Salva(); },
+                                   .onCancelar = [this] { Cancela(); }},
+                       .highlight = {ui->Txt_Data}});
     ui->TxtItens->setText(QStringLiteral("0"));
     ui->TxtTotalGrid->setText(QStringLiteral("0,00"));
     Protegido(ctx_, [this] { Preenche_Notas(); });
@@ -151,11 +149,7 @@ Frm_Estoque_Entrada::~Frm_Estoque_Entrada() = default;
 
 bool Frm_Estoque_Entrada::eventFilter(QObject* watched, QEvent* event)
 {
-    const bool entra = event->type() == QEvent::FocusIn;
-    const bool sai = event->type() == QEvent::FocusOut;
-    if (watched == ui->Txt_Data->editor() && (entra || sai))
-        Destaca_Foco(ui->Txt_Data->editor(), entra);
-    else if (watched == ui->TxtValor_uni->textBox() && entra)
+    if (watched == ui->TxtValor_uni->textBox() && event->type() == QEvent::FocusIn)
         Formata_Valor_Unitario();
     return QDialog::eventFilter(watched, event);
 }
@@ -357,11 +351,7 @@ void Frm_Estoque_Entrada::Exclui_Linhas()
 
 void Frm_Estoque_Entrada::Salva()
 {
-    if (!Consulta_Numero_Antes(ui->Txt_Nota, carregada_, [this] {
-            bool segue = true;
-            Protegido(ctx_, [&] { segue = Consulta_Nota(); });
-            return segue;
-        }))
+    if (std::exchange(pararSalvar_, false))
         return;
     if (ui->Txt_Data->isEmpty())
         ui->Txt_Data->setText(Formata(ctx_.clock->today()));

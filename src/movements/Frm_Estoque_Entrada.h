@@ -50,5 +50,6 @@ private:
     FieldLeft* left_;
     SupplierLookup* fornecedor_;
     MaterialLookup* material_;
-    QString carregada_; // the number of the invoice called back, empty when none
+    QString carregada_;        // the number of the invoice called back, empty when none
+    bool pararSalvar_ = false; // the save's own number lookup called an invoice back
 };

@@ -11,13 +11,14 @@
 #include "shell/Fucoes.h"
 #include "shell/Variaveis.h"
 #include "toolkit/FieldLeft.h"
-#include "toolkit/FixedWindow.h"
+#include "toolkit/FixedScreen.h"
 #include "toolkit/KeyPreview.h"
 #include "toolkit/ListGrid.h"
-#include "toolkit/ScreenButtons.h"
 #include "toolkit/WaitCursor.h"
 
 #include <QEvent>
+#include <QTimer>
+#include <utility>
 
 namespace {
 
@@ -39,11 +40,6 @@ Frm_Retirada::Frm_Retirada(Variaveis& ctx, QWidget* parent)
     ui->Bt_Pesquisa_Material->setRole(PictureButton::Pesquisar);
     ui->CmdIncluirGrid->setRole(PictureButton::Incluir);
     ui->CmdExcluirgrid->setRole(PictureButton::Excluir);
-    KeyPreview* keys = Liga_Botoes(*this, {.salvar = ui->BT_salvar,
-                                           .cancelar = ui->BT_cancelar,
-                                           .sair = ui->BT_Sair,
-                                           .onSalvar = [this] { Salva(); },
-                                           .onCancelar = [this] { Cancela(); }});
     ui->Txt_Nota->setAlignment(Qt::AlignHCenter);
     QFont grande = ui->LBL_ESTOQUE->font();
     grande.setBold(true);
@@ -55,8 +51,15 @@ Frm_Retirada::Frm_Retirada(Variaveis& ctx, QWidget* parent)
 
     connect(ui->Txt_Nota, &Rotex_Text::KeyPress, this, [](short& k) { k = Tecla_Numero(k); });
     left_ = new FieldLeft(this);
-    left_->watch(ui->Txt_Nota,
-                 [this](QWidget*) { Protegido(ctx_, [this] { Consulta_Retirada(); }); });
+    left_->watch(ui->Txt_Nota, [this](QWidget* para) {
+        bool segue = true;
+        Protegido(ctx_, [&] { segue = Consulta_Retirada(); });
+        // F5 with the cursor still in the number: a called-back withdrawal is shown first.
+        if (para == ui->BT_salvar && !segue) {
+            pararSalvar_ = true; // for the save that runs right after this step only
+            QTimer::singleShot(0, this, [this] { pararSalvar_ = false; });
+        }
+    });
     funcionario_ =
         new EmployeePicker(ctx_, *this, *left_, {ui->Txt_Matricula, ui->Cbo_Funci, ui->Bt_Incluir});
     funcionario_->setNext(ui->txtref);
@@ -65,8 +68,6 @@ Frm_Retirada::Frm_Retirada(Variaveis& ctx, QWidget* parent)
         {ui->txtref, ui->txtdesc, ui->txtqtd, ui->LBL_ESTOQUE, ui->Bt_Pesquisa_Material},
         {.origem = 4});
     funcionario_->setOnRefused([this] { material_->Limpa(); });
-    keys->on(Qt::Key_F1, [this] { material_->Pesquisa(); });
-    ui->Cbo_Funci->installEventFilter(this);
 
     connect(ui->CmdIncluirGrid, &QAbstractButton::clicked, this, &Frm_Retirada::Inclui_Linha);
     connect(ui->CmdExcluirgrid, &QAbstractButton::clicked, this, &Frm_Retirada::Exclui_Linhas);
@@ -85,8 +86,13 @@ Frm_Retirada::Frm_Retirada(Variaveis& ctx, QWidget* parent)
     for (Grid* g : {ui->msgrid_produto, ui->Grid_Aberto, ui->Grid_Retirados})
         g->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
-    Fixa_Janela(*this);
-    Centraliza_Form(this);
+    Monta_Tela(*this, {.buttons = {.salvar = ui->BT_salvar,
+                                   .cancelar = ui->BT_cancelar,
+                                   .sair = ui->BT_Sair,
+                                   .onSalvar = [this] { Salva(); },
+                                   .onCancelar = [this] { Cancela(); }},
+                       .keys = {{Qt::Key_F1, [this] { material_->Pesquisa(); }}},
+                       .highlight = {ui->Cbo_Funci}});
     ctx_.Modo_Gravacao = QStringLiteral("INC");
     Protegido(ctx_, [this] { Preenche_Listas(); });
     Configura_Linhas();
@@ -99,14 +105,6 @@ Frm_Retirada::Frm_Retirada(Variaveis& ctx, QWidget* parent)
 }
 
 Frm_Retirada::~Frm_Retirada() = default;
-
-bool Frm_Retirada::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == ui->Cbo_Funci &&
-        (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
-        Destaca_Foco(ui->Cbo_Funci, event->type() == QEvent::FocusIn);
-    return QDialog::eventFilter(watched, event);
-}
 
 void Frm_Retirada::Configura_Linhas()
 {
@@ -243,11 +241,7 @@ void Frm_Retirada::Exclui_Linhas()
 
 void Frm_Retirada::Salva()
 {
-    if (!Consulta_Numero_Antes(ui->Txt_Nota, carregada_, [this] {
-            bool segue = true;
-            Protegido(ctx_, [&] { segue = Consulta_Retirada(); });
-            return segue;
-        }))
+    if (std::exchange(pararSalvar_, false))
         return;
     if (funcionario_->codigo().isEmpty()) {
         ctx_.MsgBox(QStringLiteral("Favor preencher nome do Funcionário"),

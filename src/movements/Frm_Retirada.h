@@ -24,9 +24,6 @@ public:
     explicit Frm_Retirada(Variaveis& ctx, QWidget* parent = nullptr);
     ~Frm_Retirada() override;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void Configura_Linhas();
     void Preenche_Listas();
@@ -46,5 +43,6 @@ private:
     FieldLeft* left_;
     EmployeePicker* funcionario_;
     MaterialLookup* material_;
-    QString carregada_; // the number of the withdrawal called back, empty when none
+    QString carregada_;        // the number of the withdrawal called back, empty when none
+    bool pararSalvar_ = false; // the save's own number lookup called one back or cleared
 };

@@ -81,20 +81,22 @@ KeyPreview* Monta_Tela(QDialog& tela, const FixedScreen& e)
     const auto excluir = Apos_Saida(tela, b.excluir, b.onExcluir);
     const auto novo = Apos_Saida(tela, b.novo, b.onNovo);
     const auto pesquisar = Apos_Saida(tela, b.pesquisar, b.onPesquisar);
+    const auto incluir = Apos_Saida(tela, b.incluir, b.onIncluir);
+    const auto ok = Apos_Saida(tela, b.ok, b.onOk);
     Liga(b.excluir, PictureButton::Excluir, tela, excluir);
     Liga(b.novo, PictureButton::Novo, tela, novo);
     Liga(b.salvar, PictureButton::Salvar, tela, salvar);
     Liga(b.cancelar, PictureButton::Cancelar, tela, b.onCancelar);
     Liga(b.sair, PictureButton::Sair, tela, sair);
     Liga(b.pesquisar, PictureButton::Pesquisar, tela, pesquisar);
+    Liga(b.incluir, PictureButton::Incluir, tela, incluir);
+    Liga(b.ok, PictureButton::Ok, tela, ok);
 
     auto* teclas = new KeyPreview(&tela, e.enterAsTab);
     teclas->on(Qt::Key_Escape, [&tela] { tela.reject(); });
-    if (b.onPesquisar)
-        teclas->on(Qt::Key_F1, pesquisar);
-    if (b.onCancelar)
+    if (b.onCancelar && e.buttonKeys)
         teclas->on(Qt::Key_F3, b.onCancelar);
-    if (b.onSalvar)
+    if (b.onSalvar && e.buttonKeys)
         teclas->on(Qt::Key_F5, salvar);
     for (const ScreenKey& k : e.keys) {
         const bool fecha = k.key == Qt::Key_Escape || k.key == Qt::Key_F3;

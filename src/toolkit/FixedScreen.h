@@ -27,9 +27,11 @@ struct ScreenKey {
 //   no minimise or maximise box; a close box unless closeBox is false;
 // - centred with Centraliza_Form;
 // - the buttons get their pictures and actions (ScreenButtons.h);
-// - the key map, seen before the focused field: Esc closes the screen (reject),
-//   F1 onPesquisar, F3 onCancelar, F5 onSalvar, then the entries of keys, which add
-//   keys or replace these; Enter acts as Tab unless enterAsTab is false or keys
+// - the key map, seen before the focused field: Esc closes the screen (reject);
+//   F3 runs onCancelar and F5 onSalvar unless buttonKeys is false; then the entries
+//   of keys, which add keys or replace these (F1 is a screen's own:
+//   {Qt::Key_F1, [this] { Pesquisa(); }} where it searches; {Qt::Key_Escape, {}}
+//   where Esc does nothing); Enter acts as Tab unless enterAsTab is false or keys
 //   names Qt::Key_Return;
 // - every action but closing (Esc, Sair) and cancelling (F3, Cancelar) first runs
 //   the leave step of the field that holds the focus (FieldLeft), as if the focus
@@ -43,7 +45,8 @@ struct FixedScreen {
     std::vector<ScreenKey> keys = {};
     std::vector<QWidget*> highlight = {};
     bool enterAsTab = true;
+    bool buttonKeys = true;
     bool closeBox = true;
 };
 
-KeyPreview* Monta_Tela(QDialog& tela, const FixedScreen& esqueleto);
+KeyPreview* Monta_Tela(QDialog& tela, const FixedScreen& esqueleto = {});

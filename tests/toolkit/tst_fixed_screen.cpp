@@ -107,7 +107,7 @@ private slots:
         QTest::addColumn<QString>("ran");
         QTest::newRow("F5 saves") << int(Qt::Key_F5) << "salva:";
         QTest::newRow("F3 cancels") << int(Qt::Key_F3) << "cancela:";
-        QTest::newRow("F1 searches") << int(Qt::Key_F1) << "pesquisa";
+        QTest::newRow("F1 only where the screen names it") << int(Qt::Key_F1) << "";
     }
     void keyMap()
     {
@@ -118,7 +118,7 @@ private slots:
         tela.outro->setFocus();
         tela.ran.clear();
         Tecla(key);
-        QCOMPARE(tela.ran, QStringList{ran});
+        QCOMPARE(tela.ran, ran.isEmpty() ? QStringList() : QStringList{ran});
         QVERIFY(tela.isVisible());
     }
 
