@@ -1,5 +1,7 @@
-// Shows a request, defective or order screen over a demo data file, to look at it as a
-// user does:  movements2_preview Frm_Pedido_Material
+// Shows the goods receipt or the withdrawal screen over a demo data file, to look at it
+// as a user does:
+//   movements_preview Frm_Estoque_Entrada
+//   movements_preview Frm_Retirada
 #include "movements/Registro_Movimentos.h"
 #include "registries/Registro.h"
 #include "support/FakeServices.h"
@@ -10,7 +12,7 @@
 
 namespace {
 
-// Nested screens (search dialog, registries) really open here.
+// Nested screens (the search dialog, the registries) really open here.
 class ShownScreens : public ScreenService {
 public:
     int exec(QDialog& screen) override { return screen.exec(); }
@@ -22,7 +24,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     const QString nome =
-        argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("Frm_Pedido_Material");
+        argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("Frm_Estoque_Entrada");
     TestContext t;
     const QString arquivo = Cria_Base_Teste(t.folder, QStringLiteral("demo.mdb"), true);
     t.ctx.Base = Abre_Base_Teste(arquivo);
