@@ -2,6 +2,7 @@
 #include "data/Settings.h"
 #include "help/Registro_Ajuda.h"
 #include "registries/Registro.h"
+#include "reports/screens/Registro_Relatorios.h"
 #include "shell/DesktopSystem.h"
 #include "shell/QtMessages.h"
 #include "shell/QtScreens.h"
@@ -41,6 +42,7 @@ int main(int argc, char** argv)
 
     Registra_Cadastros(screens);
     Registra_Ajuda(screens);
+    Registra_Relatorios(screens);
 
     Startup startup(ctx);
     switch (startup.Inicia()) {
