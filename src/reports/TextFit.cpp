@@ -34,6 +34,9 @@ QString TextFit::cut(const QString& family, double points, bool bold, const QStr
     if (text.isEmpty())
         return text;
     const QFontMetricsF& m = metrics(family, points, bold);
+    // One screen pixel of slack: the layouts were drawn with pixel-rounded metrics, and
+    // a caption that filled its field then must not lose its last letter now.
+    width += Folga;
     if (m.horizontalAdvance(text) <= width)
         return text;
     // Longest prefix that fits; never between the halves of a surrogate pair.

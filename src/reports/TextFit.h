@@ -12,7 +12,8 @@
 class TextFit {
 public:
     static QFont font(const QString& family, double points, bool bold);
-    // The longest beginning of text that fits in width twips.
+    static constexpr int Folga = 15; // twips a text may pass its field's width by
+    // The longest beginning of text that fits in width twips (plus Folga).
     QString cut(const QString& family, double points, bool bold, const QString& text, int width);
     double width(const QString& family, double points, bool bold, const QString& text);
 
