@@ -44,15 +44,14 @@ int Comando_Print(int argc, char** argv)
         return printUsage();
     const QString report = positional.first();
     const bool pedido = report == u"pedido";
-    if (positional.size() != (pedido ? 3 : 2)) {
-        if (!pedido && report != u"produtos" && report != u"fornecedores" &&
-            report != u"funcionarios") {
-            err << "print: relatório desconhecido: " << report
-                << " (produtos, fornecedores, funcionarios ou pedido NÚMERO)\n";
-            return 1;
-        }
-        return printUsage();
+    if (!pedido && report != u"produtos" && report != u"fornecedores" &&
+        report != u"funcionarios") {
+        err << "print: relatório desconhecido: " << report
+            << " (produtos, fornecedores, funcionarios ou pedido NÚMERO)\n";
+        return 1;
     }
+    if (positional.size() != (pedido ? 3 : 2))
+        return printUsage();
     const QString saida = positional.last();
     if (pedido && !Numero_Pedido(positional[1])) {
         err << "print: número de pedido inválido: " << positional[1] << "\n";
@@ -73,13 +72,8 @@ int Comando_Print(int argc, char** argv)
             preparado = Relatorio_Fornecedores(*base);
         else if (report == u"funcionarios")
             preparado = Relatorio_Funcionarios(*base);
-        else if (pedido)
+        else
             preparado = Relatorio_Pedido(*base, positional[1]);
-        else {
-            err << "print: relatório desconhecido: " << report
-                << " (produtos, fornecedores, funcionarios ou pedido NÚMERO)\n";
-            return 1;
-        }
         if (pedido && preparado.data->count() == 0) {
             err << "print: o pedido " << positional[1].trimmed() << " não tem itens gravados.\n";
             return 1;
