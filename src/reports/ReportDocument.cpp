@@ -74,7 +74,13 @@ void ReportDocument::paint(QPainter& painter, const ReportPage& page)
             bold = t.bold;
         }
         painter.setPen(t.color);
-        painter.drawText(QRectF(t.rect), int(t.align | Qt::AlignTop | Qt::TextSingleLine), t.text);
+        // Placed from the widths the layout measured: no second layout of every text.
+        double x = t.rect.left();
+        if (t.align & Qt::AlignRight)
+            x = t.rect.left() + t.rect.width() - t.advance;
+        else if (t.align & Qt::AlignHCenter)
+            x = t.rect.left() + (t.rect.width() - t.advance) / 2.0;
+        painter.drawText(QPointF(x, t.rect.top() + t.ascent), t.text);
     }
     painter.restore();
 }

@@ -65,8 +65,10 @@ struct Placer {
     {
         if (s.isEmpty())
             return;
-        out.texts.push_back({rect, fit.cut(e.family, e.points, e.bold, s, e.width), e.family,
-                             e.points, e.bold, e.color, e.align});
+        double advance = 0;
+        QString kept = fit.cut(e.family, e.points, e.bold, s, e.width, &advance);
+        out.texts.push_back({rect, std::move(kept), e.family, e.points, e.bold, e.color, e.align,
+                             advance, fit.ascent(e.family, e.points, e.bold)});
     }
 };
 

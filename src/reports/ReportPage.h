@@ -15,6 +15,8 @@ struct PlacedText {
     bool bold = false;
     QColor color;
     Qt::Alignment align = Qt::AlignLeft;
+    double advance = 0; // width of text, twips
+    double ascent = 0;  // baseline below rect.top(), twips
 };
 
 struct PlacedShape {

@@ -28,17 +28,28 @@ double TextFit::width(const QString& family, double points, bool bold, const QSt
     return metrics(family, points, bold).horizontalAdvance(text);
 }
 
-QString TextFit::cut(const QString& family, double points, bool bold, const QString& text,
-                     int width)
+double TextFit::ascent(const QString& family, double points, bool bold)
 {
+    return metrics(family, points, bold).ascent();
+}
+
+QString TextFit::cut(const QString& family, double points, bool bold, const QString& text,
+                     int width, double* advance)
+{
+    if (advance)
+        *advance = 0;
     if (text.isEmpty())
         return text;
     const QFontMetricsF& m = metrics(family, points, bold);
     // One screen pixel of slack: the layouts were drawn with pixel-rounded metrics, and
     // a caption that filled its field then must not lose its last letter now.
     width += Folga;
-    if (m.horizontalAdvance(text) <= width)
+    const double whole = m.horizontalAdvance(text);
+    if (whole <= width) {
+        if (advance)
+            *advance = whole;
         return text;
+    }
     // Longest prefix that fits; never between the halves of a surrogate pair.
     qsizetype lo = 0;
     qsizetype hi = text.size();
@@ -51,5 +62,7 @@ QString TextFit::cut(const QString& family, double points, bool bold, const QStr
     }
     if (lo > 0 && text[lo - 1].isHighSurrogate())
         --lo;
+    if (advance)
+        *advance = m.horizontalAdvance(text.left(lo));
     return text.left(lo);
 }

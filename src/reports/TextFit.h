@@ -14,7 +14,11 @@ public:
     static QFont font(const QString& family, double points, bool bold);
     static constexpr int Folga = 15; // twips a text may pass its field's width by
     // The longest beginning of text that fits in width twips (plus Folga).
-    QString cut(const QString& family, double points, bool bold, const QString& text, int width);
+    // advance, when given, receives the width of what is kept.
+    QString cut(const QString& family, double points, bool bold, const QString& text, int width,
+                double* advance = nullptr);
+    // The font's ascent in twips (where the baseline lies under the field's top).
+    double ascent(const QString& family, double points, bool bold);
     double width(const QString& family, double points, bool bold, const QString& text);
 
 private:
