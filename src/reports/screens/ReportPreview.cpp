@@ -68,6 +68,7 @@ ReportPreview::ReportPreview(Variaveis& ctx, const QString& name, Loader loader,
     zoomBox_->addItem(QStringLiteral("Página inteira"));
     for (double z : Zooms)
         zoomBox_->addItem(QStringLiteral("%1 %").arg(int(z * 100)));
+    zoomBox_->setCurrentIndex(4); // 100 %
     tools_->addWidget(zoomBox_);
     connect(zoomBox_, &QComboBox::currentIndexChanged, this, [this] { applyZoom(); });
     tools_->addSeparator();

@@ -1,6 +1,7 @@
 // Shows one report screen over a demo data file, to look at it as a user does:
 //   reports_preview Dr_Produtos | Dr_Fornecedores | Dr_funcionarios | DR_PEDIDO [N]
 //                   | Frm_Rels | Frm_Auditoria
+#include "ReportTest.h"
 #include "reports/screens/Registro_Relatorios.h"
 #include "support/FakeServices.h"
 #include "support/TestData.h"
@@ -29,6 +30,9 @@ int main(int argc, char** argv)
     t.ctx.screens = &telas;
     Registra_Relatorios(telas);
     const QString numero = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("1");
+    // The demo data has no orders: order 1 is a quotation of a dozen lines.
+    for (int i = 1; i <= 12; ++i)
+        ReportTest::Linha(*t.ctx.Base, ReportTest::Pedido{1, 3, true}, i, QString::number(i * 2));
     const int r =
         telas.open(nome, t.ctx, nullptr, [numero](QDialog& d) { d.setProperty("pedido", numero); });
     t.ctx.Report.reset();
