@@ -3,6 +3,7 @@
 #include "help/Registro_Ajuda.h"
 #include "movements/Registro_Movimentos.h"
 #include "registries/Registro.h"
+#include "reports/screens/Registro_Relatorios.h"
 #include "shell/DesktopSystem.h"
 #include "shell/QtMessages.h"
 #include "shell/QtScreens.h"
@@ -43,6 +44,7 @@ int main(int argc, char** argv)
     Registra_Cadastros(screens);
     Registra_Ajuda(screens);
     Registra_Movimentos(screens);
+    Registra_Relatorios(screens);
 
     Startup startup(ctx);
     switch (startup.Inicia()) {

@@ -12,6 +12,7 @@ int usage()
            "       tarvo-admin check TARGET\n"
            "       tarvo-admin encode SRC DST\n"
            "       tarvo-admin decode SRC DST\n"
+           "       tarvo-admin print REPORT OUT.pdf [--database TARGET]\n"
            "TARGET is a data file path or a postgresql:// URL.\n";
     return 2;
 }
@@ -20,6 +21,8 @@ int usage()
 
 int main(int argc, char** argv)
 {
+    if (argc > 1 && qstrcmp(argv[1], "print") == 0)
+        return Comando_Print(argc, argv);
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty())
