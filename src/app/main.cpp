@@ -1,6 +1,7 @@
 #include "data/OpenBase.h"
 #include "data/Settings.h"
 #include "help/Registro_Ajuda.h"
+#include "maintenance/screens/Registro_Manutencao.h"
 #include "registries/Registro.h"
 #include "shell/DesktopSystem.h"
 #include "shell/QtMessages.h"
@@ -41,6 +42,7 @@ int main(int argc, char** argv)
 
     Registra_Cadastros(screens);
     Registra_Ajuda(screens);
+    Registra_Manutencao(screens);
 
     Startup startup(ctx);
     switch (startup.Inicia()) {
