@@ -32,12 +32,18 @@ QString BackupFolder::arquivo(const QString& pasta)
 
 QString BackupFolder::datado(const QString& pasta, const QDateTime& quando)
 {
-    const QString base =
-        QStringLiteral("tarvo_Backup_") + quando.toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss"));
-    QString nome = base + QStringLiteral(".bk");
-    for (int n = 2; QFileInfo::exists(juntar(pasta, nome)) && n < 10000; ++n)
-        nome = base + QStringLiteral("_%1.bk").arg(n);
-    return juntar(pasta, nome);
+    const QString marca = quando.toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss"));
+    // Within one second the copies are numbered after the last one, never into a gap that
+    // pruning left (the order of the names is the order of the backups).
+    int ultimo = 0;
+    for (const QString& copia : datados(pasta)) {
+        const auto m = formaDatada().match(QFileInfo(copia).fileName());
+        if (m.captured(1) == marca)
+            ultimo = std::max(ultimo, m.captured(2).isEmpty() ? 1 : m.captured(2).toInt());
+    }
+    const QString base = QStringLiteral("tarvo_Backup_") + marca;
+    return juntar(pasta, ultimo == 0 ? base + QStringLiteral(".bk")
+                                     : base + QStringLiteral("_%1.bk").arg(ultimo + 1));
 }
 
 QStringList BackupFolder::datados(const QString& pasta)
