@@ -2,9 +2,9 @@
 #include "ui_Frm_dicas.h"
 
 #include "shell/Fucoes.h"
-#include "toolkit/KeyPreview.h"
 #include "shell/Startup.h"
 #include "shell/Variaveis.h"
+#include "toolkit/KeyPreview.h"
 
 Frm_dicas::Frm_dicas(Variaveis& ctx, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
