@@ -166,6 +166,8 @@ MailResult MailSender::Envia(const MailSettings& settings, const MailMessage& me
     const long limite = settings.tempoLimite * 1000L;
     curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, limite);
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, std::min(limite, 15000L));
+    // The wait for the reply to the data has a clock of its own (two minutes).
+    curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, std::max(1L, limite / 1000));
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, Progresso);

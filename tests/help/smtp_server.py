@@ -16,6 +16,7 @@ import argparse
 import asyncio
 import base64
 import json
+import logging
 import ssl
 import sys
 
@@ -57,6 +58,8 @@ async def stall(reader, writer):
 
 
 async def main():
+    # A refused handshake or a cut connection is what some tests are about.
+    logging.getLogger("mail.log").setLevel(logging.CRITICAL)
     p = argparse.ArgumentParser()
     p.add_argument("--mode", default="accept")
     p.add_argument("--out", required=True)
