@@ -32,7 +32,7 @@ Frm_Sugestao::Frm_Sugestao(Variaveis& ctx, QWidget* parent)
     ui->Figura->setPixmap(QIcon(QStringLiteral(":/tarvo/pictures/tarvo.svg")).pixmap(40, 40));
     ui->BT_Sair->setRole(PictureButton::Sair);
     ui->BT_Sair->setToolTip(QStringLiteral("Sair (ESC)"));
-    Destaca_Foco(ui->Txtobs, false);
+    Cor_Do_Texto();
     Painel(QString(), 0);
 
     envio_ = new MailSender(this);
@@ -76,14 +76,15 @@ void Frm_Sugestao::Foco_Mudou(QWidget* antes, QWidget* agora)
         txtobs_ = false;
         teclas_->setEnterAsTab(true);
         Destaca_Foco(ui->Txtobs, false);
-    } else {
-        return;
+        Cor_Do_Texto();
     }
-    if (!txtobs_) {
-        QPalette p = ui->Txtobs->palette();
-        p.setColor(QPalette::Base, Cor_Classica(Cor_Texto));
-        ui->Txtobs->setPalette(p);
-    }
+}
+
+void Frm_Sugestao::Cor_Do_Texto()
+{
+    QPalette p = ui->Txtobs->palette();
+    p.setColor(QPalette::Base, Cor_Classica(Cor_Texto));
+    ui->Txtobs->setPalette(p);
 }
 
 void Frm_Sugestao::Sai_Email(QWidget* para)

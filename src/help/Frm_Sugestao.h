@@ -29,6 +29,7 @@ public:
 
 private:
     void Foco_Mudou(QWidget* antes, QWidget* agora);
+    void Cor_Do_Texto();
     void Sai_Email(QWidget* para);
     void Enviar();
     QString Tipo_Mensagem() const;
