@@ -7,6 +7,7 @@
 #include "toolkit/KeyPreview.h"
 
 #include <QIcon>
+#include <QLayout>
 #include <QProcess>
 
 Frm_Sobre::Frm_Sobre(Variaveis& ctx, QWidget* parent)
@@ -25,8 +26,9 @@ Frm_Sobre::Frm_Sobre(Variaveis& ctx, QWidget* parent)
     connect(ui->cmdOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(ui->cmdSysInfo, &QPushButton::clicked, this, &Frm_Sobre::Abre_Informacoes_Sistema);
 
-    adjustSize();
-    setFixedSize(size());
+    // The dark background is the frame's: the message boxes keep their own colours.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    ui->cmdOK->setFocus();
     Centraliza_Form(this);
 }
 

@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QLayout>
 
 namespace {
 
@@ -32,6 +33,16 @@ Frm_Sugestao::Frm_Sugestao(Variaveis& ctx, QWidget* parent)
     ui->Figura->setPixmap(QIcon(QStringLiteral(":/tarvo/pictures/tarvo.svg")).pixmap(40, 40));
     ui->BT_Sair->setRole(PictureButton::Sair);
     ui->BT_Sair->setToolTip(QStringLiteral("Sair (ESC)"));
+    // The option colours; the window has no style sheet, so that the text box's
+    // palette (its highlight) keeps working.
+    const std::pair<QRadioButton*, QColor> cores[] = {{ui->opt1, QColor(0x00, 0x80, 0x00)},
+                                                      {ui->Opt2, QColor(0x00, 0x00, 0xFF)},
+                                                      {ui->Opt3, QColor(0xFF, 0x00, 0x00)}};
+    for (const auto& [opcao, cor] : cores) {
+        QPalette p = opcao->palette();
+        p.setColor(QPalette::WindowText, cor);
+        opcao->setPalette(p);
+    }
     Cor_Do_Texto();
     Painel(QString(), 0);
 
@@ -50,8 +61,8 @@ Frm_Sugestao::Frm_Sugestao(Variaveis& ctx, QWidget* parent)
     connect(ui->BT_Enviar, &QPushButton::clicked, this, &Frm_Sugestao::Enviar);
     connect(ui->BT_Sair, &QToolButton::clicked, this, &QDialog::reject);
 
-    adjustSize();
-    setFixedSize(size());
+    // Fixed border, always the size its contents need.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
     Centraliza_Form(this);
 }
 

@@ -36,8 +36,9 @@ private slots:
                  QStringLiteral("Informações do desenvolvedor"));
         QCOMPARE(B(tela, "cmdSysInfo")->text(), QStringLiteral("&Sistema..."));
         QCOMPARE(B(tela, "cmdOK")->text(), QStringLiteral("OK"));
-        tela.ensurePolished();
-        QCOMPARE(tela.palette().color(QPalette::Window), QColor(0x40, 0x40, 0x40));
+        auto* fundo = tela.findChild<QFrame*>(QStringLiteral("Fundo"));
+        fundo->ensurePolished();
+        QCOMPARE(fundo->palette().color(QPalette::Window), QColor(0x40, 0x40, 0x40));
     }
 
     // The build's own numbers, not the fixed "v. 1.3" beside it.
