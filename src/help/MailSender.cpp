@@ -20,7 +20,7 @@ using CurlList = std::unique_ptr<curl_slist, Liberta<curl_slist, curl_slist_free
 struct Dialogo {
     QByteArray corpo;
     qsizetype enviado = 0;
-    const std::atomic_bool* cancel = nullptr;
+    MailCancel* cancel = nullptr;
     const std::function<void()>* onReply = nullptr;
     bool respondeu = false;
     QByteArray ultimaResposta; // the server's last reply line
@@ -38,7 +38,21 @@ size_t Le_Corpo(char* buffer, size_t size, size_t nitems, void* userdata)
 
 int Progresso(void* userdata, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
-    return static_cast<Dialogo*>(userdata)->cancel->load() ? 1 : 0;
+    return static_cast<Dialogo*>(userdata)->cancel->cancelled() ? 1 : 0;
+}
+
+curl_socket_t Abre_Socket(void* userdata, curlsocktype proposito, curl_sockaddr* endereco)
+{
+    if (proposito != CURLSOCKTYPE_IPCXN)
+        return CURL_SOCKET_BAD;
+    const int s = static_cast<Dialogo*>(userdata)->cancel->Abre_Socket(
+        endereco->family, endereco->socktype, endereco->protocol);
+    return s < 0 ? CURL_SOCKET_BAD : s;
+}
+
+int Fecha_Socket(void* userdata, curl_socket_t s)
+{
+    return static_cast<Dialogo*>(userdata)->cancel->Fecha_Socket(s);
 }
 
 // Only the server's replies are looked at; what goes out (the login among it) never is.
@@ -72,7 +86,7 @@ MailSender::MailSender(QObject* parent) : QObject(parent) {}
 
 MailSender::~MailSender()
 {
-    cancel_ = true;
+    cancel_.cancel();
     if (worker_.joinable())
         worker_.join();
 }
@@ -81,7 +95,7 @@ bool MailSender::start(const MailSettings& settings, const MailMessage& message)
 {
     if (worker_.joinable())
         return false;
-    cancel_ = false;
+    cancel_.reset();
     // The thread may post to this object until the destructor has joined it; events
     // still queued then die with the object.
     worker_ = std::thread([this, settings, message] {
@@ -103,7 +117,7 @@ void MailSender::Terminou(const MailResult& result)
 }
 
 MailResult MailSender::Envia(const MailSettings& settings, const MailMessage& message,
-                             const std::atomic_bool& cancel, const std::function<void()>& onReply)
+                             MailCancel& cancel, const std::function<void()>& onReply)
 {
     if (const QString p = settings.problema(); !p.isEmpty())
         return Falha(p);
@@ -172,6 +186,10 @@ MailResult MailSender::Envia(const MailSettings& settings, const MailMessage& me
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, Progresso);
     curl_easy_setopt(c, CURLOPT_XFERINFODATA, &d);
+    curl_easy_setopt(c, CURLOPT_OPENSOCKETFUNCTION, Abre_Socket);
+    curl_easy_setopt(c, CURLOPT_OPENSOCKETDATA, &d);
+    curl_easy_setopt(c, CURLOPT_CLOSESOCKETFUNCTION, Fecha_Socket);
+    curl_easy_setopt(c, CURLOPT_CLOSESOCKETDATA, &d);
     curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
     curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, Depura);
     curl_easy_setopt(c, CURLOPT_DEBUGDATA, &d);
@@ -185,7 +203,7 @@ MailResult MailSender::Envia(const MailSettings& settings, const MailMessage& me
     if (rc == CURLE_OK)
         return {true, QString::fromUtf8(d.ultimaResposta)};
     QString motivo = QString::fromUtf8(erro[0] ? erro : curl_easy_strerror(rc));
-    if (rc == CURLE_ABORTED_BY_CALLBACK)
+    if (cancel.cancelled())
         motivo = QStringLiteral("envio interrompido");
     if (!d.ultimaResposta.isEmpty())
         motivo += QStringLiteral(" (") + QString::fromUtf8(d.ultimaResposta) + u')';

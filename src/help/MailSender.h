@@ -1,11 +1,11 @@
 #pragma once
 
+#include "help/MailCancel.h"
 #include "help/MailMessage.h"
 #include "help/MailResult.h"
 #include "help/MailSettings.h"
 
 #include <QObject>
-#include <atomic>
 #include <functional>
 #include <thread>
 
@@ -23,14 +23,13 @@ public:
     // Starts sending; false when a sending is already running.
     bool start(const MailSettings& settings, const MailMessage& message);
     bool busy() const { return worker_.joinable(); }
-    // Asks a running dialogue to stop; it ends as a failure.
-    void cancel() { cancel_ = true; }
+    // Stops a running dialogue; it ends as a failure.
+    void cancel() { cancel_.cancel(); }
 
     // The dialogue itself, on the calling thread. onReply runs (on that thread) when
-    // the server first speaks; cancel is polled and ends the dialogue as a failure.
+    // the server first speaks; cancelling ends the dialogue as a failure.
     static MailResult Envia(const MailSettings& settings, const MailMessage& message,
-                            const std::atomic_bool& cancel,
-                            const std::function<void()>& onReply = {});
+                            MailCancel& cancel, const std::function<void()>& onReply = {});
 
 signals:
     // The server has answered (its greeting): the message is on its way.
@@ -41,5 +40,5 @@ private:
     void Terminou(const MailResult& result);
 
     std::thread worker_;
-    std::atomic_bool cancel_ = false;
+    MailCancel cancel_;
 };

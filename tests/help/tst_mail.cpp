@@ -37,7 +37,7 @@ MailSettings Config(int porta, int tempo = 20)
 
 MailResult Envia(const MailSettings& s, const MailMessage& m)
 {
-    std::atomic_bool cancel = false;
+    MailCancel cancel;
     return MailSender::Envia(s, m, cancel);
 }
 
