@@ -7,3 +7,4 @@ int Comando_Create(const QStringList& args);
 int Comando_Check(const QStringList& args);
 int Comando_Encode(const QStringList& args);
 int Comando_Decode(const QStringList& args);
+int Comando_Migrate(const QStringList& args);

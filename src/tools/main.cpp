@@ -12,6 +12,7 @@ int usage()
            "       tarvo-admin check TARGET\n"
            "       tarvo-admin encode SRC DST\n"
            "       tarvo-admin decode SRC DST\n"
+           "       tarvo-admin migrate SOURCE TARGET [--dry-run] [--write-rede-ini]\n"
            "TARGET is a data file path or a postgresql:// URL.\n";
     return 2;
 }
@@ -33,5 +34,7 @@ int main(int argc, char** argv)
         return Comando_Encode(args);
     if (command == u"decode")
         return Comando_Decode(args);
+    if (command == u"migrate")
+        return Comando_Migrate(args);
     return usage();
 }
