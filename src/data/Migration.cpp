@@ -4,13 +4,12 @@
 #include "data/Dialect.h"
 #include "data/Schema.h"
 
-#include <QCryptographicHash>
 #include <QDate>
+#include <QHashFunctions>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QtEndian>
 
 namespace {
 
@@ -78,18 +77,17 @@ QDate dateOf(const QVariant& v)
     return QDate::fromString(v.toString().left(10), Qt::ISODate);
 }
 
-// One value as both engines agree to read it; nulls differ from every text.
-QString canonical(const QVariant& v, Kind kind)
+// A value's text as both engines agree to read it (numbers in their shortest exact form,
+// flags as 1 or 0, dates in ISO form); null is not passed here.
+QString textOf(const QVariant& v, Kind kind)
 {
-    if (v.isNull())
-        return QStringLiteral("\\N");
     switch (kind) {
     case Kind::Int:
         return QString::number(v.toLongLong());
     case Kind::Flag:
         return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
     case Kind::Number:
-        return QString::number(v.toDouble(), 'g', 15);
+        return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
     case Kind::Date: {
         const QDate d = dateOf(v);
         return d.isValid() ? d.toString(Qt::ISODate) : v.toString();
@@ -97,17 +95,30 @@ QString canonical(const QVariant& v, Kind kind)
     case Kind::Text:
         break;
     }
-    return QLatin1Char('\'') + v.toString();
+    return v.toString();
 }
 
-// Sum of per-row digests: the same rows give the same sum in any order.
+// One value of a row's checksum text: nulls differ from every text.
+void addCanonical(QString& row, const QVariant& v, Kind kind, const QString& text)
+{
+    if (v.isNull())
+        row += QStringLiteral("\\N");
+    else if (kind == Kind::Text)
+        (row += u'\'') += text;
+    else
+        row += text;
+    row += QChar(0x1f);
+}
+
+// Sum of per-row hashes (two seeds, 128 bits): the same rows give the same sum in any
+// order. It finds copying faults, not forgery, so a fast hash does.
 class Checksum {
 public:
     void add(const QString& row)
     {
-        const QByteArray d = QCryptographicHash::hash(row.toUtf8(), QCryptographicHash::Sha256);
-        a_ += qFromBigEndian<quint64>(d.constData());
-        b_ += qFromBigEndian<quint64>(d.constData() + 8);
+        const auto bytes = size_t(row.size()) * sizeof(QChar);
+        a_ += quint64(qHashBits(row.constData(), bytes, 0x5441'5256'4f31));
+        b_ += quint64(qHashBits(row.constData(), bytes, 0x6d69'6772'6174));
     }
     QString text() const
     {
@@ -121,32 +132,71 @@ private:
     quint64 b_ = 0;
 };
 
-// A value for the target: an element of a PostgreSQL array literal, or a SQLite bind.
-QString arrayElement(const QVariant& v, Kind kind)
-{
-    if (v.isNull())
-        return QStringLiteral("NULL");
-    QString text;
-    switch (kind) {
-    case Kind::Int:
-        return QString::number(v.toLongLong());
-    case Kind::Flag:
-        return v.toBool() ? QStringLiteral("t") : QStringLiteral("f");
-    case Kind::Number:
-        return QString::number(v.toDouble(), 'g', 17);
-    case Kind::Date: {
-        const QDate d = dateOf(v);
-        if (d.isValid())
-            return d.toString(Qt::ISODate);
-        text = v.toString();
-        break;
+// Rows of a whole table, read in slices: a PostgreSQL result is otherwise either held
+// in memory whole or fetched one row per round trip.
+class Reader {
+public:
+    Reader(Database& base, const QString& select) : base_(base), q_(base.connection())
+    {
+        pg_ = base.engine() == Engine::PostgreSQL;
+        if (pg_) {
+            executa(q_, base_,
+                    QStringLiteral("DECLARE tarvo_leitura NO SCROLL CURSOR FOR ") + select);
+            fetch();
+        } else {
+            q_.setForwardOnly(true);
+            executa(q_, base_, select);
+        }
     }
-    case Kind::Text:
-        text = v.toString();
-        break;
+    ~Reader()
+    {
+        if (pg_) {
+            QSqlQuery fim(base_.connection());
+            fim.exec(QStringLiteral("CLOSE tarvo_leitura"));
+        }
+    }
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
+
+    bool next()
+    {
+        if (q_.next())
+            return true;
+        if (q_.lastError().isValid())
+            throw base_.dialect().error(q_.lastError());
+        if (!pg_ || q_.size() < Fatia)
+            return false;
+        fetch();
+        return q_.next();
+    }
+    QVariant value(int i) const { return q_.value(i); }
+
+private:
+    static constexpr int Fatia = 20000;
+    void fetch()
+    {
+        executa(q_, base_, QStringLiteral("FETCH FORWARD %1 FROM tarvo_leitura").arg(Fatia));
+    }
+
+    Database& base_;
+    QSqlQuery q_;
+    bool pg_ = false;
+};
+
+// An element of a PostgreSQL array literal.
+void addElement(QString& array, const QVariant& v, Kind kind, QString text)
+{
+    array += u',';
+    if (v.isNull()) {
+        array += QStringLiteral("NULL");
+        return;
+    }
+    if (kind != Kind::Text && kind != Kind::Date) {
+        array += text;
+        return;
     }
     text.replace(u'\\', QStringLiteral("\\\\")).replace(u'"', QStringLiteral("\\\""));
-    return QLatin1Char('"') + text + QLatin1Char('"');
+    ((array += u'"') += text) += u'"';
 }
 
 QVariant sqliteValue(const QVariant& v, Kind kind)
@@ -325,12 +375,12 @@ std::vector<Migration::Layout> Migration::layoutOf(Database& target)
 void Migration::copyTable(const Layout& t, Database& target, Table& out)
 {
     const QString colunas = t.columnList();
-    QSqlQuery ler = consulta(source_, QStringLiteral("SELECT %1 FROM %2").arg(colunas, t.table));
+    Reader ler(source_, QStringLiteral("SELECT %1 FROM %2").arg(colunas, t.table));
     const int n = int(t.columns.size());
     const bool pg = target.engine() == Engine::PostgreSQL;
 
     QSqlQuery gravar(target.connection());
-    std::vector<QStringList> lote(t.columns.size());
+    std::vector<QString> lote(t.columns.size());
     int noLote = 0;
     if (pg) {
         QStringList arrays;
@@ -349,9 +399,11 @@ void Migration::copyTable(const Layout& t, Database& target, Table& out)
         if (noLote == 0)
             return;
         for (int i = 0; i < n; ++i) {
-            gravar.bindValue(i, QLatin1Char('{') + lote[size_t(i)].join(QLatin1Char(',')) +
-                                    QLatin1Char('}'));
-            lote[size_t(i)].clear();
+            QString& a = lote[size_t(i)];
+            a[0] = u'{';
+            a += u'}';
+            gravar.bindValue(i, a);
+            a.clear();
         }
         if (!gravar.exec())
             throw target.dialect().error(gravar.lastError());
@@ -366,10 +418,10 @@ void Migration::copyTable(const Layout& t, Database& target, Table& out)
         for (int i = 0; i < n; ++i) {
             const QVariant v = ler.value(i);
             const Kind k = t.columns[size_t(i)].kind;
-            linha += canonical(v, k);
-            linha += QChar(0x1f);
+            const QString texto = v.isNull() ? QString() : textOf(v, k);
+            addCanonical(linha, v, k, texto);
             if (pg)
-                lote[size_t(i)] << arrayElement(v, k);
+                addElement(lote[size_t(i)], v, k, texto);
             else
                 gravar.bindValue(i, sqliteValue(v, k));
         }
@@ -382,8 +434,6 @@ void Migration::copyTable(const Layout& t, Database& target, Table& out)
             throw target.dialect().error(gravar.lastError());
         }
     }
-    if (ler.lastError().isValid())
-        throw source_.dialect().error(ler.lastError());
     if (pg)
         gravaLote();
     out.sourceRows = linhas;
@@ -397,8 +447,9 @@ void Migration::copyTable(const Layout& t, Database& target, Table& out)
     while (conferir.next()) {
         linha.clear();
         for (int i = 0; i < n; ++i) {
-            linha += canonical(conferir.value(i), t.columns[size_t(i)].kind);
-            linha += QChar(0x1f);
+            const QVariant v = conferir.value(i);
+            const Kind k = t.columns[size_t(i)].kind;
+            addCanonical(linha, v, k, v.isNull() ? QString() : textOf(v, k));
         }
         somaDestino.add(linha);
         ++linhasDestino;
