@@ -2,6 +2,7 @@
 
 #include "shell/Frm_Principal.h"
 #include "shell/Variaveis.h"
+#include "toolkit/WaitCursor.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -43,18 +44,6 @@ void Startup::Ajusta_Formato_Data()
         QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
 }
 
-void Startup::Ponteiro_Ocupado()
-{
-    if (!QApplication::overrideCursor())
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-}
-
-void Startup::Ponteiro_Normal()
-{
-    while (QApplication::overrideCursor())
-        QApplication::restoreOverrideCursor();
-}
-
 Startup::Resultado Startup::Inicia()
 {
     trava_ = std::make_unique<QLockFile>(Arquivo_Trava(ctx_.Pasta_Programa));
@@ -65,17 +54,17 @@ Startup::Resultado Startup::Inicia()
     }
 
     principal_ = std::make_unique<Frm_Principal>(ctx_);
-    Ponteiro_Ocupado();
+    WaitCursor::Ocupado();
     Ajusta_Formato_Data();
     try {
         Abre_Base(ctx_);
     } catch (const DbError& e) {
-        Ponteiro_Normal();
+        WaitCursor::Normal();
         principal_.reset();
         ctx_.MsgBox(e.texto(), MessageService::Critical);
         return Resultado::Erro_Base;
     }
-    Ponteiro_Normal();
+    WaitCursor::Normal();
     principal_->showMaximized();
     return Resultado::Rodando;
 }

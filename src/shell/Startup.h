@@ -30,10 +30,6 @@ public:
     // Name of the lock file that keeps a second process of the folder out.
     static QString Arquivo_Trava(const QString& pastaPrograma);
 
-    // The busy pointer, not stacked: several steps ask for it, one step restores it.
-    static void Ponteiro_Ocupado();
-    static void Ponteiro_Normal();
-
     // Registers the program's pictures (they live in a static library).
     static void Inicia_Figuras();
 

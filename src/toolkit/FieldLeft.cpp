@@ -66,3 +66,16 @@ void Run_Field_Left(QWidget* field, QWidget* focusTo)
     if (FieldLeft* f = FieldLeft::of(field))
         f->trigger(field, focusTo);
 }
+
+bool Run_Focused_Left(QWidget* focusTo)
+{
+    for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget()) {
+        if (FieldLeft* f = FieldLeft::of(w)) {
+            f->trigger(w, focusTo);
+            return true;
+        }
+        if (w->isWindow())
+            break;
+    }
+    return false;
+}

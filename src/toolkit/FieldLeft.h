@@ -30,3 +30,6 @@ private:
 
 // Runs the leave handling of a field through its screen's watcher, if any.
 void Run_Field_Left(QWidget* field, QWidget* focusTo = nullptr);
+// Runs the leave handling of the field that holds the focus, as if the focus went to
+// focusTo (a save key or button that takes no focus). False when no watched field has it.
+bool Run_Focused_Left(QWidget* focusTo = nullptr);
