@@ -11,3 +11,4 @@ int Comando_Decode(const QStringList& args);
 int Comando_Print(int argc, char** argv);
 int Comando_Backup(const QStringList& args);
 int Comando_Restore(const QStringList& args);
+int Comando_Migrate(const QStringList& args);
