@@ -16,6 +16,7 @@ if [ "${1:-}" = "--package" ]; then
 fi
 if [ "${1:-}" = "--test" ]; then
   packages+=(clang libclang-rt-14-dev xvfb xdotool openbox imagemagick)
+  packages+=(clang-format-14) # .ci/run checks the formatting
 fi
 missing=()
 for p in "${packages[@]}"; do
