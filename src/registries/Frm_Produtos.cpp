@@ -9,6 +9,7 @@
 #include "shell/ScreenSteps.h"
 #include "toolkit/FieldLeft.h"
 #include "toolkit/FixedScreen.h"
+#include "toolkit/KeyFilter.h"
 #include "toolkit/ListGrid.h"
 
 #include <QEvent>
@@ -44,10 +45,10 @@ Frm_Produtos::Frm_Produtos(Variaveis& ctx, QWidget* parent)
     ui->Grid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Preenche_Grid_Fornecedores(Rows()); // the headers, before any material is loaded
 
-    connect(ui->TxtCodigo, &Rotex_Text::KeyPress, this, [](short& k) { k = Tecla_Numero(k); });
-    connect(ui->Txt_Cod_Barras, &Rotex_Text::KeyPress, this, [](short& k) { k = Tecla_Numero(k); });
-    connect(ui->Txt_ESTOQUE, &Rotex_Text::KeyPress, this, [](short& k) { k = Tecla_Valor(k); });
-    connect(ui->TxtQTDMinima, &Rotex_Text::KeyPress, this, [](short& k) { k = Tecla_Valor(k); });
+    Filtra_Teclas(ui->TxtCodigo, Tecla_Numero);
+    Filtra_Teclas(ui->Txt_Cod_Barras, Tecla_Numero);
+    Filtra_Teclas(ui->Txt_ESTOQUE, Tecla_Valor);
+    Filtra_Teclas(ui->TxtQTDMinima, Tecla_Valor);
 
     auto* left = new FieldLeft(this);
     left->watch(ui->TxtCodigo, [this](QWidget* para) { Consulta_Codigo(para); });

@@ -2,6 +2,7 @@
 #include "help/Registro_Ajuda.h"
 #include "toolkit/PictureButton.h"
 #include "support/FakeServices.h"
+#include "support/ScreenDriver.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -57,9 +58,7 @@ private slots:
         QFETCH(bool, depois);
         Ajusta(proxima);
         Frm_dicas tela(t->ctx);
-        tela.show();
-        tela.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&tela));
+        QVERIFY(Mostra(tela));
         auto* marca = tela.findChild<QCheckBox*>(QStringLiteral("chkLoadTipsAtStartup"));
         QCOMPARE(marca->isChecked(), marcaInicial);
         for (int i = 0; i < clica; ++i)

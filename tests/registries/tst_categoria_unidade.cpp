@@ -23,12 +23,6 @@ class TestCategoriaUnidade : public QObject {
         Controle<PictureButton>(tela, QString::fromLatin1(nome))->click();
     }
     static Grid* G(QWidget& tela) { return Controle<Grid>(tela, QStringLiteral("grid1")); }
-    static void Clica_Linha(Grid* g, int linha)
-    {
-        g->setRow(linha);
-        g->setCol(1);
-        emit g->Click();
-    }
     QStringList Categorias()
     {
         QStringList r;
@@ -82,7 +76,7 @@ private slots:
         QVERIFY(Mostra(tela));
         QCOMPARE(G(tela)->TextMatrix(1, 1), QStringLiteral("Limpeza"));
         QCOMPARE(G(tela)->ColWidth(0), 0);
-        Clica_Linha(G(tela), 1);
+        Clica_Linha(*G(tela), 1);
         QCOMPARE(R(tela, "Txt_Cod")->Text(), cod);
         if (novoAntes)
             Clica(tela, "Command2");
@@ -122,7 +116,7 @@ private slots:
         Frm_Categoria tela(t->ctx);
         QVERIFY(Mostra(tela));
         if (carregada)
-            Clica_Linha(G(tela), 1);
+            Clica_Linha(*G(tela), 1);
         else
             R(tela, "TxtDescricao")->setText(QStringLiteral("Limpeza"));
         t->messages.answer(MessageService::Answer(resposta));
@@ -216,7 +210,7 @@ private slots:
         QCOMPARE(G(tela)->TextMatrix(0, 0), QStringLiteral("Sigla"));
         QCOMPARE(G(tela)->TextMatrix(0, 1), QStringLiteral("Descricao"));
         R(tela, "Txt_Sigla")->setText(QStringLiteral("XX"));
-        Clica_Linha(G(tela), 1);
+        Clica_Linha(*G(tela), 1);
         QVERIFY(R(tela, "Txt_Sigla")->Text().isEmpty());
         QVERIFY(R(tela, "TxtDescricao")->Text().isEmpty());
     }

@@ -180,21 +180,20 @@ private slots:
         QVERIFY(Mostra(tela));
         Grid* g = G(tela);
         Seleciona(g, 1, 0);
-        emit g->DblClick();
+        Clica_Duplo(*g, 0, 0);
         QCOMPARE(Coluna(g, 0), (QStringList{"2", "7", "10", "100"}));
         QCOMPARE(g->Cols(), 6);
         QCOMPARE(g->ColWidth(5), 0);
-        g->setCol(0);
-        emit g->DblClick();
+        Clica_Duplo(*g, 0, 0);
         QCOMPARE(Coluna(g, 0), (QStringList{"100", "10", "7", "2"}));
         // The direction goes on alternating on another column.
-        g->setCol(2);
-        emit g->DblClick();
+        Clica_Duplo(*g, 0, 2);
         QCOMPARE(Coluna(g, 2), (QStringList{"N10", "N100", "N2", "N7"}));
-        g->setCol(2);
-        emit g->DblClick();
+        Clica_Duplo(*g, 0, 2);
         QCOMPARE(Coluna(g, 2), (QStringList{"N7", "N2", "N100", "N10"}));
-        // The hidden mark column has no header: no sort.
+        // The hidden mark column has no header: no sort. It takes no mouse (zero
+        // width): the double-click is the grid's own, on that current cell.
+        Clica_Linha(*g, 1, 2);
         g->setCol(4);
         emit g->DblClick();
         QCOMPARE(Coluna(g, 2), (QStringList{"N7", "N2", "N100", "N10"}));

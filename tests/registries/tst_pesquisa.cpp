@@ -121,8 +121,7 @@ private slots:
         QVERIFY(Mostra(tela));
         Controle<PictureButton>(tela, QStringLiteral("BT_Localiza"))->click();
         auto* grid = Controle<Grid>(tela, QStringLiteral("msgrid"));
-        const QRect celula = grid->visualRect(grid->model()->index(0, 0));
-        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, celula.center());
+        Clica_Duplo(*grid, 1, 0);
         QCOMPARE(chamador.destino->text(), mat);
         QCOMPARE(chamador.consultas, QStringList{mat});
         QVERIFY(!tela.isVisible());

@@ -47,11 +47,6 @@ class TestSetor : public QObject {
                 return r;
         return -1;
     }
-    static void Clica_Linha(Grid* g, int linha)
-    {
-        g->setRow(linha);
-        emit g->Click();
-    }
     // The texts of a column, only those of the rows this test made.
     static QStringList Coluna(Grid* g, int c)
     {
@@ -92,7 +87,7 @@ private slots:
         Frm_Setor tela(t->ctx);
         QVERIFY(Mostra(tela));
         QCOMPARE(QApplication::focusWidget(), R(tela, "Txt_Empresa")->textBox());
-        Clica_Linha(G(tela), Linha_De(G(tela), cod));
+        Clica_Linha(*G(tela), Linha_De(G(tela), cod));
         QCOMPARE(R(tela, "Txt_Empresa")->Text(), QStringLiteral("ALMOXARIFADO"));
         if (!clicaAntes) {
             Foca(R(tela, "Txt_Pessoa"));
@@ -194,7 +189,7 @@ private slots:
                                     Run::Action);
         Frm_Setor tela(t->ctx);
         QVERIFY(Mostra(tela));
-        Clica_Linha(G(tela), Linha_De(G(tela), cod));
+        Clica_Linha(*G(tela), Linha_De(G(tela), cod));
         t->messages.answer(MessageService::Answer(resposta));
         Clica(tela, "BT_excluir");
         QCOMPARE(int(t->messages.boxes.size()), referido ? 2 : 1);

@@ -1,6 +1,7 @@
 #include "data/Ini.h"
 #include "shell/Frm_Abre_Total_Txt.h"
 #include "support/FakeServices.h"
+#include "support/ScreenDriver.h"
 #include "support/TestData.h"
 
 #include <QDir>
@@ -111,9 +112,7 @@ private slots:
     void sair_nao_grava()
     {
         Frm_Abre_Total_Txt tela(t->ctx);
-        tela.show();
-        tela.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&tela));
+        QVERIFY(Mostra(tela));
         tela.Escolhe_Arquivo = [](QWidget*) { return QStringLiteral("/dados/Tarvo.mdb"); };
         tela.cmdEscolhe_Click();
         QTest::keyClick(&tela, Qt::Key_Escape);

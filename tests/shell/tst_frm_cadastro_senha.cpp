@@ -3,6 +3,7 @@
 #include "shell/Frm_Cadastro_Senha.h"
 #include "toolkit/Grid.h"
 #include "support/FakeServices.h"
+#include "support/ScreenDriver.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -17,19 +18,14 @@ class TestFrmCadastroSenha : public QObject {
 
     template <class W = QLineEdit> W* campo(const char* nome) const
     {
-        W* w = tela->findChild<W*>(QString::fromLatin1(nome));
-        if (!w)
-            qFatal("no control %s", nome);
-        return w;
+        return Controle<W>(*tela, QString::fromLatin1(nome));
     }
     Grid* grade() const { return campo<Grid>("grid1"); }
 
     void Abre()
     {
         tela = std::make_unique<Frm_Cadastro_Senha>(t->ctx);
-        tela->show();
-        tela->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(tela.get()));
+        QVERIFY(Mostra(*tela));
     }
     int Linha_De(const QString& usuario) const
     {
@@ -187,8 +183,7 @@ private slots:
             grade()->setRow(1);
             QTest::keyClick(grade(), Qt::Key_Space);
         } else {
-            const QRect celula = grade()->visualRect(grade()->model()->index(0, 1));
-            QTest::mouseClick(grade()->viewport(), Qt::LeftButton, {}, celula.center());
+            Clica_Linha(*grade(), 1, 1);
         }
         QCOMPARE(campo("Txt_Matricula")->text(), QStringLiteral("1"));
         QCOMPARE(campo("Txt_user")->text(), QStringLiteral("ADMIN"));

@@ -1,6 +1,7 @@
 #include "shell/Frm_Cadastros.h"
 #include "shell/Frm_Principal.h"
 #include "support/FakeServices.h"
+#include "support/ScreenDriver.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -339,9 +340,7 @@ private slots:
     void fechar_encerra()
     {
         QFETCH(QString, como);
-        janela->show();
-        janela->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(janela.get()));
+        QVERIFY(Mostra(*janela));
         if (como == u"esc")
             QTest::keyClick(janela.get(), Qt::Key_Escape);
         else if (como == u"close")
@@ -429,9 +428,7 @@ private slots:
         QCOMPARE(textos, (QStringList{"Material", "Funcionario", "Fornecedor", "Categoria"}));
         QCOMPARE(t->screens.opened,
                  (QStringList{"Frm_Produtos", "Frm_Func", "Frm_Fornecedor", "Frm_Categoria"}));
-        lancador.show();
-        lancador.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&lancador));
+        QVERIFY(Mostra(lancador));
         QTest::keyClick(&lancador, Qt::Key_Escape);
         QVERIFY(!lancador.isVisible());
     }

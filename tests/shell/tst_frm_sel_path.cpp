@@ -1,5 +1,6 @@
 #include "shell/frm_sel_path.h"
 #include "support/FakeServices.h"
+#include "support/ScreenDriver.h"
 
 #include <QDir>
 #include <QLabel>
@@ -46,9 +47,7 @@ private slots:
         TestContext t;
         frm_sel_path tela(t.ctx);
         QSignalSpy escolhido(&tela, &frm_sel_path::Escolhido);
-        tela.show();
-        tela.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&tela));
+        QVERIFY(Mostra(tela));
         QTest::keyClick(&tela, Qt::Key_Escape);
         QCOMPARE(tela.result(), int(QDialog::Rejected));
         QCOMPARE(escolhido.count(), 0);

@@ -2,6 +2,7 @@
 #include "shell/Frm_Senha.h"
 #include "shell/Frm_Troca_Senha.h"
 #include "support/FakeServices.h"
+#include "support/ScreenDriver.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -27,13 +28,6 @@ QVariant Senha_Guardada(Variaveis& ctx, const QString& usuario)
     const Rows conta = ctx.Base->Consulta_Nomeada(QStringLiteral("SP_SENHA"),
                                                   {{QStringLiteral("Pusuario"), usuario}});
     return conta.found() ? conta.first().value(u"Senha") : QVariant();
-}
-
-void Mostra(QWidget& tela)
-{
-    tela.show();
-    tela.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&tela));
 }
 
 } // namespace
@@ -120,7 +114,7 @@ private slots:
         QFETCH(QString, mensagem);
         QFETCH(QString, titulo);
         Frm_Senha tela(t->ctx);
-        Mostra(tela);
+        QVERIFY(Mostra(tela));
         tela.txtUser()->setText(usuario);
         tela.txtSenha()->setText(senha);
         tela.BtnOK_Click();
@@ -244,7 +238,7 @@ private slots:
         QFETCH(QString, texto);
         QFETCH(QString, selecionado);
         Frm_Senha tela(t->ctx);
-        Mostra(tela);
+        QVERIFY(Mostra(tela));
         tela.txtUser()->setFocus();
         QTest::keyClicks(tela.txtUser(), teclas);
         for (int i = 0; i < apagar; ++i)
@@ -268,7 +262,7 @@ private slots:
         QFETCH(QString, senha);
         QFETCH(bool, entra);
         Frm_Senha tela(t->ctx);
-        Mostra(tela);
+        QVERIFY(Mostra(tela));
         tela.txtUser()->setFocus();
         QTest::keyClicks(tela.txtUser(), QStringLiteral("ADRIANA"));
         tela.txtSenha()->setText(senha);
@@ -290,7 +284,7 @@ private slots:
     {
         QFETCH(int, tecla);
         Frm_Senha tela(t->ctx);
-        Mostra(tela);
+        QVERIFY(Mostra(tela));
         tela.txtUser()->setFocus();
         if (tecla)
             QTest::keyClick(tela.txtUser(), Qt::Key(tecla));
@@ -304,7 +298,7 @@ private slots:
     void destaca_campo_com_foco()
     {
         Frm_Senha tela(t->ctx);
-        Mostra(tela);
+        QVERIFY(Mostra(tela));
         tela.txtUser()->setFocus();
         QCOMPARE(tela.txtUser()->palette().color(QPalette::Base), QColor(0xFF, 0xFF, 0x80));
         QVERIFY(tela.txtUser()->font().bold());
@@ -317,7 +311,7 @@ private slots:
     void f5_entra()
     {
         Frm_Senha tela(t->ctx);
-        Mostra(tela);
+        QVERIFY(Mostra(tela));
         tela.txtUser()->setText(QStringLiteral("ADRIANA"));
         tela.txtSenha()->setText(QStringLiteral("adr123"));
         tela.txtSenha()->setFocus();
@@ -341,7 +335,7 @@ private slots:
         novo.messages.answer(MessageService::Answer(resposta));
         Frm_Senha tela(novo.ctx);
         QVERIFY(novo.messages.boxes.empty());
-        Mostra(tela);
+        QVERIFY(Mostra(tela));
         QTRY_COMPARE(int(novo.messages.boxes.size()), 1);
         const FakeMessages::Box& caixa = novo.messages.boxes[0];
         QCOMPARE(caixa.icon, MessageService::Question);
@@ -353,7 +347,7 @@ private slots:
         QCOMPARE(novo.screens.opened.contains(u"Frm_Cadastro_Senha"), abreContas);
         // Asked once per opening.
         tela.hide();
-        Mostra(tela);
+        QVERIFY(Mostra(tela));
         QTest::qWait(20);
         QCOMPARE(int(novo.messages.boxes.size()), 1);
         // The login can be used afterwards.
@@ -387,7 +381,7 @@ private slots:
             return troca.result();
         };
         Frm_Senha tela(t->ctx);
-        Mostra(tela);
+        QVERIFY(Mostra(tela));
         tela.txtUser()->setText(QStringLiteral("ADRIANA"));
         tela.txtSenha()->setText(senha);
         tela.btnNSenha_Click();
