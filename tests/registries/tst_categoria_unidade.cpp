@@ -178,7 +178,7 @@ private slots:
 
         Frm_Categoria tela(t->ctx);
         QVERIFY(Mostra(tela));
-        Clica_Linha(G(tela), 1);
+        Clica_Linha(*G(tela), 1);
         QCOMPARE(R(tela, "Txt_Cod")->Text(), cod);
         Clica(tela, "BT_excluir");
         const bool recusada = !recusa.isEmpty();
