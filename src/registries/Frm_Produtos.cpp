@@ -181,10 +181,21 @@ void Frm_Produtos::Formata_Quantidade(QWidget* campo)
 {
     auto* t = static_cast<Rotex_Text*>(campo);
     const QString texto = t->Text();
-    if (texto.isEmpty())
+    if (texto.trimmed().isEmpty())
         return;
     if (const auto v = Le_Numero(texto.trimmed()))
         t->setText(Formata(*v, Picture));
+    else
+        Quantidade_Invalida(t);
+}
+
+// The text is kept for the user to mend; the save refuses it meanwhile.
+void Frm_Produtos::Quantidade_Invalida(Rotex_Text* campo)
+{
+    Foco_Seguro(campo);
+    ctx_.MsgBox(QStringLiteral("Valor Inválido"), MessageService::Critical, MessageService::Ok,
+                QStringLiteral("Ajuda"));
+    Foco_Seguro(campo);
 }
 
 void Frm_Produtos::Valida_Campo_Valor()
@@ -216,6 +227,17 @@ void Frm_Produtos::Inclui_Categoria()
 
 void Frm_Produtos::Salva()
 {
+    for (Rotex_Text* campo : {ui->Txt_ESTOQUE, ui->TxtQTDMinima}) {
+        const QString texto = campo->Text().trimmed();
+        if (texto.isEmpty() || Le_Numero(texto))
+            continue;
+        // With the caret in the field its leave step, run before the save, has told.
+        if (campo->textBox()->hasFocus())
+            Foco_Seguro(campo);
+        else
+            Quantidade_Invalida(campo);
+        return;
+    }
     if (!Confere_Obrigatorios(
             ctx_, {{ui->Txt_Descricao, Vazio(ui->Txt_Descricao),
                     QStringLiteral("Favor preencher Nome do produto !!!"),

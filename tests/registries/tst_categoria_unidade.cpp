@@ -1,9 +1,12 @@
 #include "RegistryTest.h"
+#include "support/TestData.h"
 
 #include "registries/Frm_Categoria.h"
 #include "registries/Frm_Unidade.h"
 #include "toolkit/Grid.h"
 #include "toolkit/PictureButton.h"
+
+#include <QUuid>
 
 class TestCategoriaUnidade : public QObject {
     Q_OBJECT
@@ -130,6 +133,72 @@ private slots:
         QVERIFY(R(tela, "Txt_Cod")->Text().isEmpty());
         QCOMPARE(G(tela)->Rows(), 2);
         QCOMPARE(G(tela)->TextMatrix(1, 1), some ? QString() : QStringLiteral("Limpeza"));
+    }
+
+    // A category that materials still use is not deleted: the refusal names how many.
+    void categoria_em_uso_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<int>("materiais");
+        QTest::addColumn<bool>("duplicada");
+        QTest::addColumn<QString>("recusa");
+        for (const QString engine : {"sqlite", "postgres"}) {
+            const QByteArray e = engine.toLatin1();
+            QTest::addRow("%s: 3 materials", e.constData())
+                << engine << 3 << false << "o cadastro de 3 materiais";
+            QTest::addRow("%s: 1 material", e.constData())
+                << engine << 1 << false << "o cadastro de 1 material";
+            QTest::addRow("%s: unused", e.constData()) << engine << 0 << false << "";
+            QTest::addRow("%s: another category of the same name", e.constData())
+                << engine << 2 << true << "";
+        }
+    }
+    void categoria_em_uso()
+    {
+        QFETCH(QString, engine);
+        QFETCH(int, materiais);
+        QFETCH(bool, duplicada);
+        QFETCH(QString, recusa);
+        if (engine == u"postgres") {
+            if (Servidor_Postgres().isEmpty())
+                QSKIP("no PostgreSQL server in this run");
+            const QString alvo = Cria_Base_Postgres(QStringLiteral("t_") +
+                                                    QUuid::createUuid().toString(QUuid::Id128));
+            t->ctx.Report = Database::open(alvo);
+            t->ctx.Base = Database::open(alvo);
+        }
+        const QString cod = Nova_Categoria(base(), QStringLiteral("Limpeza"));
+        Nova_Categoria(base(), QStringLiteral("Ferragens"));
+        if (duplicada)
+            Nova_Categoria(base(), QStringLiteral("Limpeza"));
+        Novo_Material(base(), QStringLiteral("PREGO"), {}, {}, QStringLiteral("Ferragens"));
+        for (int i = 0; i < materiais; ++i)
+            Novo_Material(base(), QStringLiteral("SABAO %1").arg(i));
+        const QStringList antes = Categorias();
+
+        Frm_Categoria tela(t->ctx);
+        QVERIFY(Mostra(tela));
+        Clica_Linha(*G(tela), 1);
+        QCOMPARE(R(tela, "Txt_Cod")->Text(), cod);
+        Clica(tela, "BT_excluir");
+        const bool recusada = !recusa.isEmpty();
+        QCOMPARE(int(t->messages.boxes.size()), recusada ? 2 : 1);
+        if (recusada) {
+            const auto& box = t->messages.boxes[1];
+            QCOMPARE(box.prompt, QStringLiteral("Esta categoria esta relacionada com ") + recusa +
+                                     QStringLiteral(" \rNão sera possivel excluir esta categoria"));
+            QCOMPARE(box.icon, MessageService::Information);
+            QCOMPARE(box.title, QStringLiteral("Tarvo"));
+            QCOMPARE(Categorias(), antes);
+        } else {
+            QVERIFY(!Categorias().contains(cod + QStringLiteral("=Limpeza")));
+            QCOMPARE(Categorias().size(), antes.size() - 1);
+        }
+        QCOMPARE(Um_Texto(base(), QStringLiteral(
+                                      "SELECT COUNT(*) FROM produtos WHERE Categoria = 'Limpeza'")),
+                 QString::number(materiais));
+        QVERIFY(R(tela, "Txt_Cod")->Text().isEmpty());
+        QCOMPARE(G(tela)->Rows(), 1 + int(Categorias().size()));
     }
 
     void grade_vazia_mostra_uma_linha_vazia()

@@ -398,6 +398,72 @@ private slots:
             QCOMPARE(t->messages.boxes.back().prompt, mensagem);
     }
 
+    // A balance that is not a number is caught when the field is left, said in the value
+    // check's form, and never reaches the database; the text stays for the user to mend.
+    void saldo_invalido_data()
+    {
+        QTest::addColumn<QString>("campo");
+        QTest::addColumn<QString>("como");
+        for (const char* campo : {"Txt_ESTOQUE", "TxtQTDMinima"})
+            for (const char* como : {"Tab", "F5", "Salvar"})
+                QTest::addRow("%s, %s", campo, como) << campo << como;
+    }
+    void saldo_invalido()
+    {
+        QFETCH(QString, campo);
+        QFETCH(QString, como);
+        Frm_Produtos tela(t->ctx);
+        QVERIFY(Mostra(tela));
+        R(tela, "Txt_Descricao")->setText(QStringLiteral("BALDE"));
+        Escolhe(Lista(tela, "cbocategoria"), QStringLiteral("Limpeza"));
+        Escolhe(Lista(tela, "CboUnidade"), QStringLiteral("UN"));
+        auto* saldo = Controle<Rotex_Text>(tela, campo);
+        Digita(saldo, QStringLiteral("12,5,3"));
+        if (como == u"Tab")
+            Tecla(Qt::Key_Tab);
+        else if (como == u"F5")
+            Tecla(Qt::Key_F5);
+        else
+            Botao(tela, "BT_salvar")->click();
+        QCOMPARE(int(t->messages.boxes.size()), 1);
+        QCOMPARE(t->messages.boxes[0].prompt, QStringLiteral("Valor Inválido"));
+        QCOMPARE(t->messages.boxes[0].icon, MessageService::Critical);
+        QCOMPARE(t->messages.boxes[0].buttons, MessageService::Ok);
+        QCOMPARE(t->messages.boxes[0].title, QStringLiteral("Ajuda"));
+        QCOMPARE(QApplication::focusWidget(), saldo->textBox());
+        QCOMPARE(saldo->Text(), QStringLiteral("12,5,3"));
+        QCOMPARE(Materiais(), 1);
+
+        // Mended, it saves.
+        saldo->setText(QStringLiteral("12,5"));
+        Tecla(Qt::Key_F5);
+        QCOMPARE(int(t->messages.boxes.size()), 2);
+        QCOMPARE(t->messages.boxes[1].prompt, QStringLiteral("Registro inserido com Sucesso!"));
+        const QString novo = Um_Texto(base(), QStringLiteral("SELECT max(COD_MAT) FROM produtos"));
+        QCOMPARE(Campo(campo == u"Txt_ESTOQUE" ? QStringLiteral("Saldo_Atual")
+                                               : QStringLiteral("Saldo_Min"),
+                       novo)
+                     .toDouble(),
+                 12.5);
+    }
+
+    // The balance left wrong on the other tab: the save says so.
+    void saldo_invalido_fora_do_foco()
+    {
+        Frm_Produtos tela(t->ctx);
+        QVERIFY(Mostra(tela));
+        R(tela, "Txt_Descricao")->setText(QStringLiteral("BALDE"));
+        Escolhe(Lista(tela, "cbocategoria"), QStringLiteral("Limpeza"));
+        Escolhe(Lista(tela, "CboUnidade"), QStringLiteral("UN"));
+        R(tela, "TxtQTDMinima")->setText(QStringLiteral("1,,2"));
+        Foca(R(tela, "Txt_Localizacao"));
+        Tecla(Qt::Key_F5);
+        QCOMPARE(int(t->messages.boxes.size()), 1);
+        QCOMPARE(t->messages.boxes[0].prompt, QStringLiteral("Valor Inválido"));
+        QCOMPARE(QApplication::focusWidget(), R(tela, "TxtQTDMinima")->textBox());
+        QCOMPARE(Materiais(), 1);
+    }
+
     void inclui_categoria_recarrega_lista()
     {
         t->screens.scripts[QStringLiteral("Frm_Categoria")] = [](QDialog& d) {
