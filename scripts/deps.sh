@@ -11,6 +11,9 @@ packages=(
   libbenchmark-dev zstd libzstd-dev zlib1g-dev
   qt6-translations-l10n
 )
+if [ "${1:-}" = "--package" ]; then
+  packages+=(lintian desktop-file-utils appstream dpkg-dev file)
+fi
 if [ "${1:-}" = "--test" ]; then
   packages+=(clang libclang-rt-14-dev xvfb xdotool openbox imagemagick)
 fi
