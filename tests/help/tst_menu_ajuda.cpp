@@ -46,6 +46,7 @@ private slots:
         QFETCH(QString, entrada);
         QFETCH(QString, tela);
         Frm_Principal janela(t->ctx);
+        janela.Abre_Sessao();
         QAction* acao = nullptr;
         if (menu.isEmpty()) {
             acao = janela.findChild<QAction*>(entrada);
