@@ -46,9 +46,6 @@ private slots:
         QFETCH(QString, entrada);
         QFETCH(QString, tela);
         Frm_Principal janela(t->ctx);
-        // The menus answer once a session is open.
-        t->ctx.Sessao.Usuario = QStringLiteral("ADMIN");
-        t->ctx.Sessao.Nivel = QStringLiteral("Administrador");
         janela.Abre_Sessao();
         QAction* acao = nullptr;
         if (menu.isEmpty()) {

@@ -327,9 +327,6 @@ private slots:
         QVERIFY(t.screens.has(QStringLiteral("Frm_Back_UP")));
         QVERIFY(t.screens.has(QStringLiteral("Frm_Restore")));
         Frm_Principal janela(t.ctx);
-        // The menus answer once a session is open.
-        t.ctx.Sessao.Usuario = QStringLiteral("ADMIN");
-        t.ctx.Sessao.Nivel = QStringLiteral("Administrador");
         janela.Abre_Sessao();
         Entrada(janela, QStringLiteral("Base de Dados"), QStringLiteral("Backup"))->trigger();
         Entrada(janela, QStringLiteral("Base de Dados"), QStringLiteral("Restaurar"))->trigger();
