@@ -63,7 +63,7 @@ private slots:
     }
     void cleanup() { t.reset(); }
 
-    void janela_fixa_e_imovel()
+    void janelaFixaEImovel()
     {
         Frm_Fornecedor tela(t->ctx);
         QVERIFY(Mostra(tela));
@@ -78,7 +78,7 @@ private slots:
         QCOMPARE(Controle<QTabWidget>(tela, QStringLiteral("SSTab1"))->currentIndex(), 0);
     }
 
-    void salva_so_a_razao()
+    void salvaSoARazao()
     {
         const int antes = Fornecedores();
         Frm_Fornecedor tela(t->ctx);
@@ -104,7 +104,7 @@ private slots:
                  QStringLiteral("____-____"));
     }
 
-    void sem_razao_nao_salva()
+    void semRazaoNaoSalva()
     {
         const int antes = Fornecedores();
         Frm_Fornecedor tela(t->ctx);
@@ -121,7 +121,7 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), R(tela, "Txt_Razao")->textBox());
     }
 
-    void erro_do_banco_mantem_o_digitado()
+    void erroDoBancoMantemODigitado()
     {
         base().Executa(QStringLiteral("ALTER TABLE fornecedor RENAME TO fornecedor_fora"));
         Frm_Fornecedor tela(t->ctx);
@@ -137,7 +137,7 @@ private slots:
         QCOMPARE(t->system.ended, 0);
     }
 
-    void carregado_pela_pesquisa_e_alterado()
+    void carregadoPelaPesquisaEAlterado()
     {
         const QString cod =
             Novo_Fornecedor(base(), QStringLiteral("ZETA COMERCIO"), QStringLiteral("RJ"));
@@ -188,7 +188,7 @@ private slots:
         QCOMPARE(Fornecedores(), antes + 1);
     }
 
-    void telefone_de_outro_formato_data()
+    void telefoneDeOutroFormato_data()
     {
         QTest::addColumn<QString>("digitado");
         QTest::addColumn<QString>("esperado");
@@ -199,7 +199,7 @@ private slots:
     }
     // A telephone stored in a format the mask cannot show (area code, brackets) is not cut
     // to the mask by a save that did not touch it.
-    void telefone_de_outro_formato()
+    void telefoneDeOutroFormato()
     {
         QFETCH(QString, digitado);
         QFETCH(QString, esperado);
@@ -230,7 +230,7 @@ private slots:
         QCOMPARE(Campo(QStringLiteral("tel"), Ultimo()), QStringLiteral("____-____"));
     }
 
-    void estado_guardado_data()
+    void estadoGuardado_data()
     {
         QTest::addColumn<QString>("guardado");
         QTest::addColumn<bool>("escolhido");
@@ -238,7 +238,7 @@ private slots:
         QTest::newRow("an unknown state leaves none chosen") << "ZZ" << false;
         QTest::newRow("no state") << "" << false;
     }
-    void estado_guardado()
+    void estadoGuardado()
     {
         QFETCH(QString, guardado);
         QFETCH(bool, escolhido);
@@ -255,7 +255,7 @@ private slots:
         QCOMPARE(Campo(QStringLiteral("UF"), cod), escolhido ? guardado : QString());
     }
 
-    void estado_salvo_sao_as_duas_primeiras_letras()
+    void estadoSalvoSaoAsDuasPrimeirasLetras()
     {
         base().Executa(
             QStringLiteral("INSERT INTO estado (ESTADO) VALUES ('XY - Estado de teste')"));
@@ -270,7 +270,7 @@ private slots:
         QCOMPARE(Campo(QStringLiteral("UF"), Ultimo()), escolhida.left(2));
     }
 
-    void cancela_e_esc()
+    void cancelaEEsc()
     {
         Frm_Fornecedor tela(t->ctx);
         QVERIFY(Mostra(tela));

@@ -66,7 +66,7 @@ private slots:
     }
     void cleanup() { t.reset(); }
 
-    void abertura_listas_sem_escolha()
+    void aberturaListasSemEscolha()
     {
         Frm_Produtos tela(t->ctx);
         auto* categorias = Lista(tela, "cbocategoria");
@@ -80,7 +80,7 @@ private slots:
         QCOMPARE(tela.windowTitle(), QStringLiteral("Cadastro de Produtos"));
     }
 
-    void filtros_de_tecla_data()
+    void filtrosDeTecla_data()
     {
         QTest::addColumn<QString>("campo");
         QTest::addColumn<QString>("digitado");
@@ -101,7 +101,7 @@ private slots:
                                              << "1x,5"
                                              << "1x,5";
     }
-    void filtros_de_tecla()
+    void filtrosDeTecla()
     {
         QFETCH(QString, campo);
         QFETCH(QString, digitado);
@@ -113,7 +113,7 @@ private slots:
         QCOMPARE(r->Text(), fica);
     }
 
-    void sem_consulta_data()
+    void semConsulta_data()
     {
         QTest::addColumn<QString>("digitado");
         QTest::addColumn<QString>("destino");
@@ -129,7 +129,7 @@ private slots:
         QTest::newRow("to the description") << "C"
                                             << "Txt_Descricao" << true;
     }
-    void sem_consulta()
+    void semConsulta()
     {
         QFETCH(QString, digitado);
         QFETCH(QString, destino);
@@ -143,7 +143,7 @@ private slots:
         QVERIFY(t->messages.boxes.empty());
     }
 
-    void codigo_nao_registrado_limpa()
+    void codigoNaoRegistradoLimpa()
     {
         Frm_Produtos tela(t->ctx);
         QVERIFY(Mostra(tela));
@@ -160,7 +160,7 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), R(tela, "TxtCodigo")->textBox());
     }
 
-    void carrega_material_data()
+    void carregaMaterial_data()
     {
         QTest::addColumn<QString>("saldo");
         QTest::addColumn<QString>("valor");
@@ -187,7 +187,7 @@ private slots:
                                   << ""
                                   << "0,00";
     }
-    void carrega_material()
+    void carregaMaterial()
     {
         QFETCH(QString, saldo);
         QFETCH(QString, valor);
@@ -211,7 +211,7 @@ private slots:
         QCOMPARE(grid->TextMatrix(0, 1), QStringLiteral("Nome/Fantasia"));
     }
 
-    void grade_de_fornecedores()
+    void gradeDeFornecedores()
     {
         const QString forne = Novo_Fornecedor(base(), QStringLiteral("ACME FERRAGENS LTDA"));
         base().Executa(
@@ -243,14 +243,14 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), R(tela, "TxtCodigo")->textBox());
     }
 
-    void salva_material_carregado_data()
+    void salvaMaterialCarregado_data()
     {
         QTest::addColumn<QString>("digitado");
         QTest::addColumn<double>("saldo");
         QTest::newRow("no balance typed keeps the stored one") << "" << 12.0;
         QTest::newRow("a typed balance replaces it") << "7,5" << 7.5;
     }
-    void salva_material_carregado()
+    void salvaMaterialCarregado()
     {
         QFETCH(QString, digitado);
         QFETCH(double, saldo);
@@ -269,7 +269,7 @@ private slots:
         QCOMPARE(Materiais(), 1);
     }
 
-    void salva_novo_material()
+    void salvaNovoMaterial()
     {
         Frm_Produtos tela(t->ctx);
         QVERIFY(Mostra(tela));
@@ -304,7 +304,7 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), R(tela, "TxtCodigo")->textBox());
     }
 
-    void campo_obrigatorio_data()
+    void campoObrigatorio_data()
     {
         QTest::addColumn<QString>("descricao");
         QTest::addColumn<QString>("categoria");
@@ -333,7 +333,7 @@ private slots:
             << ""
             << "Favor preencher a unidade!" << int(MessageService::Information) << "CboUnidade";
     }
-    void campo_obrigatorio()
+    void campoObrigatorio()
     {
         QFETCH(QString, descricao);
         QFETCH(QString, categoria);
@@ -358,7 +358,7 @@ private slots:
         QCOMPARE(Caixa(Controle(tela, foco)), QApplication::focusWidget());
     }
 
-    void saida_do_valor_data()
+    void saidaDoValor_data()
     {
         QTest::addColumn<QString>("campo");
         QTest::addColumn<QString>("digitado");
@@ -381,7 +381,7 @@ private slots:
                                                    << ""
                                                    << "";
     }
-    void saida_do_valor()
+    void saidaDoValor()
     {
         QFETCH(QString, campo);
         QFETCH(QString, digitado);
@@ -400,7 +400,7 @@ private slots:
 
     // A balance that is not a number is caught when the field is left, said in the value
     // check's form, and never reaches the database; the text stays for the user to mend.
-    void saldo_invalido_data()
+    void saldoInvalido_data()
     {
         QTest::addColumn<QString>("campo");
         QTest::addColumn<QString>("como");
@@ -408,7 +408,7 @@ private slots:
             for (const char* como : {"Tab", "F5", "Salvar"})
                 QTest::addRow("%s, %s", campo, como) << campo << como;
     }
-    void saldo_invalido()
+    void saldoInvalido()
     {
         QFETCH(QString, campo);
         QFETCH(QString, como);
@@ -448,7 +448,7 @@ private slots:
     }
 
     // The balance left wrong on the other tab: the save says so.
-    void saldo_invalido_fora_do_foco()
+    void saldoInvalidoForaDoFoco()
     {
         Frm_Produtos tela(t->ctx);
         QVERIFY(Mostra(tela));
@@ -464,7 +464,7 @@ private slots:
         QCOMPARE(Materiais(), 1);
     }
 
-    void inclui_categoria_recarrega_lista()
+    void incluiCategoriaRecarregaLista()
     {
         t->screens.scripts[QStringLiteral("Frm_Categoria")] = [](QDialog& d) {
             Controle<Rotex_Text>(d, QStringLiteral("TxtDescricao"))
@@ -485,7 +485,7 @@ private slots:
         QCOMPARE(categorias->currentIndex(), -1);
     }
 
-    void pesquisa_carrega_o_escolhido()
+    void pesquisaCarregaOEscolhido()
     {
         t->screens.scripts[QStringLiteral("Frm_Pesquisa")] = [this](QDialog& d) {
             [&] { QVERIFY(Mostra(d)); }();
@@ -507,7 +507,7 @@ private slots:
         QCOMPARE(R(tela, "Txt_Vlr_Total")->Text(), QStringLiteral("30,00"));
     }
 
-    void cancela_limpa_tudo()
+    void cancelaLimpaTudo()
     {
         Frm_Produtos tela(t->ctx);
         QVERIFY(Mostra(tela));
@@ -524,7 +524,7 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), R(tela, "TxtCodigo")->textBox());
     }
 
-    void aberto_por_movimento_data()
+    void abertoPorMovimento_data()
     {
         QTest::addColumn<bool>("reconsulta");
         QTest::addColumn<bool>("pelaTecla");
@@ -535,7 +535,7 @@ private slots:
         QTest::newRow("without the flag the exit button does not")
             << false << false << int(QDialog::Rejected);
     }
-    void aberto_por_movimento()
+    void abertoPorMovimento()
     {
         QFETCH(bool, reconsulta);
         QFETCH(bool, pelaTecla);
