@@ -1,7 +1,13 @@
 #include "data/OpenBase.h"
 #include "data/Settings.h"
+// Each folder adds its registration here; their order is not the formatter's business.
+// clang-format off
 #include "help/Registro_Ajuda.h"
+#include "movements/Registro_Movimentos.h"
+#include "maintenance/screens/Registro_Manutencao.h"
 #include "registries/Registro.h"
+#include "reports/screens/Registro_Relatorios.h"
+// clang-format on
 #include "shell/DesktopSystem.h"
 #include "shell/QtMessages.h"
 #include "shell/QtScreens.h"
@@ -41,6 +47,9 @@ int main(int argc, char** argv)
 
     Registra_Cadastros(screens);
     Registra_Ajuda(screens);
+    Registra_Movimentos(screens);
+    Registra_Relatorios(screens);
+    Registra_Manutencao(screens);
 
     Startup startup(ctx);
     switch (startup.Inicia()) {

@@ -64,11 +64,8 @@ void Frm_Categoria::Salva()
                                          {QStringLiteral("Pdescricao"), nome}},
                                         Run::Action);
     });
-    if (!ok)
-        return;
-    Protegido(ctx_, [this] { Monta_Grid(); });
-    Limpa_Form(this);
-    Foco_Seguro(ui->TxtDescricao);
+    if (ok)
+        Recomeca(ctx_, *this, [this] { Monta_Grid(); }, ui->TxtDescricao);
 }
 
 void Frm_Categoria::Exclui()

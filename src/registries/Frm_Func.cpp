@@ -107,11 +107,8 @@ void Frm_Func::Salva()
                                                    : QStringLiteral("SP_Insert_Func"),
                                     campos, Run::Action);
     });
-    if (!ok)
-        return;
-    Protegido(ctx_, [this] { Monta_Grid(); });
-    Limpa_Form(this);
-    Foco_Seguro(ui->Txt_Matricula);
+    if (ok)
+        Recomeca(ctx_, *this, [this] { Monta_Grid(); }, ui->Txt_Matricula);
 }
 
 void Frm_Func::Cancela()

@@ -1,8 +1,8 @@
 #include "help/Frm_dicas.h"
 #include "help/Registro_Ajuda.h"
-#include "toolkit/PictureButton.h"
 #include "support/FakeServices.h"
 #include "support/ScreenDriver.h"
+#include "toolkit/PictureButton.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -42,6 +42,21 @@ class TestJanelas : public QObject {
 
     std::unique_ptr<TestContext> t;
 
+    // Two categories, units and sectors, so that each list has a second row.
+    void Duas_Linhas_Cada()
+    {
+        Database& base = *t->ctx.Base;
+        for (const char* nome : {"Limpeza", "Pintura"})
+            Nova_Categoria(base, QString::fromLatin1(nome));
+        Nova_Unidade(base, QStringLiteral("CX"), QStringLiteral("Caixa"));
+        Nova_Unidade(base, QStringLiteral("PC"), QStringLiteral("Pacote"));
+        for (const char* nome : {"Oficina", "Portaria"})
+            base.Consulta_Nomeada(QStringLiteral("SP_INSERT_TAB_SETOR"),
+                                  {{QStringLiteral("pDescricao_sr"), QString::fromLatin1(nome)},
+                                   {QStringLiteral("presponsavel_sr"), QStringLiteral("Ana")}},
+                                  Run::Action);
+    }
+
 private slots:
     void init()
     {
@@ -184,16 +199,7 @@ private slots:
         QFETCH(QString, tela);
         QFETCH(QString, campo);
         QFETCH(QString, esperado);
-        Database& base = *t->ctx.Base;
-        for (const char* nome : {"Limpeza", "Pintura"})
-            Nova_Categoria(base, QString::fromLatin1(nome));
-        Nova_Unidade(base, QStringLiteral("CX"), QStringLiteral("Caixa"));
-        Nova_Unidade(base, QStringLiteral("PC"), QStringLiteral("Pacote"));
-        for (const char* nome : {"Oficina", "Portaria"})
-            base.Consulta_Nomeada(QStringLiteral("SP_INSERT_TAB_SETOR"),
-                                  {{QStringLiteral("pDescricao_sr"), QString::fromLatin1(nome)},
-                                   {QStringLiteral("presponsavel_sr"), QStringLiteral("Ana")}},
-                                  Run::Action);
+        Duas_Linhas_Cada();
         const std::unique_ptr<QDialog> janela = Cria(tela, t->ctx);
         QVERIFY(Mostra(*janela));
         auto* g = Controle<Grid>(*janela, QStringLiteral("grid1"));
@@ -230,16 +236,7 @@ private slots:
         QFETCH(QString, campo);
         QFETCH(QString, esperado);
         QFETCH(int, tecla);
-        Database& base = *t->ctx.Base;
-        for (const char* nome : {"Limpeza", "Pintura"})
-            Nova_Categoria(base, QString::fromLatin1(nome));
-        Nova_Unidade(base, QStringLiteral("CX"), QStringLiteral("Caixa"));
-        Nova_Unidade(base, QStringLiteral("PC"), QStringLiteral("Pacote"));
-        for (const char* nome : {"Oficina", "Portaria"})
-            base.Consulta_Nomeada(QStringLiteral("SP_INSERT_TAB_SETOR"),
-                                  {{QStringLiteral("pDescricao_sr"), QString::fromLatin1(nome)},
-                                   {QStringLiteral("presponsavel_sr"), QStringLiteral("Ana")}},
-                                  Run::Action);
+        Duas_Linhas_Cada();
         const std::unique_ptr<QDialog> janela = Cria(tela, t->ctx);
         QVERIFY(Mostra(*janela));
         auto* g = Controle<Grid>(*janela, QStringLiteral("grid1"));
