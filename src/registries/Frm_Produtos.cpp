@@ -33,9 +33,11 @@ Frm_Produtos::Frm_Produtos(Variaveis& ctx, QWidget* parent)
     ui->setupUi(this);
     setObjectName(QStringLiteral("Frm_Produtos"));
     ui->SSTab1->setCurrentIndex(0);
-    for (Rotex_Text* t :
-         {ui->Txt_ESTOQUE, ui->TxtQTDMinima, ui->Txt_Valor, ui->Txt_Vlr_Total, ui->Rotex_Text1})
-        t->setAlignment(Qt::AlignHCenter);
+    // The lists sit under their captions as the labelled fields' boxes do.
+    for (QWidget* legenda : std::initializer_list<QWidget*>{ui->lblUnidade, ui->lblGrupo})
+        legenda->setFixedHeight(ui->TxtCodigo->textBox()->y());
+    for (QWidget* lista : std::initializer_list<QWidget*>{ui->CboUnidade, ui->cbocategoria})
+        lista->setFixedHeight(ui->TxtCodigo->textBox()->height());
     const QColor cinza(128, 128, 128); // &H808080
     ui->Txt_Vlr_Total->setEnabled_(false);
     ui->Txt_Vlr_Total->setBackColor(cinza);
@@ -57,6 +59,7 @@ Frm_Produtos::Frm_Produtos(Variaveis& ctx, QWidget* parent)
     left->watch(ui->Txt_Valor, [this](QWidget*) { Valida_Campo_Valor(); });
 
     ui->TxtCodigo->textBox()->installEventFilter(this);
+    ui->Grid1->viewport()->installEventFilter(this);
     ui->Txtobs->setTabChangesFocus(true);
     // The tab bar comes first in the tab order; the user starts with the code (or, while
     // Pula_Codigo is set, with the description, which the code field passes the focus on to).
@@ -101,6 +104,9 @@ bool Frm_Produtos::eventFilter(QObject* watched, QEvent* event)
     if (watched == ui->TxtCodigo->textBox() && event->type() == QEvent::FocusIn &&
         ctx_.Pula_Codigo)
         Foco_Seguro(ui->Txt_Descricao);
+    // The grid's width is known once its tab is laid out, and shrinks with a scroll bar.
+    if (watched == ui->Grid1->viewport() && event->type() == QEvent::Resize)
+        Alarga_Telefone();
     return QDialog::eventFilter(watched, event);
 }
 
@@ -175,6 +181,23 @@ void Frm_Produtos::Preenche_Grid_Fornecedores(const Rows& rows)
                         {QStringLiteral("Contato"), 3000, QStringLiteral("Contato")},
                         {QStringLiteral("Telefone"), 1000, QStringLiteral("tel")}},
                        rows, 1);
+    Alarga_Telefone();
+}
+
+// The drawn width cuts a telephone number short: the column takes what the number
+// needs from the grid's spare width.
+void Frm_Produtos::Alarga_Telefone()
+{
+    constexpr int Coluna = 3;
+    Grid& g = *ui->Grid1;
+    int outras = 0;
+    for (int col = 0; col < Coluna; ++col)
+        outras += g.columnWidth(col);
+    const int livre = g.viewport()->width() - outras;
+    const int desenhada = Grid::toPixels(1000);
+    g.resizeColumnToContents(Coluna);
+    const int largura = qMax(desenhada, qMin(g.columnWidth(Coluna), livre));
+    g.setColWidth(Coluna, Grid::toTwips(largura));
 }
 
 void Frm_Produtos::Formata_Quantidade(QWidget* campo)

@@ -36,6 +36,7 @@ private:
     void Consulta_Codigo(QWidget* focoPara);
     void Monta_Grid_Fornecedores(const QString& codigo);
     void Preenche_Grid_Fornecedores(const Rows& rows);
+    void Alarga_Telefone();
     void Formata_Quantidade(QWidget* campo);
     void Quantidade_Invalida(Rotex_Text* campo);
     void Valida_Campo_Valor();

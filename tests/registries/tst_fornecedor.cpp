@@ -6,6 +6,7 @@
 #include "toolkit/PictureButton.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QTabWidget>
 
 class TestFornecedor : public QObject {
@@ -76,6 +77,25 @@ private slots:
         QCOMPARE(uf->currentIndex(), -1);
         QCOMPARE(uf->itemText(0), QString());
         QCOMPARE(Controle<QTabWidget>(tela, QStringLiteral("SSTab1"))->currentIndex(), 0);
+    }
+
+    // The bank fields are centred; the state list lines up with the fields beside it.
+    void alinhamentos()
+    {
+        Frm_Fornecedor tela(t->ctx);
+        QVERIFY(Mostra(tela));
+        for (const char* nome : {"Txt_Banco", "Txt_Agencia"}) {
+            QCOMPARE(R(tela, nome)->Alignment(), short(2));
+            QVERIFY(R(tela, nome)->textBox()->alignment() & Qt::AlignHCenter);
+        }
+        QCOMPARE(R(tela, "Txt_Conta")->Alignment(), short(0));
+        auto* vizinho = R(tela, "Txt_Cidade");
+        auto* legenda = Controle<QLabel>(tela, QStringLiteral("lblEstado"));
+        auto* lista = Controle<QComboBox>(tela, QStringLiteral("CboUF"));
+        const auto topo = [&tela](QWidget* w) { return w->mapTo(&tela, QPoint(0, 0)).y(); };
+        QCOMPARE(topo(legenda), topo(vizinho));
+        QCOMPARE(topo(lista), topo(vizinho->textBox()));
+        QCOMPARE(lista->height(), vizinho->textBox()->height());
     }
 
     void salvaSoARazao()

@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 
@@ -241,6 +242,63 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), grid);
         abas->setCurrentIndex(0);
         QCOMPARE(QApplication::focusWidget(), R(tela, "TxtCodigo")->textBox());
+    }
+
+    // The "Estoque" frame's fields are centred; the unit and category lists sit under
+    // their captions as the labelled fields' boxes do.
+    void alinhamentos()
+    {
+        Frm_Produtos tela(t->ctx);
+        QVERIFY(Mostra(tela));
+        for (const char* nome :
+             {"Txt_ESTOQUE", "TxtQTDMinima", "Txt_Valor", "Txt_Vlr_Total", "Rotex_Text1"}) {
+            QCOMPARE(R(tela, nome)->Alignment(), short(2));
+            QVERIFY(R(tela, nome)->textBox()->alignment() & Qt::AlignHCenter);
+        }
+        QCOMPARE(R(tela, "Txt_Descricao")->Alignment(), short(0));
+        const auto topo = [&tela](QWidget* w) { return w->mapTo(&tela, QPoint(0, 0)).y(); };
+        const QWidget* modelo = R(tela, "TxtCodigo")->textBox();
+        for (const auto& [legenda, lista] :
+             {std::pair{"lblUnidade", "CboUnidade"}, std::pair{"lblGrupo", "cbocategoria"}}) {
+            QWidget* l = Controle<QLabel>(tela, QString::fromLatin1(legenda));
+            QWidget* c = Lista(tela, lista);
+            QCOMPARE(topo(c) - topo(l), modelo->y());
+            QCOMPARE(c->height(), modelo->height());
+            QCOMPARE(topo(l), topo(Controle<QLabel>(tela, QStringLiteral("lblUnidade"))));
+        }
+    }
+
+    // A whole telephone number shows in the suppliers grid, within the grid's width.
+    void telefoneInteiro()
+    {
+        for (const char* tel : {"3333-4444", "9999-9999"}) {
+            const QString forne = Novo_Fornecedor(base(), QStringLiteral("ACME %1").arg(tel));
+            base().Executa(
+                QStringLiteral("UPDATE fornecedor SET FANTASIA = 'Acme', tel = :t "
+                               "WHERE cod_forne = :f"),
+                {{QStringLiteral("t"), QString::fromLatin1(tel)}, {QStringLiteral("f"), forne}});
+            base().Executa(QStringLiteral("INSERT INTO estoque_entrada (nota_fiscal, cod_forne, "
+                                          "cod_produto, quantidade) VALUES ('10', :f, :p, 1)"),
+                           {{QStringLiteral("f"), forne}, {QStringLiteral("p"), codigo}});
+        }
+        Frm_Produtos tela(t->ctx);
+        QVERIFY(Mostra(tela));
+        Carrega(tela, codigo);
+        Controle<QTabWidget>(tela, QStringLiteral("SSTab1"))->setCurrentIndex(1);
+        auto* grid = Controle<Grid>(tela, QStringLiteral("Grid1"));
+        QCOMPARE(grid->Rows(), 3);
+        int total = 0;
+        for (int col = 0; col < 4; ++col)
+            total += grid->columnWidth(col);
+        QVERIFY(total <= grid->viewport()->width());
+        QVERIFY(grid->ColWidth(3) > 1000);
+        // Qt's own measure of the cells: they need no more than the column has.
+        const int largura = grid->columnWidth(3);
+        grid->resizeColumnToContents(3);
+        QVERIFY(grid->columnWidth(3) <= largura);
+        // The other columns keep their widths.
+        QCOMPARE(grid->ColWidth(1), 4000);
+        QCOMPARE(grid->ColWidth(2), 3000);
     }
 
     void salvaMaterialCarregado_data()

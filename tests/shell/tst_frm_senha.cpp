@@ -319,6 +319,8 @@ private slots:
         QCOMPARE(tela.result(), int(QDialog::Accepted));
     }
 
+    // A data file with only ADMIN: the question comes after ADMIN's good login, never
+    // before (the account screen it opens would let anyone make an administrator).
     void primeiroUso_data()
     {
         QTest::addColumn<int>("resposta");
@@ -332,12 +334,24 @@ private slots:
         QFETCH(bool, abreContas);
         TestContext novo;
         novo.withDatabase();
-        novo.messages.answer(MessageService::Answer(resposta));
         Frm_Senha tela(novo.ctx);
-        QVERIFY(novo.messages.boxes.empty());
         QVERIFY(Mostra(tela));
-        QTRY_COMPARE(int(novo.messages.boxes.size()), 1);
-        const FakeMessages::Box& caixa = novo.messages.boxes[0];
+        QTest::qWait(20);
+        QVERIFY(novo.messages.boxes.empty());
+        QVERIFY(tela.txtUser()->isEnabled());
+        tela.txtUser()->setText(QStringLiteral("ADMIN"));
+        tela.txtSenha()->setText(QStringLiteral("errada"));
+        tela.BtnOK_Click();
+        QCOMPARE(int(novo.messages.boxes.size()), 1);
+        QCOMPARE(novo.messages.boxes[0].prompt,
+                 QStringLiteral("Senha Inválida! Tente Novamente ..."));
+        QVERIFY(novo.screens.opened.isEmpty());
+
+        novo.messages.answer(MessageService::Answer(resposta));
+        tela.txtSenha()->setText(QStringLiteral("admin"));
+        tela.BtnOK_Click();
+        QCOMPARE(int(novo.messages.boxes.size()), 2);
+        const FakeMessages::Box& caixa = novo.messages.boxes[1];
         QCOMPARE(caixa.icon, MessageService::Question);
         QCOMPARE(caixa.buttons, MessageService::YesNo);
         QCOMPARE(caixa.title, QStringLiteral("Mensagem de Sistema"));
@@ -345,17 +359,8 @@ private slots:
         QVERIFY(caixa.prompt.endsWith(u"Você deve cadastrar um novo usuário, Deseja cadastrar ?"));
         QVERIFY(!caixa.prompt.contains(u"admin"));
         QCOMPARE(novo.screens.opened.contains(u"Frm_Cadastro_Senha"), abreContas);
-        // Asked once per opening.
-        tela.hide();
-        QVERIFY(Mostra(tela));
-        QTest::qWait(20);
-        QCOMPARE(int(novo.messages.boxes.size()), 1);
-        // The login can be used afterwards.
-        QVERIFY(tela.txtUser()->isEnabled());
-        tela.txtUser()->setText(QStringLiteral("ADMIN"));
-        tela.txtSenha()->setText(QStringLiteral("admin"));
-        tela.BtnOK_Click();
         QCOMPARE(tela.result(), int(QDialog::Accepted));
+        QCOMPARE(novo.ctx.Sessao.Usuario, QStringLiteral("ADMIN"));
     }
 
     void trocaSenha_data()
