@@ -10,6 +10,13 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+
+// Rows read in one go while writing every page.
+constexpr int Bloco = 2000;
+
+} // namespace
+
 ReportDocument::ReportDocument(PreparedReport report, const QDate& date)
     : report_(std::move(report))
 {
@@ -95,15 +102,38 @@ bool ReportDocument::render(QPagedPaintDevice& device, const Progress& progress)
     const int total = pageCount();
     bool stopped = false;
     try {
-        for (int i = 0; i < total; ++i) {
-            if (i > 0)
-                device.newPage();
-            painter.resetTransform();
-            painter.scale(device.logicalDpiX() * scale, device.logicalDpiY() * scale);
-            paint(painter, page(i));
-            if (progress && !progress(i + 1, total)) {
-                stopped = true;
-                break;
+        int i = 0;
+        while (i < total && !stopped) {
+            // A block of pages' rows is read at once and the cursor let go before painting:
+            // a long list never keeps other workstations from writing for long.
+            int j = i;
+            int rows = 0;
+            while (j < total && (j == i || rows + plan_[size_t(j)].rows <= Bloco))
+                rows += plan_[size_t(j++)].rows;
+            std::vector<QVariantList> bloco;
+            QStringList fields;
+            if (report_.data && rows > 0) {
+                bloco = report_.data->read(plan_[size_t(i)].firstRow, rows);
+                fields = report_.data->fields();
+                report_.data->release();
+            }
+            size_t at = 0;
+            for (; i < j; ++i) {
+                const PagePlan& p = plan_[size_t(i)];
+                const size_t end = std::min(bloco.size(), at + size_t(p.rows));
+                const std::vector<QVariantList> linhas(bloco.begin() + qsizetype(at),
+                                                       bloco.begin() + qsizetype(end));
+                at = end;
+                if (i > 0)
+                    device.newPage();
+                painter.resetTransform();
+                painter.scale(device.logicalDpiX() * scale, device.logicalDpiY() * scale);
+                paint(painter, ReportLayout::layout(report_.definition, p, i + 1, bodyHeight_,
+                                                    values_, fields, linhas, fitter_));
+                if (progress && !progress(i + 1, total)) {
+                    stopped = true;
+                    break;
+                }
             }
         }
     } catch (...) {

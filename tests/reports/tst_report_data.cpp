@@ -263,6 +263,44 @@ private slots:
         }
     }
 
+    // Writing a long list keeps no read lock while it paints: another workstation saves
+    // in the meantime without waiting for the whole report.
+    void outraEstacaoGravaDuranteAImpressao()
+    {
+        const QString alvo = Cria_Base_Teste(dir.path(), QStringLiteral("longa.mdb"));
+        db = Abre_Base_Teste(alvo);
+        {
+            Transaction t(*db);
+            for (int i = 0; i < 4500; ++i)
+                Material(*db, QStringLiteral("Item %1").arg(i, 4, 10, QChar(u'0')));
+            t.commit();
+        }
+        auto outra = Abre_Base_Teste(alvo);
+        ReportDocument doc(Relatorio_Produtos(*db), Hoje);
+        QVERIFY(doc.rowCount() == 4500);
+        QStringList erros;
+        int gravadas = 0;
+        QString erro;
+        QVERIFY2(doc.writePdf(dir.filePath("longa.pdf"), &erro,
+                              [&](int feitas, int) {
+                                  if (feitas % 10 != 1)
+                                      return true;
+                                  try {
+                                      Transaction t(*outra);
+                                      Material(*outra,
+                                               QStringLiteral("Gravado durante %1").arg(feitas));
+                                      t.commit();
+                                      ++gravadas;
+                                  } catch (const DbError& e) {
+                                      erros << e.texto();
+                                  }
+                                  return true;
+                              }),
+                 qPrintable(erro));
+        QCOMPARE(erros, QStringList{});
+        QVERIFY(gravadas >= 5);
+    }
+
     // A failure while writing leaves the file that was there; a stop by the user too.
     void pdfNaoFicaPelaMetade()
     {
