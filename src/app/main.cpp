@@ -1,6 +1,7 @@
 #include "data/OpenBase.h"
 #include "data/Settings.h"
 #include "help/Registro_Ajuda.h"
+#include "movements/Registro_Movimentos.h"
 #include "registries/Registro.h"
 #include "reports/screens/Registro_Relatorios.h"
 #include "shell/DesktopSystem.h"
@@ -42,6 +43,7 @@ int main(int argc, char** argv)
 
     Registra_Cadastros(screens);
     Registra_Ajuda(screens);
+    Registra_Movimentos(screens);
     Registra_Relatorios(screens);
 
     Startup startup(ctx);

@@ -9,9 +9,10 @@
 
 QString Pasta_Programa()
 {
+    // A relative folder is resolved once, here: every path built on it is absolute.
     const QString home = qEnvironmentVariable("TARVO_HOME");
     if (!home.isEmpty())
-        return QDir::cleanPath(home);
+        return QDir::cleanPath(QDir::current().absoluteFilePath(home));
     return QCoreApplication::applicationDirPath();
 }
 
@@ -37,6 +38,7 @@ BaseAberta Abre_Base_Dados(const QString& pastaPrograma, const Settings& setting
     const QString senhaPg = settings.value(QStringLiteral("postgresql/password")).toString();
     aberta.base = Database::open(alvo, senhaPg);
     aberta.report = Database::open(alvo, senhaPg);
+    aberta.base->shareReconnection(*aberta.report);
     if (!aberta.base->hasStoredQuery(QStringLiteral("SP_SENHA")))
         throw DbError(QStringLiteral("3265"),
                       QStringLiteral("Item não encontrado nesta coleção (consulta SP_SENHA)."));

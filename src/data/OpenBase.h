@@ -7,7 +7,8 @@
 
 class Settings;
 
-// The program folder: TARVO_HOME when set, else the executable's folder.
+// The program folder: TARVO_HOME when set (a relative one taken from the working folder), else
+// the executable's folder. Always an absolute path.
 QString Pasta_Programa();
 
 // rede.ini of that folder, found without regard to the case of its name.

@@ -2,12 +2,17 @@
 
 #include "shell/Frm_Principal.h"
 #include "shell/Variaveis.h"
+#include "toolkit/WaitCursor.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QLockFile>
+#include <QStandardPaths>
+#include <unistd.h>
 
 static void Registra_Figuras()
 {
@@ -24,16 +29,32 @@ Startup::Startup(Variaveis& ctx, QObject* parent) : QObject(parent), ctx_(ctx) {
 
 Startup::~Startup() = default;
 
+QString Startup::Pasta_Travas()
+{
+    // XDG_RUNTIME_DIR, or Qt's own folder of the user's; Qt refuses one that another user owns or
+    // that others may write into.
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (!runtime.isEmpty())
+        return runtime;
+    // Else a folder in the user's home, which only the user can write.
+    const QString pasta = QDir(QDir::homePath()).filePath(QStringLiteral(".cache/tarvo-run"));
+    QDir().mkpath(pasta);
+    const QFileInfo info(pasta);
+    if (!info.isDir() || info.isSymLink() || info.ownerId() != ::getuid())
+        return {};
+    QFile::setPermissions(pasta, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return pasta;
+}
+
 QString Startup::Arquivo_Trava(const QString& pastaPrograma)
 {
-    // The temporary folder is shared by users: the user's name is part of the key.
-    QString usuario = qEnvironmentVariable("USER");
-    if (usuario.isEmpty())
-        usuario = qEnvironmentVariable("LOGNAME");
-    const QByteArray chave = (usuario + u'\n' + QDir(pastaPrograma).canonicalPath()).toUtf8();
+    const QString pasta = Pasta_Travas();
+    if (pasta.isEmpty())
+        return {};
+    const QByteArray chave = QDir(pastaPrograma).canonicalPath().toUtf8();
     const QString hash = QString::fromLatin1(
         QCryptographicHash::hash(chave, QCryptographicHash::Sha256).toHex().left(24));
-    return QDir(QDir::tempPath()).filePath(QStringLiteral("tarvo-%1.lock").arg(hash));
+    return QDir(pasta).filePath(QStringLiteral("tarvo-%1.lock").arg(hash));
 }
 
 void Startup::Ajusta_Formato_Data()
@@ -43,39 +64,33 @@ void Startup::Ajusta_Formato_Data()
         QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
 }
 
-void Startup::Ponteiro_Ocupado()
-{
-    if (!QApplication::overrideCursor())
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-}
-
-void Startup::Ponteiro_Normal()
-{
-    while (QApplication::overrideCursor())
-        QApplication::restoreOverrideCursor();
-}
-
 Startup::Resultado Startup::Inicia()
 {
-    trava_ = std::make_unique<QLockFile>(Arquivo_Trava(ctx_.Pasta_Programa));
-    trava_->setStaleLockTime(0); // only a lock of a process that is gone is stale
-    if (!trava_->tryLock(0)) {
-        trava_.reset();
-        return Resultado::Outra_Instancia;
+    // Without a folder of the user's own to lock in, the program runs unguarded rather than not
+    // at all: only a lock another process holds ends it.
+    if (const QString arquivo = Arquivo_Trava(ctx_.Pasta_Programa); !arquivo.isEmpty()) {
+        trava_ = std::make_unique<QLockFile>(arquivo);
+        trava_->setStaleLockTime(0); // only a lock of a process that is gone is stale
+        if (!trava_->tryLock(0)) {
+            const bool outra = trava_->error() == QLockFile::LockFailedError;
+            trava_.reset();
+            if (outra)
+                return Resultado::Outra_Instancia;
+        }
     }
 
     principal_ = std::make_unique<Frm_Principal>(ctx_);
-    Ponteiro_Ocupado();
+    WaitCursor::Ocupado();
     Ajusta_Formato_Data();
     try {
         Abre_Base(ctx_);
     } catch (const DbError& e) {
-        Ponteiro_Normal();
+        WaitCursor::Normal();
         principal_.reset();
         ctx_.MsgBox(e.texto(), MessageService::Critical);
         return Resultado::Erro_Base;
     }
-    Ponteiro_Normal();
+    WaitCursor::Normal();
     principal_->showMaximized();
     return Resultado::Rodando;
 }
