@@ -174,7 +174,9 @@ private slots:
         QCOMPARE(doc.pageCount(), 1);
         const ReportPage p = doc.page(0);
         QVERIFY(Textos(p).contains(
-            QStringLiteral("Nenhum item gravado para o pedido %1.").arg(numero.trimmed())));
+            numero.isEmpty()
+                ? QStringLiteral("Nenhum item gravado para este pedido.")
+                : QStringLiteral("Nenhum item gravado para o pedido %1.").arg(numero)));
         QVERIFY(!Textos(p).contains("Caneta azul"));
         QVERIFY(Textos(p).contains("Sem mais, subscrevo-nos,"));
     }
