@@ -92,23 +92,26 @@ void ReportDocument::paint(QPainter& painter, const ReportPage& page)
     painter.restore();
 }
 
-bool ReportDocument::render(QPagedPaintDevice& device, const Progress& progress)
+bool ReportDocument::render(QPagedPaintDevice& device, const Progress& progress, int first,
+                            int last)
 {
     device.setPageLayout(pageLayout());
     QPainter painter;
     if (!painter.begin(&device))
         return false;
     const double scale = fit_ / 1440.0;
-    const int total = pageCount();
+    first = std::clamp(first, 0, pageCount() - 1);
+    const int end = last < 0 ? pageCount() : std::clamp(last + 1, first + 1, pageCount());
+    const int total = end - first;
     bool stopped = false;
     try {
-        int i = 0;
-        while (i < total && !stopped) {
+        int i = first;
+        while (i < end && !stopped) {
             // A block of pages' rows is read at once and the cursor let go before painting:
             // a long list never keeps other workstations from writing for long.
             int j = i;
             int rows = 0;
-            while (j < total && (j == i || rows + plan_[size_t(j)].rows <= Bloco))
+            while (j < end && (j == i || rows + plan_[size_t(j)].rows <= Bloco))
                 rows += plan_[size_t(j++)].rows;
             std::vector<QVariantList> bloco;
             QStringList fields;
@@ -124,13 +127,13 @@ bool ReportDocument::render(QPagedPaintDevice& device, const Progress& progress)
                 const std::vector<QVariantList> linhas(bloco.begin() + qsizetype(at),
                                                        bloco.begin() + qsizetype(end));
                 at = end;
-                if (i > 0)
+                if (i > first)
                     device.newPage();
                 painter.resetTransform();
                 painter.scale(device.logicalDpiX() * scale, device.logicalDpiY() * scale);
                 paint(painter, ReportLayout::layout(report_.definition, p, i + 1, bodyHeight_,
                                                     values_, fields, linhas, fitter_));
-                if (progress && !progress(i + 1, total)) {
+                if (progress && !progress(i + 1 - first, total)) {
                     stopped = true;
                     break;
                 }
