@@ -2,6 +2,7 @@
 #include "data/Settings.h"
 #include "help/Registro_Ajuda.h"
 #include "movements/Registro_Movimentos.h"
+#include "maintenance/screens/Registro_Manutencao.h"
 #include "registries/Registro.h"
 #include "reports/screens/Registro_Relatorios.h"
 #include "shell/DesktopSystem.h"
@@ -45,6 +46,7 @@ int main(int argc, char** argv)
     Registra_Ajuda(screens);
     Registra_Movimentos(screens);
     Registra_Relatorios(screens);
+    Registra_Manutencao(screens);
 
     Startup startup(ctx);
     switch (startup.Inicia()) {

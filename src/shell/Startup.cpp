@@ -1,5 +1,9 @@
 #include "shell/Startup.h"
 
+#include "data/Ini.h"
+#include "data/OpenBase.h"
+#include "shell/Frm_Abre_Total_Txt.h"
+#include "shell/Frm_Nova_Base.h"
 #include "shell/Frm_Principal.h"
 #include "shell/Variaveis.h"
 #include "toolkit/WaitCursor.h"
@@ -79,9 +83,12 @@ Startup::Resultado Startup::Inicia()
         }
     }
 
+    Ajusta_Formato_Data();
+    // Asked before the main window exists: its timers must not run under the question.
+    if (!Prepara_Base())
+        return Resultado::Erro_Base;
     principal_ = std::make_unique<Frm_Principal>(ctx_);
     WaitCursor::Ocupado();
-    Ajusta_Formato_Data();
     try {
         Abre_Base(ctx_);
     } catch (const DbError& e) {
@@ -93,4 +100,31 @@ Startup::Resultado Startup::Inicia()
     WaitCursor::Normal();
     principal_->showMaximized();
     return Resultado::Rodando;
+}
+
+bool Startup::Prepara_Base()
+{
+    const QString pasta = ctx_.Pasta_Programa;
+    const auto configurada = [&] {
+        return !Le_Ini(QStringLiteral("Geral"), QStringLiteral("Caminho"), Arquivo_Rede(pasta))
+                    .isEmpty();
+    };
+    const QString padrao = QDir(pasta).filePath(QStringLiteral("tarvo.mdb"));
+    while (!configurada() && !QFileInfo::exists(padrao)) {
+        const auto resposta = ctx_.MsgBox(
+            QStringLiteral("Não há uma base de dados do Tarvo em %1.\n\nDeseja criar uma base "
+                           "de dados nova?\n\nSim: criar uma base nova, com o usuário "
+                           "ADMIN.\nNão: escolher uma base de dados existente.\nCancelar: sair.")
+                .arg(QDir::toNativeSeparators(pasta)),
+            MessageService::Question, MessageService::YesNoCancel,
+            QStringLiteral("Mensagem de Sistema"));
+        if (resposta == MessageService::AnswerYes)
+            ctx_.screens->open<Frm_Nova_Base>(
+                ctx_, principal_.get(), [&](Frm_Nova_Base& tela) { tela.setArquivo(padrao); });
+        else if (resposta == MessageService::AnswerNo)
+            ctx_.screens->open<Frm_Abre_Total_Txt>(ctx_, nullptr);
+        else
+            return false;
+    }
+    return true;
 }

@@ -37,6 +37,10 @@ public:
     static void Inicia_Figuras();
 
 private:
+    // A folder with neither a configured database nor the default file: offers to make
+    // one or to choose one. False when the user gave up.
+    bool Prepara_Base();
+
     Variaveis& ctx_;
     std::unique_ptr<QLockFile> trava_;
     std::unique_ptr<Frm_Principal> principal_;

@@ -9,3 +9,6 @@ int Comando_Encode(const QStringList& args);
 int Comando_Decode(const QStringList& args);
 // Builds its own (display-free) GUI application for the fonts; argv as main got it.
 int Comando_Print(int argc, char** argv);
+int Comando_Backup(const QStringList& args);
+int Comando_Restore(const QStringList& args);
+int Comando_Migrate(const QStringList& args);

@@ -13,6 +13,9 @@ int usage()
            "       tarvo-admin encode SRC DST\n"
            "       tarvo-admin decode SRC DST\n"
            "       tarvo-admin print REPORT OUT.pdf [--database TARGET]\n"
+           "       tarvo-admin backup FOLDER [--keep N] [--database TARGET]\n"
+           "       tarvo-admin restore FILE [--database TARGET]\n"
+           "       tarvo-admin migrate SOURCE TARGET [--dry-run] [--write-rede-ini]\n"
            "TARGET is a data file path or a postgresql:// URL.\n";
     return 2;
 }
@@ -36,5 +39,11 @@ int main(int argc, char** argv)
         return Comando_Encode(args);
     if (command == u"decode")
         return Comando_Decode(args);
+    if (command == u"backup")
+        return Comando_Backup(args);
+    if (command == u"restore")
+        return Comando_Restore(args);
+    if (command == u"migrate")
+        return Comando_Migrate(args);
     return usage();
 }
