@@ -153,6 +153,25 @@ private slots:
         QVERIFY(Textos(p).contains("Solicitante:"));
     }
 
+    // A line whose material or supplier was deleted since stays on the document (the
+    // supplier gets every line of the order).
+    void pedidoComCadastroApagado()
+    {
+        db = novaBase(QStringLiteral("sqlite"), dir);
+        Fornecedor(*db, QStringLiteral("Papelaria Central"));
+        Material(*db, QStringLiteral("Caneta azul"));
+        Material(*db, QStringLiteral("Lápis preto"));
+        Linha(*db, Pedido{3}, 1, QStringLiteral("5"));
+        Linha(*db, Pedido{3}, 2, QStringLiteral("7"));
+        db->Executa(QStringLiteral("DELETE FROM produtos WHERE COD_MAT = 1"));
+        db->Executa(QStringLiteral("DELETE FROM fornecedor WHERE cod_forne = 1"));
+        ReportDocument doc(Relatorio_Pedido(*db, QStringLiteral("3")), Hoje);
+        QCOMPARE(doc.rowCount(), 2);
+        const ReportPage p = doc.page(0);
+        QCOMPARE(Coluna(p, 150), QStringList({"QTD", "5", "7"}));
+        QCOMPARE(Coluna(p, 1350), QStringList{"Lápis preto"});
+    }
+
     void pedidoSemLinhas_data()
     {
         QTest::addColumn<QString>("numero");
