@@ -15,7 +15,9 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
+#include <QPrinter>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTest>
 
@@ -152,6 +154,50 @@ private slots:
             QVERIFY(!p.isVisible());
         });
         QVERIFY(visto);
+        QVERIFY(t->messages.boxes.empty());
+    }
+
+    // Printing: on a printer of another resolution the pages read as the PDF does; a page
+    // range and the page on screen print those pages only.
+    void impressao()
+    {
+        {
+            Transaction tr(base());
+            for (int i = 0; i < 120; ++i)
+                Material(base(), QStringLiteral("Material %1").arg(i, 3, 10, QChar(u'0')));
+            tr.commit();
+        }
+        Abre("Dr_Produtos", [&](QDialog& d) {
+            auto& p = dynamic_cast<ReportPreview&>(d);
+            const int paginas = p.document()->pageCount();
+            QVERIFY(paginas >= 3);
+            const QString total = QString::number(paginas);
+            const QString pdf = t->folder + "/lista.pdf";
+            QVERIFY(p.saveAs(pdf));
+            auto imprime = [&](QPrinter::PrintRange faixa, int de, int ate) {
+                QPrinter impressora(QPrinter::HighResolution);
+                impressora.setOutputFormat(QPrinter::PdfFormat);
+                impressora.setOutputFileName(t->folder + "/impresso.pdf");
+                impressora.setPrintRange(faixa);
+                impressora.setFromTo(de, ate);
+                p.print(impressora);
+                return Texto_Pdf(t->folder + "/impresso.pdf");
+            };
+            // Word for word (the spacing pdftotext guesses may differ by a blank).
+            const QRegularExpression branco(QStringLiteral("\\s+"));
+            QCOMPARE(imprime(QPrinter::AllPages, 0, 0).split(branco, Qt::SkipEmptyParts),
+                     Texto_Pdf(pdf).split(branco, Qt::SkipEmptyParts));
+            const QString faixa = imprime(QPrinter::PageRange, 2, 3);
+            QCOMPARE(faixa.count(u'\f'), 2);
+            QVERIFY(!faixa.contains("Relatório de Materiais"));
+            QVERIFY(faixa.contains(QRegularExpression(QStringLiteral("\\b2/ %1").arg(total))));
+            QVERIFY(faixa.contains(QRegularExpression(QStringLiteral("\\b3/ %1").arg(total))));
+            QVERIFY(!faixa.contains(QRegularExpression(QStringLiteral("\\b1/ %1").arg(total))));
+            Aciona(p, "Última");
+            const QString atual = imprime(QPrinter::CurrentPage, 0, 0);
+            QCOMPARE(atual.count(u'\f'), 1);
+            QVERIFY(atual.contains("Material 119"));
+        });
         QVERIFY(t->messages.boxes.empty());
     }
 
