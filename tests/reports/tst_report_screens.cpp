@@ -331,6 +331,22 @@ private slots:
         QCOMPARE(Controle<QLabel>(tela, "Lbl_Total_Data")->text(), QString("1"));
         QCOMPARE(Controle<Grid>(tela, "Grid1")->TextMatrix(1, 0), QString("De hoje"));
     }
+
+    // The tooltips name F1 and Esc, but only the buttons act.
+    void estatisticaSoPelosBotoes()
+    {
+        Material(base(), QStringLiteral("De hoje"), 1, QStringLiteral("22/12/2026"));
+        Frm_Auditoria tela(t->ctx);
+        tela.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tela));
+        QTest::keyClick(&tela, Qt::Key_F1);
+        QCOMPARE(Controle<QLabel>(tela, "Lbl_Total_Data")->text(), QString("0"));
+        QTest::keyClick(&tela, Qt::Key_Escape);
+        QVERIFY(tela.isVisible());
+        QCOMPARE(Controle<PictureButton>(tela, "BT_Sair")->toolTip(), QString("Sair (ESC)"));
+        Controle<PictureButton>(tela, "BT_Sair")->click();
+        QVERIFY(!tela.isVisible());
+    }
 };
 
 QTEST_MAIN(TestReportScreens)
