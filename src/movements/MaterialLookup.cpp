@@ -21,13 +21,15 @@ MaterialLookup::MaterialLookup(Variaveis& ctx, QDialog& screen, FieldLeft& left,
       descricaoDigitada_(qobject_cast<Rotex_Text*>(controls.descricao))
 {
     connect(c_.codigo, &Rotex_Text::KeyPress, this, [](short& k) { k = Tecla_Numero(k); });
-    connect(c_.quantidade, &Rotex_Text::KeyPress, this, [](short& k) { k = Tecla_Valor(k); });
+    if (c_.quantidade)
+        connect(c_.quantidade, &Rotex_Text::KeyPress, this, [](short& k) { k = Tecla_Valor(k); });
     left.watch(c_.codigo, [this](QWidget*) { Protegido(ctx_, [this] { Consulta_Codigo(); }); });
     if (descricaoDigitada_) {
         TypeAhead::Liga(descricaoDigitada_, ctx_.Indice_Descricoes, ctx_.Descricoes, ctx_.Apagando);
         left.watch(descricaoDigitada_,
                    [this](QWidget*) { Protegido(ctx_, [this] { Consulta_Descricao(); }); });
-        c_.quantidade->textBox()->installEventFilter(this);
+        if (c_.quantidade)
+            c_.quantidade->textBox()->installEventFilter(this);
     }
     c_.codigo->textBox()->installEventFilter(this);
     if (c_.pesquisa)
@@ -40,7 +42,7 @@ bool MaterialLookup::eventFilter(QObject* watched, QEvent* event)
         if (watched == c_.codigo->textBox()) {
             c_.codigo->setSelStart(0);
             c_.codigo->setSelLength(0);
-        } else if (watched == c_.quantidade->textBox() && codigo().isEmpty()) {
+        } else if (c_.quantidade && watched == c_.quantidade->textBox() && codigo().isEmpty()) {
             Protegido(ctx_, [this] { Consulta_Descricao(); });
         }
     }
@@ -59,7 +61,7 @@ QString MaterialLookup::descricao() const
 
 QString MaterialLookup::quantidade() const
 {
-    return c_.quantidade->Text().trimmed();
+    return c_.quantidade ? c_.quantidade->Text().trimmed() : QString();
 }
 
 void MaterialLookup::setDescricao(const QString& texto)
@@ -102,7 +104,8 @@ void MaterialLookup::Consulta_Codigo()
     if (!Pergunta_Cadastro()) {
         c_.codigo->setText(QString());
         setDescricao(QString());
-        c_.quantidade->setText(QString());
+        if (c_.quantidade)
+            c_.quantidade->setText(QString());
         Foco_Seguro(c_.codigo);
         return;
     }
@@ -123,13 +126,19 @@ void MaterialLookup::Consulta_Descricao()
     const Rows rows = Produto_Por_Descricao(*ctx_.Base, texto);
     if (rows.found()) {
         const auto r = rows.first();
-        Mostra(r.text(u"COD_MAT"), r.text(u"descricao"), r.value(u"Saldo_Atual"));
+        if (o_.descricaoMostraSaldo) {
+            Mostra(r.text(u"COD_MAT"), r.text(u"descricao"), r.value(u"Saldo_Atual"));
+        } else {
+            c_.codigo->setText(r.text(u"COD_MAT"));
+            setDescricao(r.text(u"descricao"));
+        }
         return;
     }
     if (!Pergunta_Cadastro()) {
         c_.codigo->setText(QString());
         setDescricao(QString());
-        c_.quantidade->setText(QString());
+        if (c_.quantidade)
+            c_.quantidade->setText(QString());
         Foco_Seguro(c_.codigo);
         return;
     }
@@ -139,7 +148,7 @@ void MaterialLookup::Consulta_Descricao()
         if (auto* campo = tela.findChild<Rotex_Text*>(QStringLiteral("Txt_Descricao")))
             campo->setText(texto);
     });
-    if (fim == Frm_Produtos::Reconsultar)
+    if (o_.reconsultaDescricao && fim == Frm_Produtos::Reconsultar)
         Consulta_Descricao();
 }
 
@@ -153,7 +162,8 @@ void MaterialLookup::Limpa()
 {
     c_.codigo->setText(QString());
     setDescricao(QString());
-    c_.quantidade->setText(QString());
+    if (c_.quantidade)
+        c_.quantidade->setText(QString());
     Zera_Estoque();
 }
 

@@ -37,6 +37,12 @@ public:
         bool reconsultaCodigo = true;
         // An empty code empties the description shown (receipt, order).
         bool vazioLimpaDescricao = false;
+        // A material found by its description shows its balance (not on the defective
+        // screen, which shows it only for a code).
+        bool descricaoMostraSaldo = true;
+        // Yes to registering an unknown description: when the registry is left with its
+        // exit button, the description is looked up again (not on the defective screen).
+        bool reconsultaDescricao = true;
     };
 
     MaterialLookup(Variaveis& ctx, QDialog& screen, FieldLeft& left, Controls controls,

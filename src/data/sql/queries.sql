@@ -353,6 +353,17 @@ VALUES (:PID, :psolicitado_por_ID, :pdata, :pCod_Mat_ID, ROUND(:pqtd, 3), TRUE);
 UPDATE solicitacao SET solicitado_por_ID = :psolicitado_por_ID, Data = :pdata, qtd = ROUND(:pqtd, 3)
 WHERE id = :PID AND Cod_Mat_ID = :pCod_Mat_ID;
 
+-- query: SP_solicitacao_Trava action
+-- params: PID int
+-- choice: a re-save first locks the request's lines and only then reads them, so that two
+-- -- workstations saving the same request never store a line twice.
+UPDATE solicitacao SET id = id WHERE id = :PID;
+
+-- query: SP_solicitacao_Exclui_Linha action
+-- params: PID int, pCod_Mat_ID int
+-- choice: a re-saved request deletes the stored lines removed on the screen.
+DELETE FROM solicitacao WHERE id = :PID AND Cod_Mat_ID = :pCod_Mat_ID;
+
 -- Defective material
 
 -- query: SP_LISTA_DEFEITUOSOS rows
@@ -375,6 +386,12 @@ VALUES (:pRetirado_por_ID, :pdata, :pCod_Mat_ID, :pstatus, :pObs);
 -- params: PID int, pRetirado_por_ID int, pdata date, pCod_Mat_ID int, pstatus int, pObs text
 UPDATE defeituosos SET Retirado_por_ID = :pRetirado_por_ID, Data = :pdata,
     Cod_Mat_ID = :pCod_Mat_ID, status = :pstatus, obs = :pObs WHERE id = :PID;
+
+-- query: SP_DEFEITO_Trava action
+-- params: PID int
+-- choice: a re-save first locks the record and only then reads its material, so that the
+-- -- record's unit is moved once even when two workstations change it at once.
+UPDATE defeituosos SET id = id WHERE id = :PID;
 
 -- Purchase orders and quotations
 
