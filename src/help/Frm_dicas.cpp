@@ -3,9 +3,9 @@
 
 #include "data/Lookups.h"
 #include "shell/Fucoes.h"
-#include "toolkit/FixedScreen.h"
 #include "shell/Startup.h"
 #include "shell/Variaveis.h"
+#include "toolkit/FixedScreen.h"
 #include "toolkit/WaitCursor.h"
 
 Frm_dicas::Frm_dicas(Variaveis& ctx, QWidget* parent)

@@ -91,14 +91,12 @@ void Frm_Pesquisa::Preenche(const QString& texto, bool ordenado)
     if (!origem_)
         return;
     Rows rows;
-    try {
-        rows = origem_->suppliers ? Fornecedor_Prefixo(*ctx_.Report, texto)
-                                  : Produto_Prefixo(*ctx_.Report, texto, ordenado);
-    } catch (const DbError& e) {
-        ctx_.MsgBox(e.texto(), MessageService::Critical);
-        ctx_.system->Encerra();
+    // An error is shown; the dialog and the screen under it stay as they are.
+    if (!Protegido(ctx_, [&] {
+            rows = origem_->suppliers ? Fornecedor_Prefixo(*ctx_.Report, texto)
+                                      : Produto_Prefixo(*ctx_.Report, texto, ordenado);
+        }))
         return;
-    }
     const QStringView nome = origem_->suppliers ? u"razao" : u"descricao";
     const QStringView codigo = origem_->suppliers ? u"cod_forne" : u"COD_MAT";
     const int iNome = rows.fieldIndex(nome);

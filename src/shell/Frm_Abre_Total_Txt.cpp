@@ -2,10 +2,11 @@
 #include "ui_Frm_Abre_Total_Txt.h"
 
 #include "data/Ini.h"
+#include "data/OpenBase.h"
 #include "shell/Fucoes.h"
-#include "toolkit/FixedScreen.h"
 #include "shell/Startup.h"
 #include "shell/Variaveis.h"
+#include "toolkit/FixedScreen.h"
 #include "toolkit/WaitCursor.h"
 
 #include <QDir>
@@ -57,9 +58,9 @@ void Frm_Abre_Total_Txt::cmdEscolhe_Click()
 
 void Frm_Abre_Total_Txt::cmd_Atualizar_Click()
 {
-    // Abre_Base reads rede.ini; on a file system that tells case apart "REDE.ini"
-    // would be another file, so the same name is written.
-    const QString rede = QDir(ctx_.Pasta_Programa).filePath(QStringLiteral("rede.ini"));
+    // The file Abre_Base reads, whatever the case of its name (a REDE.INI copied from another
+    // system); rede.ini when there is none.
+    const QString rede = Arquivo_Rede(ctx_.Pasta_Programa);
     if (!Grava_Ini(QStringLiteral("Geral"), QStringLiteral("Caminho"), ui->txtArquivo->text(),
                    rede)) {
         // Ending as if it had worked would start the next time on the old file.

@@ -67,7 +67,7 @@ bool Frm_Inicial::Erro_Fatal(const DbError& e)
     WaitCursor::Normal();
     ctx_.MsgBox(e.texto(), MessageService::Critical);
     ctx_.system->Encerra();
-    QTimer::singleShot(0, this, &QDialog::reject);
+    QTimer::singleShot(0, this, [this] { done(Rejected); });
     return false;
 }
 
@@ -80,7 +80,12 @@ void Frm_Inicial::Timer1_Timer()
                 ui->lblStatus->setText(QStringLiteral("Requisitando Autorização ..."));
                 // The login runs its own loop: Timer1 must not fire again meanwhile.
                 timer1_->stop();
-                ctx_.screens->open<Frm_Senha>(ctx_, this);
+                if (ctx_.screens->open<Frm_Senha>(ctx_, this) != QDialog::Accepted) {
+                    // The login has ended the program; nothing goes on without a session.
+                    WaitCursor::Normal();
+                    done(Rejected);
+                    return;
+                }
                 ui->lblStatus->setText(QStringLiteral("Autenticando Usuário e Senha..."));
             }
         }

@@ -216,8 +216,14 @@ void Frm_Senha::Recodifica_Senha(const QString& codUser, const QString& senha)
 
 void Frm_Senha::BtnCancelar_Click()
 {
-    ctx_.system->Encerra();
     reject();
+}
+
+void Frm_Senha::done(int resultado)
+{
+    if (resultado != Accepted)
+        ctx_.system->Encerra();
+    QDialog::done(resultado);
 }
 
 void Frm_Senha::btnNSenha_Click()

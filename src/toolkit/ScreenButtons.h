@@ -29,6 +29,6 @@ struct ScreenButtons {
     std::function<void()> onOk = {};
 };
 
-// A click on a grid row, or Space on the row shown as current for keyboard users,
-// runs the row's loading.
+// A click on a grid row, or Space or Enter on the row shown as current for keyboard
+// users, runs the row's loading (Enter then stays on the grid instead of moving on).
 void Liga_Clique(Grid& grade, QDialog& tela, const std::function<void()>& carrega);
