@@ -83,12 +83,11 @@ Startup::Resultado Startup::Inicia()
         }
     }
 
-    principal_ = std::make_unique<Frm_Principal>(ctx_);
     Ajusta_Formato_Data();
-    if (!Prepara_Base()) {
-        principal_.reset();
+    // Asked before the main window exists: its timers must not run under the question.
+    if (!Prepara_Base())
         return Resultado::Erro_Base;
-    }
+    principal_ = std::make_unique<Frm_Principal>(ctx_);
     WaitCursor::Ocupado();
     try {
         Abre_Base(ctx_);
@@ -123,7 +122,7 @@ bool Startup::Prepara_Base()
             ctx_.screens->open<Frm_Nova_Base>(
                 ctx_, principal_.get(), [&](Frm_Nova_Base& tela) { tela.setArquivo(padrao); });
         else if (resposta == MessageService::AnswerNo)
-            ctx_.screens->open<Frm_Abre_Total_Txt>(ctx_, principal_.get());
+            ctx_.screens->open<Frm_Abre_Total_Txt>(ctx_, nullptr);
         else
             return false;
     }
