@@ -124,7 +124,7 @@ Frm_Pedido_Material::Frm_Pedido_Material(Variaveis& ctx, QWidget* parent)
         new MaterialLookup(ctx_, *this, *left_,
                            MaterialLookup::Controls{ui->TxtCodigo_produto, ui->Txtproduto,
                                                     ui->TxtQtd, nullptr, ui->Bt_Pesquisa_Material},
-                           MaterialLookup::Options{9, false, false});
+                           MaterialLookup::Options{.origem = 9, .reconsultaCodigo = false});
 
     connect(ui->Bt_Inclui_Material, &QToolButton::clicked, this,
             &Frm_Pedido_Material::Inclui_Material);
@@ -235,7 +235,7 @@ void Frm_Pedido_Material::Mostra_Pedido(const Rows& rows)
         linha.codigo = l.text(u"cod_produto");
         linha.descricao = l.text(u"descricao");
         linha.quantidade = Quantity::fromValue(l.value(u"quantidade")).value_or(Quantity());
-        linha.quantidadeTexto = l.text(u"quantidade");
+        linha.quantidadeTexto = linha.quantidade.text();
         linha.unitario = l.money(u"Valor_Unitario");
         linha.valor = l.money(u"Valor").value_or(Money());
         lidas.push_back(std::move(linha));

@@ -61,7 +61,7 @@ Frm_Solicitacao_Interna::Frm_Solicitacao_Interna(Variaveis& ctx, QWidget* parent
     material_ = new MaterialLookup(
         ctx_, *this, *left_,
         {ui->txtref, ui->txtdesc, ui->txtqtd, ui->LBL_ESTOQUE, ui->Bt_Pesquisa_Material},
-        {6, true, false});
+        {.origem = 6});
     left_->watch(ui->Txt_Nota, [this](QWidget* para) {
         // Saving (F5 or the button) with the cursor still in the number: the request is
         // shown first instead of being saved again under a new number.
