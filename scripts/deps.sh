@@ -15,7 +15,7 @@ if [ "${1:-}" = "--package" ]; then
   packages+=(lintian desktop-file-utils appstream dpkg-dev file)
 fi
 if [ "${1:-}" = "--test" ]; then
-  packages+=(clang libclang-rt-14-dev xvfb xdotool openbox imagemagick)
+  packages+=(clang libclang-rt-14-dev xvfb xdotool openbox imagemagick desktop-file-utils appstream)
 fi
 missing=()
 for p in "${packages[@]}"; do
