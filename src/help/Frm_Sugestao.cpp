@@ -55,11 +55,11 @@ Frm_Sugestao::Frm_Sugestao(Variaveis& ctx, QWidget* parent)
 
     // Fixed border, always the size its contents need.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
-    teclas_ = Monta_Tela(*this, {.buttons = {.sair = ui->BT_Sair},
-                                 .keys = {{Qt::Key_Escape, [this] {
-                                               if (!txtobs_)
-                                                   reject();
-                                           }}}});
+    teclas_ =
+        Monta_Tela(*this, {.buttons = {.sair = ui->BT_Sair}, .keys = {{Qt::Key_Escape, [this] {
+                                                                           if (!txtobs_)
+                                                                               reject();
+                                                                       }}}});
 }
 
 Frm_Sugestao::~Frm_Sugestao() = default;

@@ -108,7 +108,8 @@ void Frm_Func::Salva()
                                     campos, Run::Action);
     });
     if (ok)
-        Recomeca(ctx_, *this, [this] { Monta_Grid(); }, ui->Txt_Matricula);
+        Recomeca(
+            ctx_, *this, [this] { Monta_Grid(); }, ui->Txt_Matricula);
 }
 
 void Frm_Func::Cancela()

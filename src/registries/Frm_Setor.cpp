@@ -106,7 +106,8 @@ void Frm_Setor::Salva()
         }
     });
     if (ok)
-        Recomeca(ctx_, *this, [this] { Monta_Grid(); }, ui->Txt_Empresa);
+        Recomeca(
+            ctx_, *this, [this] { Monta_Grid(); }, ui->Txt_Empresa);
 }
 
 void Frm_Setor::Exclui()

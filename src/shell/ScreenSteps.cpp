@@ -14,8 +14,7 @@ bool Confere_Obrigatorios(Variaveis& ctx, std::initializer_list<Obrigatorio> reg
     return true;
 }
 
-void Recomeca(Variaveis& ctx, QWidget& tela, const std::function<void()>& monta,
-              QWidget* primeiro)
+void Recomeca(Variaveis& ctx, QWidget& tela, const std::function<void()>& monta, QWidget* primeiro)
 {
     Protegido(ctx, monta);
     Limpa_Form(&tela);

@@ -31,8 +31,7 @@ bool Vazio(const QWidget* campo);
 
 // After a good save on a screen with a list of its records: the list read again
 // (monta, inside Protegido), every field cleared (Limpa_Form), the focus on primeiro.
-void Recomeca(Variaveis& ctx, QWidget& tela, const std::function<void()>& monta,
-              QWidget* primeiro);
+void Recomeca(Variaveis& ctx, QWidget& tela, const std::function<void()>& monta, QWidget* primeiro);
 
 // Runs a save: the work inside one transaction on ctx.Base, committed when it ends
 // normally. A DbError rolls everything back and is shown with its number and message

@@ -1,9 +1,9 @@
 #include "data/Password.h"
-#include "toolkit/Controls.h"
 #include "shell/Frm_Cadastro_Senha.h"
-#include "toolkit/Grid.h"
 #include "support/FakeServices.h"
 #include "support/ScreenDriver.h"
+#include "toolkit/Controls.h"
+#include "toolkit/Grid.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -12,8 +12,8 @@
 #include <QCloseEvent>
 
 Frm_Back_UP::Frm_Back_UP(Variaveis& ctx, QWidget* parent)
-    : QDialog(parent), ctx_(ctx), ui(std::make_unique<Ui::Frm_Back_UP>()), codec_(new clsHuffman(this)),
-      tarefa_(new BackgroundTask(this))
+    : QDialog(parent), ctx_(ctx), ui(std::make_unique<Ui::Frm_Back_UP>()),
+      codec_(new clsHuffman(this)), tarefa_(new BackgroundTask(this))
 {
     ui->setupUi(this);
     ui->BT_Sair->setToolTip(QStringLiteral("Sair (ESC)"));

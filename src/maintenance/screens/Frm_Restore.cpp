@@ -13,8 +13,8 @@
 #include <QFileSystemModel>
 
 Frm_Restore::Frm_Restore(Variaveis& ctx, QWidget* parent)
-    : QDialog(parent), ctx_(ctx), ui(std::make_unique<Ui::Frm_Restore>()), codec_(new clsHuffman(this)),
-      tarefa_(new BackgroundTask(this))
+    : QDialog(parent), ctx_(ctx), ui(std::make_unique<Ui::Frm_Restore>()),
+      codec_(new clsHuffman(this)), tarefa_(new BackgroundTask(this))
 {
     ui->setupUi(this);
     ui->BT_Sair->setToolTip(QStringLiteral("Sair (ESC)"));
