@@ -11,8 +11,10 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTextStream>
 #include <QUrl>
+#include <QUuid>
 
 namespace {
 
@@ -28,6 +30,15 @@ bool isUrl(const QString& target)
 QString shown(const QString& target)
 {
     return isUrl(target) ? QUrl(target).toString(QUrl::RemovePassword) : target;
+}
+
+// A new name beside the target, for building it.
+QString temporaryName(const QString& target)
+{
+    const QFileInfo info(target);
+    return info.dir().filePath(
+        QStringLiteral(".%1.%2.criando")
+            .arg(info.fileName(), QUuid::createUuid().toString(QUuid::Id128).left(12)));
 }
 
 Settings installationSettings()
@@ -75,22 +86,29 @@ int Comando_Create(const QStringList& args)
         return 1;
     }
     const Settings settings = installationSettings();
-    bool created = false;
+    // A file is built under a name of its own beside the target and renamed into place only when
+    // complete: a create killed midway leaves no target that check would pass or that blocks the
+    // next create.
+    const QString building = isUrl(target) ? target : temporaryName(target);
     try {
-        auto base = Database::create(
-            target, settings.value(QStringLiteral("postgresql/password")).toString());
-        created = true;
-        Schema::cria(*base, Codifica_Senha(*senha, settings.iteracoes()));
-        if (demo)
-            Dados_Demo(*base, QDate::currentDate());
-        out << "Criado: " << shown(target) << " (versão do esquema " << Schema::versao(*base)
-            << ")\n";
+        int versao = 0;
+        {
+            auto base = Database::create(
+                building, settings.value(QStringLiteral("postgresql/password")).toString());
+            Schema::cria(*base, Codifica_Senha(*senha, settings.iteracoes()));
+            if (demo)
+                Dados_Demo(*base, QDate::currentDate());
+            versao = Schema::versao(*base);
+        }
+        if (building != target && !QFile::rename(building, target))
+            throw DbError(QStringLiteral("3204"),
+                          QStringLiteral("O banco de dados já existe: %1").arg(target));
+        out << "Criado: " << shown(target) << " (versão do esquema " << versao << ")\n";
         return 0;
     } catch (const DbError& e) {
         err << "create: " << e.texto() << "\n";
-        // A half-made file is not left behind.
-        if (created && !isUrl(target))
-            QFile::remove(target);
+        if (building != target)
+            QFile::remove(building);
         return 1;
     }
 }

@@ -6,8 +6,9 @@
 
 #include <QFile>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QRegularExpression>
+#include <QStandardPaths>
+#include <QThread>
 #include <QtTest>
 
 namespace {
@@ -309,6 +310,53 @@ private slots:
                                       .value(u"Senha")));
         else
             QVERIFY(!QFile::exists(alvo));
+    }
+
+    void criacaoInterrompida_data()
+    {
+        QTest::addColumn<int>("espera"); // ms after the first file appears
+        QTest::newRow("at once") << 0;
+        QTest::newRow("midway") << 150;
+        QTest::newRow("later") << 400;
+    }
+    void criacaoInterrompida()
+    {
+        QFETCH(int, espera);
+        QTemporaryDir dir;
+        const QString alvo = dir.filePath(QStringLiteral("nova.mdb"));
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TARVO_HOME"), home_.path());
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(TARVO_BINARY_DIR "/bin/tarvo-admin"),
+                {QStringLiteral("create"), alvo, QStringLiteral("--demo"),
+                 QStringLiteral("--admin-password-file"), arquivoSenha("admin")});
+        QVERIFY(p.waitForStarted());
+        const QDir pasta(dir.path());
+        while (p.state() == QProcess::Running &&
+               pasta.entryList(QDir::Files | QDir::Hidden).isEmpty())
+            QThread::usleep(200);
+        QThread::msleep(ulong(espera));
+        p.kill();
+        p.waitForFinished();
+        // Either no target at all, or the whole of it: schema, first rows and the demo data.
+        if (QFile::exists(alvo)) {
+            QCOMPARE(admin({QStringLiteral("check"), alvo}).codigo, 0);
+            QCOMPARE(Database::open(alvo)
+                         ->Abre_Consulta(QStringLiteral("SELECT count(*) AS n FROM produtos"))
+                         .first()
+                         .value(u"n")
+                         .toInt(),
+                     200);
+        }
+        // Nothing left in the way of the next create.
+        QFile::remove(alvo);
+        const Saida c = admin({QStringLiteral("create"), alvo,
+                               QStringLiteral("--admin-password-file"), arquivoSenha("admin")});
+        QVERIFY2(c.codigo == 0, qPrintable(c.err));
+        QCOMPARE(admin({QStringLiteral("check"), alvo}).codigo, 0);
+        QCOMPARE(QFile::permissions(alvo) & (QFile::ReadOther | QFile::ReadGroup),
+                 QFile::Permissions());
     }
 
     void naoSobrescreve()
