@@ -143,7 +143,8 @@ int Comando_Check(const QStringList& args)
                 out << "AVISO: " << a << "\n";
         }
         if (problemas.isEmpty()) {
-            out << "OK: integridade, tabelas e consultas armazenadas conferem.\n";
+            out << "OK: integridade, tabelas e consultas armazenadas (texto, parâmetros e "
+                   "campos) conferem.\n";
             return 0;
         }
         out << problemas.size() << " problema(s) encontrado(s).\n";

@@ -147,6 +147,12 @@ private slots:
                 << "SP_Select_Func";
             QTest::addRow("%s counters row gone", qPrintable(e)) << e << "DELETE FROM contadores"
                                                                  << "contadores";
+            // Same parameters and fields, another statement: the balance goes down on a receipt.
+            QTest::addRow("%s query text edited", qPrintable(e))
+                << e
+                << "UPDATE tarvo_consultas SET texto = REPLACE(texto, ') + :pqtd', ') - :pqtd') "
+                   "WHERE nome = 'SP_ATUALIZA_SALDO_ESTOQUE_+'"
+                << "SP_ATUALIZA_SALDO_ESTOQUE_+: o texto SQL difere";
         }
     }
     void confereAcusaConsultaAusente()
