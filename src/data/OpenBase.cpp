@@ -35,7 +35,7 @@ BaseAberta Abre_Base_Dados(const QString& pastaPrograma, const Settings& setting
     const bool url = alvo.startsWith(u"postgres", Qt::CaseInsensitive) && alvo.contains(u"://");
     if (!url && QFileInfo(alvo).isRelative())
         alvo = QDir(pastaPrograma).filePath(alvo);
-    const QString senhaPg = settings.value(QStringLiteral("postgresql/password")).toString();
+    const QString senhaPg = settings.senhaPostgres();
     aberta.base = Database::open(alvo, senhaPg);
     aberta.report = Database::open(alvo, senhaPg);
     aberta.base->shareReconnection(*aberta.report);

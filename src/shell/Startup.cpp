@@ -91,6 +91,10 @@ Startup::Resultado Startup::Inicia()
     }
 
     principal_ = std::make_unique<Frm_Principal>(ctx_);
+    // Said before the database opens: a password left unused is why a connection may fail.
+    if (ctx_.settings)
+        for (const QString& aviso : ctx_.settings->avisos())
+            ctx_.MsgBox(aviso, MessageService::Exclamation);
     Ponteiro_Ocupado();
     Ajusta_Formato_Data();
     try {

@@ -86,6 +86,8 @@ int Comando_Create(const QStringList& args)
         return 1;
     }
     const Settings settings = installationSettings();
+    for (const QString& a : settings.avisos())
+        err << "create: AVISO: " << a << "\n";
     // A file is built under a name of its own beside the target and renamed into place only when
     // complete: a create killed midway leaves no target that check would pass or that blocks the
     // next create.
@@ -93,8 +95,7 @@ int Comando_Create(const QStringList& args)
     try {
         int versao = 0;
         {
-            auto base = Database::create(
-                building, settings.value(QStringLiteral("postgresql/password")).toString());
+            auto base = Database::create(building, settings.senhaPostgres());
             Schema::cria(*base, Codifica_Senha(*senha, settings.iteracoes()));
             if (demo)
                 Dados_Demo(*base, QDate::currentDate());
@@ -124,8 +125,10 @@ int Comando_Check(const QStringList& args)
     const QString target = args.first();
     try {
         const Settings settings = installationSettings();
-        auto base = Database::open(
-            target, settings.value(QStringLiteral("postgresql/password")).toString());
+        // Said first: a password left unused is why a connection may fail.
+        for (const QString& a : settings.avisos())
+            out << "AVISO: " << a << "\n";
+        auto base = Database::open(target, settings.senhaPostgres());
         out << "Base: " << shown(target) << "\n";
         out << "Versão do esquema: " << Schema::versao(*base) << "\n";
         const QStringList problemas = Schema::confere(*base);

@@ -4,6 +4,7 @@
 #include "data/Lookups.h"
 #include "data/Password.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -65,7 +66,7 @@ private slots:
     {
         QFile conf(home_.filePath(QStringLiteral("tarvo.conf")));
         QVERIFY(conf.open(QIODevice::WriteOnly));
-        conf.write("[security]\npbkdf2_iterations=1000\n");
+        conf.write("[security]\npbkdf2_iterations=100000\n");
     }
 
     void criaEConfere_data() { addEngineRows(); }
@@ -91,7 +92,7 @@ private slots:
             QStringLiteral("SP_SENHA"), {{QStringLiteral("Pusuario"), QStringLiteral("ADMIN")}});
         QCOMPARE(r.first().value(u"Cod_user").toInt(), 1);
         QVERIFY(Senha_Codificada(r.first().value(u"Senha")));
-        QVERIFY(r.first().text(u"Senha").contains(QStringLiteral("$1000$")));
+        QVERIFY(r.first().text(u"Senha").contains(QStringLiteral("$100000$")));
         QVERIFY(Confere_Senha(QStringLiteral("Ab'c 9"), r.first().value(u"Senha")));
         // A new account does not take code 1.
         base->Consulta_Nomeada(QStringLiteral("SP_SENHA_INC"),
@@ -363,6 +364,44 @@ private slots:
         QCOMPARE(admin({QStringLiteral("check"), alvo}).codigo, 0);
         QCOMPARE(QFile::permissions(alvo) & (QFile::ReadOther | QFile::ReadGroup),
                  QFile::Permissions());
+    }
+
+    void configuracoesInseguras()
+    {
+        // Another installation folder, whose settings others may read and hold weak values.
+        QTemporaryDir casa;
+        const QString conf = QDir(casa.path()).filePath(QStringLiteral("tarvo.conf"));
+        QFile f(conf);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[security]\npbkdf2_iterations=1000\n[postgresql]\npassword=s3gredo\n");
+        f.close();
+        QVERIFY(QFile::setPermissions(conf, QFile::ReadOwner | QFile::WriteOwner |
+                                                QFile::ReadGroup | QFile::ReadOther));
+        QTemporaryDir dir;
+        const QString alvo = dir.filePath(QStringLiteral("nova.mdb"));
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TARVO_HOME"), casa.path());
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(TARVO_BINARY_DIR "/bin/tarvo-admin"),
+                {QStringLiteral("create"), alvo, QStringLiteral("--admin-password-file"),
+                 arquivoSenha("admin")});
+        QVERIFY(p.waitForFinished(60000));
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        QCOMPARE(p.exitCode(), 0);
+        QVERIFY2(err.contains(u"pbkdf2_iterations") && err.contains(u"chmod 600"), qPrintable(err));
+        QVERIFY(!err.contains(u"s3gredo"));
+        // The weak setting was not used for ADMIN's password.
+        QVERIFY(Senha_Por_Usuario(*Database::open(alvo), QStringLiteral("ADMIN"))
+                    .first()
+                    .text(u"Senha")
+                    .contains(QStringLiteral("$600000$")));
+        p.start(QStringLiteral(TARVO_BINARY_DIR "/bin/tarvo-admin"),
+                {QStringLiteral("check"), alvo});
+        QVERIFY(p.waitForFinished(60000));
+        const QString out = QString::fromUtf8(p.readAllStandardOutput());
+        QCOMPARE(out.split(u'\n').filter(QStringLiteral("AVISO")).size(), 2);
+        QVERIFY2(out.contains(conf), qPrintable(out));
     }
 
     void naoSobrescreve()
