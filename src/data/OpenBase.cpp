@@ -1,6 +1,7 @@
 #include "data/OpenBase.h"
 
 #include "data/Ini.h"
+#include "data/Schema.h"
 #include "data/Settings.h"
 
 #include <QCoreApplication>
@@ -39,6 +40,7 @@ BaseAberta Abre_Base_Dados(const QString& pastaPrograma, const Settings& setting
     aberta.base = Database::open(alvo, senhaPg);
     aberta.report = Database::open(alvo, senhaPg);
     aberta.base->shareReconnection(*aberta.report);
+    Schema::exigeTarvo(*aberta.base);
     if (!aberta.base->hasStoredQuery(QStringLiteral("SP_SENHA")))
         throw DbError(QStringLiteral("3265"),
                       QStringLiteral("Item não encontrado nesta coleção (consulta SP_SENHA)."));

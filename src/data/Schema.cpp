@@ -126,6 +126,23 @@ void Schema::cria(Database& base, const QString& senhaAdminCodificada)
     base.reloadCatalogue();
 }
 
+void Schema::exigeTarvo(Database& base)
+{
+    for (const QString& tabela :
+         {QStringLiteral("tarvo_meta"), QStringLiteral("tarvo_consultas")}) {
+        try {
+            base.Abre_Consulta(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(tabela));
+        } catch (const DbError& e) {
+            // A dropped connection or a locked file is not a foreign file.
+            if (base.connection().isOpen() && base.engine() == Engine::SQLite
+                    ? e.numero() == u"1"
+                    : e.numero() == u"42P01")
+                throw Dialect::notOurs(base.target());
+            throw;
+        }
+    }
+}
+
 int Schema::versao(Database& base)
 {
     try {

@@ -16,6 +16,9 @@ public:
     static void cria(Database& base, const QString& senhaAdminCodificada);
     // Replaces the catalogue table's contents.
     static void gravaCatalogo(Database& base, const Catalogue& catalogo);
+    // Refuses a file or database without this program's tables (an empty file, another
+    // program's): DbError naming it.
+    static void exigeTarvo(Database& base);
     // The schema version recorded in the file; 0 when none.
     static int versao(Database& base);
     // What is wrong with the file (empty when nothing): integrity, tables, single rows,

@@ -3,6 +3,7 @@
 
 #include "data/Database.h"
 #include "data/DemoData.h"
+#include "data/FileError.h"
 #include "data/OpenBase.h"
 #include "data/Password.h"
 #include "data/Schema.h"
@@ -15,6 +16,8 @@
 #include <QTextStream>
 #include <QUrl>
 #include <QUuid>
+#include <cerrno>
+#include <unistd.h>
 
 namespace {
 
@@ -92,6 +95,17 @@ int Comando_Create(const QStringList& args)
     // complete: a create killed midway leaves no target that check would pass or that blocks the
     // next create.
     const QString building = isUrl(target) ? target : temporaryName(target);
+    if (building != target) {
+        // Said of the target, not of the name it is built under.
+        const QString pasta = QFileInfo(target).absolutePath();
+        errno = 0;
+        if (!QFileInfo(pasta).isDir() ||
+            ::access(QFile::encodeName(pasta).constData(), W_OK) != 0) {
+            err << "create: "
+                << FileError::texto(FileError::Acao::Criar, target, errno ? errno : ENOENT) << "\n";
+            return 1;
+        }
+    }
     try {
         int versao = 0;
         {
@@ -129,6 +143,7 @@ int Comando_Check(const QStringList& args)
         for (const QString& a : settings.avisos())
             out << "AVISO: " << a << "\n";
         auto base = Database::open(target, settings.senhaPostgres());
+        Schema::exigeTarvo(*base);
         out << "Base: " << shown(target) << "\n";
         out << "Versão do esquema: " << Schema::versao(*base) << "\n";
         const QStringList problemas = Schema::confere(*base);

@@ -11,6 +11,7 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <QtTest>
+#include <unistd.h>
 
 namespace {
 
@@ -402,6 +403,96 @@ private slots:
         const QString out = QString::fromUtf8(p.readAllStandardOutput());
         QCOMPARE(out.split(u'\n').filter(QStringLiteral("AVISO")).size(), 2);
         QVERIFY2(out.contains(conf), qPrintable(out));
+    }
+
+    void mensagensDizemOQueHa_data()
+    {
+        QTest::addColumn<QString>("comando");
+        QTest::addColumn<QString>("alvo"); // relative to an open test folder
+        QTest::addColumn<bool>("semDireitos");
+        QTest::addColumn<QStringList>("mensagem");
+        QTest::newRow("check, empty file")
+            << "check"
+            << "vazio.mdb" << false
+            << QStringList{"3343", "vazio.mdb", "não é um arquivo de dados do Tarvo"};
+        QTest::newRow("check, another program's file")
+            << "check"
+            << "outro.mdb" << false
+            << QStringList{"3343", "outro.mdb", "não é um arquivo de dados do Tarvo"};
+        QTest::newRow("check, not a database")
+            << "check"
+            << "lixo.mdb" << false << QStringList{"lixo.mdb", "não é um arquivo de dados do Tarvo"};
+        QTest::newRow("check, unreadable file")
+            << "check"
+            << "fechado.mdb" << true
+            << QStringList{"Não foi possível ler o arquivo", "fechado.mdb", "sem permissão"};
+        QTest::newRow("create, missing folder")
+            << "create"
+            << "falta/nova.mdb" << false
+            << QStringList{"Não foi possível criar o arquivo", "falta/nova.mdb", "a pasta",
+                           "/falta não existe"};
+        QTest::newRow("create, folder without rights")
+            << "create"
+            << "trancada/nova.mdb" << true
+            << QStringList{"Não foi possível criar o arquivo", "trancada/nova.mdb",
+                           "sem permissão"};
+    }
+    void mensagensDizemOQueHa()
+    {
+        QFETCH(QString, comando);
+        QFETCH(QString, alvo);
+        QFETCH(bool, semDireitos);
+        QFETCH(QStringList, mensagem);
+        QTemporaryDir dir;
+        QDir pasta(dir.path());
+        QVERIFY(QFile::setPermissions(dir.path(), QFile::permissions(dir.path()) |
+                                                      QFile::ReadOther | QFile::ExeOther));
+        QFile(pasta.filePath(QStringLiteral("vazio.mdb"))).open(QIODevice::WriteOnly);
+        Database::create(pasta.filePath(QStringLiteral("outro.mdb")))
+            ->Executa(QStringLiteral("CREATE TABLE notas (n int)"));
+        QFile lixo(pasta.filePath(QStringLiteral("lixo.mdb")));
+        QVERIFY(lixo.open(QIODevice::WriteOnly));
+        lixo.write(QByteArray(4096, 'x'));
+        lixo.close();
+        Cria_Base_Teste(dir.path(), QStringLiteral("fechado.mdb"));
+        QFile::setPermissions(pasta.filePath(QStringLiteral("fechado.mdb")), QFile::Permissions());
+        QVERIFY(pasta.mkdir(QStringLiteral("trancada")));
+        QFile::setPermissions(pasta.filePath(QStringLiteral("trancada")),
+                              QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther |
+                                  QFile::ExeOther);
+        const QString senha = pasta.filePath(QStringLiteral("senha"));
+        QFile s(senha);
+        QVERIFY(s.open(QIODevice::WriteOnly));
+        s.write("admin\n");
+        s.close();
+        QFile::setPermissions(senha, QFile::permissions(senha) | QFile::ReadOther);
+
+        QString programa = QStringLiteral(TARVO_BINARY_DIR "/bin/tarvo-admin");
+        QStringList args{comando, pasta.filePath(alvo)};
+        if (comando == u"create")
+            args << QStringLiteral("--admin-password-file") << senha;
+        // Root has every right: it runs as nobody in a user namespace instead.
+        if (semDireitos && ::geteuid() == 0) {
+            QProcess teste;
+            teste.start(QStringLiteral("unshare"), {QStringLiteral("-U"), QStringLiteral("true")});
+            if (!teste.waitForFinished() || teste.exitCode() != 0)
+                QSKIP("root, and no user namespace to run without rights");
+            args.prepend(programa);
+            args.prepend(QStringLiteral("-U"));
+            programa = QStringLiteral("unshare");
+        }
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TARVO_HOME"), dir.path());
+        p.setProcessEnvironment(env);
+        p.start(programa, args);
+        QVERIFY(p.waitForFinished(60000));
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        QCOMPARE(p.exitCode(), 1);
+        for (const QString& m : mensagem)
+            QVERIFY2(err.contains(m), qPrintable(err));
+        QVERIFY2(!err.contains(u"no such table") && !err.contains(u"unable to open"),
+                 qPrintable(err));
     }
 
     void naoSobrescreve()
