@@ -188,7 +188,7 @@ QString Dialect::placeholder(std::optional<ParamType> type) const
     case ParamType::Int:
         return QStringLiteral("CAST(? AS bigint)");
     case ParamType::Number:
-        return QStringLiteral("CAST(? AS double precision)");
+        return QStringLiteral("CAST(? AS numeric(15,3))");
     case ParamType::Money:
         return QStringLiteral("CAST(? AS numeric(15,2))");
     case ParamType::Date:

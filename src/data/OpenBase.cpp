@@ -1,6 +1,7 @@
 #include "data/OpenBase.h"
 
 #include "data/Ini.h"
+#include "data/ProgramFolder.h"
 #include "data/Schema.h"
 #include "data/Settings.h"
 
@@ -10,11 +11,12 @@
 
 QString Pasta_Programa()
 {
-    // A relative folder is resolved once, here: every path built on it is absolute.
-    const QString home = qEnvironmentVariable("TARVO_HOME");
-    if (!home.isEmpty())
-        return QDir::cleanPath(QDir::current().absoluteFilePath(home));
-    return QCoreApplication::applicationDirPath();
+    const ProgramFolderFacts fatos = Fatos_Pasta_Programa();
+    const QString pasta = Escolhe_Pasta_Programa(fatos);
+    // The user's data folder is made on first use, for its owner only.
+    if (pasta == fatos.userDataFolder && !QFileInfo::exists(pasta) && QDir().mkpath(pasta))
+        QFile::setPermissions(pasta, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return pasta;
 }
 
 QString Arquivo_Rede(const QString& pastaPrograma)

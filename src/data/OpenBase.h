@@ -7,8 +7,7 @@
 
 class Settings;
 
-// The program folder: TARVO_HOME when set (a relative one taken from the working folder), else
-// the executable's folder. Always an absolute path.
+// The program folder (see ProgramFolder.h).
 QString Pasta_Programa();
 
 // rede.ini of that folder, found without regard to the case of its name.

@@ -1,7 +1,12 @@
 #include "shell/Startup.h"
 
+#include "data/Ini.h"
+#include "data/OpenBase.h"
+#include "shell/Frm_Abre_Total_Txt.h"
+#include "shell/Frm_Nova_Base.h"
 #include "shell/Frm_Principal.h"
 #include "shell/Variaveis.h"
+#include "toolkit/WaitCursor.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -63,18 +68,6 @@ void Startup::Ajusta_Formato_Data()
         QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
 }
 
-void Startup::Ponteiro_Ocupado()
-{
-    if (!QApplication::overrideCursor())
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-}
-
-void Startup::Ponteiro_Normal()
-{
-    while (QApplication::overrideCursor())
-        QApplication::restoreOverrideCursor();
-}
-
 Startup::Resultado Startup::Inicia()
 {
     // Without a folder of the user's own to lock in, the program runs unguarded rather than not
@@ -90,22 +83,57 @@ Startup::Resultado Startup::Inicia()
         }
     }
 
-    principal_ = std::make_unique<Frm_Principal>(ctx_);
     // Said before the database opens: a password left unused is why a connection may fail.
     if (ctx_.settings)
         for (const QString& aviso : ctx_.settings->avisos())
             ctx_.MsgBox(aviso, MessageService::Exclamation);
-    Ponteiro_Ocupado();
     Ajusta_Formato_Data();
+    // Asked before the main window exists: its timers must not run under the question.
+    try {
+        if (!Prepara_Base())
+            return Resultado::Erro_Base;
+    } catch (const DbError& e) {
+        ctx_.MsgBox(e.texto(), MessageService::Critical); // a rede.ini that cannot be read
+        return Resultado::Erro_Base;
+    }
+    principal_ = std::make_unique<Frm_Principal>(ctx_);
+    WaitCursor::Ocupado();
     try {
         Abre_Base(ctx_);
     } catch (const DbError& e) {
-        Ponteiro_Normal();
+        WaitCursor::Normal();
         principal_.reset();
         ctx_.MsgBox(e.texto(), MessageService::Critical);
         return Resultado::Erro_Base;
     }
-    Ponteiro_Normal();
+    WaitCursor::Normal();
     principal_->showMaximized();
     return Resultado::Rodando;
+}
+
+bool Startup::Prepara_Base()
+{
+    const QString pasta = ctx_.Pasta_Programa;
+    const auto configurada = [&] {
+        return !Le_Ini(QStringLiteral("Geral"), QStringLiteral("Caminho"), Arquivo_Rede(pasta))
+                    .isEmpty();
+    };
+    const QString padrao = QDir(pasta).filePath(QStringLiteral("tarvo.mdb"));
+    while (!configurada() && !QFileInfo::exists(padrao)) {
+        const auto resposta = ctx_.MsgBox(
+            QStringLiteral("Não há uma base de dados do Tarvo em %1.\n\nDeseja criar uma base "
+                           "de dados nova?\n\nSim: criar uma base nova, com o usuário "
+                           "ADMIN.\nNão: escolher uma base de dados existente.\nCancelar: sair.")
+                .arg(QDir::toNativeSeparators(pasta)),
+            MessageService::Question, MessageService::YesNoCancel,
+            QStringLiteral("Mensagem de Sistema"));
+        if (resposta == MessageService::AnswerYes)
+            ctx_.screens->open<Frm_Nova_Base>(
+                ctx_, principal_.get(), [&](Frm_Nova_Base& tela) { tela.setArquivo(padrao); });
+        else if (resposta == MessageService::AnswerNo)
+            ctx_.screens->open<Frm_Abre_Total_Txt>(ctx_, nullptr);
+        else
+            return false;
+    }
+    return true;
 }

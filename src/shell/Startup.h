@@ -33,14 +33,14 @@ public:
     // Name of the lock file that keeps a second process of the folder out, in Pasta_Travas().
     static QString Arquivo_Trava(const QString& pastaPrograma);
 
-    // The busy pointer, not stacked: several steps ask for it, one step restores it.
-    static void Ponteiro_Ocupado();
-    static void Ponteiro_Normal();
-
     // Registers the program's pictures (they live in a static library).
     static void Inicia_Figuras();
 
 private:
+    // A folder with neither a configured database nor the default file: offers to make
+    // one or to choose one. False when the user gave up.
+    bool Prepara_Base();
+
     Variaveis& ctx_;
     std::unique_ptr<QLockFile> trava_;
     std::unique_ptr<Frm_Principal> principal_;

@@ -2,8 +2,7 @@
 #include "tools/PasswordPrompt.h"
 
 #include "data/Database.h"
-#include "data/DemoData.h"
-#include "data/FileError.h"
+#include "data/NewDataFile.h"
 #include "data/OpenBase.h"
 #include "data/Password.h"
 #include "data/Schema.h"
@@ -12,12 +11,8 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QTextStream>
 #include <QUrl>
-#include <QUuid>
-#include <cerrno>
-#include <unistd.h>
 
 namespace {
 
@@ -33,15 +28,6 @@ bool isUrl(const QString& target)
 QString shown(const QString& target)
 {
     return isUrl(target) ? QUrl(target).toString(QUrl::RemovePassword) : target;
-}
-
-// A new name beside the target, for building it.
-QString temporaryName(const QString& target)
-{
-    const QFileInfo info(target);
-    return info.dir().filePath(
-        QStringLiteral(".%1.%2.criando")
-            .arg(info.fileName(), QUuid::createUuid().toString(QUuid::Id128).left(12)));
 }
 
 Settings installationSettings()
@@ -91,39 +77,15 @@ int Comando_Create(const QStringList& args)
     const Settings settings = installationSettings();
     for (const QString& a : settings.avisos())
         err << "create: AVISO: " << a << "\n";
-    // A file is built under a name of its own beside the target and renamed into place only when
-    // complete: a create killed midway leaves no target that check would pass or that blocks the
-    // next create.
-    const QString building = isUrl(target) ? target : temporaryName(target);
-    if (building != target) {
-        // Said of the target, not of the name it is built under.
-        const QString pasta = QFileInfo(target).absolutePath();
-        errno = 0;
-        if (!QFileInfo(pasta).isDir() ||
-            ::access(QFile::encodeName(pasta).constData(), W_OK) != 0) {
-            err << "create: "
-                << FileError::texto(FileError::Acao::Criar, target, errno ? errno : ENOENT) << "\n";
-            return 1;
-        }
-    }
     try {
-        int versao = 0;
-        {
-            auto base = Database::create(building, settings.senhaPostgres());
-            Schema::cria(*base, Codifica_Senha(*senha, settings.iteracoes()));
-            if (demo)
-                Dados_Demo(*base, QDate::currentDate());
-            versao = Schema::versao(*base);
-        }
-        if (building != target && !QFile::rename(building, target))
-            throw DbError(QStringLiteral("3204"),
-                          QStringLiteral("O banco de dados já existe: %1").arg(target));
-        out << "Criado: " << shown(target) << " (versão do esquema " << versao << ")\n";
+        Cria_Base_Dados(target, Codifica_Senha(*senha, settings.iteracoes()), demo,
+                        QDate::currentDate(), settings.senhaPostgres());
+        auto base = Database::open(target, settings.senhaPostgres());
+        out << "Criado: " << shown(target) << " (versão do esquema " << Schema::versao(*base)
+            << ")\n";
         return 0;
     } catch (const DbError& e) {
         err << "create: " << e.texto() << "\n";
-        if (building != target)
-            QFile::remove(building);
         return 1;
     }
 }

@@ -1,0 +1,113 @@
+#include "maintenance/backup/AtomicFile.h"
+
+#include "maintenance/backup/BackupError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const QString Origem = QStringLiteral("tarvo_Backup");
+
+[[noreturn]] void fail(const QString& path, int err)
+{
+    throw BackupError(
+        HuffmanError(err, Origem,
+                     QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path),
+                                                  QString::fromLocal8Bit(std::strerror(err))),
+                     err == ENOMEDIUM));
+}
+
+} // namespace
+
+AtomicFile::AtomicFile(QString target) : target_(std::move(target)) {}
+
+AtomicFile::~AtomicFile()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    if (!temp_.isEmpty())
+        ::unlink(QFile::encodeName(temp_).constData());
+}
+
+void AtomicFile::open()
+{
+    QByteArray name = QFile::encodeName(target_) + Sufixo_Temporario + "XXXXXX";
+    fd_ = ::mkstemp(name.data());
+    if (fd_ < 0)
+        fail(target_, errno);
+    temp_ = QFile::decodeName(name);
+    // A replaced file keeps its permissions; a new one holds the whole database and is the
+    // owner's only (mkstemp's 0600).
+    struct stat old {};
+    if (::stat(QFile::encodeName(target_).constData(), &old) == 0)
+        ::fchmod(fd_, old.st_mode & 07777);
+}
+
+void AtomicFile::write(const QByteArray& bytes)
+{
+    open();
+    const char* p = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd_, p, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            fail(target_, n < 0 ? errno : ENOSPC);
+        p += n;
+        left -= n;
+    }
+    if (::fsync(fd_) != 0)
+        fail(target_, errno);
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0)
+        fail(target_, errno);
+}
+
+void AtomicFile::writeSameAs(const AtomicFile& other, const QByteArray& bytes)
+{
+    QByteArray name = QFile::encodeName(target_) + Sufixo_Temporario + "XXXXXX";
+    // mkstemp reserves a fresh name; link needs it free, so the empty file gives way at once.
+    const int fd = ::mkstemp(name.data());
+    if (fd >= 0) {
+        ::close(fd);
+        ::unlink(name.constData());
+        if (::link(QFile::encodeName(other.temp_).constData(), name.constData()) == 0) {
+            temp_ = QFile::decodeName(name);
+            return;
+        }
+    }
+    write(bytes);
+}
+
+void AtomicFile::commit()
+{
+    if (::rename(QFile::encodeName(temp_).constData(), QFile::encodeName(target_).constData()) != 0)
+        fail(target_, errno);
+    temp_.clear();
+    syncFolder(QFileInfo(target_).absolutePath());
+}
+
+bool AtomicFile::remove(const QString& path)
+{
+    const bool gone = ::unlink(QFile::encodeName(path).constData()) == 0 || errno == ENOENT;
+    syncFolder(QFileInfo(path).absolutePath());
+    return gone;
+}
+
+void AtomicFile::syncFolder(const QString& folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}

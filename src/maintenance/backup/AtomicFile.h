@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// A file replaced whole or not at all: written to a temporary file beside it, flushed to disk,
+// renamed over it, and the folder flushed. Until commit() the old file is untouched; a temporary
+// file not committed is removed. Errors throw BackupError (Codec, with the system's error).
+class AtomicFile {
+public:
+    // Temporary files are the target's name followed by this and six random characters.
+    static constexpr auto Sufixo_Temporario = ".partial-";
+
+    explicit AtomicFile(QString target);
+    ~AtomicFile();
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    // The whole contents, on disk when this returns.
+    void write(const QByteArray& bytes);
+    // The same contents as other's (already written): a hard link where the file system has
+    // them, else the bytes written again.
+    void writeSameAs(const AtomicFile& other, const QByteArray& bytes);
+    void commit();
+
+    const QString& target() const { return target_; }
+
+    // Removes a file and flushes its folder; true when it is gone.
+    static bool remove(const QString& path);
+    static void syncFolder(const QString& folder);
+
+private:
+    void open();
+    QString target_;
+    QString temp_;
+    int fd_ = -1;
+};

@@ -1,0 +1,385 @@
+#include "maintenance/backup/BackupService.h"
+
+#include "data/Database.h"
+#include "data/Dialect.h"
+#include "data/Schema.h"
+#include "maintenance/backup/AtomicFile.h"
+#include "maintenance/backup/BackupError.h"
+#include "maintenance/backup/BackupFolder.h"
+#include "maintenance/backup/Sha256.h"
+#include "maintenance/backup/TableCopy.h"
+#include "maintenance/clsHuffman.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QThread>
+#include <cerrno>
+#include <sqlite3.h>
+
+namespace {
+
+const QString Snapshot = QStringLiteral("fileBack.mdb");
+const QString Decodificado = QStringLiteral("Tarvo_bk.mdb");
+const QString DecodeSource = QStringLiteral("clsHuffman.DecodeFile()");
+
+// A backup or restore in progress elsewhere has up to this long to let go.
+constexpr int Espera_Trava = 10000;
+// How long a restore waits for other connections to finish writing.
+constexpr int Espera_Gravacao = 30000;
+
+void removeWithJournals(const QString& path)
+{
+    for (const char* extra : {"", "-journal", "-wal", "-shm"})
+        QFile::remove(path + QLatin1String(extra));
+}
+
+// Removes a temporary data file however the work ends.
+class TempFile {
+public:
+    explicit TempFile(QString path) : path_(std::move(path)) { removeWithJournals(path_); }
+    ~TempFile() { removeWithJournals(path_); }
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+    const QString& path() const { return path_; }
+
+private:
+    QString path_;
+};
+
+// Serialises the backups and restores that use one folder's temporary files. A lock of a
+// process that died is taken over.
+class WorkLock {
+public:
+    explicit WorkLock(const QString& folder)
+        : lock_(QDir(folder).filePath(QStringLiteral("tarvo_backup.lock")))
+    {
+        lock_.setStaleLockTime(60 * 60 * 1000);
+        if (!lock_.tryLock(Espera_Trava))
+            throw BackupError(BackupError::Busy,
+                              QStringLiteral("Outro backup ou restauração desta base de dados está "
+                                             "em andamento. Tente novamente em instantes."));
+    }
+
+private:
+    QLockFile lock_;
+};
+
+BackupError databaseError(const DbError& e)
+{
+    return BackupError(BackupError::Database, e.texto());
+}
+
+HuffmanError fileError(const QString& source, const QString& path, const QFile& file, int err)
+{
+    return HuffmanError(
+        err != 0 ? err : qint32(file.error()), source,
+        QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), file.errorString()),
+        err == ENOMEDIUM);
+}
+
+QByteArray readWhole(const QString& path, const QString& source)
+{
+    QFile f(path);
+    errno = 0;
+    if (!f.open(QIODevice::ReadOnly))
+        throw BackupError(fileError(source, path, f, errno));
+    QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        throw BackupError(fileError(source, path, f, errno));
+    return bytes;
+}
+
+void writePlain(const QString& path, const QByteArray& bytes, const QString& source)
+{
+    QFile f(path);
+    errno = 0;
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        !f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+        f.write(bytes) != bytes.size() || !f.flush())
+        throw BackupError(fileError(source, path, f, errno));
+}
+
+sqlite3* handleOf(const Database& db)
+{
+    const QVariant h = db.connection().driver()->handle();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+        throw BackupError(BackupError::Database,
+                          QStringLiteral("Conexão SQLite sem acesso ao motor."));
+    return *static_cast<sqlite3* const*>(h.data());
+}
+
+qlonglong pragma(Database& db, const QString& name)
+{
+    const Rows r = db.Abre_Consulta(QStringLiteral("PRAGMA ") + name);
+    return r.found() ? r.first().value(r.fields().value(0)).toLongLong() : 0;
+}
+
+} // namespace
+
+BackupService::BackupService(QString target, QString pgPassword, QString pastaTrabalho)
+    : target_(std::move(target)), pgPassword_(std::move(pgPassword)),
+      pastaTrabalho_(std::move(pastaTrabalho))
+{
+}
+
+bool BackupService::postgres() const
+{
+    return target_.contains(QStringLiteral("://"));
+}
+
+QString BackupService::workFolder() const
+{
+    // Beside the data file: on its file system, and surely writable (SQLite writes its journal
+    // there).
+    return postgres() ? pastaTrabalho_ : QFileInfo(target_).absolutePath();
+}
+
+QString BackupService::temp(const QString& name) const
+{
+    // A data file that happens to bear the name is never taken for a leftover.
+    const bool clash =
+        !postgres() && QFileInfo(target_).fileName().compare(name, Qt::CaseInsensitive) == 0;
+    return QDir(workFolder()).filePath(clash ? u'~' + name : name);
+}
+
+QString BackupService::snapshotPath() const
+{
+    return temp(Snapshot);
+}
+
+QString BackupService::decodedPath() const
+{
+    return temp(Decodificado);
+}
+
+std::unique_ptr<Database> BackupService::openTarget() const
+{
+    try {
+        return Database::open(target_, pgPassword_);
+    } catch (const DbError& e) {
+        throw databaseError(e);
+    }
+}
+
+BackupService::Backup_Feito BackupService::Backup(const QString& pasta, clsHuffman& codec,
+                                                  int manter, const QDateTime& quando)
+{
+    Backup_Feito feito;
+    feito.arquivo = BackupFolder::arquivo(pasta);
+    QByteArray bytes;
+    {
+        WorkLock lock(workFolder());
+        TempFile snapshot(snapshotPath());
+        try {
+            if (postgres())
+                snapshotPostgres(snapshot.path());
+            else
+                snapshotSqlite(snapshot.path());
+        } catch (const DbError& e) {
+            throw databaseError(e);
+        }
+        bytes = readWhole(snapshot.path(), QStringLiteral("clsHuffman.EncodeFile()"));
+    }
+    try {
+        codec.EncodeByte(bytes);
+    } catch (const HuffmanError& e) {
+        throw BackupError(e);
+    } catch (const std::bad_alloc&) {
+        throw BackupError(HuffmanError::codec(QStringLiteral("clsHuffman.EncodeFile()"),
+                                              QStringLiteral("Out of memory")));
+    }
+    feito.sha256 = Sha256::of(bytes);
+    feito.bytes = bytes.size();
+
+    BackupFolder::removeSobras(pasta);
+    const QString nome = QFileInfo(feito.arquivo).fileName();
+    AtomicFile backup(feito.arquivo);
+    backup.write(bytes);
+    AtomicFile soma(BackupFolder::sha256De(feito.arquivo));
+    soma.write(Sha256::line(feito.sha256, nome));
+    std::unique_ptr<AtomicFile> datado, somaDatado;
+    if (manter > 0) {
+        const QString arquivo =
+            BackupFolder::datado(pasta, quando.isValid() ? quando : QDateTime::currentDateTime());
+        datado = std::make_unique<AtomicFile>(arquivo);
+        datado->writeSameAs(backup, bytes);
+        somaDatado = std::make_unique<AtomicFile>(BackupFolder::sha256De(arquivo));
+        somaDatado->write(Sha256::line(feito.sha256, QFileInfo(arquivo).fileName()));
+    }
+    // The old checksum goes before the old file: a file and a checksum side by side always agree.
+    AtomicFile::remove(BackupFolder::sha256De(feito.arquivo));
+    backup.commit();
+    soma.commit();
+    if (datado) {
+        datado->commit();
+        somaDatado->commit();
+        feito.datado = datado->target();
+        feito.removidos = BackupFolder::poda(pasta, manter);
+    }
+
+    if (!postgres()) {
+        try {
+            feito.compactada = compactIfAlone();
+        } catch (const BackupError&) {
+        } catch (const DbError&) {
+            // The live file stays as it was; the backup is complete all the same.
+        }
+    }
+    return feito;
+}
+
+void BackupService::snapshotSqlite(const QString& destino)
+{
+    auto live = openTarget();
+    live->Executa(QStringLiteral("VACUUM INTO :arquivo"), {{QStringLiteral("arquivo"), destino}});
+}
+
+void BackupService::snapshotPostgres(const QString& destino)
+{
+    auto origem = openTarget();
+    auto copia = Database::create(destino);
+    // A temporary file: nothing to keep across a crash, so no journal and no flushes.
+    copia->Executa(QStringLiteral("PRAGMA journal_mode = OFF"));
+    copia->Executa(QStringLiteral("PRAGMA synchronous = OFF"));
+    Schema::cria(*copia, QString());
+    QSqlQuery leitura(origem->connection());
+    if (!leitura.exec(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY")))
+        throw origem->dialect().error(leitura.lastError());
+    try {
+        Transaction t(*copia);
+        TableCopy::copy(*origem, *copia);
+        t.commit();
+    } catch (...) {
+        QSqlQuery(origem->connection()).exec(QStringLiteral("ROLLBACK"));
+        throw;
+    }
+    QSqlQuery(origem->connection()).exec(QStringLiteral("COMMIT"));
+}
+
+bool BackupService::compactIfAlone()
+{
+    auto live = openTarget();
+    const qlonglong livres = pragma(*live, QStringLiteral("freelist_count"));
+    const qlonglong paginas = pragma(*live, QStringLiteral("page_count"));
+    // Worth a rewrite of the whole file only when a tenth of it is free space.
+    if (livres == 0 || livres * 10 < paginas)
+        return false;
+    // Another workstation that is reading or writing holds a lock: the file is then left alone
+    // rather than waited for.
+    live->Executa(QStringLiteral("PRAGMA busy_timeout = 0"));
+    try {
+        live->Executa(QStringLiteral("VACUUM"));
+    } catch (const DbError&) {
+        return false;
+    }
+    return true;
+}
+
+QStringList BackupService::Confere_Arquivo(const QString& arquivo)
+{
+    try {
+        auto db = Database::open(arquivo);
+        if (db->engine() != Engine::SQLite)
+            return {QStringLiteral("não é um arquivo de dados")};
+        return Schema::confere(*db);
+    } catch (const DbError& e) {
+        return {e.texto()};
+    }
+}
+
+BackupService::Restore_Feito BackupService::Restore(const QString& arquivo, clsHuffman& codec)
+{
+    Restore_Feito feito;
+    if (!QFileInfo(arquivo).isFile())
+        throw BackupError(
+            HuffmanError::codec(DecodeSource, QStringLiteral("Source file does not exist")));
+    QByteArray bytes = readWhole(arquivo, DecodeSource);
+    const QString somaArquivo = BackupFolder::sha256De(arquivo);
+    if (QFileInfo::exists(somaArquivo)) {
+        const auto esperada = Sha256::parse(readWhole(somaArquivo, DecodeSource));
+        if (!esperada)
+            throw BackupError(BackupError::Damaged,
+                              QStringLiteral("O arquivo %1 não contém uma soma SHA-256.")
+                                  .arg(QDir::toNativeSeparators(somaArquivo)));
+        if (*esperada != Sha256::of(bytes))
+            throw BackupError(BackupError::Damaged,
+                              QStringLiteral("O arquivo de backup está danificado: sua soma "
+                                             "SHA-256 não confere com %1.")
+                                  .arg(QDir::toNativeSeparators(somaArquivo)));
+        feito.sha256 = true;
+    }
+    try {
+        codec.DecodeByte(bytes);
+    } catch (const HuffmanError& e) {
+        throw BackupError(e);
+    } catch (const std::bad_alloc&) {
+        throw BackupError(HuffmanError::codec(DecodeSource, QStringLiteral("Out of memory")));
+    }
+    feito.bytes = bytes.size();
+
+    WorkLock lock(workFolder());
+    TempFile decodificado(decodedPath());
+    writePlain(decodificado.path(), bytes, DecodeSource);
+    bytes = QByteArray();
+    const QStringList problemas = Confere_Arquivo(decodificado.path());
+    if (!problemas.isEmpty())
+        throw BackupError(BackupError::Foreign,
+                          QStringLiteral("O arquivo não é um backup de uma base de dados deste "
+                                         "sistema:\n") +
+                              problemas.mid(0, 5).join(u'\n'));
+    try {
+        if (postgres())
+            restorePostgres(decodificado.path());
+        else
+            restoreSqlite(decodificado.path());
+    } catch (const DbError& e) {
+        throw databaseError(e);
+    }
+    return feito;
+}
+
+void BackupService::restoreSqlite(const QString& origem)
+{
+    auto live = openTarget();
+    auto copia = Database::open(origem);
+    sqlite3* destino = handleOf(*live);
+    sqlite3* fonte = handleOf(*copia);
+    // Page by page into the open file, as one write transaction of the engine: a crash rolls
+    // it back, and every other connection reads the new data at its next statement.
+    const QDeadlineTimer prazo(Espera_Gravacao);
+    for (;;) {
+        sqlite3_backup* b = sqlite3_backup_init(destino, "main", fonte, "main");
+        if (!b)
+            throw BackupError(BackupError::Database,
+                              QStringLiteral("%1 - %2")
+                                  .arg(sqlite3_extended_errcode(destino))
+                                  .arg(QString::fromUtf8(sqlite3_errmsg(destino))));
+        const int passo = sqlite3_backup_step(b, -1);
+        const int fim = sqlite3_backup_finish(b);
+        if (passo == SQLITE_DONE && fim == SQLITE_OK)
+            return;
+        const bool ocupado = passo == SQLITE_BUSY || passo == SQLITE_LOCKED;
+        if (!ocupado || prazo.hasExpired())
+            throw BackupError(
+                BackupError::Database,
+                QStringLiteral("%1 - %2")
+                    .arg(passo == SQLITE_DONE ? fim : passo)
+                    .arg(QString::fromUtf8(sqlite3_errstr(passo == SQLITE_DONE ? fim : passo))));
+        QThread::msleep(50);
+    }
+}
+
+void BackupService::restorePostgres(const QString& origem)
+{
+    auto live = openTarget();
+    auto copia = Database::open(origem);
+    Transaction t(*live);
+    TableCopy::copy(*copia, *live);
+    t.commit();
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class clsHuffman;
+class Database;
+
+// Backup and restore of the data in use, for the screens and tarvo-admin alike. Opens its own
+// connections, so it may run on a worker thread while the program keeps its own open.
+//
+// A backup encodes a consistent, compacted snapshot (VACUUM INTO on SQLite; one repeatable-read
+// transaction written as a SQLite data file on PostgreSQL) into tarvo_Backup.bk of a folder, with
+// its SHA-256 beside it; both are replaced atomically. A restore checks the backup whole before it
+// changes anything, then copies it into the live data in one step (SQLite's online backup API into
+// the open file, so every connection sees the new data; one transaction on PostgreSQL). Failures
+// throw BackupError and leave the data as it was.
+class BackupService {
+public:
+    // target: a SQLite file or a postgresql:// URL (Database::open's). Temporary files go beside
+    // a SQLite file, and into pastaTrabalho for PostgreSQL.
+    BackupService(QString target, QString pgPassword, QString pastaTrabalho);
+
+    struct Backup_Feito {
+        QString arquivo;         // tarvo_Backup.bk of the folder
+        QString sha256;          // its digest
+        qint64 bytes = 0;        // its size
+        QString datado;          // the dated copy, when kept
+        QStringList removidos;   // older dated copies removed
+        bool compactada = false; // the live file was compacted in place
+    };
+    // manter > 0 also keeps the last `manter` backups as dated copies beside it, named by
+    // `quando`.
+    Backup_Feito Backup(const QString& pasta, clsHuffman& codec, int manter = 0,
+                        const QDateTime& quando = {});
+
+    struct Restore_Feito {
+        qint64 bytes = 0;    // size of the restored data file
+        bool sha256 = false; // the .sha256 beside the backup was checked
+    };
+    Restore_Feito Restore(const QString& arquivo, clsHuffman& codec);
+
+    // What is wrong with a data file for it to be restored (empty when nothing).
+    static QStringList Confere_Arquivo(const QString& arquivo);
+
+    // The temporary files, as a leftover of an interrupted run is found (fixed names).
+    QString snapshotPath() const;
+    QString decodedPath() const;
+
+private:
+    bool postgres() const;
+    QString workFolder() const;
+    QString temp(const QString& name) const;
+    void snapshotSqlite(const QString& destino);
+    void snapshotPostgres(const QString& destino);
+    bool compactIfAlone();
+    void restoreSqlite(const QString& origem);
+    void restorePostgres(const QString& origem);
+    std::unique_ptr<Database> openTarget() const;
+
+    QString target_;
+    QString pgPassword_;
+    QString pastaTrabalho_;
+};

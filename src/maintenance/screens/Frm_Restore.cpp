@@ -1,0 +1,195 @@
+#include "maintenance/screens/Frm_Restore.h"
+#include "ui_Frm_Restore.h"
+
+#include "maintenance/clsHuffman.h"
+#include "maintenance/screens/BackgroundTask.h"
+#include "maintenance/screens/Mostra_Falha.h"
+#include "shell/Fucoes.h"
+#include "shell/Variaveis.h"
+#include "toolkit/KeyPreview.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFileSystemModel>
+
+Frm_Restore::Frm_Restore(Variaveis& ctx, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint),
+      ctx_(ctx), ui(std::make_unique<Ui::Frm_Restore>()), codec_(new clsHuffman(this)),
+      tarefa_(new BackgroundTask(this))
+{
+    ui->setupUi(this);
+    ui->BT_Sair->setRole(PictureButton::Sair);
+    ui->BT_Sair->setToolTip(QStringLiteral("Sair (ESC)"));
+    auto* teclas = new KeyPreview(this, false);
+    teclas->on(Qt::Key_Escape, [this] { reject(); });
+
+    pastas_ = new QFileSystemModel(this);
+    pastas_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
+    pastas_->setRootPath(QDir::rootPath());
+    ui->Dir1->setModel(pastas_);
+    for (int c = 1; c < pastas_->columnCount(); ++c)
+        ui->Dir1->hideColumn(c);
+    ui->Dir1->setHeaderHidden(true);
+    for (const QFileInfo& drive : QDir::drives())
+        ui->Drive1->addItem(QDir::toNativeSeparators(drive.absolutePath()));
+    primeiroDrive_ = ui->Drive1->itemText(0);
+
+    connect(ui->Drive1, &QComboBox::textActivated, this, &Frm_Restore::Drive1_Change);
+    connect(ui->Dir1->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& atual) { Dir1_Change(pastas_->filePath(atual)); });
+    connect(ui->File1, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { File1_Click(item->text()); });
+    connect(ui->CMD_RESTORE, &QPushButton::clicked, this, &Frm_Restore::CMD_RESTORE_Click);
+    connect(ui->BT_Sair, &QToolButton::clicked, this, &QDialog::reject);
+    connect(codec_, &clsHuffman::Progress, this, &Frm_Restore::Progresso);
+
+    ui->Label3->hide();
+    ui->ProgressBar1->hide();
+    Dir1_Change(QDir::rootPath());
+    adjustSize();
+    setFixedSize(size());
+    Centraliza_Form(this);
+}
+
+Frm_Restore::~Frm_Restore() = default;
+
+QString Frm_Restore::Arquivo() const
+{
+    return ui->Label1_1->text();
+}
+
+QStringList Frm_Restore::Arquivos() const
+{
+    QStringList nomes;
+    for (int i = 0; i < ui->File1->count(); ++i)
+        nomes << ui->File1->item(i)->text();
+    return nomes;
+}
+
+bool Frm_Restore::Trabalhando() const
+{
+    return tarefa_->running();
+}
+
+void Frm_Restore::done(int resultado)
+{
+    if (Trabalhando())
+        return;
+    QDialog::done(resultado);
+}
+
+void Frm_Restore::Sem_Acesso()
+{
+    ctx_.MsgBox(QStringLiteral("Pasta sem acesso ..."), MessageService::Information,
+                MessageService::Ok, QStringLiteral("Drive sem acesso ..."));
+    ui->Drive1->setCurrentIndex(0);
+    Dir1_Change(QDir::fromNativeSeparators(primeiroDrive_));
+}
+
+void Frm_Restore::Drive1_Change(const QString& drive)
+{
+    ui->Label1_1->clear();
+    const QDir raiz(QDir::fromNativeSeparators(drive));
+    if (!raiz.exists() || !raiz.isReadable()) {
+        Sem_Acesso();
+        return;
+    }
+    Dir1_Change(raiz.absolutePath());
+}
+
+void Frm_Restore::Dir1_Change(const QString& pasta)
+{
+    ui->Label1_1->clear();
+    const QDir dir(pasta);
+    if (!dir.exists() || !dir.isReadable()) {
+        // The first drive is always readable; anything else falls back to it.
+        if (QDir(QDir::fromNativeSeparators(primeiroDrive_)) != dir)
+            Sem_Acesso();
+        return;
+    }
+    pasta_ = dir.absolutePath();
+    const QModelIndex indice = pastas_->index(pasta_);
+    if (indice.isValid() && ui->Dir1->currentIndex() != indice) {
+        ui->Dir1->setCurrentIndex(indice);
+        ui->Dir1->scrollTo(indice);
+    }
+    ui->File1->clear();
+    // "*.BK" in any letter case, as the users' file lists showed them.
+    for (const QString& nome : dir.entryList(QDir::Files | QDir::Readable, QDir::Name))
+        if (nome.endsWith(QStringLiteral(".bk"), Qt::CaseInsensitive))
+            ui->File1->addItem(nome);
+}
+
+void Frm_Restore::File1_Click(const QString& nome)
+{
+    QString caminho = QDir::toNativeSeparators(pasta_);
+    if (!caminho.endsWith(QDir::separator()))
+        caminho += QDir::separator();
+    ui->Label1_1->setText(caminho + nome);
+}
+
+void Frm_Restore::CMD_RESTORE_Click()
+{
+    if (Trabalhando())
+        return;
+    if (Arquivo().isEmpty()) {
+        ctx_.MsgBox(QStringLiteral("Selecione o arquivo de backup e clique no botão restaurar..."),
+                    MessageService::Information, MessageService::Ok,
+                    QStringLiteral("Selecione o caminho ..."));
+        return;
+    }
+    if (!ctx_.Base) {
+        ctx_.MsgBox(QStringLiteral("Nenhuma base de dados está aberta."), MessageService::Critical);
+        return;
+    }
+    ui->ProgressBar1->show();
+    ui->Label3->show();
+    ui->CMD_RESTORE->setEnabled(false);
+    restaurado_ = false;
+    falha_.reset();
+    // The program's connections stay open: the new data reaches them through the engine.
+    auto servico = std::make_shared<BackupService>(
+        ctx_.Base->target(),
+        ctx_.settings ? ctx_.settings->value(QStringLiteral("postgresql/password")).toString()
+                      : QString(),
+        ctx_.Pasta_Programa);
+    const QString arquivo = QDir::fromNativeSeparators(Arquivo());
+    tarefa_->start(
+        [this, servico, arquivo] {
+            try {
+                servico->Restore(arquivo, *codec_);
+                restaurado_ = true;
+            } catch (const BackupError& e) {
+                falha_ = e;
+            } catch (const std::exception& e) {
+                falha_ = BackupError(BackupError::Database, QString::fromLocal8Bit(e.what()));
+            }
+        },
+        [this] { Termina(); });
+}
+
+void Frm_Restore::Progresso(qint16 Procent)
+{
+    ui->Label3->setText(QStringLiteral("Descompactando base de dados"));
+    ui->ProgressBar1->setValue(Procent);
+    if (ui->ProgressBar1->value() == 100)
+        ui->Label3->setText(QStringLiteral("Restaurando base de dados ..."));
+}
+
+void Frm_Restore::Termina()
+{
+    if (restaurado_) {
+        // The stored queries and the lists read before may have changed with the data.
+        for (Database* base : {ctx_.Base.get(), ctx_.Report.get()})
+            if (base)
+                base->reloadCatalogue();
+        if (!ctx_.Descricoes.isEmpty())
+            Protegido(ctx_, [this] { Carrega_Descricoes(ctx_); });
+    } else if (falha_) {
+        Mostra_Falha(ctx_, *falha_, windowTitle());
+    }
+    ui->ProgressBar1->setValue(0);
+    emit Terminado();
+    accept();
+}

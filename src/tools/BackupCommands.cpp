@@ -1,0 +1,163 @@
+#include "tools/Commands.h"
+
+#include "data/Database.h"
+#include "data/Ini.h"
+#include "data/OpenBase.h"
+#include "data/Settings.h"
+#include "maintenance/backup/BackupError.h"
+#include "maintenance/backup/BackupService.h"
+#include "maintenance/clsHuffman.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <QTextStream>
+#include <QTime>
+#include <QUrl>
+#include <optional>
+
+namespace {
+
+struct Opcoes {
+    QString caminho;  // FOLDER or FILE
+    QString database; // --database TARGET
+    int manter = 0;   // --keep N
+};
+
+QString shown(const QString& target)
+{
+    return target.contains(QStringLiteral("://")) ? QUrl(target).toString(QUrl::RemovePassword)
+                                                  : QDir::toNativeSeparators(target);
+}
+
+std::optional<Opcoes> parse(const QStringList& args, bool keep)
+{
+    Opcoes o;
+    for (int i = 0; i < args.size(); ++i) {
+        if (args[i] == u"--database" && i + 1 < args.size()) {
+            o.database = args[++i];
+        } else if (keep && args[i] == u"--keep" && i + 1 < args.size()) {
+            bool ok = false;
+            o.manter = args[++i].toInt(&ok);
+            if (!ok || o.manter < 1)
+                return std::nullopt;
+        } else if (!args[i].startsWith(u"--") && o.caminho.isEmpty()) {
+            o.caminho = args[i];
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (o.caminho.isEmpty())
+        return std::nullopt;
+    return o;
+}
+
+// The data in use: --database, else the program's own (rede.ini of the program folder), as the
+// program opens it.
+struct Base {
+    std::unique_ptr<Database> base;
+    QString senhaPg;
+};
+
+Base abre(const Opcoes& o)
+{
+    const QString pasta = Pasta_Programa();
+    const Settings settings(QDir(pasta).filePath(QStringLiteral("tarvo.conf")));
+    const QString senha = settings.value(QStringLiteral("postgresql/password")).toString();
+    if (!o.database.isEmpty()) {
+        QString alvo = o.database;
+        if (!alvo.contains(QStringLiteral("://")))
+            alvo = QFileInfo(alvo).absoluteFilePath();
+        return {Database::open(alvo, senha), senha};
+    }
+    // As Abre_Base finds it: Caminho of rede.ini, tarvo.mdb of the program folder when empty.
+    QString alvo = Le_Ini(QStringLiteral("Geral"), QStringLiteral("Caminho"), Arquivo_Rede(pasta));
+    if (alvo.isEmpty())
+        alvo = QDir(pasta).filePath(QStringLiteral("tarvo.mdb"));
+    if (!alvo.contains(QStringLiteral("://")) && QFileInfo(alvo).isRelative())
+        alvo = QDir(pasta).filePath(alvo);
+    return {Database::open(alvo, senha), senha};
+}
+
+QString tamanho(qint64 bytes)
+{
+    return QStringLiteral("%1 MiB").arg(double(bytes) / (1 << 20), 0, 'f', 1);
+}
+
+} // namespace
+
+int Comando_Backup(const QStringList& args)
+{
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    const auto o = parse(args, true);
+    if (!o) {
+        err << "usage: tarvo-admin backup FOLDER [--keep N] [--database TARGET]\n";
+        return 2;
+    }
+    try {
+        Base b = abre(*o);
+        const QString alvo = b.base->target();
+        out << "Base: " << shown(alvo) << "\n";
+        BackupService servico(alvo, b.senhaPg, Pasta_Programa());
+        clsHuffman codec;
+        const QDateTime agora = QDateTime::currentDateTime();
+        const auto feito = servico.Backup(o->caminho, codec, o->manter, agora);
+        out << "Backup gravado: " << QDir::toNativeSeparators(feito.arquivo) << " ("
+            << tamanho(feito.bytes) << ", SHA-256 " << feito.sha256 << ")\n";
+        if (!feito.datado.isEmpty())
+            out << "Cópia datada: " << QDir::toNativeSeparators(feito.datado) << "\n";
+        for (const QString& r : feito.removidos)
+            out << "Cópia antiga removida: " << QDir::toNativeSeparators(r) << "\n";
+        if (feito.compactada)
+            out << "A base foi compactada.\n";
+        try {
+            b.base->Consulta_Nomeada(
+                QStringLiteral("SP_Historico_INC"),
+                {{QStringLiteral("pdata"), agora.date().toString(QStringLiteral("dd/MM/yyyy"))},
+                 {QStringLiteral("PHora"), agora.time().toString(QStringLiteral("HH:mm:ss"))},
+                 {QStringLiteral("Puser"), QStringLiteral("tarvo-admin")},
+                 {QStringLiteral("pcaminho"), o->caminho.trimmed()}},
+                Run::Action);
+        } catch (const DbError& e) {
+            err << "backup: o backup foi gravado, mas o histórico não: " << e.texto() << "\n";
+            return 1;
+        }
+        return 0;
+    } catch (const BackupError& e) {
+        err << "backup: " << e.message() << "\n";
+    } catch (const DbError& e) {
+        err << "backup: " << e.texto() << "\n";
+    }
+    return 1;
+}
+
+int Comando_Restore(const QStringList& args)
+{
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    const auto o = parse(args, false);
+    if (!o) {
+        err << "usage: tarvo-admin restore FILE [--database TARGET]\n";
+        return 2;
+    }
+    try {
+        Base b = abre(*o);
+        const QString alvo = b.base->target();
+        b.base.reset();
+        out << "Base: " << shown(alvo) << "\n";
+        BackupService servico(alvo, b.senhaPg, Pasta_Programa());
+        clsHuffman codec;
+        const auto feito = servico.Restore(o->caminho, codec);
+        out << "Restaurado de " << QDir::toNativeSeparators(o->caminho) << " ("
+            << tamanho(feito.bytes)
+            << (feito.sha256 ? QStringLiteral(", SHA-256 conferido") : QString()) << ")\n";
+        return 0;
+    } catch (const BackupError& e) {
+        err << "restore: " << e.message() << "\n";
+    } catch (const DbError& e) {
+        err << "restore: " << e.texto() << "\n";
+    }
+    err << "restore: a base de dados não foi alterada.\n";
+    return 1;
+}

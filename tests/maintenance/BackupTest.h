@@ -1,0 +1,77 @@
+#pragma once
+
+#include "data/Database.h"
+#include "support/TestData.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QUuid>
+
+// What the backup tests compare: every table's rows (the stored-query catalogue aside, which is
+// each engine's own), read the same way from either engine, in a stable order.
+inline QString Conteudo(Database& base)
+{
+    QStringList tabelas;
+    {
+        QSqlQuery t(base.connection());
+        t.exec(base.engine() == Engine::SQLite
+                   ? QStringLiteral("SELECT lower(name) FROM sqlite_master WHERE type = 'table' "
+                                    "AND name NOT LIKE 'sqlite_%' AND name <> 'tarvo_consultas'")
+                   : QStringLiteral("SELECT table_name FROM information_schema.tables WHERE "
+                                    "table_schema = current_schema() AND table_name <> "
+                                    "'tarvo_consultas'"));
+        while (t.next())
+            tabelas << t.value(0).toString();
+    }
+    tabelas.sort();
+    QStringList out;
+    for (const QString& tabela : tabelas) {
+        const Rows rows = base.Abre_Consulta(QStringLiteral("SELECT * FROM %1").arg(tabela));
+        QStringList linhas;
+        for (const auto row : rows) {
+            QStringList campos;
+            for (const QString& f : rows.fields()) {
+                const QVariant v = row.value(f);
+                QString s = v.isNull() ? QStringLiteral("<null>") : v.toString();
+                // Money and quantities: the same number whichever engine stored it.
+                bool numero = false;
+                const double d = s.toDouble(&numero);
+                if (numero && !s.isEmpty())
+                    s = QString::number(d, 'g', 15);
+                if (!v.isNull() && v.typeId() == QMetaType::Bool)
+                    s = v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+                campos << f.toLower() + u'=' + s;
+            }
+            linhas << campos.join(u'|');
+        }
+        linhas.sort();
+        out << tabela + u':' + linhas.join(u'\n');
+    }
+    return out.join(QStringLiteral("\n\n"));
+}
+
+inline QByteArray Bytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+inline bool Grava(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+// Makes a change that every table comparison sees: a new material, a new employee.
+inline void Altera(Database& base, const QString& nome)
+{
+    base.Executa(QStringLiteral("INSERT INTO produtos (descricao, Saldo_Atual, Valor) VALUES "
+                                "(:d, 7.5, 12.34)"),
+                 {{QStringLiteral("d"), nome}});
+    base.Executa(QStringLiteral("UPDATE contadores SET ProximoNumeroPedido = "
+                                "ProximoNumeroPedido + 1"));
+}

@@ -1,0 +1,400 @@
+#include "BackupTest.h"
+
+#include "data/Schema.h"
+#include "maintenance/backup/BackupError.h"
+#include "maintenance/backup/BackupFolder.h"
+#include "maintenance/backup/BackupService.h"
+#include "maintenance/backup/Sha256.h"
+#include "maintenance/clsHuffman.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QtTest>
+
+namespace {
+
+struct Instalacao {
+    QTemporaryDir dir;
+    QString alvo;
+    std::unique_ptr<Database> base; // the program's own connection, open throughout
+
+    explicit Instalacao(const QString& engine)
+    {
+        if (engine == u"sqlite")
+            alvo = Cria_Base_Teste(dir.path(), QStringLiteral("tarvo.mdb"), true);
+        else if (!Servidor_Postgres().isEmpty())
+            alvo = Cria_Base_Postgres(
+                QStringLiteral("b_") + QUuid::createUuid().toString(QUuid::Id128), true);
+        if (!alvo.isEmpty())
+            base = Database::open(alvo);
+    }
+    BackupService servico() const { return BackupService(alvo, {}, dir.path()); }
+    QString pasta(const QString& nome) const
+    {
+        QDir(dir.path()).mkpath(nome);
+        return dir.filePath(nome);
+    }
+};
+
+} // namespace
+
+class TstBackupService : public QObject {
+    Q_OBJECT
+
+private slots:
+    void idaEVolta_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::newRow("sqlite") << "sqlite";
+        QTest::newRow("postgres") << "postgres";
+    }
+    void idaEVolta()
+    {
+        QFETCH(QString, engine);
+        Instalacao i(engine);
+        if (i.alvo.isEmpty())
+            QSKIP("no PostgreSQL server in this run");
+        const QString antes = Conteudo(*i.base);
+        clsHuffman codec;
+        QSignalSpy progresso(&codec, &clsHuffman::Progress);
+        const auto feito = i.servico().Backup(i.pasta(QStringLiteral("bk")), codec);
+        QVERIFY(!progresso.isEmpty());
+        QCOMPARE(progresso.last().at(0).value<qint16>(), qint16(100));
+        QCOMPARE(feito.arquivo, QDir(i.dir.path()).filePath(QStringLiteral("bk/tarvo_Backup.bk")));
+        // The block is the codec's, its checksum written as sha256sum writes it.
+        const QByteArray bloco = Bytes(feito.arquivo);
+        QVERIFY(bloco.startsWith("HE"));
+        QCOMPARE(Bytes(feito.arquivo + ".sha256"),
+                 Sha256::of(bloco).toLatin1() + "  tarvo_Backup.bk\n");
+        QVERIFY(!QFileInfo::exists(i.servico().snapshotPath()));
+
+        // Changed after the backup, in every way a restore must undo.
+        Altera(*i.base, QStringLiteral("DEPOIS DO BACKUP"));
+        i.base->Executa(QStringLiteral("DELETE FROM funcionario"));
+        QVERIFY(Conteudo(*i.base) != antes);
+        // A second workstation holds the data open through the restore.
+        auto outra = Database::open(i.alvo);
+        QVERIFY(!Conteudo(*outra).isEmpty());
+
+        i.servico().Restore(feito.arquivo, codec);
+        QCOMPARE(Conteudo(*i.base), antes);
+        QCOMPARE(Conteudo(*outra), antes);
+        QVERIFY(Schema::confere(*i.base).isEmpty());
+        QVERIFY(!QFileInfo::exists(i.servico().decodedPath()));
+
+        // The identity counters came back with the rows: the next material gets a fresh code.
+        const qlonglong maior =
+            i.base->Abre_Consulta(QStringLiteral("SELECT max(COD_MAT) AS m FROM produtos"))
+                .first()
+                .value(u"m")
+                .toLongLong();
+        Altera(*outra, QStringLiteral("NOVO"));
+        const qlonglong novo =
+            i.base->Abre_Consulta(QStringLiteral("SELECT max(COD_MAT) AS m FROM produtos"))
+                .first()
+                .value(u"m")
+                .toLongLong();
+        QVERIFY(novo > maior);
+    }
+
+    // A backup of PostgreSQL is a data file that a SQLite installation restores, and back.
+    void entreMotores()
+    {
+        Instalacao pg(QStringLiteral("postgres"));
+        if (pg.alvo.isEmpty())
+            QSKIP("no PostgreSQL server in this run");
+        Instalacao lite(QStringLiteral("sqlite"));
+        Altera(*pg.base, QStringLiteral("SÓ NO POSTGRESQL"));
+        const QString doPg = Conteudo(*pg.base);
+        clsHuffman codec;
+        const auto feito = pg.servico().Backup(pg.pasta(QStringLiteral("bk")), codec);
+        lite.servico().Restore(feito.arquivo, codec);
+        QCOMPARE(Conteudo(*lite.base), doPg);
+
+        Altera(*lite.base, QStringLiteral("SÓ NO SQLITE"));
+        const QString doLite = Conteudo(*lite.base);
+        const auto volta = lite.servico().Backup(lite.pasta(QStringLiteral("bk")), codec);
+        pg.servico().Restore(volta.arquivo, codec);
+        QCOMPARE(Conteudo(*pg.base), doLite);
+    }
+
+    void nomeDoArquivo_data()
+    {
+        QTest::addColumn<QString>("pasta");
+        QTest::addColumn<QString>("arquivo");
+        QTest::newRow("folder") << "/mnt/usb"
+                                << "/mnt/usb/tarvo_Backup.bk";
+        QTest::newRow("trailing separator") << "/mnt/usb/"
+                                            << "/mnt/usb/tarvo_Backup.bk";
+        QTest::newRow("root") << "/"
+                              << "/tarvo_Backup.bk";
+    }
+    void nomeDoArquivo()
+    {
+        QFETCH(QString, pasta);
+        QFETCH(QString, arquivo);
+        QCOMPARE(BackupFolder::arquivo(pasta), arquivo);
+    }
+
+    void comSeparadorFinal()
+    {
+        Instalacao i(QStringLiteral("sqlite"));
+        clsHuffman codec;
+        const auto feito = i.servico().Backup(i.pasta(QStringLiteral("bk")) + u'/', codec);
+        QCOMPARE(
+            QFileInfo(feito.arquivo).canonicalFilePath(),
+            QFileInfo(i.dir.filePath(QStringLiteral("bk/tarvo_Backup.bk"))).canonicalFilePath());
+        QVERIFY(QFileInfo::exists(feito.arquivo));
+    }
+
+    void segundoBackupSubstitui()
+    {
+        Instalacao i(QStringLiteral("sqlite"));
+        const QString pasta = i.pasta(QStringLiteral("bk"));
+        clsHuffman codec;
+        const auto primeiro = i.servico().Backup(pasta, codec);
+        const QByteArray antigo = Bytes(primeiro.arquivo);
+        Altera(*i.base, QStringLiteral("SEGUNDO"));
+        const QString segundoConteudo = Conteudo(*i.base);
+        const auto segundo = i.servico().Backup(pasta, codec);
+        QCOMPARE(segundo.arquivo, primeiro.arquivo);
+        QVERIFY(Bytes(segundo.arquivo) != antigo);
+        QCOMPARE(Sha256::parse(Bytes(segundo.arquivo + ".sha256")),
+                 Sha256::of(Bytes(segundo.arquivo)));
+        // Nothing but the pair is left in the folder.
+        QCOMPARE(QDir(pasta).entryList(QDir::Files | QDir::Hidden),
+                 QStringList({"tarvo_Backup.bk", "tarvo_Backup.bk.sha256"}));
+        i.base->Executa(QStringLiteral("DELETE FROM produtos"));
+        i.servico().Restore(segundo.arquivo, codec);
+        QCOMPARE(Conteudo(*i.base), segundoConteudo);
+    }
+
+    void mantemCopiasDatadas()
+    {
+        Instalacao i(QStringLiteral("sqlite"));
+        const QString pasta = i.pasta(QStringLiteral("bk"));
+        clsHuffman codec;
+        const QDateTime inicio(QDate(2026, 12, 1), QTime(18, 0, 0));
+        QStringList conteudos;
+        for (int n = 0; n < 4; ++n) {
+            Altera(*i.base, QStringLiteral("DIA %1").arg(n));
+            conteudos << Conteudo(*i.base);
+            const auto feito = i.servico().Backup(pasta, codec, 2, inicio.addDays(n));
+            QCOMPARE(QFileInfo(feito.datado).fileName(),
+                     inicio.addDays(n).toString(
+                         QStringLiteral("'tarvo_Backup_'yyyy-MM-dd_HH-mm-ss'.bk'")));
+        }
+        const QStringList datados = BackupFolder::datados(pasta);
+        QCOMPARE(datados.size(), 2);
+        QCOMPARE(QFileInfo(datados[0]).fileName(),
+                 QStringLiteral("tarvo_Backup_2026-12-03_18-00-00.bk"));
+        QVERIFY(!QFileInfo::exists(pasta + "/tarvo_Backup_2026-12-02_18-00-00.bk.sha256"));
+        // The older kept copy still restores the data of its day, checked by its own checksum.
+        const auto r = i.servico().Restore(datados[0], codec);
+        QVERIFY(r.sha256);
+        QCOMPARE(Conteudo(*i.base), conteudos[2]);
+
+        // Two backups within one second keep both.
+        i.servico().Backup(pasta, codec, 5, inicio.addDays(3));
+        QCOMPARE(BackupFolder::datados(pasta).size(), 3);
+        QVERIFY(BackupFolder::datados(pasta).last().endsWith(u"_2.bk"));
+    }
+
+    // A leftover of an interrupted backup is no obstacle, and a file in its place is not lost.
+    void sobrasDeInterrupcao()
+    {
+        Instalacao i(QStringLiteral("sqlite"));
+        const QString pasta = i.pasta(QStringLiteral("bk"));
+        QVERIFY(Grava(i.servico().snapshotPath(), "half a snapshot"));
+        QVERIFY(Grava(pasta + "/tarvo_Backup.bk.partial-Ab12Cd", "half a block"));
+        QVERIFY(Grava(i.servico().decodedPath(), "half a file"));
+        clsHuffman codec;
+        const auto feito = i.servico().Backup(pasta, codec);
+        QVERIFY(!QFileInfo::exists(i.servico().snapshotPath()));
+        QVERIFY(!QFileInfo::exists(pasta + "/tarvo_Backup.bk.partial-Ab12Cd"));
+        i.servico().Restore(feito.arquivo, codec);
+        QVERIFY(!QFileInfo::exists(i.servico().decodedPath()));
+
+        // A data file that bears the temporary file's name is never taken for one.
+        QTemporaryDir outro;
+        const QString nome = Cria_Base_Teste(outro.path(), QStringLiteral("fileBack.mdb"));
+        BackupService s(nome, {}, outro.path());
+        QVERIFY(s.snapshotPath() != nome);
+        s.Backup(pasta, codec);
+        QVERIFY(Schema::confere(*Database::open(nome)).isEmpty());
+    }
+
+    void compactaSoQuandoSozinha()
+    {
+        Instalacao i(QStringLiteral("sqlite"));
+        for (int n = 0; n < 3000; ++n)
+            Altera(*i.base, QStringLiteral("MATERIAL COM UMA DESCRIÇÃO BEM LONGA %1").arg(n));
+        i.base->Executa(
+            QStringLiteral("DELETE FROM produtos WHERE descricao LIKE 'MATERIAL COM%'"));
+        const QString pasta = i.pasta(QStringLiteral("bk"));
+        clsHuffman codec;
+        {
+            // Another workstation in the middle of a read: the file is left as it is.
+            auto outra = Database::open(i.alvo);
+            outra->begin();
+            outra->Abre_Consulta(QStringLiteral("SELECT count(*) FROM produtos"));
+            const QByteArray antes = Bytes(i.alvo);
+            const auto feito = i.servico().Backup(pasta, codec);
+            QVERIFY(!feito.compactada);
+            QCOMPARE(Bytes(i.alvo), antes);
+            outra->rollback();
+        }
+        const qint64 tamanho = QFileInfo(i.alvo).size();
+        const QString conteudo = Conteudo(*i.base);
+        const auto feito = i.servico().Backup(pasta, codec);
+        QVERIFY(feito.compactada);
+        QVERIFY(QFileInfo(i.alvo).size() < tamanho);
+        QCOMPARE(Conteudo(*i.base), conteudo);
+    }
+
+    void falhaDeGravacao()
+    {
+        Instalacao i(QStringLiteral("sqlite"));
+        clsHuffman codec;
+        try {
+            i.servico().Backup(i.dir.filePath(QStringLiteral("nao/existe")), codec);
+            QFAIL("a backup into a missing folder succeeded");
+        } catch (const BackupError& e) {
+            QCOMPARE(e.kind(), BackupError::Codec);
+            QVERIFY2(e.message().contains(u"No such file"), qPrintable(e.message()));
+        }
+        QVERIFY(!QFileInfo::exists(i.servico().snapshotPath()));
+    }
+
+    // Each damaged or foreign backup is refused, and the live file is byte for byte as it was.
+    void recusaDanificados_data()
+    {
+        QTest::addColumn<QString>("caso");
+        QTest::addColumn<bool>("comSoma");
+        QTest::newRow("missing") << "missing" << false;
+        QTest::newRow("empty") << "empty" << false;
+        QTest::newRow("junk") << "junk" << false;
+        QTest::newRow("stored junk") << "stored junk" << false;
+        QTest::newRow("flipped bits, with .sha256") << "flip" << true;
+        QTest::newRow("flipped bits in the header") << "flip header" << true;
+        QTest::newRow("truncated") << "truncate" << false;
+        QTest::newRow("checksum of another backup") << "other sha" << true;
+        QTest::newRow("malformed .sha256") << "bad sha" << true;
+        QTest::newRow("a data file of another program") << "foreign" << false;
+        QTest::newRow("a text file") << "text" << false;
+        QTest::newRow("a data file without the catalogue") << "no catalogue" << false;
+    }
+    void recusaDanificados()
+    {
+        QFETCH(QString, caso);
+        QFETCH(bool, comSoma);
+        Instalacao i(QStringLiteral("sqlite"));
+        const QString pasta = i.pasta(QStringLiteral("bk"));
+        clsHuffman codec;
+        const auto feito = i.servico().Backup(pasta, codec);
+        const QByteArray bom = Bytes(feito.arquivo);
+        const QByteArray soma = Bytes(feito.arquivo + ".sha256");
+
+        std::vector<QByteArray> blocos;
+        auto bloco = [&](QByteArray dados) {
+            codec.EncodeByte(dados);
+            return dados;
+        };
+        QRandomGenerator rnd(42);
+        if (caso == u"empty") {
+            blocos.push_back({});
+        } else if (caso == u"junk") {
+            QByteArray j(5000, Qt::Uninitialized);
+            for (char& c : j)
+                c = char(rnd.bounded(256));
+            blocos.push_back(j);
+        } else if (caso == u"stored junk") {
+            blocos.push_back("HE0\r" + QByteArray(3000, 'x'));
+        } else if (caso == u"flip") {
+            for (int n = 0; n < 60; ++n) {
+                QByteArray b = bom;
+                const qsizetype pos = rnd.bounded(qint64(b.size()));
+                b[pos] = char(b[pos] ^ (1 << rnd.bounded(8)));
+                blocos.push_back(b);
+            }
+        } else if (caso == u"flip header") {
+            for (int pos = 0; pos < 12; ++pos) {
+                QByteArray b = bom;
+                b[pos] = char(b[pos] ^ 0x10);
+                blocos.push_back(b);
+            }
+        } else if (caso == u"truncate") {
+            for (qsizetype n : {qsizetype(1), qsizetype(4), qsizetype(9), qsizetype(100),
+                                bom.size() / 3, bom.size() / 2, bom.size() - 100, bom.size() - 1})
+                blocos.push_back(bom.left(n));
+        } else if (caso == u"other sha") {
+            Altera(*i.base, QStringLiteral("OUTRO"));
+            QTemporaryDir d;
+            const auto outro = i.servico().Backup(d.path(), codec);
+            blocos.push_back(Bytes(outro.arquivo));
+        } else if (caso == u"bad sha") {
+            blocos.push_back(bom);
+        } else if (caso == u"foreign") {
+            QTemporaryDir d;
+            const QString f = d.filePath(QStringLiteral("outro.db"));
+            {
+                QSqlDatabase db =
+                    QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("outro"));
+                db.setDatabaseName(f);
+                QVERIFY(db.open());
+                QSqlQuery(db).exec(QStringLiteral("CREATE TABLE clientes (id INTEGER, nome TEXT)"));
+                QSqlQuery(db).exec(QStringLiteral("INSERT INTO clientes VALUES (1, 'x')"));
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("outro"));
+            blocos.push_back(bloco(Bytes(f)));
+        } else if (caso == u"text") {
+            blocos.push_back(
+                bloco(QByteArray("Lembre-se de efetuar backup todos os dias\n").repeated(200)));
+        } else if (caso == u"no catalogue") {
+            QTemporaryDir d;
+            const QString f = Cria_Base_Teste(d.path());
+            Database::open(f)->Executa(QStringLiteral("DELETE FROM tarvo_consultas"));
+            blocos.push_back(bloco(Bytes(f)));
+        }
+
+        Altera(*i.base, QStringLiteral("DEPOIS"));
+        const QByteArray vivo = Bytes(i.alvo);
+        const QString arquivo = pasta + "/tarvo_Backup.bk";
+        if (caso == u"missing") {
+            QFile::remove(arquivo);
+            QFile::remove(arquivo + ".sha256");
+            blocos.push_back({});
+        }
+        for (const QByteArray& b : blocos) {
+            if (caso != u"missing") {
+                QVERIFY(Grava(arquivo, b));
+                if (!comSoma)
+                    QFile::remove(arquivo + ".sha256");
+                else if (caso == u"bad sha")
+                    QVERIFY(Grava(arquivo + ".sha256", "not a checksum\n"));
+                else
+                    QVERIFY(Grava(arquivo + ".sha256", soma));
+            }
+            try {
+                i.servico().Restore(arquivo, codec);
+                QFAIL("a damaged backup was restored");
+            } catch (const BackupError& e) {
+                QVERIFY(!e.message().isEmpty());
+            }
+            QVERIFY(Bytes(i.alvo) == vivo);
+            QVERIFY(!QFileInfo::exists(i.servico().decodedPath()));
+        }
+        // The program's own connection goes on working.
+        QVERIFY(
+            i.base
+                ->Abre_Consulta(QStringLiteral("SELECT * FROM produtos WHERE descricao = 'DEPOIS'"))
+                .found());
+    }
+};
+
+QTEST_GUILESS_MAIN(TstBackupService)
+#include "tst_backup_service.moc"
