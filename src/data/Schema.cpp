@@ -133,10 +133,10 @@ void Schema::exigeTarvo(Database& base)
         try {
             base.Abre_Consulta(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(tabela));
         } catch (const DbError& e) {
-            // A dropped connection or a locked file is not a foreign file.
-            if (base.connection().isOpen() && base.engine() == Engine::SQLite
-                    ? e.numero() == u"1"
-                    : e.numero() == u"42P01")
+            // Only a missing table makes it a foreign file, not a dropped connection or a lock.
+            const QString semTabela =
+                base.engine() == Engine::SQLite ? QStringLiteral("1") : QStringLiteral("42P01");
+            if (e.numero() == semTabela)
                 throw Dialect::notOurs(base.target());
             throw;
         }
