@@ -129,7 +129,7 @@ bool Startup::Prepara_Base()
             QStringLiteral("Mensagem de Sistema"));
         if (resposta == MessageService::AnswerYes)
             ctx_.screens->open<Frm_Nova_Base>(
-                ctx_, principal_.get(), [&](Frm_Nova_Base& tela) { tela.setArquivo(padrao); });
+                ctx_, nullptr, [&](Frm_Nova_Base& tela) { tela.setArquivo(padrao); });
         else if (resposta == MessageService::AnswerNo)
             ctx_.screens->open<Frm_Abre_Total_Txt>(ctx_, nullptr);
         else

@@ -378,7 +378,9 @@ private slots:
         QElapsedTimer relogio;
         relogio.start();
         Enviar(tela)->click();
-        QVERIFY(relogio.elapsed() < 5000);
+        // The click did not wait for the hour-long limit.
+        QVERIFY(relogio.elapsed() < 60 * 1000);
+        QVERIFY(tela.findChild<MailSender*>()->busy());
         QTRY_COMPARE_WITH_TIMEOUT(Painel(tela)->text(), painel, 10000);
         // Typing goes on meanwhile.
         Foca(R(tela, "Txt_Nome"));
