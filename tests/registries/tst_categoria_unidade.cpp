@@ -40,6 +40,15 @@ class TestCategoriaUnidade : public QObject {
         return r;
     }
 
+    // The screen runs on a fresh database of the test run's PostgreSQL server.
+    void Abre_Postgres()
+    {
+        const QString alvo =
+            Cria_Base_Postgres(QStringLiteral("t_") + QUuid::createUuid().toString(QUuid::Id128));
+        t->ctx.Report = Database::open(alvo);
+        t->ctx.Base = Database::open(alvo);
+    }
+
 private slots:
     void init()
     {
@@ -162,10 +171,7 @@ private slots:
         if (engine == u"postgres") {
             if (Servidor_Postgres().isEmpty())
                 QSKIP("no PostgreSQL server in this run");
-            const QString alvo = Cria_Base_Postgres(QStringLiteral("t_") +
-                                                    QUuid::createUuid().toString(QUuid::Id128));
-            t->ctx.Report = Database::open(alvo);
-            t->ctx.Base = Database::open(alvo);
+            Abre_Postgres();
         }
         const QString cod = Nova_Categoria(base(), QStringLiteral("Limpeza"));
         Nova_Categoria(base(), QStringLiteral("Ferragens"));
@@ -275,17 +281,31 @@ private slots:
     // An abbreviation already stored in another letter case is the existing unit.
     void unidade_existente_em_outra_caixa_data()
     {
+        QTest::addColumn<QString>("engine");
         QTest::addColumn<QString>("sigla");
         QTest::addColumn<QStringList>("depois");
-        QTest::newRow("kg") << "kg" << QStringList{"KG=Quilo", "UN=Unidade"};
-        QTest::newRow("Kg") << "Kg" << QStringList{"KG=Quilo", "UN=Unidade"};
-        QTest::newRow("un") << "un" << QStringList{"KG=Quilo", "UN=Unidade"};
-        QTest::newRow("a new one") << "cx" << QStringList{"KG=Quilo", "UN=Unidade", "cx=Outra"};
+        for (const QString engine : {"sqlite", "postgres"}) {
+            const QByteArray e = engine.toLatin1();
+            QTest::addRow("%s: kg", e.constData())
+                << engine << "kg" << QStringList{"KG=Quilo", "UN=Unidade"};
+            QTest::addRow("%s: Kg", e.constData())
+                << engine << "Kg" << QStringList{"KG=Quilo", "UN=Unidade"};
+            QTest::addRow("%s: un", e.constData())
+                << engine << "un" << QStringList{"KG=Quilo", "UN=Unidade"};
+            QTest::addRow("%s: a new one", e.constData())
+                << engine << "cx" << QStringList{"KG=Quilo", "UN=Unidade", "cx=Outra"};
+        }
     }
     void unidade_existente_em_outra_caixa()
     {
+        QFETCH(QString, engine);
         QFETCH(QString, sigla);
         QFETCH(QStringList, depois);
+        if (engine == u"postgres") {
+            if (Servidor_Postgres().isEmpty())
+                QSKIP("no PostgreSQL server in this run");
+            Abre_Postgres();
+        }
         base().Executa(QStringLiteral("DELETE FROM UNIDADE"));
         Nova_Unidade(base(), QStringLiteral("KG"), QStringLiteral("Quilo"));
         Nova_Unidade(base(), QStringLiteral("UN"), QStringLiteral("Unidade"));
@@ -295,7 +315,9 @@ private slots:
         R(tela, "TxtDescricao")->setText(QStringLiteral("Outra"));
         Clica(tela, "BT_salvar");
         QVERIFY(t->messages.boxes.empty());
-        QCOMPARE(Unidades(), depois);
+        QStringList agora = Unidades();
+        agora.sort(); // the engines order letter case differently
+        QCOMPARE(agora, depois);
         QCOMPARE(G(tela)->Rows(), 1 + int(depois.size()));
     }
 };
