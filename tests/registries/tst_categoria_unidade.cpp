@@ -160,6 +160,8 @@ private slots:
             QTest::addRow("%s: unused", e.constData()) << engine << 0 << false << "";
             QTest::addRow("%s: another category of the same name", e.constData())
                 << engine << 2 << true << "";
+            QTest::addRow("%s: materials stored in another letter case", e.constData())
+                << engine << -2 << false << "o cadastro de 2 materiais";
         }
     }
     void categoria_em_uso()
@@ -178,8 +180,10 @@ private slots:
         if (duplicada)
             Nova_Categoria(base(), QStringLiteral("Limpeza"));
         Novo_Material(base(), QStringLiteral("PREGO"), {}, {}, QStringLiteral("Ferragens"));
-        for (int i = 0; i < materiais; ++i)
-            Novo_Material(base(), QStringLiteral("SABAO %1").arg(i));
+        // A negative count: the materials name the category in upper case.
+        for (int i = 0; i < qAbs(materiais); ++i)
+            Novo_Material(base(), QStringLiteral("SABAO %1").arg(i), {}, {},
+                          materiais < 0 ? QStringLiteral("LIMPEZA") : QStringLiteral("Limpeza"));
         const QStringList antes = Categorias();
 
         Frm_Categoria tela(t->ctx);
@@ -200,9 +204,9 @@ private slots:
             QVERIFY(!Categorias().contains(cod + QStringLiteral("=Limpeza")));
             QCOMPARE(Categorias().size(), antes.size() - 1);
         }
-        QCOMPARE(Um_Texto(base(), QStringLiteral(
-                                      "SELECT COUNT(*) FROM produtos WHERE Categoria = 'Limpeza'")),
-                 QString::number(materiais));
+        QCOMPARE(Um_Texto(base(), QStringLiteral("SELECT COUNT(*) FROM produtos "
+                                                 "WHERE UPPER(Categoria) = 'LIMPEZA'")),
+                 QString::number(qAbs(materiais)));
         QVERIFY(R(tela, "Txt_Cod")->Text().isEmpty());
         QCOMPARE(G(tela)->Rows(), 1 + int(Categorias().size()));
     }
