@@ -99,7 +99,15 @@ Frm_Estoque_Entrada::Frm_Estoque_Entrada(Variaveis& ctx, QWidget* parent)
     connect(ui->Bt_Inclui_Material, &QAbstractButton::clicked, this,
             [this] { ctx_.screens->open(QStringLiteral("Frm_Produtos"), ctx_, this); });
 
-    left_->watch(ui->Txt_Nota, [this](QWidget*) { Protegido(ctx_, [this] { Consulta_Nota(); }); });
+    left_->watch(ui->Txt_Nota, [this](QWidget* para) {
+        bool segue = true;
+        Protegido(ctx_, [&] { segue = Consulta_Nota(); });
+        // F5 with the cursor still in the number: a called-back invoice is shown first.
+        if (para == ui->BT_salvar && !segue) {
+            pararSalvar_ = true; // for the save that runs right after this step only
+            QTimer::singleShot(0, this, [this] { pararSalvar_ = false; });
+        }
+    });
     left_->watch(ui->TxtValorNota, [this](QWidget*) { Valor_Nota(); });
     left_->watch(ui->TxtValor_uni, [this](QWidget*) { Valor_Linha(); });
     left_->watch(ui->Txt_Data, [this](QWidget*) { Data_Saiu(); });

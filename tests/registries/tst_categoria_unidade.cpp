@@ -57,7 +57,7 @@ private slots:
     }
     void cleanup() { t.reset(); }
 
-    void categoria_sem_nome()
+    void categoriaSemNome()
     {
         Nova_Categoria(base(), QStringLiteral("Limpeza"));
         const QStringList antes = Categorias();
@@ -71,13 +71,13 @@ private slots:
         QCOMPARE(Categorias(), antes);
     }
 
-    void categoria_renomeia_ou_inclui_data()
+    void categoriaRenomeiaOuInclui_data()
     {
         QTest::addColumn<bool>("novoAntes");
         QTest::newRow("clicked row is renamed") << false;
         QTest::newRow("Novo makes the save an insert") << true;
     }
-    void categoria_renomeia_ou_inclui()
+    void categoriaRenomeiaOuInclui()
     {
         QFETCH(bool, novoAntes);
         const QString cod = Nova_Categoria(base(), QStringLiteral("Limpeza"));
@@ -107,7 +107,7 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), R(tela, "TxtDescricao")->textBox());
     }
 
-    void categoria_exclui_data()
+    void categoriaExclui_data()
     {
         QTest::addColumn<bool>("carregada");
         QTest::addColumn<int>("resposta");
@@ -116,7 +116,7 @@ private slots:
         QTest::newRow("answer No") << true << int(MessageService::AnswerNo) << false;
         QTest::newRow("answer Yes") << true << int(MessageService::AnswerYes) << true;
     }
-    void categoria_exclui()
+    void categoriaExclui()
     {
         QFETCH(bool, carregada);
         QFETCH(int, resposta);
@@ -145,7 +145,7 @@ private slots:
     }
 
     // A category that materials still use is not deleted: the refusal names how many.
-    void categoria_em_uso_data()
+    void categoriaEmUso_data()
     {
         QTest::addColumn<QString>("engine");
         QTest::addColumn<int>("materiais");
@@ -164,7 +164,7 @@ private slots:
                 << engine << -2 << false << "o cadastro de 2 materiais";
         }
     }
-    void categoria_em_uso()
+    void categoriaEmUso()
     {
         QFETCH(QString, engine);
         QFETCH(int, materiais);
@@ -211,7 +211,7 @@ private slots:
         QCOMPARE(G(tela)->Rows(), 1 + int(Categorias().size()));
     }
 
-    void grade_vazia_mostra_uma_linha_vazia()
+    void gradeVaziaMostraUmaLinhaVazia()
     {
         base().Executa(QStringLiteral("DELETE FROM UNIDADE"));
         Frm_Unidade tela(t->ctx);
@@ -225,7 +225,7 @@ private slots:
         QVERIFY(R(tela, "TxtDescricao")->Text().isEmpty());
     }
 
-    void unidade_campo_obrigatorio_data()
+    void unidadeCampoObrigatorio_data()
     {
         QTest::addColumn<QString>("sigla");
         QTest::addColumn<QString>("descricao");
@@ -244,7 +244,7 @@ private slots:
                                          << "Preencha a Sigla!"
                                          << "Txt_Sigla";
     }
-    void unidade_campo_obrigatorio()
+    void unidadeCampoObrigatorio()
     {
         QFETCH(QString, sigla);
         QFETCH(QString, descricao);
@@ -263,7 +263,7 @@ private slots:
         QCOMPARE(Unidades(), antes);
     }
 
-    void unidade_inclui_mas_nao_altera()
+    void unidadeIncluiMasNaoAltera()
     {
         base().Executa(QStringLiteral("DELETE FROM UNIDADE"));
         Nova_Unidade(base(), QStringLiteral("UN"), QStringLiteral("Unidade"));
@@ -283,7 +283,7 @@ private slots:
     }
 
     // An abbreviation already stored in another letter case is the existing unit.
-    void unidade_existente_em_outra_caixa_data()
+    void unidadeExistenteEmOutraCaixa_data()
     {
         QTest::addColumn<QString>("engine");
         QTest::addColumn<QString>("sigla");
@@ -300,7 +300,7 @@ private slots:
                 << engine << "cx" << QStringList{"KG=Quilo", "UN=Unidade", "cx=Outra"};
         }
     }
-    void unidade_existente_em_outra_caixa()
+    void unidadeExistenteEmOutraCaixa()
     {
         QFETCH(QString, engine);
         QFETCH(QString, sigla);

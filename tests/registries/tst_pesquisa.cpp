@@ -111,7 +111,7 @@ private slots:
         QVERIFY(t->messages.boxes.empty());
     }
 
-    void escolha_por_duplo_clique()
+    void escolhaPorDuploClique()
     {
         const QString mat = Novo_Material(base(), QStringLiteral("ABRACADEIRA"));
         Chamador chamador(QStringLiteral("txtref"));
@@ -127,7 +127,7 @@ private slots:
         QVERIFY(!tela.isVisible());
     }
 
-    void origem_desconhecida_nada_pesquisa()
+    void origemDesconhecidaNadaPesquisa()
     {
         Novo_Material(base(), QStringLiteral("ABRACADEIRA"));
         Chamador chamador(QStringLiteral("TxtCodigo"));
@@ -144,7 +144,7 @@ private slots:
         QVERIFY(chamador.consultas.isEmpty());
     }
 
-    void digitacao_pesquisa_pelo_inicio()
+    void digitacaoPesquisaPeloInicio()
     {
         Novo_Fornecedor(base(), QStringLiteral("ABC Ferragens"));
         Novo_Fornecedor(base(), QStringLiteral("abacate distribuidora"));
@@ -182,7 +182,7 @@ private slots:
                                      QStringLiteral("abacate distribuidora")}));
     }
 
-    void apostrofo_pesquisado_como_digitado()
+    void apostrofoPesquisadoComoDigitado()
     {
         Novo_Fornecedor(base(), QStringLiteral("D'AVILA COMERCIO"));
         Novo_Fornecedor(base(), QStringLiteral("DAVI METAIS"));
@@ -198,7 +198,7 @@ private slots:
         QCOMPARE(t->system.ended, 0);
     }
 
-    void lista_todos_em_ordem_de_descricao()
+    void listaTodosEmOrdemDeDescricao()
     {
         for (const char* d : {"PARAFUSO", "ARRUELA", "MARTELO", "CHAVE"})
             Novo_Material(base(), QString::fromLatin1(d));
@@ -214,7 +214,7 @@ private slots:
         QCOMPARE(lista, (QStringList{"ARRUELA", "CHAVE", "MARTELO", "PARAFUSO"}));
     }
 
-    void zebra_continua_entre_pesquisas()
+    void zebraContinuaEntrePesquisas()
     {
         for (const char* d : {"ARRUELA", "CHAVE", "MARTELO"})
             Novo_Material(base(), QString::fromLatin1(d));
@@ -244,13 +244,13 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), Controle(tela, QStringLiteral("txtnome")));
     }
 
-    void saida_e_zebra_data()
+    void saidaEZebra_data()
     {
         QTest::addColumn<bool>("pelaTecla");
         QTest::newRow("Esc keeps the toggle") << true;
         QTest::newRow("Sair empties it") << false;
     }
-    void saida_e_zebra()
+    void saidaEZebra()
     {
         QFETCH(bool, pelaTecla);
         Novo_Material(base(), QStringLiteral("ARRUELA"));
@@ -275,7 +275,7 @@ private slots:
 
     // A failed search is shown once; the dialog, what was typed in it and the screen
     // under it stay, and the next search works again.
-    void erro_de_base_mantem_as_telas_data()
+    void erroDeBaseMantemAsTelas_data()
     {
         QTest::addColumn<int>("codigo");
         QTest::addColumn<QString>("tabela");
@@ -285,7 +285,7 @@ private slots:
         QTest::newRow("material, typed") << 2 << "produtos" << false;
         QTest::newRow("material, F1") << 2 << "produtos" << true;
     }
-    void erro_de_base_mantem_as_telas()
+    void erroDeBaseMantemAsTelas()
     {
         QFETCH(int, codigo);
         QFETCH(QString, tabela);
@@ -329,7 +329,7 @@ private slots:
         QCOMPARE(int(t->messages.boxes.size()), 1);
     }
 
-    void linha_de_cabecalho_nao_escolhe()
+    void linhaDeCabecalhoNaoEscolhe()
     {
         Novo_Material(base(), QStringLiteral("ARRUELA"));
         Chamador chamador(QStringLiteral("TxtCodigo"));

@@ -67,7 +67,7 @@ private slots:
     }
     void cleanup() { t.reset(); }
 
-    void abertura_listas_sem_escolha()
+    void aberturaListasSemEscolha()
     {
         Frm_Produtos tela(t->ctx);
         auto* categorias = Lista(tela, "cbocategoria");
@@ -81,7 +81,7 @@ private slots:
         QCOMPARE(tela.windowTitle(), QStringLiteral("Cadastro de Produtos"));
     }
 
-    void filtros_de_tecla_data()
+    void filtrosDeTecla_data()
     {
         QTest::addColumn<QString>("campo");
         QTest::addColumn<QString>("digitado");
@@ -102,7 +102,7 @@ private slots:
                                              << "1x,5"
                                              << "1x,5";
     }
-    void filtros_de_tecla()
+    void filtrosDeTecla()
     {
         QFETCH(QString, campo);
         QFETCH(QString, digitado);
@@ -114,7 +114,7 @@ private slots:
         QCOMPARE(r->Text(), fica);
     }
 
-    void sem_consulta_data()
+    void semConsulta_data()
     {
         QTest::addColumn<QString>("digitado");
         QTest::addColumn<QString>("destino");
@@ -130,7 +130,7 @@ private slots:
         QTest::newRow("to the description") << "C"
                                             << "Txt_Descricao" << true;
     }
-    void sem_consulta()
+    void semConsulta()
     {
         QFETCH(QString, digitado);
         QFETCH(QString, destino);
@@ -144,7 +144,7 @@ private slots:
         QVERIFY(t->messages.boxes.empty());
     }
 
-    void codigo_nao_registrado_limpa()
+    void codigoNaoRegistradoLimpa()
     {
         Frm_Produtos tela(t->ctx);
         QVERIFY(Mostra(tela));
@@ -161,7 +161,7 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), R(tela, "TxtCodigo")->textBox());
     }
 
-    void carrega_material_data()
+    void carregaMaterial_data()
     {
         QTest::addColumn<QString>("saldo");
         QTest::addColumn<QString>("valor");
@@ -188,7 +188,7 @@ private slots:
                                   << ""
                                   << "0,00";
     }
-    void carrega_material()
+    void carregaMaterial()
     {
         QFETCH(QString, saldo);
         QFETCH(QString, valor);
@@ -212,7 +212,7 @@ private slots:
         QCOMPARE(grid->TextMatrix(0, 1), QStringLiteral("Nome/Fantasia"));
     }
 
-    void grade_de_fornecedores()
+    void gradeDeFornecedores()
     {
         const QString forne = Novo_Fornecedor(base(), QStringLiteral("ACME FERRAGENS LTDA"));
         base().Executa(
@@ -269,7 +269,7 @@ private slots:
     }
 
     // A whole telephone number shows in the suppliers grid, within the grid's width.
-    void telefone_inteiro()
+    void telefoneInteiro()
     {
         for (const char* tel : {"3333-4444", "9999-9999"}) {
             const QString forne = Novo_Fornecedor(base(), QStringLiteral("ACME %1").arg(tel));
@@ -301,14 +301,14 @@ private slots:
         QCOMPARE(grid->ColWidth(2), 3000);
     }
 
-    void salva_material_carregado_data()
+    void salvaMaterialCarregado_data()
     {
         QTest::addColumn<QString>("digitado");
         QTest::addColumn<double>("saldo");
         QTest::newRow("no balance typed keeps the stored one") << "" << 12.0;
         QTest::newRow("a typed balance replaces it") << "7,5" << 7.5;
     }
-    void salva_material_carregado()
+    void salvaMaterialCarregado()
     {
         QFETCH(QString, digitado);
         QFETCH(double, saldo);
@@ -327,7 +327,7 @@ private slots:
         QCOMPARE(Materiais(), 1);
     }
 
-    void salva_novo_material()
+    void salvaNovoMaterial()
     {
         Frm_Produtos tela(t->ctx);
         QVERIFY(Mostra(tela));
@@ -362,7 +362,7 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), R(tela, "TxtCodigo")->textBox());
     }
 
-    void campo_obrigatorio_data()
+    void campoObrigatorio_data()
     {
         QTest::addColumn<QString>("descricao");
         QTest::addColumn<QString>("categoria");
@@ -391,7 +391,7 @@ private slots:
             << ""
             << "Favor preencher a unidade!" << int(MessageService::Information) << "CboUnidade";
     }
-    void campo_obrigatorio()
+    void campoObrigatorio()
     {
         QFETCH(QString, descricao);
         QFETCH(QString, categoria);
@@ -416,7 +416,7 @@ private slots:
         QCOMPARE(Caixa(Controle(tela, foco)), QApplication::focusWidget());
     }
 
-    void saida_do_valor_data()
+    void saidaDoValor_data()
     {
         QTest::addColumn<QString>("campo");
         QTest::addColumn<QString>("digitado");
@@ -439,7 +439,7 @@ private slots:
                                                    << ""
                                                    << "";
     }
-    void saida_do_valor()
+    void saidaDoValor()
     {
         QFETCH(QString, campo);
         QFETCH(QString, digitado);
@@ -458,7 +458,7 @@ private slots:
 
     // A balance that is not a number is caught when the field is left, said in the value
     // check's form, and never reaches the database; the text stays for the user to mend.
-    void saldo_invalido_data()
+    void saldoInvalido_data()
     {
         QTest::addColumn<QString>("campo");
         QTest::addColumn<QString>("como");
@@ -466,7 +466,7 @@ private slots:
             for (const char* como : {"Tab", "F5", "Salvar"})
                 QTest::addRow("%s, %s", campo, como) << campo << como;
     }
-    void saldo_invalido()
+    void saldoInvalido()
     {
         QFETCH(QString, campo);
         QFETCH(QString, como);
@@ -506,7 +506,7 @@ private slots:
     }
 
     // The balance left wrong on the other tab: the save says so.
-    void saldo_invalido_fora_do_foco()
+    void saldoInvalidoForaDoFoco()
     {
         Frm_Produtos tela(t->ctx);
         QVERIFY(Mostra(tela));
@@ -522,7 +522,7 @@ private slots:
         QCOMPARE(Materiais(), 1);
     }
 
-    void inclui_categoria_recarrega_lista()
+    void incluiCategoriaRecarregaLista()
     {
         t->screens.scripts[QStringLiteral("Frm_Categoria")] = [](QDialog& d) {
             Controle<Rotex_Text>(d, QStringLiteral("TxtDescricao"))
@@ -543,7 +543,7 @@ private slots:
         QCOMPARE(categorias->currentIndex(), -1);
     }
 
-    void pesquisa_carrega_o_escolhido()
+    void pesquisaCarregaOEscolhido()
     {
         t->screens.scripts[QStringLiteral("Frm_Pesquisa")] = [this](QDialog& d) {
             [&] { QVERIFY(Mostra(d)); }();
@@ -565,7 +565,7 @@ private slots:
         QCOMPARE(R(tela, "Txt_Vlr_Total")->Text(), QStringLiteral("30,00"));
     }
 
-    void cancela_limpa_tudo()
+    void cancelaLimpaTudo()
     {
         Frm_Produtos tela(t->ctx);
         QVERIFY(Mostra(tela));
@@ -582,7 +582,7 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), R(tela, "TxtCodigo")->textBox());
     }
 
-    void aberto_por_movimento_data()
+    void abertoPorMovimento_data()
     {
         QTest::addColumn<bool>("reconsulta");
         QTest::addColumn<bool>("pelaTecla");
@@ -593,7 +593,7 @@ private slots:
         QTest::newRow("without the flag the exit button does not")
             << false << false << int(QDialog::Rejected);
     }
-    void aberto_por_movimento()
+    void abertoPorMovimento()
     {
         QFETCH(bool, reconsulta);
         QFETCH(bool, pelaTecla);

@@ -168,13 +168,13 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), campo("Txt_user"));
     }
 
-    void escolhe_na_grade_data()
+    void escolheNaGrade_data()
     {
         QTest::addColumn<bool>("teclado");
         QTest::newRow("click") << false;
         QTest::newRow("Space") << true;
     }
-    void escolhe_na_grade()
+    void escolheNaGrade()
     {
         QFETCH(bool, teclado);
         Abre();
@@ -194,7 +194,7 @@ private slots:
 
     // Reached with Tab, the grid shows its current row; Down then Space loads the row
     // shown as current (the one below ADMIN), as a click on it would.
-    void teclado_na_grade()
+    void tecladoNaGrade()
     {
         t->ctx.Base->Consulta_Nomeada(QStringLiteral("SP_SENHA_INC"),
                                       {{QStringLiteral("Pusuario"), QStringLiteral("ANA")},
@@ -218,7 +218,7 @@ private slots:
         QCOMPARE(campo("Txt_nome")->text(), QStringLiteral("Ana"));
     }
 
-    void altera_sem_senha_mantem_senha()
+    void alteraSemSenhaMantemSenha()
     {
         Abre();
         tela->Escolhe_Linha(1);
@@ -235,7 +235,7 @@ private slots:
         QCOMPARE(grade()->Rows(), 2);
     }
 
-    void altera_com_senha_nova()
+    void alteraComSenhaNova()
     {
         Abre();
         tela->Escolhe_Linha(1);
@@ -247,7 +247,7 @@ private slots:
         QVERIFY(!Confere_Senha(QStringLiteral("admin"), guardada));
     }
 
-    void nome_repetido_recusado()
+    void nomeRepetidoRecusado()
     {
         Abre();
         Preenche(QStringLiteral("ADMIN"), QStringLiteral("Outro"), QStringLiteral("x"),
@@ -299,14 +299,14 @@ private slots:
         QCOMPARE(campo("Txt_user")->text(), alvo);
     }
 
-    void exclui_sem_conta_nada_faz()
+    void excluiSemContaNadaFaz()
     {
         Abre();
         tela->BT_excluir_Click();
         QVERIFY(t->messages.boxes.empty());
     }
 
-    void check1_sobrevive_limpar_e_salvar()
+    void check1SobreviveLimparESalvar()
     {
         Abre();
         auto* check = campo<QCheckBox>("Check1");
@@ -324,7 +324,7 @@ private slots:
         QVERIFY(!Login_Ligado());
     }
 
-    void check1_carregado_do_banco()
+    void check1CarregadoDoBanco()
     {
         t->ctx.Base->Consulta_Nomeada(QStringLiteral("SP_ATUALIZA_LOGIN"),
                                       {{QStringLiteral("Pcod"), true}}, Run::Action);
@@ -333,7 +333,7 @@ private slots:
         QVERIFY(Login_Ligado());
     }
 
-    void limpar_esquece_conta()
+    void limparEsqueceConta()
     {
         Abre();
         tela->Escolhe_Linha(1);

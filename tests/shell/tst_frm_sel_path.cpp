@@ -13,7 +13,7 @@ class TestFrmSelPath : public QObject {
     Q_OBJECT
 
 private slots:
-    void abre_na_raiz_e_escolhe()
+    void abreNaRaizEEscolhe()
     {
         TestContext t;
         frm_sel_path tela(t.ctx);
@@ -30,7 +30,7 @@ private slots:
         QCOMPARE(tela.result(), int(QDialog::Accepted));
     }
 
-    void drive_sem_acesso()
+    void driveSemAcesso()
     {
         TestContext t;
         frm_sel_path tela(t.ctx);
@@ -42,7 +42,7 @@ private slots:
         QCOMPARE(tela.Caminho(), QDir::toNativeSeparators(QDir::rootPath()));
     }
 
-    void esc_nao_copia()
+    void escNaoCopia()
     {
         TestContext t;
         frm_sel_path tela(t.ctx);

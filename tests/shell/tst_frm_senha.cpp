@@ -56,7 +56,7 @@ private slots:
     }
     void cleanup() { t.reset(); }
 
-    void carrega_lista_data_e_limites()
+    void carregaListaDataELimites()
     {
         Frm_Senha tela(t->ctx);
         QStringList lista;
@@ -139,7 +139,7 @@ private slots:
         }
     }
 
-    void sessao_preenchida()
+    void sessaoPreenchida()
     {
         Frm_Senha tela(t->ctx);
         tela.txtUser()->setText(QStringLiteral("ADRIANA"));
@@ -153,7 +153,7 @@ private slots:
         QCOMPARE(t->ctx.Sessao.Cod_user, conta.first().text(u"Cod_user"));
     }
 
-    void hash_digitado_nao_entra()
+    void hashDigitadoNaoEntra()
     {
         const QString hash = Senha_Guardada(t->ctx, QStringLiteral("ADRIANA")).toString();
         QVERIFY(Senha_Codificada(hash));
@@ -165,7 +165,7 @@ private slots:
         QCOMPARE(t->messages.boxes[0].title, QStringLiteral("Password..."));
     }
 
-    void senha_em_claro_recodificada()
+    void senhaEmClaroRecodificada()
     {
         QCOMPARE(Senha_Guardada(t->ctx, QStringLiteral("CARLOS")).toString(),
                  QStringLiteral("Segredo"));
@@ -195,7 +195,7 @@ private slots:
         QVERIFY(t->messages.boxes.empty());
     }
 
-    void recodificacao_falha_nao_recusa_login()
+    void recodificacaoFalhaNaoRecusaLogin()
     {
         t->ctx.Base->Executa(QStringLiteral("CREATE TRIGGER bloqueia BEFORE UPDATE ON Passwords "
                                             "BEGIN SELECT RAISE(ABORT, 'bloqueado'); END"));
@@ -212,7 +212,7 @@ private slots:
                  QStringLiteral("Segredo"));
     }
 
-    void completa_usuario_data()
+    void completaUsuario_data()
     {
         QTest::addColumn<QString>("teclas");
         QTest::addColumn<int>("apagar");
@@ -231,7 +231,7 @@ private slots:
         QTest::newRow("two backspaces") << "AD" << 2 << "A"
                                         << "";
     }
-    void completa_usuario()
+    void completaUsuario()
     {
         QFETCH(QString, teclas);
         QFETCH(int, apagar);
@@ -273,14 +273,14 @@ private slots:
             QCOMPARE(QApplication::focusWidget(), tela.txtSenha());
     }
 
-    void cancelar_encerra_data()
+    void cancelarEncerra_data()
     {
         QTest::addColumn<int>("tecla");
         QTest::newRow("Esc") << int(Qt::Key_Escape);
         QTest::newRow("F3") << int(Qt::Key_F3);
         QTest::newRow("button") << 0;
     }
-    void cancelar_encerra()
+    void cancelarEncerra()
     {
         QFETCH(int, tecla);
         Frm_Senha tela(t->ctx);
@@ -295,7 +295,7 @@ private slots:
         QVERIFY(t->ctx.Sessao.Usuario.isEmpty());
     }
 
-    void destaca_campo_com_foco()
+    void destacaCampoComFoco()
     {
         Frm_Senha tela(t->ctx);
         QVERIFY(Mostra(tela));
@@ -308,7 +308,7 @@ private slots:
         QVERIFY(!tela.txtUser()->font().bold());
     }
 
-    void f5_entra()
+    void f5Entra()
     {
         Frm_Senha tela(t->ctx);
         QVERIFY(Mostra(tela));
@@ -321,14 +321,14 @@ private slots:
 
     // A data file with only ADMIN: the question comes after ADMIN's good login, never
     // before (the account screen it opens would let anyone make an administrator).
-    void primeiro_uso_data()
+    void primeiroUso_data()
     {
         QTest::addColumn<int>("resposta");
         QTest::addColumn<bool>("abreContas");
         QTest::newRow("Yes opens the accounts") << int(MessageService::AnswerYes) << true;
         QTest::newRow("No goes on") << int(MessageService::AnswerNo) << false;
     }
-    void primeiro_uso()
+    void primeiroUso()
     {
         QFETCH(int, resposta);
         QFETCH(bool, abreContas);
@@ -363,7 +363,7 @@ private slots:
         QCOMPARE(novo.ctx.Sessao.Usuario, QStringLiteral("ADMIN"));
     }
 
-    void troca_senha_data()
+    void trocaSenha_data()
     {
         QTest::addColumn<QString>("senha");
         QTest::addColumn<bool>("abre");
@@ -371,7 +371,7 @@ private slots:
         QTest::newRow("right password opens the change") << "adr123" << true << "";
         QTest::newRow("wrong password") << "errada" << false << "Password...";
     }
-    void troca_senha()
+    void trocaSenha()
     {
         QFETCH(QString, senha);
         QFETCH(bool, abre);

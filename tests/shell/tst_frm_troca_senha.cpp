@@ -76,7 +76,7 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), tela.Text1());
     }
 
-    void sair_nao_grava()
+    void sairNaoGrava()
     {
         const QVariant antes = Senha_Guardada(QStringLiteral("ADMIN"));
         Frm_Troca_Senha tela(t->ctx);

@@ -238,8 +238,11 @@ UPDATE produtos SET Saldo_Atual = ROUND(COALESCE(Saldo_Atual, 0) - :pqtd, 3) WHE
 -- Goods receipt
 
 -- query: SP_CONSULTA_NOTA_ENTRADA rows
-SELECT e.nota_fiscal, e.Data_nota, f.razao FROM estoque_entrada e
-LEFT JOIN fornecedor f ON f.cod_forne = e.cod_forne ORDER BY e.nota_fiscal, e.id;
+-- choice: one row per invoice (its lines share the header), so the list of invoices reads
+-- -- 100,000 rows, not a million; the caller's one-row-per-invoice rule still holds.
+SELECT g.nota_fiscal, g.Data_nota, f.razao FROM (SELECT nota_fiscal, MIN(Data_nota) AS Data_nota,
+    MIN(cod_forne) AS cod_forne FROM estoque_entrada GROUP BY nota_fiscal) g
+LEFT JOIN fornecedor f ON f.cod_forne = g.cod_forne ORDER BY g.nota_fiscal;
 
 -- query: SP_CONSULTA_NOTA rows
 -- params: pnota_fiscal text

@@ -44,7 +44,8 @@ CREATE INDEX pedidos_compra_pedido ON Pedidos_Compra (Pedido);
 CREATE TABLE estoque_entrada (id INTEGER PRIMARY KEY AUTOINCREMENT, nota_fiscal TEXT,
     cod_forne INTEGER, Data_nota DATE, valor_nota NUMERIC, cod_produto INTEGER,
     quantidade REAL, Valor_Unitario NUMERIC, Valor NUMERIC);
-CREATE INDEX estoque_entrada_nota ON estoque_entrada (nota_fiscal);
+-- Covers the list of invoices (one row per invoice, read from the index alone).
+CREATE INDEX estoque_entrada_nota ON estoque_entrada (nota_fiscal, Data_nota, cod_forne);
 CREATE INDEX estoque_entrada_produto ON estoque_entrada (cod_produto);
 
 CREATE TABLE movimento (linha INTEGER PRIMARY KEY AUTOINCREMENT, id INTEGER,
@@ -54,12 +55,13 @@ CREATE INDEX movimento_id ON movimento (id);
 CREATE INDEX movimento_material ON movimento (Cod_Mat_ID);
 -- The open list and today's returned list read only their own lines.
 CREATE INDEX movimento_aberto ON movimento (id) WHERE devolvido = FALSE;
-CREATE INDEX movimento_data ON movimento (Data);
+CREATE INDEX movimento_data ON movimento (Data, id);
 
 CREATE TABLE solicitacao (linha INTEGER PRIMARY KEY AUTOINCREMENT, id INTEGER,
     solicitado_por_ID INTEGER, Data DATE, Cod_Mat_ID INTEGER, qtd REAL,
     aberta BOOLEAN NOT NULL DEFAULT 1);
 CREATE INDEX solicitacao_id ON solicitacao (id);
+CREATE INDEX solicitacao_linha ON solicitacao (id, Cod_Mat_ID);
 
 CREATE TABLE defeituosos (id INTEGER PRIMARY KEY AUTOINCREMENT, Retirado_por_ID INTEGER,
     Data DATE, Cod_Mat_ID INTEGER, status INTEGER, obs TEXT);

@@ -4,9 +4,9 @@
 #include "data/Formats.h"
 #include "shell/Fucoes.h"
 #include "shell/Variaveis.h"
+#include "toolkit/FixedScreen.h"
 #include "toolkit/ListGrid.h"
 #include "toolkit/WaitCursor.h"
-#include "toolkit/FixedScreen.h"
 
 namespace {
 
@@ -29,12 +29,13 @@ Frm_Auditoria::Frm_Auditoria(Variaveis& ctx, QWidget* parent)
                     {QStringLiteral("Localização"), 1500, {}}},
                    Rows(), 1);
     Zera_Contadores();
-    adjustSize(); // the size its contents need, not the drawn one
-    // The tooltips name F1, but only the buttons act (and Esc, as in any dialog).
-    Monta_Tela(*this, {.buttons = {.sair = ui->BT_Sair,
-                                   .pesquisar = ui->BT_Localiza,
-                                   .onPesquisar = [this] { Protegido(ctx_, [this] { Localiza(); }); }},
-                       .enterAsTab = false});
+    // The tooltips name F1 and Esc, but on this screen only the buttons act.
+    Monta_Tela(*this,
+               {.buttons = {.sair = ui->BT_Sair,
+                            .pesquisar = ui->BT_Localiza,
+                            .onPesquisar = [this] { Protegido(ctx_, [this] { Localiza(); }); }},
+                .keys = {{Qt::Key_Escape, {}}},
+                .enterAsTab = false});
 }
 
 Frm_Auditoria::~Frm_Auditoria() = default;

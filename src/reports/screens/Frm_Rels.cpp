@@ -18,7 +18,6 @@ Frm_Rels::Frm_Rels(Variaveis& ctx, QWidget* parent)
     for (const auto& [botao, relatorio] : botoes)
         connect(botao, &QPushButton::clicked, this,
                 [this, relatorio = relatorio] { ctx_.screens->open(relatorio, ctx_, this); });
-    adjustSize(); // the size its contents need, not the drawn one
     Monta_Tela(*this, {.enterAsTab = false});
 }
 
