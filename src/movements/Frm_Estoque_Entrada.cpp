@@ -39,6 +39,16 @@ std::optional<Money> Dinheiro(const QVariant& v)
     return Money::parse(v.toString().replace(u'.', u','));
 }
 
+// A date of the invoice list, as the screens show dates; written by hand, as the list
+// may hold a hundred thousand of them.
+QString Data_Lista(const QVariant& v)
+{
+    if (v.typeId() != QMetaType::QDate)
+        return v.isNull() ? QString() : v.toString();
+    const QDate d = v.toDate();
+    return QString::asprintf("%02d/%02d/%04d", d.day(), d.month(), d.year());
+}
+
 void Mostrador(QLineEdit* caixa)
 {
     QPalette p = caixa->palette();
@@ -185,7 +195,7 @@ void Frm_Estoque_Entrada::Preenche_Notas()
             continue;
         primeira = false;
         anterior = nota;
-        notas.push_back({nota, r.text(u"Data_nota"), r.text(u"razao")});
+        notas.push_back({nota, Data_Lista(r.value(u"Data_nota")), r.text(u"razao")});
     }
     ui->Grid_ent->setRows(1 + int(notas.size()));
     if (!notas.empty())
