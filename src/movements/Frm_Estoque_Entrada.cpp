@@ -165,6 +165,12 @@ Frm_Estoque_Entrada::Frm_Estoque_Entrada(Variaveis& ctx, QWidget* parent)
 
 Frm_Estoque_Entrada::~Frm_Estoque_Entrada() = default;
 
+void Frm_Estoque_Entrada::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    Foco_Seguro(ui->Txt_Nota);
+}
+
 bool Frm_Estoque_Entrada::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == ui->TxtValor_uni->textBox() && event->type() == QEvent::FocusIn)

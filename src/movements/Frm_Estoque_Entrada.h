@@ -25,6 +25,7 @@ public:
     ~Frm_Estoque_Entrada() override;
 
 protected:
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -106,6 +106,12 @@ Frm_Retirada::Frm_Retirada(Variaveis& ctx, QWidget* parent)
 
 Frm_Retirada::~Frm_Retirada() = default;
 
+void Frm_Retirada::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    Foco_Seguro(ui->Txt_Matricula);
+}
+
 void Frm_Retirada::Configura_Linhas()
 {
     linhas_->Configura();

@@ -24,6 +24,9 @@ public:
     explicit Frm_Retirada(Variaveis& ctx, QWidget* parent = nullptr);
     ~Frm_Retirada() override;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void Configura_Linhas();
     void Preenche_Listas();
