@@ -5,6 +5,7 @@
 #include "data/Formats.h"
 #include "movements/DocumentLines.h"
 #include "movements/DocumentSteps.h"
+#include "movements/ListChoice.h"
 #include "movements/MaterialLookup.h"
 #include "movements/ReceiptSave.h"
 #include "movements/SupplierLookup.h"
@@ -128,7 +129,7 @@ Frm_Estoque_Entrada::Frm_Estoque_Entrada(Variaveis& ctx, QWidget* parent)
     connect(ui->CmdExcluirgrid, &QAbstractButton::clicked, this,
             &Frm_Estoque_Entrada::Exclui_Linhas);
     Liga_Clique(*ui->MSFGProdutos, *this, [this] { Marca_Linha(); });
-    connect(ui->Grid_ent, &Grid::DblClick, this, &Frm_Estoque_Entrada::Chama_Nota);
+    Liga_Escolha(*ui->Grid_ent, *this, ChoiceBy::DoubleClick, [this](int row) { Chama_Nota(row); });
 
     linhas_ = std::make_unique<DocumentLines>(
         *ui->MSFGProdutos,
@@ -250,11 +251,10 @@ bool Frm_Estoque_Entrada::Consulta_Nota(bool recarrega)
     return false;
 }
 
-void Frm_Estoque_Entrada::Chama_Nota()
+void Frm_Estoque_Entrada::Chama_Nota(int row)
 {
     Grid& g = *ui->Grid_ent;
-    const int row = g.MouseRow();
-    if (row < 1 || row >= g.Rows() || g.TextMatrix(row, 0).isEmpty())
+    if (g.TextMatrix(row, 0).isEmpty())
         return;
     ui->Txt_Nota->setText(g.TextMatrix(row, 0));
     Protegido(ctx_, [this] { Consulta_Nota(true); });

@@ -32,7 +32,7 @@ private:
     void Configura_Linhas();
     void Preenche_Notas();
     bool Consulta_Nota(bool recarrega = false);
-    void Chama_Nota();
+    void Chama_Nota(int row);
     void Valor_Nota();
     void Valor_Linha();
     void Formata_Valor_Unitario();

@@ -36,8 +36,8 @@ private:
     void Mostra_Itens();
     void Salva();
     void Cancela();
-    void Devolve();
-    void Reabre();
+    void Devolve(int row);
+    void Reabre(int row);
     void Troca_Aba();
 
     Variaveis& ctx_;
