@@ -10,16 +10,16 @@
 namespace {
 
 const QStringList Tabelas = {
-    QStringLiteral("Passwords"),        QStringLiteral("tab_config"),
-    QStringLiteral("tab_dicas"),        QStringLiteral("produtos"),
-    QStringLiteral("categoria"),        QStringLiteral("UNIDADE"),
-    QStringLiteral("estado"),           QStringLiteral("funcionario"),
-    QStringLiteral("fornecedor"),       QStringLiteral("Pedidos_Compra"),
-    QStringLiteral("estoque_entrada"),  QStringLiteral("movimento"),
-    QStringLiteral("solicitacao"),      QStringLiteral("defeituosos"),
-    QStringLiteral("tab_setor"),        QStringLiteral("contadores"),
-    QStringLiteral("historico_backup"), QStringLiteral("tarvo_consultas"),
-    QStringLiteral("tarvo_meta"),
+    QStringLiteral("Passwords"),       QStringLiteral("tab_config"),
+    QStringLiteral("tab_dicas"),       QStringLiteral("produtos"),
+    QStringLiteral("categoria"),       QStringLiteral("UNIDADE"),
+    QStringLiteral("estado"),          QStringLiteral("funcionario"),
+    QStringLiteral("fornecedor"),      QStringLiteral("Pedidos_Compra"),
+    QStringLiteral("estoque_entrada"), QStringLiteral("nota_entrada"),
+    QStringLiteral("movimento"),       QStringLiteral("solicitacao"),
+    QStringLiteral("defeituosos"),     QStringLiteral("tab_setor"),
+    QStringLiteral("contadores"),      QStringLiteral("historico_backup"),
+    QStringLiteral("tarvo_consultas"), QStringLiteral("tarvo_meta"),
 };
 
 QString paramNames(const std::vector<StoredParam>& params)
