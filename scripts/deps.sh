@@ -7,7 +7,7 @@ packages=(
   libqt6sql6-sqlite libqt6sql6-psql libsqlite3-dev libgl-dev libx11-dev
   libssl-dev libcurl4-openssl-dev
   postgresql python3-aiosmtpd poppler-utils
-  libbenchmark-dev zstd libzstd-dev zlib1g-dev
+  libbenchmark-dev zstd libzstd-dev zlib1g-dev sqlite3
   qt6-translations-l10n
 )
 if [ "${1:-}" = "--test" ]; then

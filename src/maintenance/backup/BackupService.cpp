@@ -14,13 +14,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
 #include <cerrno>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -52,22 +54,35 @@ private:
     QString path_;
 };
 
-// Serialises the backups and restores that use one folder's temporary files. A lock of a
-// process that died is taken over.
+// Serialises the backups and restores that use one folder's temporary files. The engine's own
+// advisory lock: a process that dies lets go of it with its last breath.
 class WorkLock {
 public:
     explicit WorkLock(const QString& folder)
-        : lock_(QDir(folder).filePath(QStringLiteral("tarvo_backup.lock")))
     {
-        lock_.setStaleLockTime(60 * 60 * 1000);
-        if (!lock_.tryLock(Espera_Trava))
+        const QByteArray nome =
+            QFile::encodeName(QDir(folder).filePath(QStringLiteral("tarvo_backup.lock")));
+        fd_ = ::open(nome.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        const QDeadlineTimer prazo(Espera_Trava);
+        while (fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+            if (errno != EWOULDBLOCK || prazo.hasExpired()) {
+                ::close(fd_);
+                fd_ = -1;
+                break;
+            }
+            QThread::msleep(50);
+        }
+        if (fd_ < 0)
             throw BackupError(BackupError::Busy,
                               QStringLiteral("Outro backup ou restauração desta base de dados está "
                                              "em andamento. Tente novamente em instantes."));
     }
+    ~WorkLock() { ::close(fd_); }
+    WorkLock(const WorkLock&) = delete;
+    WorkLock& operator=(const WorkLock&) = delete;
 
 private:
-    QLockFile lock_;
+    int fd_ = -1;
 };
 
 BackupError databaseError(const DbError& e)
