@@ -12,8 +12,8 @@
 #include <QCloseEvent>
 
 Frm_Back_UP::Frm_Back_UP(Variaveis& ctx, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint),
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint |
+                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       ctx_(ctx), ui(std::make_unique<Ui::Frm_Back_UP>()), codec_(new clsHuffman(this)),
       tarefa_(new BackgroundTask(this))
 {

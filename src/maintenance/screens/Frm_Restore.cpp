@@ -13,8 +13,8 @@
 #include <QFileSystemModel>
 
 Frm_Restore::Frm_Restore(Variaveis& ctx, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint),
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint |
+                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       ctx_(ctx), ui(std::make_unique<Ui::Frm_Restore>()), codec_(new clsHuffman(this)),
       tarefa_(new BackgroundTask(this))
 {
@@ -38,6 +38,14 @@ Frm_Restore::Frm_Restore(Variaveis& ctx, QWidget* parent)
     connect(ui->Drive1, &QComboBox::textActivated, this, &Frm_Restore::Drive1_Change);
     connect(ui->Dir1->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& atual) { Dir1_Change(pastas_->filePath(atual)); });
+    // The tree fills in the background: the folder is shown once its branch has been read.
+    connect(pastas_, &QFileSystemModel::directoryLoaded, this, [this] {
+        const QModelIndex indice = pastas_->index(pasta_);
+        if (indice.isValid() && ui->Dir1->currentIndex() != indice) {
+            ui->Dir1->setCurrentIndex(indice);
+            ui->Dir1->scrollTo(indice);
+        }
+    });
     connect(ui->File1, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { File1_Click(item->text()); });
     connect(ui->CMD_RESTORE, &QPushButton::clicked, this, &Frm_Restore::CMD_RESTORE_Click);
@@ -100,8 +108,10 @@ void Frm_Restore::Drive1_Change(const QString& drive)
 
 void Frm_Restore::Dir1_Change(const QString& pasta)
 {
-    ui->Label1_1->clear();
     const QDir dir(pasta);
+    if (!pasta_.isEmpty() && dir.absolutePath() == pasta_)
+        return; // the tree catching up with the folder already shown
+    ui->Label1_1->clear();
     if (!dir.exists() || !dir.isReadable()) {
         // The first drive is always readable; anything else falls back to it.
         if (QDir(QDir::fromNativeSeparators(primeiroDrive_)) != dir)
