@@ -1,6 +1,7 @@
 // Arbitrary bytes as a block (must decode exactly as a plain bit-by-bit walk of the format does, or
 // fail with a codec error where the walk fails) and as an input (must come back unchanged from its
 // block).
+#include "maintenance/HuffmanBlock.h"
 #include "maintenance/clsHuffman.h"
 
 #include <array>
@@ -22,33 +23,34 @@ void check(bool ok, const char* what)
 // The format read the slow, obvious way: no tables, no speculation, one bit at a time.
 std::optional<QByteArray> walk(const unsigned char* d, std::size_t n)
 {
-    if (n >= 4 && d[0] == 72 && d[1] == 69 && d[3] == 13) {
-        if (d[2] == 48)
-            return QByteArray(reinterpret_cast<const char*>(d) + 4, qsizetype(n - 4));
-        if (d[2] != 51)
-            return std::nullopt;
-    }
-    if (n < 9)
+    using namespace HuffmanBlock;
+    const Kind kind = HuffmanBlock::kind(d, n);
+    if (kind == Kind::Stored)
+        return QByteArray(reinterpret_cast<const char*>(d) + Signature_Size,
+                          qsizetype(n - Signature_Size));
+    if (kind == Kind::Unknown || n < Count_At)
         return std::nullopt;
-    const unsigned char checksum = d[4];
-    const std::uint32_t length = d[5] | d[6] << 8 | d[7] << 16 | std::uint32_t(d[8]) << 24;
+    const unsigned char checksum = d[Checksum_At];
+    const std::uint32_t length = HuffmanBlock::length(d);
+    // Only a signed block may hold nothing: an empty input is stored.
     if (length == 0)
-        return checksum == 0 ? std::optional<QByteArray>(QByteArray()) : std::nullopt;
-    if (n < 11)
+        return checksum == 0 && kind == Kind::Compressed ? std::optional<QByteArray>(QByteArray())
+                                                         : std::nullopt;
+    if (n < Header_Size)
         return std::nullopt;
-    const std::size_t count = d[9] | d[10] << 8;
-    if (11 + 2 * count > n)
+    const std::size_t count = HuffmanBlock::count(d);
+    if (Pairs_At + 2 * count > n)
         return std::nullopt;
     unsigned bits[256] = {};
     for (std::size_t k = 0; k < count; ++k)
-        bits[d[11 + 2 * k]] = d[12 + 2 * k];
+        bits[d[Pairs_At + 2 * k]] = d[Pairs_At + 1 + 2 * k];
 
     struct Node {
         int child[2] = {-1, -1};
         int value = -1;
     };
     std::vector<Node> tree(1);
-    std::size_t pos = (11 + 2 * count) * 8;
+    std::size_t pos = (Pairs_At + 2 * count) * 8;
     for (int v = 0; v < 256; ++v) {
         int node = 0;
         for (unsigned k = 0; k < bits[v]; ++k, ++pos) {
@@ -112,7 +114,8 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size)
 
     QByteArray encoded = input;
     codec.EncodeByte(encoded, quint32(size));
-    check(encoded.size() <= qsizetype(size) + 11 + 512 + 8160,
+    check(std::uint64_t(encoded.size()) <=
+              size + HuffmanBlock::Largest_Block - HuffmanBlock::Largest_Input,
           "block larger than the format allows");
     codec.DecodeByte(encoded);
     check(encoded == input, "round trip changed the input");

@@ -7,11 +7,15 @@ packages=(
   libqt6sql6-sqlite libqt6sql6-psql libsqlite3-dev libgl-dev libx11-dev
   libssl-dev libcurl4-openssl-dev
   postgresql python3-aiosmtpd poppler-utils
+  openssl
   libbenchmark-dev zstd libzstd-dev zlib1g-dev sqlite3
   qt6-translations-l10n
 )
+if [ "${1:-}" = "--package" ]; then
+  packages+=(lintian desktop-file-utils appstream dpkg-dev file)
+fi
 if [ "${1:-}" = "--test" ]; then
-  packages+=(clang libclang-rt-14-dev xvfb xdotool openbox imagemagick)
+  packages+=(clang libclang-rt-14-dev xvfb xdotool openbox imagemagick desktop-file-utils appstream)
 fi
 missing=()
 for p in "${packages[@]}"; do

@@ -1,8 +1,10 @@
 #include "data/OpenBase.h"
 #include "data/Settings.h"
 #include "help/Registro_Ajuda.h"
+#include "movements/Registro_Movimentos.h"
 #include "maintenance/screens/Registro_Manutencao.h"
 #include "registries/Registro.h"
+#include "reports/screens/Registro_Relatorios.h"
 #include "shell/DesktopSystem.h"
 #include "shell/QtMessages.h"
 #include "shell/QtScreens.h"
@@ -42,6 +44,8 @@ int main(int argc, char** argv)
 
     Registra_Cadastros(screens);
     Registra_Ajuda(screens);
+    Registra_Movimentos(screens);
+    Registra_Relatorios(screens);
     Registra_Manutencao(screens);
 
     Startup startup(ctx);

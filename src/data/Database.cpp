@@ -1,193 +1,17 @@
 #include "data/Database.h"
 
 #include "data/Catalogue.h"
-#include "data/Decimal.h"
 #include "data/Dialect.h"
-#include "data/Formats.h"
+#include "data/NamedParams.h"
+#include "data/ParamConversion.h"
 
-#include <QDate>
-#include <QDateTime>
-#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QUrl>
-#include <QUrlQuery>
 #include <QUuid>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
-
-bool isPostgresUrl(const QString& target)
-{
-    return target.startsWith(u"postgresql://", Qt::CaseInsensitive) ||
-           target.startsWith(u"postgres://", Qt::CaseInsensitive);
-}
-
-DbError typeError(const QString& param, const QVariant& value)
-{
-    return DbError(QStringLiteral("3464"),
-                   QStringLiteral("Tipo de dados incompatível na expressão de critério "
-                                  "(parâmetro %1: \"%2\").")
-                       .arg(param, value.toString()));
-}
-
-bool isIntegral(const QVariant& v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool isNumeric(const QVariant& v)
-{
-    return isIntegral(v) || v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float;
-}
-
-// A parameter value in its declared type; an empty text is NULL, as for an unset one.
-QVariant convert(const QString& param, const QVariant& v, ParamType type)
-{
-    if (v.isNull() || !v.isValid())
-        return {};
-    const bool text = v.typeId() == QMetaType::QString;
-    const QString s = text ? v.toString().trimmed() : QString();
-    if (type == ParamType::Text)
-        return v.toString();
-    if (text && s.isEmpty())
-        return {};
-    switch (type) {
-    case ParamType::Int: {
-        if (v.typeId() == QMetaType::Bool)
-            return qlonglong(v.toBool() ? 1 : 0);
-        if (isIntegral(v))
-            return v.toLongLong();
-        std::optional<Decimal> d;
-        if (text)
-            d = Decimal::parseBrazilian(s);
-        else if (isNumeric(v))
-            d = Decimal::fromDouble(v.toDouble());
-        if (d) {
-            bool whole = true;
-            for (QChar c : d->fractionDigits())
-                whole = whole && c == u'0';
-            const auto n = d->scaledInteger(0);
-            if (whole && n)
-                return qlonglong(*n);
-        }
-        throw typeError(param, v);
-    }
-    case ParamType::Number: {
-        if (isNumeric(v))
-            return v.toDouble();
-        if (text)
-            if (const auto d = Decimal::parseBrazilian(s))
-                return d->toDouble();
-        throw typeError(param, v);
-    }
-    case ParamType::Money: {
-        if (isIntegral(v))
-            return qlonglong(v.toLongLong() * 100);
-        if (isNumeric(v))
-            if (const auto c = Decimal::fromDouble(v.toDouble()).scaledInteger(2))
-                return qlonglong(*c);
-        if (text)
-            if (const auto m = Money::parse(s))
-                return qlonglong(m->cents());
-        throw typeError(param, v);
-    }
-    case ParamType::Date: {
-        if (v.typeId() == QMetaType::QDate)
-            return v.toDate();
-        if (v.typeId() == QMetaType::QDateTime)
-            return v.toDateTime().date();
-        if (text)
-            if (const auto d = Le_Data(s))
-                return *d;
-        throw typeError(param, v);
-    }
-    case ParamType::Flag: {
-        if (v.typeId() == QMetaType::Bool)
-            return v.toBool();
-        if (isNumeric(v))
-            return v.toDouble() != 0.0;
-        const QString l = s.toLower();
-        if (l == u"true" || l == u"verdadeiro" || l == u"sim" || l == u"-1" || l == u"1")
-            return true;
-        if (l == u"false" || l == u"falso" || l == u"não" || l == u"nao" || l == u"0")
-            return false;
-        throw typeError(param, v);
-    }
-    case ParamType::Text:
-        break;
-    }
-    return v;
-}
-
-struct Rewritten {
-    QString sql;
-    QStringList names; // one per positional marker, in order
-};
-
-// Replaces every :name outside quotes and comments by the dialect's positional
-// marker; "::" (a PostgreSQL cast) is left alone.
-template <typename TypeOf>
-Rewritten rewrite(const QString& sql, const Dialect& dialect, TypeOf typeOf)
-{
-    Rewritten out;
-    const qsizetype n = sql.size();
-    qsizetype i = 0;
-    auto identChar = [](QChar c) { return c.isLetterOrNumber() || c == u'_'; };
-    while (i < n) {
-        const QChar c = sql[i];
-        if (c == u'\'' || c == u'"') {
-            qsizetype j = i + 1;
-            while (j < n) {
-                if (sql[j] == c) {
-                    if (j + 1 < n && sql[j + 1] == c) {
-                        j += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++j;
-            }
-            out.sql += sql.mid(i, j - i + 1);
-            i = j + 1;
-        } else if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') {
-            const qsizetype j = sql.indexOf(u'\n', i);
-            const qsizetype end = j < 0 ? n : j;
-            out.sql += sql.mid(i, end - i);
-            i = end;
-        } else if (c == u':' && i + 1 < n && sql[i + 1] == u':') {
-            out.sql += QStringLiteral("::");
-            i += 2;
-        } else if (c == u':' && i + 1 < n && (sql[i + 1].isLetter() || sql[i + 1] == u'_')) {
-            qsizetype j = i + 1;
-            while (j < n && identChar(sql[j]))
-                ++j;
-            const QString name = sql.mid(i + 1, j - i - 1);
-            out.names << name;
-            out.sql += dialect.placeholder(typeOf(name));
-            i = j;
-        } else {
-            out.sql += c;
-            ++i;
-        }
-    }
-    return out;
-}
 
 const QVariant* given(const Params& params, QStringView name)
 {
@@ -233,17 +57,20 @@ Database::~Database()
     QSqlDatabase::removeDatabase(connectionName_);
 }
 
-static std::unique_ptr<Database> connectTo(const QString& target, const QString& pgPassword,
-                                           bool creating);
-
 std::unique_ptr<Database> Database::open(const QString& target, const QString& pgPassword)
 {
-    return connectTo(target, pgPassword, false);
+    std::unique_ptr<Database> base = make(target, Dialect::engineOf(target));
+    base->password_ = pgPassword;
+    base->connect(false);
+    return base;
 }
 
 std::unique_ptr<Database> Database::create(const QString& target, const QString& pgPassword)
 {
-    return connectTo(target, pgPassword, true);
+    std::unique_ptr<Database> base = make(target, Dialect::engineOf(target));
+    base->password_ = pgPassword;
+    base->connect(true);
+    return base;
 }
 
 std::unique_ptr<Database> Database::make(const QString& target, Engine engine)
@@ -255,71 +82,16 @@ std::unique_ptr<Database> Database::make(const QString& target, Engine engine)
     return db;
 }
 
-static std::unique_ptr<Database> connectTo(const QString& target, const QString& pgPassword,
-                                           bool creating)
+void Database::connect(bool creating)
 {
-    const bool pg = isPostgresUrl(target);
-    std::unique_ptr<Database> base =
-        Database::make(target, pg ? Engine::PostgreSQL : Engine::SQLite);
-    QSqlDatabase db =
-        QSqlDatabase::addDatabase(base->dialect().driverName(), base->connectionName());
-    if (pg) {
-        const QUrl url(target);
-        const QUrlQuery query(url);
-        db.setDatabaseName(url.path().mid(1));
-        // A socket folder may come as ?host=/path, as libpq accepts it.
-        db.setHostName(query.hasQueryItem(QStringLiteral("host"))
-                           ? query.queryItemValue(QStringLiteral("host"), QUrl::FullyDecoded)
-                           : url.host());
-        if (url.port() > 0)
-            db.setPort(url.port());
-        if (!url.userName().isEmpty())
-            db.setUserName(url.userName(QUrl::FullyDecoded));
-        // A password written in the URL (that is, in rede.ini) is never used.
-        if (!pgPassword.isEmpty())
-            db.setPassword(pgPassword);
-        db.setConnectOptions(QStringLiteral("connect_timeout=10"));
-    } else {
-        const QFileInfo info(target);
-        if (creating) {
-            if (info.exists())
-                throw DbError(QStringLiteral("3204"),
-                              QStringLiteral("O banco de dados já existe: %1").arg(target));
-            // Owner-only from the first byte on.
-            const int fd =
-                ::open(QFile::encodeName(target).constData(), O_CREAT | O_EXCL | O_WRONLY, 0600);
-            if (fd < 0)
-                throw DbError(QStringLiteral("3044"),
-                              QStringLiteral("Não foi possível criar o arquivo: %1").arg(target));
-            ::close(fd);
-        } else if (!info.isFile()) {
-            throw DbError(QStringLiteral("3024"),
-                          QStringLiteral("Não foi possível encontrar o arquivo '%1'.").arg(target));
-        }
-        db.setDatabaseName(target);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
-    }
+    dialect_->prepareTarget(target_, creating);
+    QSqlDatabase db = QSqlDatabase::addDatabase(dialect_->driverName(), connectionName_);
+    dialect_->configure(db, target_, password_);
     if (!db.open())
-        throw base->dialect().error(db.lastError());
-    base->dialect().prepare(db);
-    // A file that is not a database fails on its first read.
-    QSqlQuery probe(db);
-    const QString sql = pg ? QStringLiteral("SELECT count(*) FROM information_schema.tables")
-                           : QStringLiteral("SELECT count(*) FROM sqlite_master");
-    if (!probe.exec(sql))
-        throw base->dialect().error(probe.lastError());
-    if (!pg)
-        probe.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
-    if (pg && creating) {
-        // Tables are only ever added to an empty database, never mixed into another's.
-        if (!probe.exec(QStringLiteral("SELECT count(*) FROM information_schema.tables "
-                                       "WHERE table_schema = current_schema()")))
-            throw base->dialect().error(probe.lastError());
-        if (probe.next() && probe.value(0).toInt() > 0)
-            throw DbError(QStringLiteral("3204"),
-                          QStringLiteral("O banco de dados já tem tabelas."));
-    }
-    return base;
+        throw dialect_->error(db.lastError());
+    dialect_->prepare(db);
+    if (creating)
+        dialect_->requireEmpty(db);
 }
 
 Engine Database::engine() const
@@ -334,8 +106,10 @@ QSqlDatabase Database::connection() const
 
 Catalogue& Database::catalogue()
 {
-    if (!catalogue_)
+    if (!catalogue_) {
+        ensureOpen();
         catalogue_ = std::make_unique<Catalogue>(Catalogue::read(connection()));
+    }
     return *catalogue_;
 }
 
@@ -378,20 +152,21 @@ Rows readRows(QSqlQuery& q, const Dialect& dialect)
 
 Rows Database::run(const QString& sql, const std::vector<QVariant>& values, bool returnsRows)
 {
+    ensureOpen();
     QSqlQuery q(connection());
     q.setForwardOnly(true);
     q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
     // Without values the text runs as it is: PostgreSQL cannot prepare DDL.
     if (values.empty()) {
         if (!q.exec(sql))
-            throw dialect_->error(q.lastError());
+            throw failure(q.lastError());
     } else {
         if (!q.prepare(sql))
-            throw dialect_->error(q.lastError());
+            throw failure(q.lastError());
         for (int i = 0; i < int(values.size()); ++i)
             q.bindValue(i, values[size_t(i)]);
         if (!q.exec())
-            throw dialect_->error(q.lastError());
+            throw failure(q.lastError());
     }
     if (!returnsRows || !q.isSelect())
         return {};
@@ -405,8 +180,8 @@ Database::Prepared& Database::prepared(const StoredQuery& query)
     if (it != prepared_.end())
         return *it->second;
     auto p = std::make_unique<Prepared>();
-    const Rewritten r =
-        rewrite(query.sql, *dialect_, [&](const QString& name) -> std::optional<ParamType> {
+    const NamedParams::Rewritten r = NamedParams::rewrite(
+        query.sql, *dialect_, [&](const QString& name) -> std::optional<ParamType> {
             if (const StoredParam* sp = query.param(name))
                 return sp->type;
             return std::nullopt;
@@ -424,7 +199,7 @@ Database::Prepared& Database::prepared(const StoredQuery& query)
     // A query without parameters runs unprepared (PostgreSQL prepares no DDL); others
     // are prepared once and run again with new values.
     if (!p->names.isEmpty() && !p->query->prepare(p->sql))
-        throw dialect_->error(p->query->lastError());
+        throw failure(p->query->lastError());
     return *prepared_.emplace(key, std::move(p)).first->second;
 }
 
@@ -440,6 +215,7 @@ Rows Database::Consulta_Nomeada(const QString& nome, const Params& params, Run r
                           QStringLiteral("Item não encontrado nesta coleção (parâmetro %1 de %2).")
                               .arg(k, query->name));
     }
+    ensureOpen();
     Prepared& p = prepared(*query);
     QSqlQuery& q = *p.query;
     bool ok = false;
@@ -449,13 +225,14 @@ Rows Database::Consulta_Nomeada(const QString& nome, const Params& params, Run r
         for (int i = 0; i < p.names.size(); ++i) {
             const StoredParam* sp = query->param(p.names[i]);
             const QVariant* v = given(params, p.names[i]);
-            const QVariant converted = v ? convert(sp->name, *v, sp->type) : QVariant();
+            const QVariant converted =
+                v ? ParamConversion::convert(sp->name, *v, sp->type) : QVariant();
             q.bindValue(i, dialect_->bindValue(converted, sp->type));
         }
         ok = q.exec();
     }
     if (!ok) {
-        const DbError e = dialect_->error(q.lastError());
+        const DbError e = failure(q.lastError());
         q.finish();
         throw e;
     }
@@ -467,13 +244,13 @@ Rows Database::Consulta_Nomeada(const QString& nome, const Params& params, Run r
 
 QStringList Database::resultFields(const StoredQuery& query)
 {
-    const Rewritten r =
-        rewrite(QStringLiteral("SELECT * FROM (%1) AS campos WHERE 1 = 0").arg(query.sql),
-                *dialect_, [&](const QString& name) -> std::optional<ParamType> {
-                    if (const StoredParam* p = query.param(name))
-                        return p->type;
-                    return std::nullopt;
-                });
+    const NamedParams::Rewritten r = NamedParams::rewrite(
+        QStringLiteral("SELECT * FROM (%1) AS campos WHERE 1 = 0").arg(query.sql), *dialect_,
+        [&](const QString& name) -> std::optional<ParamType> {
+            if (const StoredParam* p = query.param(name))
+                return p->type;
+            return std::nullopt;
+        });
     return run(r.sql, std::vector<QVariant>(size_t(r.names.size())), true).fields();
 }
 
@@ -490,8 +267,8 @@ void Database::Executa(const QString& sql, const Params& binds)
 // The program's own SQL: each value is bound as the type it already has.
 Rows Database::runOwn(const QString& sql, const Params& binds, bool returnsRows)
 {
-    const Rewritten r =
-        rewrite(sql, *dialect_, [&](const QString& name) -> std::optional<ParamType> {
+    const NamedParams::Rewritten r =
+        NamedParams::rewrite(sql, *dialect_, [&](const QString& name) -> std::optional<ParamType> {
             const QVariant* v = given(binds, name);
             return v ? typeOfValue(*v) : std::nullopt;
         });
@@ -503,12 +280,67 @@ Rows Database::runOwn(const QString& sql, const Params& binds, bool returnsRows)
     return run(r.sql, values, returnsRows);
 }
 
+void Database::shareReconnection(Database& other)
+{
+    other.drops_ = drops_;
+    other.dropsSeen_ = drops_->count;
+}
+
+void Database::ensureOpen()
+{
+    QSqlDatabase db = connection();
+    // The driver closes some connections the server dropped itself.
+    if (!db.isOpen())
+        noteLost();
+    if (!lost_ && dropsSeen_ == drops_->count)
+        return;
+    if (depth_ > 0) {
+        // What the transaction did went with the old connection; the rest of it must not run on
+        // a new one, committing half a save.
+        if (lost_)
+            throw transactionLost();
+        return; // only a sibling's connection dropped: this transaction goes on
+    }
+    prepared_.clear();
+    if (db.isOpen())
+        db.close();
+    if (!db.open())
+        throw dialect_->error(db.lastError());
+    dialect_->prepare(db);
+    lost_ = false;
+    dropsSeen_ = drops_->count;
+}
+
+void Database::noteLost()
+{
+    if (lost_)
+        return;
+    lost_ = true;
+    // The connections that share this one's fate are opened again too.
+    ++drops_->count;
+}
+
+DbError Database::failure(const QSqlError& e)
+{
+    if (dialect_->connectionLost(e) || !connection().isOpen())
+        noteLost();
+    return dialect_->error(e);
+}
+
+DbError Database::transactionLost()
+{
+    return DbError(QStringLiteral("3000"),
+                   QStringLiteral("A conexão com o banco de dados foi perdida durante a gravação; "
+                                  "nada foi gravado."));
+}
+
 void Database::begin()
 {
     if (depth_ == 0) {
+        ensureOpen();
         QSqlQuery q(connection());
         if (!q.exec(dialect_->beginStatement()))
-            throw dialect_->error(q.lastError());
+            throw failure(q.lastError());
         failed_ = false;
     }
     ++depth_;
@@ -520,6 +352,10 @@ void Database::commit()
         return;
     if (--depth_ > 0)
         return;
+    if (lost_) {
+        failed_ = false;
+        throw transactionLost();
+    }
     QSqlQuery q(connection());
     if (failed_) {
         q.exec(QStringLiteral("ROLLBACK"));
@@ -527,8 +363,9 @@ void Database::commit()
         throw DbError(QStringLiteral("3000"), QStringLiteral("A transação foi desfeita."));
     }
     if (!q.exec(QStringLiteral("COMMIT"))) {
-        const DbError e = dialect_->error(q.lastError());
-        QSqlQuery(connection()).exec(QStringLiteral("ROLLBACK"));
+        const DbError e = failure(q.lastError());
+        if (!lost_)
+            QSqlQuery(connection()).exec(QStringLiteral("ROLLBACK"));
         throw e;
     }
 }
@@ -540,7 +377,9 @@ void Database::rollback()
     failed_ = true;
     if (--depth_ > 0)
         return;
-    QSqlQuery(connection()).exec(QStringLiteral("ROLLBACK"));
+    // A dropped connection took its transaction with it.
+    if (!lost_)
+        QSqlQuery(connection()).exec(QStringLiteral("ROLLBACK"));
     failed_ = false;
 }
 

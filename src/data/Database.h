@@ -12,6 +12,7 @@
 #include <vector>
 
 class Dialect;
+class QSqlError;
 class Catalogue;
 struct StoredQuery;
 
@@ -66,6 +67,10 @@ public:
     void rollback();
     bool inTransaction() const { return depth_ > 0; }
 
+    // Connections to the same data that a restarted server drops together: once one finds its
+    // connection closed, the other opens its own again before its next statement as well.
+    void shareReconnection(Database& other);
+
     // Forgets the catalogue read so far (after tarvo-admin has written it).
     void reloadCatalogue();
     const QString& connectionName() const { return connectionName_; }
@@ -74,17 +79,33 @@ public:
 
 private:
     Database(QString target, QString connectionName);
+    // Opens the connection: the target checked (or a new file made), the engine's set-up, a
+    // first read.
+    void connect(bool creating);
+    // Before every statement: a connection found closed is opened again, outside a transaction.
+    void ensureOpen();
+    // The error of a failed statement; a connection the failure closed is noted.
+    DbError failure(const QSqlError& e);
+    void noteLost();
+    static DbError transactionLost();
     Rows run(const QString& sql, const std::vector<QVariant>& values, bool returnsRows);
     Rows runOwn(const QString& sql, const Params& binds, bool returnsRows);
     struct Prepared; // a stored query prepared once per connection
     Prepared& prepared(const StoredQuery& query);
     std::map<QString, std::unique_ptr<Prepared>> prepared_;
     QString target_;
+    QString password_; // PostgreSQL's, from the settings; kept to connect again
     QString connectionName_;
     std::unique_ptr<Dialect> dialect_;
     std::unique_ptr<Catalogue> catalogue_;
     int depth_ = 0;
     bool failed_ = false;
+    struct Drops {
+        int count = 0;
+    };
+    std::shared_ptr<Drops> drops_ = std::make_shared<Drops>();
+    int dropsSeen_ = 0;
+    bool lost_ = false; // this connection was found dropped and is not open again yet
 };
 
 // One transaction around every save: committed once, rolled back when it goes out of

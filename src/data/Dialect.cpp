@@ -5,10 +5,17 @@
 #include "data/Money.h"
 
 #include <QDate>
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlQuery>
+#include <QUrl>
+#include <QUrlQuery>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace {
 
@@ -36,6 +43,14 @@ int sqliteNameOrder(void*, int n1, const void* s1, int n2, const void* s2)
 }
 
 } // namespace
+
+Engine Dialect::engineOf(const QString& target)
+{
+    return target.startsWith(u"postgresql://", Qt::CaseInsensitive) ||
+                   target.startsWith(u"postgres://", Qt::CaseInsensitive)
+               ? Engine::PostgreSQL
+               : Engine::SQLite;
+}
 
 QString Dialect::driverName() const
 {
@@ -68,10 +83,60 @@ QString Dialect::likePattern(const QString& pattern) const
     return p.replace(u'\\', QStringLiteral("\\\\"));
 }
 
-void Dialect::prepare(QSqlDatabase& db) const
+void Dialect::prepareTarget(const QString& target, bool creating) const
 {
     if (engine_ != Engine::SQLite)
         return;
+    const QFileInfo info(target);
+    if (creating) {
+        if (info.exists())
+            throw DbError(QStringLiteral("3204"),
+                          QStringLiteral("O banco de dados já existe: %1").arg(target));
+        // Owner-only from the first byte on.
+        const int fd =
+            ::open(QFile::encodeName(target).constData(), O_CREAT | O_EXCL | O_WRONLY, 0600);
+        if (fd < 0)
+            throw DbError(QStringLiteral("3044"),
+                          QStringLiteral("Não foi possível criar o arquivo: %1").arg(target));
+        ::close(fd);
+    } else if (!info.isFile()) {
+        throw DbError(QStringLiteral("3024"),
+                      QStringLiteral("Não foi possível encontrar o arquivo '%1'.").arg(target));
+    }
+}
+
+void Dialect::configure(QSqlDatabase& db, const QString& target, const QString& password) const
+{
+    if (engine_ == Engine::SQLite) {
+        db.setDatabaseName(target);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        return;
+    }
+    const QUrl url(target);
+    const QUrlQuery query(url);
+    db.setDatabaseName(url.path().mid(1));
+    // A socket folder may come as ?host=/path, as libpq accepts it.
+    db.setHostName(query.hasQueryItem(QStringLiteral("host"))
+                       ? query.queryItemValue(QStringLiteral("host"), QUrl::FullyDecoded)
+                       : url.host());
+    if (url.port() > 0)
+        db.setPort(url.port());
+    if (!url.userName().isEmpty())
+        db.setUserName(url.userName(QUrl::FullyDecoded));
+    // A password written in the URL (that is, in rede.ini) is never used.
+    if (!password.isEmpty())
+        db.setPassword(password);
+    db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+}
+
+void Dialect::prepare(QSqlDatabase& db) const
+{
+    QSqlQuery probe(db);
+    if (engine_ == Engine::PostgreSQL) {
+        if (!probe.exec(QStringLiteral("SELECT count(*) FROM information_schema.tables")))
+            throw error(probe.lastError());
+        return;
+    }
     const QVariant handle = db.driver()->handle();
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
         throw DbError(QStringLiteral("3000"),
@@ -83,6 +148,22 @@ void Dialect::prepare(QSqlDatabase& db) const
                             sqliteSearchKey, nullptr, nullptr);
     // The collation of the name columns (see the schema).
     sqlite3_create_collation(h, "TARVO_NOME", SQLITE_UTF8, nullptr, sqliteNameOrder);
+    if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
+        throw error(probe.lastError());
+    probe.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+}
+
+void Dialect::requireEmpty(QSqlDatabase& db) const
+{
+    // A new SQLite file was made empty by prepareTarget.
+    if (engine_ != Engine::PostgreSQL)
+        return;
+    QSqlQuery probe(db);
+    if (!probe.exec(QStringLiteral("SELECT count(*) FROM information_schema.tables "
+                                   "WHERE table_schema = current_schema()")))
+        throw error(probe.lastError());
+    if (probe.next() && probe.value(0).toInt() > 0)
+        throw DbError(QStringLiteral("3204"), QStringLiteral("O banco de dados já tem tabelas."));
 }
 
 QString Dialect::placeholder(std::optional<ParamType> type) const
@@ -95,7 +176,7 @@ QString Dialect::placeholder(std::optional<ParamType> type) const
     case ParamType::Int:
         return QStringLiteral("CAST(? AS bigint)");
     case ParamType::Number:
-        return QStringLiteral("CAST(? AS double precision)");
+        return QStringLiteral("CAST(? AS numeric(15,3))");
     case ParamType::Money:
         return QStringLiteral("CAST(? AS numeric(15,2))");
     case ParamType::Date:
@@ -158,7 +239,23 @@ DbError Dialect::error(const QSqlError& e) const
     QString mensagem = e.databaseText().trimmed();
     if (mensagem.isEmpty())
         mensagem = e.driverText().trimmed();
+    // Never a number without a text: a closed connection, say, comes with neither.
+    if (mensagem.isEmpty())
+        mensagem = e.type() == QSqlError::ConnectionError
+                       ? QStringLiteral("Sem conexão com o banco de dados.")
+                       : QStringLiteral("O banco de dados recusou a operação sem dizer o motivo.");
     if (numero.isEmpty())
         numero = QStringLiteral("3000");
     return DbError(numero, mensagem);
+}
+
+bool Dialect::connectionLost(const QSqlError& e) const
+{
+    if (engine_ != Engine::PostgreSQL)
+        return false;
+    // Errors of the server come with their SQLSTATE; the client library's own (no connection,
+    // the server closed it) come without one.
+    const QString state = e.nativeErrorCode();
+    return state.isEmpty() || state.startsWith(u"08") || state == u"57P01" || state == u"57P02" ||
+           state == u"57P03";
 }

@@ -16,12 +16,24 @@ class Dialect {
 public:
     explicit Dialect(Engine engine) : engine_(engine) {}
 
+    // PostgreSQL for a postgresql:// (or postgres://) URL, else SQLite (a file path).
+    static Engine engineOf(const QString& target);
+
     Engine engine() const { return engine_; }
     QString driverName() const;
     QString schemaResource() const;
 
-    // Called once on every new connection (functions the schema relies on).
+    // Before a connection is opened: a SQLite file must exist, or, when creating, must not and is
+    // made readable by its owner only. Throws DbError.
+    void prepareTarget(const QString& target, bool creating) const;
+    // Where the connection goes: the file, or the URL's database, host or socket folder, port and
+    // user, with the password of the settings (never one written in the URL).
+    void configure(QSqlDatabase& db, const QString& target, const QString& password) const;
+    // Called once on every new connection: the functions the schema relies on, foreign keys, and
+    // a first read (a file that is not a database fails here). Throws DbError.
     void prepare(QSqlDatabase& db) const;
+    // A new data file's tables go only into an empty database, never mixed into another's.
+    void requireEmpty(QSqlDatabase& db) const;
 
     // The positional marker that replaces ":name" for a parameter of that type
     // (PostgreSQL needs the type where the statement leaves it open).
@@ -35,6 +47,8 @@ public:
     QString beginStatement() const;
 
     DbError error(const QSqlError& e) const;
+    // The error says the connection itself is gone (a restarted server, an ended backend).
+    bool connectionLost(const QSqlError& e) const;
 
     // A user's LIKE pattern as the engine reads it: backslash is no escape character.
     QString likePattern(const QString& pattern) const;

@@ -1,8 +1,12 @@
 #include "data/Ini.h"
 
+#include "data/DbError.h"
+
+#include <QDir>
 #include <QFile>
 #include <QSaveFile>
 #include <QStringList>
+#include <optional>
 
 // QSettings reads neither case-insensitive sections nor raw Windows paths (it treats
 // backslashes as escapes), so rede.ini is handled line by line as the system does.
@@ -10,12 +14,17 @@ namespace {
 
 constexpr int Limite = 254;
 
-QStringList lerLinhas(const QString& arquivo)
+// The lines of the file; empty when there is none. A file of more than Tamanho_Maximo_Ini bytes
+// (or a device that never ends) is refused before it is read whole.
+std::optional<QStringList> lerLinhas(const QString& arquivo)
 {
     QFile f(arquivo);
     if (!f.open(QIODevice::ReadOnly))
-        return {};
-    QString texto = QString::fromUtf8(f.readAll());
+        return QStringList();
+    const QByteArray bytes = f.read(Tamanho_Maximo_Ini + 1);
+    if (bytes.size() > Tamanho_Maximo_Ini)
+        return std::nullopt;
+    QString texto = QString::fromUtf8(bytes);
     texto.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     QStringList linhas = texto.split(u'\n');
     if (!linhas.isEmpty() && linhas.last().isEmpty())
@@ -58,8 +67,14 @@ bool mesmo(const QString& a, const QString& b)
 
 QString Le_Ini(const QString& secao, const QString& chave, const QString& arquivo)
 {
+    const std::optional<QStringList> linhas = lerLinhas(arquivo);
+    if (!linhas)
+        throw DbError(QString(), QStringLiteral("O arquivo de configuração %1 tem mais de %2 KiB "
+                                                "e não foi lido.")
+                                     .arg(QDir::toNativeSeparators(arquivo))
+                                     .arg(Tamanho_Maximo_Ini / 1024));
     bool dentro = false;
-    for (const QString& linha : lerLinhas(arquivo)) {
+    for (const QString& linha : *linhas) {
         const QString s = secaoDe(linha);
         if (!s.isNull()) {
             if (dentro)
@@ -84,7 +99,10 @@ QString Le_Ini(const QString& secao, const QString& chave, const QString& arquiv
 bool Grava_Ini(const QString& secao, const QString& chave, const QString& valor,
                const QString& arquivo)
 {
-    QStringList linhas = lerLinhas(arquivo);
+    const std::optional<QStringList> lidas = lerLinhas(arquivo);
+    if (!lidas)
+        return false;
+    QStringList linhas = *lidas;
     const QString nova = chave + u'=' + valor;
     qsizetype inicio = -1; // the section's header line
     qsizetype ultima = -1; // its last non-empty line

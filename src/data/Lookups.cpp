@@ -70,3 +70,77 @@ void Grava_Senha(Database& base, const QString& usuario, const QString& senhaCod
         QStringLiteral("UPDATE Passwords SET Senha = :senha WHERE Usuario = :usuario"),
         {{QStringLiteral("senha"), senhaCodificada}, {QStringLiteral("usuario"), usuario}});
 }
+
+namespace {
+
+QStringList Coluna(const Rows& rows, QStringView campo, bool semNulos = false)
+{
+    QStringList lista;
+    lista.reserve(rows.count());
+    for (const Rows::Row r : rows)
+        if (!semNulos || !r.isNull(campo))
+            lista << r.text(campo);
+    return lista;
+}
+
+std::optional<bool> Primeira_Marca(const Rows& rows, QStringView campo)
+{
+    if (!rows.found())
+        return std::nullopt;
+    return rows.first().value(campo).toBool();
+}
+
+} // namespace
+
+QStringList Nomes_Categorias(Database& base)
+{
+    return Coluna(
+        base.Abre_Consulta(QStringLiteral("SELECT descricao FROM categoria ORDER BY descricao")),
+        u"descricao");
+}
+
+QStringList Siglas_Unidades(Database& base)
+{
+    return Coluna(base.Abre_Consulta(QStringLiteral("SELECT * FROM UNIDADE")), u"unidade");
+}
+
+QStringList Estados(Database& base)
+{
+    return Coluna(base.Abre_Consulta(QStringLiteral("SELECT * FROM estado")), u"ESTADO");
+}
+
+QStringList Descricoes_Produtos(Database& base)
+{
+    return Coluna(base.Abre_Consulta(QStringLiteral("SELECT descricao FROM produtos")),
+                  u"descricao");
+}
+
+std::vector<Funcionario_Nome> Nomes_Funcionarios(Database& base)
+{
+    const Rows rows = base.Abre_Consulta(
+        QStringLiteral("SELECT Cod_Func, nome FROM funcionario ORDER BY nome, Cod_Func"));
+    std::vector<Funcionario_Nome> lista;
+    lista.reserve(size_t(rows.count()));
+    for (const Rows::Row r : rows)
+        lista.push_back({r.text(u"Cod_Func"), r.text(u"nome")});
+    return lista;
+}
+
+QStringList Usuarios(Database& base)
+{
+    return Coluna(
+        base.Abre_Consulta(QStringLiteral("SELECT Usuario FROM Passwords ORDER BY Usuario")),
+        u"usuario", true);
+}
+
+std::optional<bool> Config_Login(Database& base)
+{
+    return Primeira_Marca(base.Abre_Consulta(QStringLiteral("SELECT login FROM tab_config")),
+                          u"login");
+}
+
+std::optional<bool> Dicas_Proxima(Database& base)
+{
+    return Primeira_Marca(base.Abre_Consulta(QStringLiteral("SELECT proxima FROM tab_dicas")),
+                          u"proxima");
+}

@@ -3,6 +3,9 @@
 #include "data/Rows.h"
 
 #include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
 
 class Database;
 
@@ -24,3 +27,30 @@ Rows Produto_Prefixo(Database& base, const QString& inicio, bool ordenado);
 Rows Senha_Por_Usuario(Database& base, const QString& usuario);
 // Writes Senha (already in its stored form) of that account.
 void Grava_Senha(Database& base, const QString& usuario, const QString& senhaCodificada);
+
+// The lists the screens fill their pick lists from, read whole.
+
+// Category names in name order (categoria.descricao).
+QStringList Nomes_Categorias(Database& base);
+// Unit abbreviations as the table lists them (UNIDADE.unidade).
+QStringList Siglas_Unidades(Database& base);
+// The states of the supplier's pick list ("MG - Minas Gerais"), as the table lists them.
+QStringList Estados(Database& base);
+// Every material description, in the table's order (the type-ahead list).
+QStringList Descricoes_Produtos(Database& base);
+
+// An employee of the pick lists: registration number and name.
+struct Funcionario_Nome {
+    QString codigo;
+    QString nome;
+};
+// Every employee in name order (then number), for the employee pickers.
+std::vector<Funcionario_Nome> Nomes_Funcionarios(Database& base);
+
+// The login's reads.
+// Account names in name order, accounts without a name left out.
+QStringList Usuarios(Database& base);
+// The login flag of tab_config; nullopt when the table has no row.
+std::optional<bool> Config_Login(Database& base);
+// Whether the tips show at start (tab_dicas.proxima); nullopt when the table has no row.
+std::optional<bool> Dicas_Proxima(Database& base);

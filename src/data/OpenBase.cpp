@@ -1,6 +1,7 @@
 #include "data/OpenBase.h"
 
 #include "data/Ini.h"
+#include "data/ProgramFolder.h"
 #include "data/Settings.h"
 
 #include <QCoreApplication>
@@ -9,10 +10,12 @@
 
 QString Pasta_Programa()
 {
-    const QString home = qEnvironmentVariable("TARVO_HOME");
-    if (!home.isEmpty())
-        return QDir::cleanPath(home);
-    return QCoreApplication::applicationDirPath();
+    const ProgramFolderFacts fatos = Fatos_Pasta_Programa();
+    const QString pasta = Escolhe_Pasta_Programa(fatos);
+    // The user's data folder is made on first use, for its owner only.
+    if (pasta == fatos.userDataFolder && !QFileInfo::exists(pasta) && QDir().mkpath(pasta))
+        QFile::setPermissions(pasta, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return pasta;
 }
 
 QString Arquivo_Rede(const QString& pastaPrograma)
@@ -37,6 +40,7 @@ BaseAberta Abre_Base_Dados(const QString& pastaPrograma, const Settings& setting
     const QString senhaPg = settings.value(QStringLiteral("postgresql/password")).toString();
     aberta.base = Database::open(alvo, senhaPg);
     aberta.report = Database::open(alvo, senhaPg);
+    aberta.base->shareReconnection(*aberta.report);
     if (!aberta.base->hasStoredQuery(QStringLiteral("SP_SENHA")))
         throw DbError(QStringLiteral("3265"),
                       QStringLiteral("Item não encontrado nesta coleção (consulta SP_SENHA)."));

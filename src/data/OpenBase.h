@@ -7,7 +7,7 @@
 
 class Settings;
 
-// The program folder: TARVO_HOME when set, else the executable's folder.
+// The program folder (see ProgramFolder.h).
 QString Pasta_Programa();
 
 // rede.ini of that folder, found without regard to the case of its name.

@@ -63,3 +63,50 @@ bool Rows::Row::isNull(QStringView field) const
 {
     return value(field).isNull();
 }
+
+namespace {
+
+// A stored number as an exact decimal: engines give doubles, integers, or (SQLite
+// NUMERIC holding text, PostgreSQL numeric at high precision) a text with a point.
+std::optional<Decimal> Decimal_Guardado(const QVariant& v)
+{
+    if (v.isNull() || !v.isValid())
+        return std::nullopt;
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return Decimal::fromDouble(v.toDouble());
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return Decimal::parseBrazilian(QString::number(v.toLongLong()));
+    case QMetaType::QString: {
+        // A text with a comma was stored as typed; the engines write a point.
+        QString t = v.toString().trimmed();
+        if (t.contains(u','))
+            return Decimal::parseBrazilian(t);
+        return Decimal::parseBrazilian(t.replace(u'.', u','));
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+std::optional<Money> Rows::Row::money(QStringView field) const
+{
+    const auto d = Decimal_Guardado(value(field));
+    if (!d)
+        return std::nullopt;
+    const auto cents = d->rounded(2).scaledInteger(2);
+    if (!cents)
+        return std::nullopt;
+    return Money::fromCents(*cents);
+}
+
+std::optional<Decimal> Rows::Row::quantity(QStringView field) const
+{
+    return Decimal_Guardado(value(field));
+}

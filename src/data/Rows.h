@@ -1,5 +1,8 @@
 #pragma once
 
+#include "data/Decimal.h"
+#include "data/Money.h"
+
 #include <QStringList>
 #include <QVariant>
 #include <memory>
@@ -15,6 +18,13 @@ public:
         // Null and missing-as-null read as empty text.
         QString text(QStringView field) const;
         bool isNull(QStringView field) const;
+        // A money field in whole cents, read exactly from the stored number (a
+        // double from the engine is taken as its shortest decimal text, then
+        // rounded half to even to the cent). Null or not a number: nullopt.
+        std::optional<Money> money(QStringView field) const;
+        // A quantity exactly as stored (12.5 reads as 12,5, never 12.4999...).
+        // Null or not a number: nullopt.
+        std::optional<Decimal> quantity(QStringView field) const;
         QVariant operator[](QStringView field) const { return value(field); }
 
     private:

@@ -4,16 +4,19 @@
 
 Rows Saldos_Divergentes(Database& base)
 {
-    // Quantities are binary fractions; a difference below a thousandth is rounding.
+    // Quantities are exact thousandths on both engines (numeric on PostgreSQL, rounded
+    // by every write on SQLite); both sides are rounded to the thousandth and compared
+    // exactly, so a difference of 0,001 is a divergence.
     return base.Abre_Consulta(QStringLiteral(
         "SELECT COD_MAT, descricao, Saldo_Atual, Saldo_Esperado FROM ("
-        " SELECT p.COD_MAT, p.descricao, COALESCE(p.Saldo_Atual, 0) AS Saldo_Atual,"
-        "  COALESCE(p.Saldo_Base, 0)"
+        " SELECT p.COD_MAT, p.descricao, ROUND(COALESCE(p.Saldo_Atual, 0), 3) AS Saldo_Atual,"
+        "  ROUND(COALESCE(p.Saldo_Base, 0)"
         "  + COALESCE((SELECT SUM(e.quantidade) FROM estoque_entrada e WHERE e.cod_produto = "
         "p.COD_MAT), 0)"
         "  - COALESCE((SELECT SUM(m.qtd) FROM movimento m WHERE m.Cod_Mat_ID = p.COD_MAT AND "
         "m.devolvido = FALSE), 0)"
-        "  - (SELECT COUNT(*) FROM defeituosos d WHERE d.Cod_Mat_ID = p.COD_MAT) AS Saldo_Esperado"
+        "  - (SELECT COUNT(*) FROM defeituosos d WHERE d.Cod_Mat_ID = p.COD_MAT), 3) AS "
+        "Saldo_Esperado"
         " FROM produtos p) s "
-        "WHERE ABS(Saldo_Atual - Saldo_Esperado) > 0.0005 ORDER BY COD_MAT"));
+        "WHERE Saldo_Atual <> Saldo_Esperado ORDER BY COD_MAT"));
 }

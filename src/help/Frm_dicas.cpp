@@ -1,15 +1,15 @@
 #include "help/Frm_dicas.h"
 #include "ui_Frm_dicas.h"
 
+#include "data/Lookups.h"
 #include "shell/Fucoes.h"
-#include "toolkit/KeyPreview.h"
 #include "shell/Startup.h"
 #include "shell/Variaveis.h"
+#include "toolkit/FixedScreen.h"
+#include "toolkit/WaitCursor.h"
 
 Frm_dicas::Frm_dicas(Variaveis& ctx, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint),
-      ctx_(ctx), ui(std::make_unique<Ui::Frm_dicas>())
+    : QDialog(parent), ctx_(ctx), ui(std::make_unique<Ui::Frm_dicas>())
 {
     ui->setupUi(this);
     ui->cmdSalvar->setRole(PictureButton::Salvar);
@@ -19,19 +19,14 @@ Frm_dicas::Frm_dicas(Variaveis& ctx, QWidget* parent)
     // Samples only: they show the picture and the tooltip, and take no focus.
     for (PictureButton* amostra : {ui->cmdSalvar, ui->cmdCancelar, ui->cmdExcluir, ui->cmdSair})
         amostra->setFocusPolicy(Qt::NoFocus);
-    auto* teclas = new KeyPreview(this);
-    teclas->on(Qt::Key_Escape, [this] { reject(); });
     connect(ui->cmdOK, &QPushButton::clicked, this, &QDialog::accept);
 
-    Startup::Ponteiro_Normal();
+    WaitCursor::Normal();
     Protegido(ctx_, [this] {
-        const Rows dicas = ctx_.Base->Abre_Consulta(QStringLiteral("SELECT * FROM tab_dicas"));
-        if (dicas.found())
-            ui->chkLoadTipsAtStartup->setChecked(!dicas.first().value(u"proxima").toBool());
+        if (const auto proxima = Dicas_Proxima(*ctx_.Base))
+            ui->chkLoadTipsAtStartup->setChecked(!*proxima);
     });
-    adjustSize();
-    setFixedSize(size());
-    Centraliza_Form(this);
+    Monta_Tela(*this);
 }
 
 Frm_dicas::~Frm_dicas() = default;

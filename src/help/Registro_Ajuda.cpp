@@ -1,14 +1,26 @@
 #include "help/Registro_Ajuda.h"
 
+#include "help/Frm_Sobre.h"
+#include "help/Frm_Sugestao.h"
 #include "help/Frm_dicas.h"
 #include "shell/Services.h"
 
 #include <QDialog>
 
+namespace {
+
+template <class T> void Registra(ScreenService& screens, const QString& nome)
+{
+    screens.registerScreen(nome, [](Variaveis& ctx, QWidget* parent) -> std::unique_ptr<QDialog> {
+        return std::make_unique<T>(ctx, parent);
+    });
+}
+
+} // namespace
+
 void Registra_Ajuda(ScreenService& screens)
 {
-    screens.registerScreen(QStringLiteral("Frm_dicas"),
-                           [](Variaveis& ctx, QWidget* parent) -> std::unique_ptr<QDialog> {
-                               return std::make_unique<Frm_dicas>(ctx, parent);
-                           });
+    Registra<Frm_dicas>(screens, QStringLiteral("Frm_dicas"));
+    Registra<Frm_Sugestao>(screens, QStringLiteral("Frm_Sugestao"));
+    Registra<Frm_Sobre>(screens, QStringLiteral("Frm_Sobre"));
 }

@@ -1,6 +1,7 @@
 #include "maintenance/HuffmanDecoder.h"
 
 #include "maintenance/BitLoops.h"
+#include "maintenance/HuffmanBlock.h"
 #include "maintenance/HuffmanError.h"
 #include "maintenance/HuffmanProgress.h"
 #include "maintenance/LargeArray.h"
@@ -35,6 +36,13 @@ constexpr std::uint64_t Progress_Step = 10000;
     throw HuffmanError::codec(
         QStringLiteral("clsHuffman.Decode()"),
         QStringLiteral("The data is corrupt (it holds a code that does not exist)"));
+}
+
+[[noreturn]] void notIdentified()
+{
+    throw HuffmanError::codec(QStringLiteral("HuffmanDecode()"),
+                              QStringLiteral("The data either was not compressed with HE3 or is "
+                                             "corrupt (identification string not found)"));
 }
 
 [[noreturn]] void badChecksum()
@@ -569,39 +577,38 @@ private:
 QByteArray HuffmanDecoder::decode(const unsigned char* data, std::uint64_t length,
                                   HuffmanProgress& progress)
 {
-    if (length >= 4 && data[0] == 72 && data[1] == 69 && data[3] == 13) {
-        if (data[2] == 48) {
-            QByteArray out = largeArray(qsizetype(length) - 4);
-            std::memcpy(out.data(), data + 4, std::size_t(length - 4));
-            return out;
-        }
-        if (data[2] != 51)
-            throw HuffmanError::codec(
-                QStringLiteral("HuffmanDecode()"),
-                QStringLiteral("The data either was not compressed with HE3 or is corrupt "
-                               "(identification string not found)"));
+    using namespace HuffmanBlock;
+    const Kind kind = HuffmanBlock::kind(data, length);
+    if (kind == Kind::Stored) {
+        QByteArray out = largeArray(qsizetype(length - Signature_Size));
+        std::memcpy(out.data(), data + Signature_Size, std::size_t(length - Signature_Size));
+        return out;
     }
-    if (length < 9)
+    if (kind == Kind::Unknown)
+        notIdentified();
+    if (length < Count_At)
         truncated();
-    const unsigned char checksum = data[4];
-    std::uint32_t outLength = 0;
-    for (int k = 0; k < 4; ++k)
-        outLength |= std::uint32_t(data[5 + k]) << (8 * k);
+    const unsigned char checksum = data[Checksum_At];
+    const std::uint32_t outLength = HuffmanBlock::length(data);
     if (outLength == 0) {
+        // The encoder stores an empty input, so only a signed block may claim to hold nothing:
+        // without a signature this is no block at all (a file of zeros, say).
+        if (kind == Kind::Unsigned)
+            notIdentified();
         if (checksum != 0)
             badChecksum();
         return QByteArray();
     }
-    if (length < 11)
+    if (length < Header_Size)
         truncated();
-    const unsigned count = data[9] | (unsigned(data[10]) << 8);
-    if (11 + 2 * std::uint64_t(count) > length)
+    const unsigned count = HuffmanBlock::count(data);
+    if (Pairs_At + 2 * std::uint64_t(count) > length)
         truncated();
     unsigned codeLength[256] = {};
     for (unsigned k = 0; k < count; ++k)
-        codeLength[data[11 + 2 * k]] = data[12 + 2 * k];
+        codeLength[data[Pairs_At + 2 * k]] = data[Pairs_At + 1 + 2 * k];
 
-    const std::uint64_t codeStart = 11 + 2 * std::uint64_t(count);
+    const std::uint64_t codeStart = Pairs_At + 2 * std::uint64_t(count);
     std::uint64_t codeBits = 0;
     for (unsigned v = 0; v < 256; ++v)
         codeBits += codeLength[v];

@@ -1,6 +1,7 @@
 #include "maintenance/HuffmanEncoder.h"
 
 #include "maintenance/BitLoops.h"
+#include "maintenance/HuffmanBlock.h"
 #include "maintenance/HuffmanProgress.h"
 #include "maintenance/LargeArray.h"
 
@@ -11,9 +12,6 @@
 #include <vector>
 
 namespace {
-
-constexpr unsigned char Stored_Signature[4] = {72, 69, 48, 13};
-constexpr unsigned char Compressed_Signature[4] = {72, 69, 51, 13};
 
 struct Node {
     int parent = -1;
@@ -352,10 +350,11 @@ HuffmanEncoder::CodeTable HuffmanEncoder::codes(const Counts& counts)
 
 QByteArray HuffmanEncoder::stored(const unsigned char* data, std::uint32_t length)
 {
-    QByteArray out = largeArray(qsizetype(length) + 4);
-    std::memcpy(out.data(), Stored_Signature, 4);
+    using namespace HuffmanBlock;
+    QByteArray out = largeArray(qsizetype(length) + qsizetype(Signature_Size));
+    std::memcpy(out.data(), Stored_Signature, Signature_Size);
     if (length > 0)
-        std::memcpy(out.data() + 4, data, length);
+        std::memcpy(out.data() + Signature_Size, data, length);
     return out;
 }
 
@@ -396,17 +395,13 @@ QByteArray HuffmanEncoder::encode(const unsigned char* data, std::uint32_t lengt
     // The checksum was taken while counting; its percentages are raised here, in their order.
     progress.multiples(0, length - 1, 10000, length, 5, 7);
 
-    const std::uint64_t headerBytes = 11 + 2 * std::uint64_t(symbols) + (codeBits + 7) / 8;
+    const std::uint64_t headerBytes =
+        HuffmanBlock::Pairs_At + 2 * std::uint64_t(symbols) + (codeBits + 7) / 8;
     const std::uint64_t total = headerBytes + dataBytes;
     QByteArray block = largeArray(qsizetype(total + 8));
     auto* out = reinterpret_cast<unsigned char*>(block.data());
-    std::memcpy(out, Compressed_Signature, 4);
-    out[4] = checksum;
-    for (int k = 0; k < 4; ++k)
-        out[5 + k] = static_cast<unsigned char>(length >> (8 * k));
-    out[9] = static_cast<unsigned char>(symbols);
-    out[10] = static_cast<unsigned char>(symbols >> 8);
-    unsigned char* pairs = out + 11;
+    HuffmanBlock::writeHeader(out, checksum, length, symbols);
+    unsigned char* pairs = out + HuffmanBlock::Pairs_At;
     for (int v = 0; v < 256; ++v) {
         if (counts[v] != 0) {
             *pairs++ = static_cast<unsigned char>(v);

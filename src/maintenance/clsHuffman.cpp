@@ -1,5 +1,6 @@
 #include "maintenance/clsHuffman.h"
 
+#include "maintenance/HuffmanBlock.h"
 #include "maintenance/HuffmanDecoder.h"
 #include "maintenance/HuffmanEncoder.h"
 #include "maintenance/HuffmanProgress.h"
@@ -9,7 +10,6 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <cerrno>
-#include <limits>
 
 namespace {
 
@@ -17,18 +17,21 @@ const QString Encode_Source = QStringLiteral("clsHuffman.Encode()");
 const QString EncodeFile_Source = QStringLiteral("clsHuffman.EncodeFile()");
 const QString DecodeFile_Source = QStringLiteral("clsHuffman.DecodeFile()");
 
-HuffmanError tooLarge(const QString& source)
-{
-    return HuffmanError::codec(source,
-                               QStringLiteral("The data is too large (the block can hold at most "
-                                              "4294967295 bytes)"));
-}
+const QString Too_Large = QStringLiteral("The data is too large (the block can hold at most "
+                                         "4294967295 bytes)");
+const QString Not_A_Block = QStringLiteral("The data either was not compressed with HE3 or is "
+                                           "corrupt (larger than any block)");
 
 // errno is read right after the failing call; ENOMEDIUM is what a missing removable disk gives.
 HuffmanError systemError(const QString& source, const QFileDevice& file, int err)
 {
     const qint32 number = err != 0 ? err : qint32(file.error());
     return HuffmanError(number, source, file.errorString(), err == ENOMEDIUM);
+}
+
+HuffmanError outOfMemory(const QString& source)
+{
+    return HuffmanError::codec(source, QStringLiteral("Out of memory"));
 }
 
 } // namespace
@@ -40,7 +43,7 @@ QByteArray clsHuffman::encode(const QByteArray& data, qsizetype length, const QS
     if (length < 0 || length > data.size())
         throw HuffmanError::codec(source, QStringLiteral("ByteLen is larger than the array"));
     if (length > Tamanho_Maximo)
-        throw tooLarge(source);
+        throw HuffmanError::codec(source, Too_Large);
     HuffmanProgress progress([this](qint16 v) { emit Progress(v); });
     return HuffmanEncoder::encode(reinterpret_cast<const unsigned char*>(data.constData()),
                                   std::uint32_t(length), progress);
@@ -76,7 +79,8 @@ void clsHuffman::DecodeByte(QByteArray& ByteArray)
     ByteArray = decode(ByteArray, ByteArray.size());
 }
 
-QByteArray clsHuffman::readWhole(const QString& path, const QString& source, qint64 limit)
+QByteArray clsHuffman::readWhole(const QString& path, const QString& source, qint64 limit,
+                                 const QString& tooLargeText)
 {
     if (!QFileInfo(path).isFile())
         throw HuffmanError::codec(source, QStringLiteral("Source file does not exist"));
@@ -86,7 +90,7 @@ QByteArray clsHuffman::readWhole(const QString& path, const QString& source, qin
         throw systemError(source, file, errno);
     const qint64 size = file.size();
     if (size > limit)
-        throw tooLarge(source);
+        throw HuffmanError::codec(source, tooLargeText);
     QByteArray bytes = largeArray(qsizetype(size));
     qint64 done = 0;
     while (done < size) {
@@ -135,23 +139,28 @@ std::optional<HuffmanError> clsHuffman::EncodeFile(const QString& SourceFile,
                                                    const QString& DestFile)
 {
     try {
-        QByteArray bytes = readWhole(SourceFile, EncodeFile_Source, Tamanho_Maximo);
+        QByteArray bytes = readWhole(SourceFile, EncodeFile_Source, Tamanho_Maximo, Too_Large);
         bytes = encode(bytes, bytes.size(), EncodeFile_Source);
         writeWhole(DestFile, bytes, EncodeFile_Source);
     } catch (const HuffmanError& e) {
         return e;
     } catch (const std::bad_alloc&) {
-        return HuffmanError::codec(EncodeFile_Source, QStringLiteral("Out of memory"));
+        return outOfMemory(EncodeFile_Source);
     }
     return std::nullopt;
 }
 
 void clsHuffman::DecodeFile(const QString& SourceFile, const QString& DestFile)
 {
-    QByteArray bytes =
-        readWhole(SourceFile, DecodeFile_Source, std::numeric_limits<qsizetype>::max());
-    bytes = decode(bytes, bytes.size());
-    writeWhole(DestFile, bytes, DecodeFile_Source);
+    try {
+        // Nothing larger was ever written by the encoder: refused before it is read.
+        QByteArray bytes = readWhole(SourceFile, DecodeFile_Source,
+                                     qint64(HuffmanBlock::Largest_Block), Not_A_Block);
+        bytes = decode(bytes, bytes.size());
+        writeWhole(DestFile, bytes, DecodeFile_Source);
+    } catch (const std::bad_alloc&) {
+        throw outOfMemory(DecodeFile_Source);
+    }
 }
 
 QString clsHuffman::EncodeString(const QString& Text)

@@ -1,11 +1,10 @@
 #include "registries/Frm_Categoria.h"
 #include "ui_Frm_Categoria.h"
 
-#include "toolkit/FixedWindow.h"
-#include "toolkit/ScreenButtons.h"
-#include "toolkit/ListGrid.h"
 #include "shell/Fucoes.h"
-#include "shell/Variaveis.h"
+#include "shell/ScreenSteps.h"
+#include "toolkit/FixedScreen.h"
+#include "toolkit/ListGrid.h"
 
 Frm_Categoria::Frm_Categoria(Variaveis& ctx, QWidget* parent)
     : QDialog(parent), ctx_(ctx), ui(std::make_unique<Ui::Frm_Categoria>())
@@ -14,21 +13,18 @@ Frm_Categoria::Frm_Categoria(Variaveis& ctx, QWidget* parent)
     setObjectName(QStringLiteral("Frm_Categoria"));
     ui->Txt_Cod->setVisible(false);
     No_Highlight(*ui->grid1);
-    Liga_Botoes(*this, {.excluir = ui->BT_excluir,
-                        .novo = ui->Command2,
-                        .salvar = ui->BT_salvar,
-                        .cancelar = ui->BT_cancelar,
-                        .sair = ui->BT_Sair,
-                        .onExcluir = [this] { Exclui(); },
-                        .onNovo = [this] { Novo(); },
-                        .onSalvar = [this] { Salva(); },
-                        .onCancelar = [this] { Cancela(); }});
     Liga_Clique(*ui->grid1, *this, [this] { Clique_Grid(); });
-
     Limpa_Form(this);
-    Fixa_Janela(*this);
-    Centraliza_Form(this);
     Protegido(ctx_, [this] { Monta_Grid(); });
+    Monta_Tela(*this, {.buttons = {.excluir = ui->BT_excluir,
+                                   .novo = ui->Command2,
+                                   .salvar = ui->BT_salvar,
+                                   .cancelar = ui->BT_cancelar,
+                                   .sair = ui->BT_Sair,
+                                   .onExcluir = [this] { Exclui(); },
+                                   .onNovo = [this] { Novo(); },
+                                   .onSalvar = [this] { Salva(); },
+                                   .onCancelar = [this] { Cancela(); }}});
 }
 
 Frm_Categoria::~Frm_Categoria() = default;
@@ -37,10 +33,10 @@ void Frm_Categoria::Monta_Grid()
 {
     const Rows rows = ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_CONSULTA_Categoria"));
     Fill_List_Grid(*ui->grid1,
-                       {{QString(), 0, QStringLiteral("Cod_cat")},
-                        {QStringLiteral("Nome da Categoria"), 6500, QStringLiteral("descricao"),
-                         Grid::AlignGeneral, true}},
-                       rows, 2);
+                   {{QString(), 0, QStringLiteral("Cod_cat")},
+                    {QStringLiteral("Nome da Categoria"), 6500, QStringLiteral("descricao"),
+                     Grid::AlignGeneral, true}},
+                   rows, 2);
 }
 
 void Frm_Categoria::Novo()
@@ -52,16 +48,13 @@ void Frm_Categoria::Novo()
 void Frm_Categoria::Salva()
 {
     const QString nome = ui->TxtDescricao->Text();
-    if (nome.isEmpty()) {
-        ctx_.MsgBox(QStringLiteral("Preencha a Categoria!"), MessageService::Information,
-                    MessageService::Ok, QStringLiteral("Mensagem de Sistema"));
-        // The hidden code cannot take the focus; the empty name is the field to fill.
-        Foco_Seguro(ui->TxtDescricao);
+    // The hidden code cannot take the focus; the empty name is the field to fill.
+    if (!Confere_Obrigatorios(
+            ctx_, {{ui->TxtDescricao, nome.isEmpty(), QStringLiteral("Preencha a Categoria!"),
+                    MessageService::Information, QStringLiteral("Mensagem de Sistema")}}))
         return;
-    }
     const QString codigo = ui->Txt_Cod->Text().trimmed();
-    const bool ok = Protegido(ctx_, [&] {
-        Transaction t(*ctx_.Base);
+    const bool ok = Grava(ctx_, [&] {
         if (codigo.isEmpty())
             ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_Inclui_Categoria"),
                                         {{QStringLiteral("Pdescricao"), nome}}, Run::Action);
@@ -70,7 +63,6 @@ void Frm_Categoria::Salva()
                                         {{QStringLiteral("pcod_cat"), ui->Txt_Cod->Text()},
                                          {QStringLiteral("Pdescricao"), nome}},
                                         Run::Action);
-        t.commit();
     });
     if (!ok)
         return;
@@ -87,11 +79,9 @@ void Frm_Categoria::Exclui()
             ctx_.MsgBox(QStringLiteral("Deseja Realmente Excluir o Registro"),
                         MessageService::NoIcon, MessageService::YesNo, QStringLiteral("Exclusão"));
         if (resposta == MessageService::AnswerYes)
-            Protegido(ctx_, [&] {
-                Transaction t(*ctx_.Base);
+            Grava(ctx_, [&] {
                 ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_EXCLUI_CAT"),
                                             {{QStringLiteral("pcategoria"), codigo}}, Run::Action);
-                t.commit();
             });
     }
     Protegido(ctx_, [this] { Monta_Grid(); });

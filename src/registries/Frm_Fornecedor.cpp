@@ -1,16 +1,15 @@
 #include "registries/Frm_Fornecedor.h"
 #include "ui_Frm_Fornecedor.h"
 
+#include "data/Lookups.h"
 #include "registries/Frm_Pesquisa.h"
-#include "toolkit/ListGrid.h"
-#include "toolkit/FieldLeft.h"
 #include "shell/Fucoes.h"
-#include "toolkit/KeyPreview.h"
+#include "shell/ScreenSteps.h"
+#include "toolkit/FieldLeft.h"
+#include "toolkit/FixedScreen.h"
+#include "toolkit/ListGrid.h"
 #include "toolkit/MaskedBox.h"
-#include "shell/Variaveis.h"
 
-#include <QEvent>
-#include <QLayout>
 #include <QMoveEvent>
 #include <QTimer>
 
@@ -56,48 +55,38 @@ Frm_Fornecedor::Frm_Fornecedor(Variaveis& ctx, QWidget* parent)
 {
     ui->setupUi(this);
     setObjectName(QStringLiteral("Frm_Fornecedor"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint |
-                   Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     ui->Txtcod->setVisible(false);
     ui->SSTab1->setCurrentIndex(0);
-    ui->BT_Localiza->setRole(PictureButton::Pesquisar);
-    ui->BT_salvar->setRole(PictureButton::Salvar);
-    ui->BT_cancelar->setRole(PictureButton::Cancelar);
-    ui->BT_Sair->setRole(PictureButton::Sair);
     ui->Txt_Banco->setAlignment(Qt::AlignHCenter);
     ui->Txt_Agencia->setAlignment(Qt::AlignHCenter);
     for (MaskedBox* m : {ui->TxtTel, ui->txtCel, ui->Txtcom, ui->TxtFax}) {
         m->setMask(QStringLiteral("9999-9999"));
         m->setPromptChar(u'_');
         m->Clear();
-        m->installEventFilter(this);
     }
-    ui->CboUF->installEventFilter(this);
-    ui->Txtobs->installEventFilter(this);
     ui->Txtobs->setTabChangesFocus(true);
     ui->Grid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Preenche_Grid_Produtos(Rows()); // the headers, before any supplier is loaded
-
-    auto* keys = new KeyPreview(this);
-    keys->on(Qt::Key_Escape, [this] { reject(); });
-    keys->on(Qt::Key_F3, [this] { Cancela(); });
-    keys->on(Qt::Key_F5, [this] { Salva(); });
 
     auto* left = new FieldLeft(this);
     left->watch(ui->Txtcod,
                 [this](QWidget*) { Protegido(ctx_, [this] { Consulta_Fornecedor(); }); });
 
-    connect(ui->BT_Localiza, &QToolButton::clicked, this, &Frm_Fornecedor::Pesquisa);
-    connect(ui->BT_salvar, &QToolButton::clicked, this, &Frm_Fornecedor::Salva);
-    connect(ui->BT_cancelar, &QToolButton::clicked, this, &Frm_Fornecedor::Cancela);
-    connect(ui->BT_Sair, &QToolButton::clicked, this, &QDialog::reject);
     connect(ui->SSTab1, &QTabWidget::currentChanged, this, &Frm_Fornecedor::Troca_Aba);
 
-    layout()->setSizeConstraint(QLayout::SetFixedSize);
     // The tab bar comes first in the tab order; the user starts with the company name.
     ui->Txt_Razao->textBox()->setFocus(Qt::OtherFocusReason);
-    Centraliza_Form(this);
     Protegido(ctx_, [this] { Carrega_Estados(); });
+    Monta_Tela(*this,
+               {.buttons = {.salvar = ui->BT_salvar,
+                            .cancelar = ui->BT_cancelar,
+                            .sair = ui->BT_Sair,
+                            .pesquisar = ui->BT_Localiza,
+                            .onSalvar = [this] { Salva(); },
+                            .onCancelar = [this] { Cancela(); },
+                            .onPesquisar = [this] { Pesquisa(); }},
+                .highlight = {ui->TxtTel, ui->txtCel, ui->Txtcom, ui->TxtFax, ui->CboUF,
+                              ui->Txtobs}});
 }
 
 Frm_Fornecedor::~Frm_Fornecedor() = default;
@@ -120,21 +109,13 @@ void Frm_Fornecedor::moveEvent(QMoveEvent* event)
         });
 }
 
-bool Frm_Fornecedor::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
-        Destaca_Foco(static_cast<QWidget*>(watched), event->type() == QEvent::FocusIn);
-    return QDialog::eventFilter(watched, event);
-}
-
 void Frm_Fornecedor::Carrega_Estados()
 {
     ui->CboUF->clear();
-    const Rows rows = ctx_.Base->Abre_Consulta(QStringLiteral("SELECT * fROM estado"));
-    if (rows.found()) {
+    const QStringList estados = Estados(*ctx_.Base);
+    if (!estados.isEmpty()) {
         ui->CboUF->addItem(QString());
-        for (const Rows::Row r : rows)
-            ui->CboUF->addItem(r.text(u"ESTADO"));
+        ui->CboUF->addItems(estados);
     }
     ui->CboUF->setCurrentIndex(-1);
 }
@@ -201,12 +182,9 @@ void Frm_Fornecedor::Pesquisa()
 
 void Frm_Fornecedor::Salva()
 {
-    if (ui->Txt_Razao->Text().trimmed().isEmpty()) {
-        ctx_.MsgBox(QStringLiteral("Favor Preencher o Nome do fornecedor !!!"),
-                    MessageService::Information);
-        Foco_Seguro(ui->Txt_Razao);
+    if (!Confere_Obrigatorios(ctx_, {{ui->Txt_Razao, Vazio(ui->Txt_Razao),
+                                      QStringLiteral("Favor Preencher o Nome do fornecedor !!!")}}))
         return;
-    }
     const QString codigo = ui->Txtcod->text();
     const bool inclui = codigo.trimmed().isEmpty();
     Params p;
@@ -220,12 +198,10 @@ void Frm_Fornecedor::Salva()
                 : Texto_Salvo(w);
         p.push_back({QLatin1String(c.parametro), texto.trimmed()});
     }
-    const bool ok = Protegido(ctx_, [&] {
-        Transaction t(*ctx_.Base);
+    const bool ok = Grava(ctx_, [&] {
         ctx_.Base->Consulta_Nomeada(inclui ? QStringLiteral("SP_Fornecedor_Inc")
                                            : QStringLiteral("SP_Fornecedor_Alt"),
                                     p, Run::ActionFailOnError);
-        t.commit();
     });
     if (!ok)
         return;

@@ -2,13 +2,12 @@
 #include "ui_Frm_Func.h"
 
 #include "data/Formats.h"
-#include "toolkit/FixedWindow.h"
-#include "toolkit/ScreenButtons.h"
+#include "shell/Fucoes.h"
+#include "shell/ScreenSteps.h"
+#include "toolkit/FieldLeft.h"
+#include "toolkit/FixedScreen.h"
 #include "toolkit/ListGrid.h"
 #include "toolkit/WaitCursor.h"
-#include "toolkit/FieldLeft.h"
-#include "shell/Fucoes.h"
-#include "shell/Variaveis.h"
 
 #include <QEvent>
 #include <cmath>
@@ -24,14 +23,6 @@ Frm_Func::Frm_Func(Variaveis& ctx, QWidget* parent)
 {
     ui->setupUi(this);
     setObjectName(QStringLiteral("Frm_Func"));
-    Liga_Botoes(*this, {.novo = ui->Bt_Novo,
-                        .salvar = ui->BT_salvar,
-                        .cancelar = ui->BT_cancelar,
-                        .sair = ui->BT_Sair,
-                        .onNovo = [this] { Novo(); },
-                        .onSalvar = [this] { Salva(); },
-                        .onCancelar = [this] { Cancela(); }});
-
     connect(ui->Txt_Matricula, &Rotex_Text::KeyPress, this, [](short& k) { k = Tecla_Numero(k); });
     auto* left = new FieldLeft(this);
     left->watch(ui->Txt_Matricula,
@@ -40,9 +31,14 @@ Frm_Func::Frm_Func(Variaveis& ctx, QWidget* parent)
     connect(ui->grid1, &Grid::SelChange, this, &Frm_Func::Seleciona_Linha);
     connect(ui->grid1, &Grid::DblClick, this, &Frm_Func::CMD_ORDENA_Click);
 
-    Fixa_Janela(*this);
-    Centraliza_Form(this);
     Protegido(ctx_, [this] { Monta_Grid(); });
+    Monta_Tela(*this, {.buttons = {.novo = ui->Bt_Novo,
+                                   .salvar = ui->BT_salvar,
+                                   .cancelar = ui->BT_cancelar,
+                                   .sair = ui->BT_Sair,
+                                   .onNovo = [this] { Novo(); },
+                                   .onSalvar = [this] { Salva(); },
+                                   .onCancelar = [this] { Cancela(); }}});
 }
 
 Frm_Func::~Frm_Func() = default;
@@ -93,31 +89,22 @@ void Frm_Func::Novo()
 
 void Frm_Func::Salva()
 {
-    if (ui->Txt_Matricula->Text().trimmed().isEmpty()) {
-        ctx_.MsgBox(QStringLiteral("Favor preencher a matrícula do Funcionário"),
-                    MessageService::Information);
-        Foco_Seguro(ui->Txt_Matricula);
+    if (!Confere_Obrigatorios(ctx_, {{ui->Txt_Matricula, Vazio(ui->Txt_Matricula),
+                                      QStringLiteral("Favor preencher a matrícula do Funcionário")},
+                                     {ui->Txt_Nome, Vazio(ui->Txt_Nome),
+                                      QStringLiteral("Favor preencher nome do Funcionário")}}))
         return;
-    }
-    if (ui->Txt_Nome->Text().trimmed().isEmpty()) {
-        ctx_.MsgBox(QStringLiteral("Favor preencher nome do Funcionário"),
-                    MessageService::Information);
-        Foco_Seguro(ui->Txt_Nome);
-        return;
-    }
     const Params campos{{QStringLiteral("Pcod"), ui->Txt_Matricula->Text()},
                         {QStringLiteral("pNome"), ui->Txt_Nome->Text()},
                         {QStringLiteral("Pprof"), ui->Txt_Prof->Text()},
                         {QStringLiteral("PApelido"), ui->Txt_Apelido->Text()}};
-    const bool ok = Protegido(ctx_, [&] {
-        Transaction t(*ctx_.Base);
+    const bool ok = Grava(ctx_, [&] {
         const Rows existe =
             ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_Select_Func_P"),
                                         {{QStringLiteral("Pcod"), ui->Txt_Matricula->Text()}});
         ctx_.Base->Consulta_Nomeada(existe.found() ? QStringLiteral("SP_update_Func")
                                                    : QStringLiteral("SP_Insert_Func"),
                                     campos, Run::Action);
-        t.commit();
     });
     if (!ok)
         return;

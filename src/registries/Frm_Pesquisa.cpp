@@ -2,15 +2,15 @@
 #include "ui_Frm_Pesquisa.h"
 
 #include "data/Lookups.h"
-#include "toolkit/FixedWindow.h"
-#include "toolkit/ListGrid.h"
 #include "registries/SearchOrigin.h"
-#include "toolkit/FieldLeft.h"
 #include "shell/Fucoes.h"
-#include "toolkit/KeyPreview.h"
 #include "shell/Variaveis.h"
+#include "toolkit/FieldLeft.h"
+#include "toolkit/FixedScreen.h"
+#include "toolkit/KeyFilter.h"
+#include "toolkit/ListGrid.h"
 
-#include <QKeyEvent>
+#include <QEvent>
 #include <QTimer>
 #include <vector>
 
@@ -25,10 +25,7 @@ Frm_Pesquisa::Frm_Pesquisa(Variaveis& ctx, QWidget* parent)
 {
     ui->setupUi(this);
     setObjectName(QStringLiteral("Frm_Pesquisa"));
-    ui->BT_Localiza->setRole(PictureButton::Pesquisar);
     ui->BT_Localiza->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    ui->BT_cancelar->setRole(PictureButton::Cancelar);
-    ui->BT_Sair->setRole(PictureButton::Sair);
     ui->msgrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     // White through the palette, which the focus highlight changes (a style sheet would hide it).
     QPalette branco = ui->txtnome->palette();
@@ -40,22 +37,22 @@ Frm_Pesquisa::Frm_Pesquisa(Variaveis& ctx, QWidget* parent)
     Timer1->setInterval(ctx_.intervalos.Pesquisa);
     connect(Timer1, &QTimer::timeout, this, &Frm_Pesquisa::Pesquisa_Digitada);
 
-    keys_ = new KeyPreview(this, false);
-    keys_->on(Qt::Key_Escape, [this] { reject(); });
-    keys_->on(Qt::Key_F1, [this] { Lista_Todos(); });
-    keys_->on(Qt::Key_F3, [this] { Cancela(); });
-    keys_->on(Qt::Key_Return, [this] { Enter(); });
-    keys_->on(Qt::Key_Enter, [this] { Enter(); });
-
     ui->txtnome->installEventFilter(this);
-    connect(ui->BT_Localiza, &QToolButton::clicked, this, &Frm_Pesquisa::Lista_Todos);
-    connect(ui->BT_cancelar, &QToolButton::clicked, this, &Frm_Pesquisa::Cancela);
-    connect(ui->BT_Sair, &QToolButton::clicked, this, &Frm_Pesquisa::Sai);
+    Filtra_Teclas(ui->txtnome, Tecla_Maiuscula);
     connect(ui->msgrid, &Grid::DblClick, this, &Frm_Pesquisa::Escolhe);
 
     Configura_Grid();
-    Fixa_Janela(*this);
-    Centraliza_Form(this);
+    Monta_Tela(*this, {.buttons = {.cancelar = ui->BT_cancelar,
+                                   .sair = ui->BT_Sair,
+                                   .pesquisar = ui->BT_Localiza,
+                                   .onCancelar = [this] { Cancela(); },
+                                   .onSair = [this] { Sai(); },
+                                   .onPesquisar = [this] { Lista_Todos(); }},
+                       .keys = {{Qt::Key_F1, [this] { Lista_Todos(); }},
+                                {Qt::Key_Return, [this] { Enter(); }},
+                                {Qt::Key_Enter, [this] { Enter(); }}},
+                       .highlight = {ui->txtnome},
+                       .enterAsTab = false});
     Timer1->start();
 }
 
@@ -94,14 +91,12 @@ void Frm_Pesquisa::Preenche(const QString& texto, bool ordenado)
     if (!origem_)
         return;
     Rows rows;
-    try {
-        rows = origem_->suppliers ? Fornecedor_Prefixo(*ctx_.Report, texto)
-                                  : Produto_Prefixo(*ctx_.Report, texto, ordenado);
-    } catch (const DbError& e) {
-        ctx_.MsgBox(e.texto(), MessageService::Critical);
-        ctx_.system->Encerra();
+    // An error is shown; the dialog and the screen under it stay as they are.
+    if (!Protegido(ctx_, [&] {
+            rows = origem_->suppliers ? Fornecedor_Prefixo(*ctx_.Report, texto)
+                                      : Produto_Prefixo(*ctx_.Report, texto, ordenado);
+        }))
         return;
-    }
     const QStringView nome = origem_->suppliers ? u"razao" : u"descricao";
     const QStringView codigo = origem_->suppliers ? u"cod_forne" : u"COD_MAT";
     const int iNome = rows.fieldIndex(nome);
@@ -184,37 +179,9 @@ void Frm_Pesquisa::Enter()
 
 bool Frm_Pesquisa::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == ui->txtnome) {
-        switch (event->type()) {
-        case QEvent::KeyPress: {
-            auto* key = static_cast<QKeyEvent*>(event);
-            const QString t = key->text();
-            if (t.size() == 1 && t[0].isPrint()) {
-                const short antes = short(t[0].unicode());
-                const short depois = Tecla_Maiuscula(antes);
-                if (depois == 0)
-                    return true;
-                if (depois != antes) {
-                    ui->txtnome->insert(QString(QChar(ushort(depois))));
-                    return true;
-                }
-            }
-            break;
-        }
-        case QEvent::KeyRelease:
-            if (!Timer1->isActive())
-                Timer1->start();
-            break;
-        case QEvent::FocusIn:
-            Destaca_Foco(ui->txtnome, true);
-            break;
-        case QEvent::FocusOut:
-            Destaca_Foco(ui->txtnome, false);
-            break;
-        default:
-            break;
-        }
-    }
+    // A key typed after a search starts the wait before the next one.
+    if (watched == ui->txtnome && event->type() == QEvent::KeyRelease && !Timer1->isActive())
+        Timer1->start();
     return QDialog::eventFilter(watched, event);
 }
 

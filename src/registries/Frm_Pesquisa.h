@@ -3,7 +3,6 @@
 #include <QDialog>
 #include <memory>
 
-class KeyPreview;
 class QTimer;
 class Variaveis;
 struct SearchOrigin;
@@ -37,5 +36,4 @@ private:
     const SearchOrigin* origem_;
     std::unique_ptr<Ui::Frm_Pesquisa> ui;
     QTimer* Timer1;
-    KeyPreview* keys_;
 };

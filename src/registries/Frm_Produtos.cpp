@@ -2,48 +2,22 @@
 #include "ui_Frm_Produtos.h"
 
 #include "data/Formats.h"
-#include "toolkit/FixedWindow.h"
+#include "data/Lookups.h"
 #include "registries/Frm_Categoria.h"
 #include "registries/Frm_Pesquisa.h"
-#include "toolkit/ListGrid.h"
-#include "toolkit/FieldLeft.h"
 #include "shell/Fucoes.h"
-#include "toolkit/KeyPreview.h"
-#include "shell/Variaveis.h"
+#include "shell/ScreenSteps.h"
+#include "toolkit/FieldLeft.h"
+#include "toolkit/FixedScreen.h"
+#include "toolkit/ListGrid.h"
 
 #include <QEvent>
 #include <QLineEdit>
-#include <cmath>
 
 namespace {
 
 const QString Titulo = QStringLiteral("Mensagem de Sistema");
 constexpr QStringView Picture = u"###,###,##0.00";
-
-// A stored number as the screens show it: decimal comma, no grouping.
-QString Texto_Numero(const QVariant& v)
-{
-    if (v.isNull())
-        return {};
-    if (v.typeId() == QMetaType::QString)
-        return v.toString();
-    bool ok = false;
-    const double d = v.toDouble(&ok);
-    if (!ok)
-        return v.toString();
-    return QString::number(d, 'g', 15).replace(u'.', u',');
-}
-
-std::optional<double> Numero(const QVariant& v)
-{
-    if (v.isNull())
-        return std::nullopt;
-    if (v.typeId() == QMetaType::QString)
-        return Le_Numero(v.toString().trimmed());
-    bool ok = false;
-    const double d = v.toDouble(&ok);
-    return ok ? std::optional<double>(d) : std::nullopt;
-}
 
 void Escolhe_Texto(QComboBox* lista, const QString& texto)
 {
@@ -58,11 +32,6 @@ Frm_Produtos::Frm_Produtos(Variaveis& ctx, QWidget* parent)
     ui->setupUi(this);
     setObjectName(QStringLiteral("Frm_Produtos"));
     ui->SSTab1->setCurrentIndex(0);
-    ui->BT_Localiza->setRole(PictureButton::Pesquisar);
-    ui->BT_salvar->setRole(PictureButton::Salvar);
-    ui->BT_cancelar->setRole(PictureButton::Cancelar);
-    ui->BT_Sair->setRole(PictureButton::Sair);
-    ui->Bt_Incluir->setRole(PictureButton::Incluir);
     for (Rotex_Text* t :
          {ui->Txt_ESTOQUE, ui->TxtQTDMinima, ui->Txt_Valor, ui->Txt_Vlr_Total, ui->Rotex_Text1})
         t->setAlignment(Qt::AlignHCenter);
@@ -80,12 +49,6 @@ Frm_Produtos::Frm_Produtos(Variaveis& ctx, QWidget* parent)
     connect(ui->Txt_ESTOQUE, &Rotex_Text::KeyPress, this, [](short& k) { k = Tecla_Valor(k); });
     connect(ui->TxtQTDMinima, &Rotex_Text::KeyPress, this, [](short& k) { k = Tecla_Valor(k); });
 
-    auto* keys = new KeyPreview(this);
-    keys->on(Qt::Key_Escape, [this] { reject(); });
-    keys->on(Qt::Key_F1, [this] { Pesquisa(); });
-    keys->on(Qt::Key_F3, [this] { Cancela(); });
-    keys->on(Qt::Key_F5, [this] { Salva(); });
-
     auto* left = new FieldLeft(this);
     left->watch(ui->TxtCodigo, [this](QWidget* para) { Consulta_Codigo(para); });
     left->watch(ui->Txt_ESTOQUE, [this](QWidget*) { Formata_Quantidade(ui->Txt_ESTOQUE); });
@@ -93,26 +56,29 @@ Frm_Produtos::Frm_Produtos(Variaveis& ctx, QWidget* parent)
     left->watch(ui->Txt_Valor, [this](QWidget*) { Valida_Campo_Valor(); });
 
     ui->TxtCodigo->textBox()->installEventFilter(this);
-    for (QWidget* w : std::initializer_list<QWidget*>{ui->Txtobs, ui->CboUnidade, ui->cbocategoria})
-        w->installEventFilter(this);
     ui->Txtobs->setTabChangesFocus(true);
     // The tab bar comes first in the tab order; the user starts with the code (or, while
     // Pula_Codigo is set, with the description, which the code field passes the focus on to).
     ui->TxtCodigo->textBox()->setFocus(Qt::OtherFocusReason);
 
-    connect(ui->BT_Localiza, &QToolButton::clicked, this, &Frm_Produtos::Pesquisa);
-    connect(ui->BT_salvar, &QToolButton::clicked, this, &Frm_Produtos::Salva);
-    connect(ui->BT_cancelar, &QToolButton::clicked, this, &Frm_Produtos::Cancela);
-    connect(ui->BT_Sair, &QToolButton::clicked, this, &Frm_Produtos::Sai);
-    connect(ui->Bt_Incluir, &QToolButton::clicked, this, &Frm_Produtos::Inclui_Categoria);
     connect(ui->SSTab1, &QTabWidget::currentChanged, this, &Frm_Produtos::Troca_Aba);
 
-    Fixa_Janela(*this);
-    Centraliza_Form(this);
     Protegido(ctx_, [this] {
         Carrega_Categorias();
         Carrega_Unidades();
     });
+    Monta_Tela(*this, {.buttons = {.salvar = ui->BT_salvar,
+                                   .cancelar = ui->BT_cancelar,
+                                   .sair = ui->BT_Sair,
+                                   .pesquisar = ui->BT_Localiza,
+                                   .incluir = ui->Bt_Incluir,
+                                   .onSalvar = [this] { Salva(); },
+                                   .onCancelar = [this] { Cancela(); },
+                                   .onSair = [this] { Sai(); },
+                                   .onPesquisar = [this] { Pesquisa(); },
+                                   .onIncluir = [this] { Inclui_Categoria(); }},
+                       .keys = {{Qt::Key_F1, [this] { Pesquisa(); }}},
+                       .highlight = {ui->Txtobs, ui->CboUnidade, ui->cbocategoria}});
 }
 
 Frm_Produtos::~Frm_Produtos()
@@ -131,34 +97,23 @@ void Frm_Produtos::done(int result)
 
 bool Frm_Produtos::eventFilter(QObject* watched, QEvent* event)
 {
-    const bool entra = event->type() == QEvent::FocusIn;
-    const bool sai = event->type() == QEvent::FocusOut;
-    if (watched == ui->TxtCodigo->textBox()) {
-        if (entra && ctx_.Pula_Codigo)
-            Foco_Seguro(ui->Txt_Descricao);
-    } else if ((entra || sai) && (watched == ui->Txtobs || watched == ui->CboUnidade ||
-                                  watched == ui->cbocategoria)) {
-        Destaca_Foco(static_cast<QWidget*>(watched), entra);
-    }
+    if (watched == ui->TxtCodigo->textBox() && event->type() == QEvent::FocusIn &&
+        ctx_.Pula_Codigo)
+        Foco_Seguro(ui->Txt_Descricao);
     return QDialog::eventFilter(watched, event);
 }
 
 void Frm_Produtos::Carrega_Categorias()
 {
     ui->cbocategoria->clear();
-    const Rows rows =
-        ctx_.Base->Abre_Consulta(QStringLiteral("SELECT * fROM categoria order by descricao"));
-    for (const Rows::Row r : rows)
-        ui->cbocategoria->addItem(r.text(u"descricao"));
+    ui->cbocategoria->addItems(Nomes_Categorias(*ctx_.Base));
     ui->cbocategoria->setCurrentIndex(-1);
 }
 
 void Frm_Produtos::Carrega_Unidades()
 {
     ui->CboUnidade->clear();
-    const Rows rows = ctx_.Base->Abre_Consulta(QStringLiteral("SELECT * fROM UNIDADE"));
-    for (const Rows::Row r : rows)
-        ui->CboUnidade->addItem(r.text(u"unidade"));
+    ui->CboUnidade->addItems(Siglas_Unidades(*ctx_.Base));
     ui->CboUnidade->addItem(QString());
     ui->CboUnidade->setCurrentIndex(-1);
 }
@@ -183,20 +138,19 @@ void Frm_Produtos::Consulta_Codigo(QWidget* focoPara)
         ui->Txt_Descricao->setText(r.text(u"descricao"));
         Escolhe_Texto(ui->cbocategoria, r.text(u"Categoria"));
         Escolhe_Texto(ui->CboUnidade, r.text(u"unidade"));
-        ui->Txt_ESTOQUE->setText(Texto_Numero(r.value(u"Saldo_Atual")));
-        ui->TxtQTDMinima->setText(Texto_Numero(r.value(u"Saldo_Min")));
+        ui->Txt_ESTOQUE->setText(r.text(u"Saldo_Atual"));
+        ui->TxtQTDMinima->setText(r.text(u"Saldo_Min"));
         ui->Txt_Cod_Barras->setText(r.text(u"CODIGO_INTERNO"));
         ui->Txtobs->setPlainText(r.text(u"obs"));
         const QVariant consumo = r.value(u"consumo");
         ui->CK_Consumo->setChecked(!consumo.isNull() && consumo.toBool());
         ui->Txt_Localizacao->setText(r.text(u"localizacao"));
-        const std::optional<double> valor = Numero(r.value(u"Valor"));
+        const std::optional<Money> valor = r.money(u"Valor");
         ui->Txt_Valor->setText(valor ? Formata(*valor, Picture) : QString());
         if (ui->Txt_ESTOQUE->Text().trimmed().isEmpty())
             ui->Txt_ESTOQUE->setText(QStringLiteral("0"));
-        const Money unitario = Money::fromCents(qint64(std::llround(valor.value_or(0.0) * 100.0)));
         const std::optional<Money> total =
-            Money::times(ui->Txt_ESTOQUE->Text().trimmed(), unitario);
+            Money::times(ui->Txt_ESTOQUE->Text().trimmed(), valor.value_or(Money()));
         ui->Txt_Vlr_Total->setText(Formata(total.value_or(Money()), Picture));
         // The balance is changed by the movements; a save leaves it alone unless one is typed.
         ui->Txt_ESTOQUE->setText(QString());
@@ -243,7 +197,7 @@ void Frm_Produtos::Valida_Campo_Valor()
         Foco_Seguro(ui->Txt_Valor);
         return;
     }
-    if (const auto v = Le_Numero(texto.trimmed()))
+    if (const auto v = Money::parse(texto.trimmed()))
         ui->Txt_Valor->setText(Formata(*v, Picture));
 }
 
@@ -261,24 +215,18 @@ void Frm_Produtos::Inclui_Categoria()
 
 void Frm_Produtos::Salva()
 {
-    if (ui->Txt_Descricao->Text().trimmed().isEmpty()) {
-        ctx_.MsgBox(QStringLiteral("Favor preencher Nome do produto !!!"),
-                    MessageService::Exclamation);
-        Foco_Seguro(ui->Txt_Descricao);
+    if (!Confere_Obrigatorios(
+            ctx_, {{ui->Txt_Descricao, Vazio(ui->Txt_Descricao),
+                    QStringLiteral("Favor preencher Nome do produto !!!"),
+                    MessageService::Exclamation},
+                   {ui->cbocategoria, ui->cbocategoria->currentIndex() < 0,
+                    QStringLiteral("Favor preencher a Categoria!"), MessageService::Information,
+                    Titulo},
+                   {ui->CboUnidade,
+                    ui->CboUnidade->currentIndex() < 0 || ui->CboUnidade->currentText().isEmpty(),
+                    QStringLiteral("Favor preencher a unidade!"), MessageService::Information,
+                    Titulo}}))
         return;
-    }
-    if (ui->cbocategoria->currentIndex() < 0) {
-        ctx_.MsgBox(QStringLiteral("Favor preencher a Categoria!"), MessageService::Information,
-                    MessageService::Ok, Titulo);
-        Foco_Seguro(ui->cbocategoria);
-        return;
-    }
-    if (ui->CboUnidade->currentIndex() < 0 || ui->CboUnidade->currentText().isEmpty()) {
-        ctx_.MsgBox(QStringLiteral("Favor preencher a unidade!"), MessageService::Information,
-                    MessageService::Ok, Titulo);
-        Foco_Seguro(ui->CboUnidade);
-        return;
-    }
     const QString codigo = ui->TxtCodigo->Text();
     const bool inclui = codigo.trimmed().isEmpty();
     Params p;
@@ -298,12 +246,10 @@ void Frm_Produtos::Salva()
     p.push_back({QStringLiteral("pconsumo"), ui->CK_Consumo->isChecked()});
     p.push_back({QStringLiteral("plocalizacao"), ui->Txt_Localizacao->Text().trimmed()});
     p.push_back({QStringLiteral("pvalor"), ui->Txt_Valor->Text().trimmed()});
-    const bool ok = Protegido(ctx_, [&] {
-        Transaction t(*ctx_.Base);
+    const bool ok = Grava(ctx_, [&] {
         ctx_.Base->Consulta_Nomeada(inclui ? QStringLiteral("SP_INCLUI_PRODUTO")
                                            : QStringLiteral("SP_ATUALIZA_PRODUTO"),
                                     p, Run::Action);
-        t.commit();
     });
     if (!ok)
         return;

@@ -2,12 +2,11 @@
 #include "ui_Frm_Setor.h"
 
 #include "data/Formats.h"
-#include "toolkit/FixedWindow.h"
-#include "toolkit/ScreenButtons.h"
+#include "shell/Fucoes.h"
+#include "shell/ScreenSteps.h"
+#include "toolkit/FixedScreen.h"
 #include "toolkit/ListGrid.h"
 #include "toolkit/WaitCursor.h"
-#include "shell/Fucoes.h"
-#include "shell/Variaveis.h"
 
 Frm_Setor::Frm_Setor(Variaveis& ctx, QWidget* parent)
     : QDialog(parent), ctx_(ctx), ui(std::make_unique<Ui::Frm_Setor>())
@@ -15,19 +14,16 @@ Frm_Setor::Frm_Setor(Variaveis& ctx, QWidget* parent)
     ui->setupUi(this);
     setObjectName(QStringLiteral("Frm_Setor"));
     ui->Txt_Matricula->setVisible(false);
-    Liga_Botoes(*this, {.excluir = ui->BT_excluir,
-                        .salvar = ui->BT_salvar,
-                        .cancelar = ui->BT_cancelar,
-                        .sair = ui->BT_Sair,
-                        .onExcluir = [this] { Exclui(); },
-                        .onSalvar = [this] { Salva(); },
-                        .onCancelar = [this] { Cancela(); }});
     Liga_Clique(*ui->grid1, *this, [this] { Clique_Grid(); });
     connect(ui->grid1, &Grid::MouseDown, this, [this](int botao, int x, int) { Ordena(botao, x); });
-
-    Fixa_Janela(*this);
-    Centraliza_Form(this);
     Protegido(ctx_, [this] { Monta_Grid(); });
+    Monta_Tela(*this, {.buttons = {.excluir = ui->BT_excluir,
+                                   .salvar = ui->BT_salvar,
+                                   .cancelar = ui->BT_cancelar,
+                                   .sair = ui->BT_Sair,
+                                   .onExcluir = [this] { Exclui(); },
+                                   .onSalvar = [this] { Salva(); },
+                                   .onCancelar = [this] { Cancela(); }}});
 }
 
 Frm_Setor::~Frm_Setor() = default;
@@ -43,10 +39,10 @@ void Frm_Setor::Monta_Grid()
     WaitCursor espera;
     const Rows rows = ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_LISTA_SETOR"));
     Fill_List_Grid(*ui->grid1,
-                       {{QStringLiteral("COD"), 0, QStringLiteral("id_sr"), Grid::AlignCenter},
-                        {QStringLiteral("Setor / Local"), 2800, QStringLiteral("descr_sr")},
-                        {QStringLiteral("Responsável"), 2700, QStringLiteral("Responsavel_sr")}},
-                       rows, 2);
+                   {{QStringLiteral("COD"), 0, QStringLiteral("id_sr"), Grid::AlignCenter},
+                    {QStringLiteral("Setor / Local"), 2800, QStringLiteral("descr_sr")},
+                    {QStringLiteral("Responsável"), 2700, QStringLiteral("Responsavel_sr")}},
+                   rows, 2);
 }
 
 void Frm_Setor::Consulta_Setor()
@@ -87,20 +83,13 @@ void Frm_Setor::Ordena(int botao, int x)
 
 void Frm_Setor::Salva()
 {
-    if (ui->Txt_Empresa->Text().trimmed().isEmpty()) {
-        ctx_.MsgBox(QStringLiteral("Favor preencher Setor / Local"), MessageService::Information);
-        Foco_Seguro(ui->Txt_Empresa);
+    if (!Confere_Obrigatorios(ctx_, {{ui->Txt_Empresa, Vazio(ui->Txt_Empresa),
+                                      QStringLiteral("Favor preencher Setor / Local")},
+                                     {ui->Txt_Pessoa, Vazio(ui->Txt_Pessoa),
+                                      QStringLiteral("Favor preencher a pessoa responsável")}}))
         return;
-    }
-    if (ui->Txt_Pessoa->Text().trimmed().isEmpty()) {
-        ctx_.MsgBox(QStringLiteral("Favor preencher a pessoa responsável"),
-                    MessageService::Information);
-        Foco_Seguro(ui->Txt_Pessoa);
-        return;
-    }
     const QString codigo = ui->Txt_Matricula->text();
-    const bool ok = Protegido(ctx_, [&] {
-        Transaction t(*ctx_.Base);
+    const bool ok = Grava(ctx_, [&] {
         bool existe = false;
         if (!codigo.trimmed().isEmpty())
             existe = ctx_.Base
@@ -115,7 +104,6 @@ void Frm_Setor::Salva()
         } else {
             ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_INSERT_TAB_SETOR"), p, Run::Action);
         }
-        t.commit();
     });
     if (!ok)
         return;
@@ -139,18 +127,16 @@ void Frm_Setor::Exclui()
                     QStringLiteral("Exclusão")) != MessageService::AnswerYes)
         return;
     bool recusado = false;
-    const bool ok = Protegido(ctx_, [&] {
-        Transaction t(*ctx_.Base);
-        if (ctx_.Base
-                ->Consulta_Nomeada(QStringLiteral("SP_LISTA_SETOR_ID"),
-                                   {{QStringLiteral("PID_sr"), codigo}})
-                .found()) {
-            recusado = true;
-            return;
-        }
+    const bool ok = Grava(ctx_, [&] {
+        recusado = ctx_.Base
+                       ->Consulta_Nomeada(QStringLiteral("SP_LISTA_SETOR_ID"),
+                                          {{QStringLiteral("PID_sr"), codigo}})
+                       .found();
+        if (recusado)
+            return false;
         ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_EXCLUI_SETOR"),
                                     {{QStringLiteral("PID_sr"), codigo}}, Run::Action);
-        t.commit();
+        return true;
     });
     if (recusado) {
         Recusa();

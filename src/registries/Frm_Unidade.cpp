@@ -1,11 +1,10 @@
 #include "registries/Frm_Unidade.h"
 #include "ui_Frm_Unidade.h"
 
-#include "toolkit/FixedWindow.h"
-#include "toolkit/ScreenButtons.h"
-#include "toolkit/ListGrid.h"
 #include "shell/Fucoes.h"
-#include "shell/Variaveis.h"
+#include "shell/ScreenSteps.h"
+#include "toolkit/FixedScreen.h"
+#include "toolkit/ListGrid.h"
 
 namespace {
 const QString Titulo = QStringLiteral("Mensagem de Sistema");
@@ -17,21 +16,18 @@ Frm_Unidade::Frm_Unidade(Variaveis& ctx, QWidget* parent)
     ui->setupUi(this);
     setObjectName(QStringLiteral("Frm_Unidade"));
     No_Highlight(*ui->grid1);
-    // Excluir is shown without an action.
-    Liga_Botoes(*this, {.excluir = ui->BT_excluir,
-                        .novo = ui->Command2,
-                        .salvar = ui->BT_salvar,
-                        .cancelar = ui->BT_cancelar,
-                        .sair = ui->BT_Sair,
-                        .onNovo = [this] { Novo(); },
-                        .onSalvar = [this] { Salva(); },
-                        .onCancelar = [this] { Cancela(); }});
     Liga_Clique(*ui->grid1, *this, [this] { Clique_Grid(); });
-
     Limpa_Form(this);
-    Fixa_Janela(*this);
-    Centraliza_Form(this);
     Protegido(ctx_, [this] { Monta_Grid(); });
+    // Excluir is shown without an action.
+    Monta_Tela(*this, {.buttons = {.excluir = ui->BT_excluir,
+                                   .novo = ui->Command2,
+                                   .salvar = ui->BT_salvar,
+                                   .cancelar = ui->BT_cancelar,
+                                   .sair = ui->BT_Sair,
+                                   .onNovo = [this] { Novo(); },
+                                   .onSalvar = [this] { Salva(); },
+                                   .onCancelar = [this] { Cancela(); }}});
 }
 
 Frm_Unidade::~Frm_Unidade() = default;
@@ -57,20 +53,13 @@ void Frm_Unidade::Salva()
 {
     const QString descricao = ui->TxtDescricao->Text();
     const QString sigla = ui->Txt_Sigla->Text();
-    if (descricao.isEmpty()) {
-        ctx_.MsgBox(QStringLiteral("Preencha a descricao!"), MessageService::Information,
-                    MessageService::Ok, Titulo);
-        Foco_Seguro(ui->TxtDescricao);
+    if (!Confere_Obrigatorios(
+            ctx_, {{ui->TxtDescricao, descricao.isEmpty(), QStringLiteral("Preencha a descricao!"),
+                    MessageService::Information, Titulo},
+                   {ui->Txt_Sigla, sigla.isEmpty(), QStringLiteral("Preencha a Sigla!"),
+                    MessageService::Information, Titulo}}))
         return;
-    }
-    if (sigla.isEmpty()) {
-        ctx_.MsgBox(QStringLiteral("Preencha a Sigla!"), MessageService::Information,
-                    MessageService::Ok, Titulo);
-        Foco_Seguro(ui->Txt_Sigla);
-        return;
-    }
-    const bool ok = Protegido(ctx_, [&] {
-        Transaction t(*ctx_.Base);
+    const bool ok = Grava(ctx_, [&] {
         const Rows existe =
             ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_CONSULTA_UNIDADE_PAR"),
                                         {{QStringLiteral("punidade"), sigla}}, Run::Dynaset);
@@ -79,7 +68,6 @@ void Frm_Unidade::Salva()
                 QStringLiteral("SP_UNIDADE_INCLUI"),
                 {{QStringLiteral("punidade"), sigla}, {QStringLiteral("Pdescricao"), descricao}},
                 Run::Action);
-        t.commit();
     });
     if (!ok)
         return;

@@ -684,6 +684,11 @@ void Rotex_Text::focusOut()
     paintBox(Branco);
     Negrito(Label1, false);
     fitCaption();
+    Limpa_Saida();
+}
+
+void Rotex_Text::Limpa_Saida()
+{
     QString t = Text3->text();
     if (t.indexOf(QStringLiteral("  "), 1) >= 0)
         t = RemoveExtraSpaces(t);

@@ -86,6 +86,9 @@ public:
     QString RemoveSPACE(QString& esString);
     QString RemoveSPACEend(QString& esString); // empty text: std::invalid_argument
     QString RemoveExtraSpaces(QString& esString);
+    // The clean-up of leaving the field (doubled blanks shrink to one, a trailing blank
+    // goes), for a save or key action that runs while the caret is still in it.
+    void Limpa_Saida();
 
     // Design-time geometry in twips.
     int widthTwips() const;

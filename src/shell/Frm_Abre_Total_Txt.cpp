@@ -2,34 +2,29 @@
 #include "ui_Frm_Abre_Total_Txt.h"
 
 #include "data/Ini.h"
+#include "data/OpenBase.h"
 #include "shell/Fucoes.h"
-#include "toolkit/KeyPreview.h"
 #include "shell/Startup.h"
 #include "shell/Variaveis.h"
+#include "toolkit/FixedScreen.h"
+#include "toolkit/WaitCursor.h"
 
 #include <QDir>
 #include <QFileDialog>
 
 Frm_Abre_Total_Txt::Frm_Abre_Total_Txt(Variaveis& ctx, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint),
-      Escolhe_Arquivo(&Frm_Abre_Total_Txt::Dialogo_Arquivo), ctx_(ctx),
+    : QDialog(parent), Escolhe_Arquivo(&Frm_Abre_Total_Txt::Dialogo_Arquivo), ctx_(ctx),
       ui(std::make_unique<Ui::Frm_Abre_Total_Txt>())
 {
     ui->setupUi(this);
-    ui->cmd_Atualizar->setRole(PictureButton::Salvar);
-    ui->BT_Sair->setRole(PictureButton::Sair);
     ui->txtArquivo->clear();
-    auto* teclas = new KeyPreview(this);
-    teclas->on(Qt::Key_Escape, [this] { reject(); });
     connect(ui->cmdEscolhe, &QPushButton::clicked, this, &Frm_Abre_Total_Txt::cmdEscolhe_Click);
-    connect(ui->cmd_Atualizar, &QToolButton::clicked, this,
-            &Frm_Abre_Total_Txt::cmd_Atualizar_Click);
-    connect(ui->BT_Sair, &QToolButton::clicked, this, &QDialog::reject);
     ui->cmdEscolhe->setFocus();
-    adjustSize();
-    setFixedSize(size());
-    Centraliza_Form(this);
+    // Enter and Esc only: the save button's F5 is its tooltip's, not a key of this window.
+    Monta_Tela(*this, {.buttons = {.salvar = ui->cmd_Atualizar,
+                                   .sair = ui->BT_Sair,
+                                   .onSalvar = [this] { cmd_Atualizar_Click(); }},
+                       .buttonKeys = false});
 }
 
 Frm_Abre_Total_Txt::~Frm_Abre_Total_Txt() = default;
@@ -63,9 +58,9 @@ void Frm_Abre_Total_Txt::cmdEscolhe_Click()
 
 void Frm_Abre_Total_Txt::cmd_Atualizar_Click()
 {
-    // Abre_Base reads rede.ini; on a file system that tells case apart "REDE.ini"
-    // would be another file, so the same name is written.
-    const QString rede = QDir(ctx_.Pasta_Programa).filePath(QStringLiteral("rede.ini"));
+    // The file Abre_Base reads, whatever the case of its name (a REDE.INI copied from another
+    // system); rede.ini when there is none.
+    const QString rede = Arquivo_Rede(ctx_.Pasta_Programa);
     if (!Grava_Ini(QStringLiteral("Geral"), QStringLiteral("Caminho"), ui->txtArquivo->text(),
                    rede)) {
         // Ending as if it had worked would start the next time on the old file.
@@ -80,7 +75,7 @@ void Frm_Abre_Total_Txt::cmd_Atualizar_Click()
     ctx_.MsgBox(QStringLiteral("Arquivo salvo com Sucesso!"), MessageService::Exclamation);
     ctx_.MsgBox(QStringLiteral("Este sistema sera fechado para realizar as novas alteracoes!"),
                 MessageService::Critical);
-    Startup::Ponteiro_Normal();
+    WaitCursor::Normal();
     ctx_.system->Encerra();
     accept();
 }

@@ -1,18 +1,15 @@
 #include "shell/Frm_Cadastro_Senha.h"
 #include "ui_Frm_Cadastro_Senha.h"
 
+#include "data/Lookups.h"
 #include "data/Password.h"
 #include "shell/Fucoes.h"
-#include "toolkit/KeyPreview.h"
-#include "shell/Startup.h"
-#include "shell/Variaveis.h"
-
-#include <QEvent>
+#include "shell/ScreenSteps.h"
+#include "toolkit/FixedScreen.h"
+#include "toolkit/WaitCursor.h"
 
 Frm_Cadastro_Senha::Frm_Cadastro_Senha(Variaveis& ctx, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint),
-      ctx_(ctx), ui(std::make_unique<Ui::Frm_Cadastro_Senha>())
+    : QDialog(parent), ctx_(ctx), ui(std::make_unique<Ui::Frm_Cadastro_Senha>())
 {
     ui->setupUi(this);
     ui->Txt_Matricula->hide();
@@ -23,56 +20,36 @@ Frm_Cadastro_Senha::Frm_Cadastro_Senha(Variaveis& ctx, QWidget* parent)
     QPalette vermelho = ui->Check1->palette();
     vermelho.setColor(QPalette::WindowText, QColor(0xFF, 0x00, 0x00));
     ui->Check1->setPalette(vermelho);
-    ui->BT_salvar->setRole(PictureButton::Salvar);
-    ui->BT_excluir->setRole(PictureButton::Excluir);
-    ui->BT_cancelar->setRole(PictureButton::Cancelar);
-    ui->BT_Sair->setRole(PictureButton::Sair);
-    new KeyPreview(this);
-    for (QWidget* campo : {static_cast<QWidget*>(ui->Txt_user), static_cast<QWidget*>(ui->Txt_nome),
-                           static_cast<QWidget*>(ui->Txt_senha)})
-        campo->installEventFilter(this);
-
-    connect(ui->BT_salvar, &QToolButton::clicked, this, &Frm_Cadastro_Senha::BT_salvar_Click);
-    connect(ui->BT_excluir, &QToolButton::clicked, this, &Frm_Cadastro_Senha::BT_excluir_Click);
-    connect(ui->BT_cancelar, &QToolButton::clicked, this, &Frm_Cadastro_Senha::BT_cancelar_Click);
-    connect(ui->BT_Sair, &QToolButton::clicked, this, &QDialog::reject);
-    connect(ui->grid1, &Grid::Click, this, [this] { Escolhe_Linha(ui->grid1->Row()); });
-    // The keyboard's click: Space on the grid loads the current account.
-    connect(ui->grid1, &Grid::KeyPressed, this, [this](int tecla) {
-        if (tecla == Qt::Key_Space)
-            Escolhe_Linha(ui->grid1->Row());
-    });
+    Liga_Clique(*ui->grid1, *this, [this] { Escolhe_Linha(ui->grid1->Row()); });
 
     // Every change of the box writes the setting, the one made by loading included.
     connect(ui->Check1, &QCheckBox::toggled, this, &Frm_Cadastro_Senha::Check1_Click);
     Protegido(ctx_, [this] {
         Preenche_Grid();
-        const Rows config = ctx_.Base->Abre_Consulta(QStringLiteral("SELECT * FROM tab_config"));
-        if (config.found())
-            ui->Check1->setChecked(config.first().value(u"login").toBool());
+        if (const auto login = Config_Login(*ctx_.Base))
+            ui->Check1->setChecked(*login);
     });
     ui->cbo_nivel->addItems(
         {QStringLiteral("Usuario"), QStringLiteral("Supervisor"), QStringLiteral("Administrador")});
     ui->cbo_nivel->setCurrentIndex(-1);
-    adjustSize();
-    setFixedSize(size());
-    Centraliza_Form(this);
+    // Enter moves to the next field; no other key is this window's.
+    Monta_Tela(*this, {.buttons = {.excluir = ui->BT_excluir,
+                                   .salvar = ui->BT_salvar,
+                                   .cancelar = ui->BT_cancelar,
+                                   .sair = ui->BT_Sair,
+                                   .onExcluir = [this] { BT_excluir_Click(); },
+                                   .onSalvar = [this] { BT_salvar_Click(); },
+                                   .onCancelar = [this] { BT_cancelar_Click(); }},
+                       .keys = {{Qt::Key_Escape, {}}},
+                       .highlight = {ui->Txt_user, ui->Txt_nome, ui->Txt_senha},
+                       .buttonKeys = false});
 }
 
 Frm_Cadastro_Senha::~Frm_Cadastro_Senha() = default;
 
-bool Frm_Cadastro_Senha::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::FocusIn)
-        Destaca_Foco(static_cast<QWidget*>(watched), true);
-    else if (event->type() == QEvent::FocusOut)
-        Destaca_Foco(static_cast<QWidget*>(watched), false);
-    return QDialog::eventFilter(watched, event);
-}
-
 void Frm_Cadastro_Senha::Preenche_Grid()
 {
-    Startup::Ponteiro_Ocupado();
+    WaitCursor espera;
     Grid& grade = *ui->grid1;
     grade.setRows(1);
     grade.setCols(3);
@@ -96,7 +73,6 @@ void Frm_Cadastro_Senha::Preenche_Grid()
         grade.setTextMatrix(linha, 2, conta.text(u"Nome_Usuario"));
         ++linha;
     }
-    Startup::Ponteiro_Normal();
 }
 
 void Frm_Cadastro_Senha::Escolhe_Linha(int linha)
@@ -126,29 +102,14 @@ void Frm_Cadastro_Senha::Carrega_Conta()
 
 bool Frm_Cadastro_Senha::Campos_Preenchidos()
 {
-    struct Regra {
-        QWidget* campo;
-        bool vazio;
-        const char* mensagem;
-    };
     const bool contaCarregada =
         !ui->Txt_Matricula->text().trimmed().isEmpty() && !senhaGuardada_.isNull();
-    const Regra regras[] = {
-        {ui->Txt_user, ui->Txt_user->text().trimmed().isEmpty(), "Favor preencher o usuário"},
-        {ui->Txt_nome, ui->Txt_nome->text().trimmed().isEmpty(), "Favor preencher o nome completo"},
-        {ui->Txt_senha, ui->Txt_senha->text().trimmed().isEmpty() && !contaCarregada,
-         "Favor preencher a senha"},
-        {ui->cbo_nivel, ui->cbo_nivel->currentText().trimmed().isEmpty(),
-         "Favor preencher o nível"},
-    };
-    for (const Regra& regra : regras) {
-        if (regra.vazio) {
-            ctx_.MsgBox(QString::fromUtf8(regra.mensagem), MessageService::Information);
-            Foco_Seguro(regra.campo);
-            return false;
-        }
-    }
-    return true;
+    return Confere_Obrigatorios(
+        ctx_, {{ui->Txt_user, Vazio(ui->Txt_user), QStringLiteral("Favor preencher o usuário")},
+               {ui->Txt_nome, Vazio(ui->Txt_nome), QStringLiteral("Favor preencher o nome completo")},
+               {ui->Txt_senha, Vazio(ui->Txt_senha) && !contaCarregada,
+                QStringLiteral("Favor preencher a senha")},
+               {ui->cbo_nivel, Vazio(ui->cbo_nivel), QStringLiteral("Favor preencher o nível")}});
 }
 
 // The login reads one account per name, so a name belongs to one account only.
@@ -175,9 +136,11 @@ void Frm_Cadastro_Senha::BT_salvar_Click()
 {
     if (!Campos_Preenchidos())
         return;
-    Protegido(ctx_, [this] {
-        if (!Nome_Livre())
-            return;
+    // The name is checked before the transaction: its message waits for the user.
+    bool livre = false;
+    if (!Protegido(ctx_, [&] { livre = Nome_Livre(); }) || !livre)
+        return;
+    const bool gravou = Grava(ctx_, [this] {
         const QString codigo = ui->Txt_Matricula->text();
         bool atualiza = false;
         if (!codigo.isEmpty()) {
@@ -196,13 +159,13 @@ void Frm_Cadastro_Senha::BT_salvar_Click()
                           {QStringLiteral("pSenha"), senha}};
         if (atualiza)
             parametros.emplace_back(QStringLiteral("Pcod"), codigo);
-        {
-            Transaction transacao(*ctx_.Base);
-            ctx_.Base->Consulta_Nomeada(atualiza ? QStringLiteral("SP_SENHA_ATUALIZA")
-                                                 : QStringLiteral("SP_SENHA_INC"),
-                                        parametros, Run::Action);
-            transacao.commit();
-        }
+        ctx_.Base->Consulta_Nomeada(atualiza ? QStringLiteral("SP_SENHA_ATUALIZA")
+                                             : QStringLiteral("SP_SENHA_INC"),
+                                    parametros, Run::Action);
+    });
+    if (!gravou)
+        return;
+    Protegido(ctx_, [this] {
         Preenche_Grid();
         Limpa();
     });

@@ -25,7 +25,6 @@ public:
     void BT_cancelar_Click();
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void Preenche_Grid();

@@ -3,17 +3,13 @@
 
 #include "shell/Frm_Principal.h"
 #include "shell/Fucoes.h"
-#include "toolkit/KeyPreview.h"
+#include "toolkit/FixedScreen.h"
 #include "shell/Variaveis.h"
 
 Frm_Cadastros::Frm_Cadastros(Variaveis& ctx, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint),
-      ctx_(ctx), ui(std::make_unique<Ui::Frm_Cadastros>())
+    : QDialog(parent), ctx_(ctx), ui(std::make_unique<Ui::Frm_Cadastros>())
 {
     ui->setupUi(this);
-    auto* teclas = new KeyPreview(this, false);
-    teclas->on(Qt::Key_Escape, [this] { reject(); });
     const std::pair<QPushButton*, QString> botoes[] = {
         {ui->cmdMaterial, QStringLiteral("Frm_Produtos")},
         {ui->cmdFuncionario, QStringLiteral("Frm_Func")},
@@ -23,9 +19,7 @@ Frm_Cadastros::Frm_Cadastros(Variaveis& ctx, QWidget* parent)
     for (const auto& [botao, tela] : botoes)
         connect(botao, &QPushButton::clicked, this,
                 [this, tela = tela] { Frm_Principal::Abre_Tela(ctx_, tela, this); });
-    adjustSize();
-    setFixedSize(size());
-    Centraliza_Form(this);
+    Monta_Tela(*this, {.enterAsTab = false});
 }
 
 Frm_Cadastros::~Frm_Cadastros() = default;

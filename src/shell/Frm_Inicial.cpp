@@ -1,10 +1,12 @@
 #include "shell/Frm_Inicial.h"
 #include "ui_Frm_Inicial.h"
 
+#include "data/Lookups.h"
 #include "shell/Frm_Senha.h"
 #include "shell/Fucoes.h"
 #include "shell/Startup.h"
 #include "shell/Variaveis.h"
+#include "toolkit/WaitCursor.h"
 
 #include <QTimer>
 
@@ -36,7 +38,7 @@ Frm_Inicial::Frm_Inicial(Variaveis& ctx, QWidget* parent)
     connect(timer2_, &QTimer::timeout, this, &Frm_Inicial::Timer2_Timer);
     timer1_->start();
 
-    Startup::Ponteiro_Ocupado();
+    WaitCursor::Ocupado();
     try {
         Abre_Base(ctx_);
     } catch (const DbError& e) {
@@ -62,24 +64,28 @@ bool Frm_Inicial::Erro_Fatal(const DbError& e)
     // At start-up a database error ends the program.
     timer1_->stop();
     timer2_->stop();
-    Startup::Ponteiro_Normal();
+    WaitCursor::Normal();
     ctx_.MsgBox(e.texto(), MessageService::Critical);
     ctx_.system->Encerra();
-    QTimer::singleShot(0, this, &QDialog::reject);
+    QTimer::singleShot(0, this, [this] { done(Rejected); });
     return false;
 }
 
 void Frm_Inicial::Timer1_Timer()
 {
     try {
-        const Rows config = ctx_.Base->Abre_Consulta(QStringLiteral("SELECT * FROM tab_config"));
-        if (config.found()) {
-            Startup::Ponteiro_Ocupado();
-            if (!config.first().value(u"login").toBool()) {
+        if (const auto login = Config_Login(*ctx_.Base)) {
+            WaitCursor::Ocupado();
+            if (!*login) {
                 ui->lblStatus->setText(QStringLiteral("Requisitando Autorização ..."));
                 // The login runs its own loop: Timer1 must not fire again meanwhile.
                 timer1_->stop();
-                ctx_.screens->open<Frm_Senha>(ctx_, this);
+                if (ctx_.screens->open<Frm_Senha>(ctx_, this) != QDialog::Accepted) {
+                    // The login has ended the program; nothing goes on without a session.
+                    WaitCursor::Normal();
+                    done(Rejected);
+                    return;
+                }
                 ui->lblStatus->setText(QStringLiteral("Autenticando Usuário e Senha..."));
             }
         }
@@ -97,14 +103,13 @@ void Frm_Inicial::Timer2_Timer()
     timer2_->stop();
     accept();
     Mostra_Dicas();
-    Startup::Ponteiro_Normal();
+    WaitCursor::Normal();
 }
 
 void Frm_Inicial::Mostra_Dicas()
 {
     try {
-        const Rows dicas = ctx_.Base->Abre_Consulta(QStringLiteral("SELECT * FROM tab_dicas"));
-        if (dicas.found() && dicas.first().value(u"proxima").toBool())
+        if (Dicas_Proxima(*ctx_.Base).value_or(false))
             ctx_.screens->open(QStringLiteral("Frm_dicas"), ctx_, parentWidget());
     } catch (const DbError& e) {
         Erro_Fatal(e);

@@ -21,6 +21,10 @@ public:
     QTimer* Timer1() const { return timer1_; }
     QTimer* Timer2() const { return timer2_; }
 
+    // The user cannot close the splash (Esc, Alt+F4, the window manager's close):
+    // only its timers do.
+    void reject() override {}
+
 signals:
     // Sessao is final: the main window writes its user and level panels.
     void Sessao_Pronta();

@@ -38,6 +38,8 @@ Frm_Principal::Frm_Principal(Variaveis& ctx, QWidget* parent)
     Monta_Status();
     Liga_Menus();
     Liga_Toolbar();
+    ui->menubar->setEnabled(false);
+    ui->Toolbar1->setEnabled(false);
 
     // The date panel follows the clock past midnight.
     auto* relogio = new QTimer(this);
@@ -104,6 +106,14 @@ void Frm_Principal::Escreve_Sessao()
     setPainel(3, QStringLiteral("Nível : ") + ctx_.Sessao.Nivel);
 }
 
+void Frm_Principal::Abre_Sessao()
+{
+    sessao_ = true;
+    Escreve_Sessao();
+    ui->menubar->setEnabled(true);
+    ui->Toolbar1->setEnabled(true);
+}
+
 void Frm_Principal::Escreve_Titulo(QWidget* tela, const QString& titulo)
 {
     for (QWidget* w = tela; w; w = w->parentWidget()) {
@@ -151,7 +161,10 @@ void Frm_Principal::Liga_Menus()
         connect(item.acao, &QAction::triggered, this,
                 [this, tela, nivel] { Entrada(tela, nivel); });
     }
-    connect(ui->mnuCalculadora, &QAction::triggered, this, [this] { Abre_Calculadora(ctx_); });
+    connect(ui->mnuCalculadora, &QAction::triggered, this, [this] {
+        if (sessao_)
+            Abre_Calculadora(ctx_);
+    });
     connect(ui->mnuSair, &QAction::triggered, this, &QWidget::close);
 }
 
@@ -170,6 +183,9 @@ void Frm_Principal::Liga_Toolbar()
 
 bool Frm_Principal::Permitido()
 {
+    // No session (a login still to come, or one that failed) passes no level.
+    if (!sessao_)
+        return false;
     if (ctx_.Sessao.Nivel != Nivel_Restrito)
         return true;
     ctx_.MsgBox(QStringLiteral("Usuario sem permissoes"), MessageService::Critical);
@@ -178,7 +194,8 @@ bool Frm_Principal::Permitido()
 
 void Frm_Principal::Entrada(const QString& tela, bool nivel)
 {
-    if (nivel && !Permitido())
+    // A shortcut reaches an action even while the menus are off.
+    if (!sessao_ || (nivel && !Permitido()))
         return;
     // The screens of this folder are opened by type; the others by name.
     if (tela == u"Frm_Cadastro_Senha")
@@ -189,6 +206,15 @@ void Frm_Principal::Entrada(const QString& tela, bool nivel)
         ctx_.screens->open<Frm_Cadastros>(ctx_, this);
     else
         Abre_Tela(ctx_, tela, this);
+    Devolve_Foco();
+}
+
+void Frm_Principal::Devolve_Foco()
+{
+    if (!isVisible())
+        return;
+    activateWindow();
+    setFocus(Qt::ActiveWindowFocusReason);
 }
 
 int Frm_Principal::Abre_Tela(Variaveis& ctx, const QString& nome, QWidget* parent)
@@ -237,8 +263,9 @@ void Frm_Principal::Timer3_Timer()
 {
     timer3_->stop();
     ctx_.screens->open<Frm_Inicial>(ctx_, this, [this](Frm_Inicial& splash) {
-        connect(&splash, &Frm_Inicial::Sessao_Pronta, this, &Frm_Principal::Escreve_Sessao);
+        connect(&splash, &Frm_Inicial::Sessao_Pronta, this, &Frm_Principal::Abre_Sessao);
     });
+    Devolve_Foco();
 }
 
 void Frm_Principal::closeEvent(QCloseEvent* e)

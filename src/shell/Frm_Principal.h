@@ -23,6 +23,10 @@ public:
     void setPainel(int numero, const QString& texto);
     // Panels 2 and 3 from Sessao.
     void Escreve_Sessao();
+    // The session is open (a good login, or none asked by the installation): the menus
+    // and the toolbar work from now on. Before it the window only lets the user leave.
+    void Abre_Sessao();
+    bool Sessao_Aberta() const { return sessao_; }
     QTimer* Timer3() const { return timer3_; }
 
     // Writes panel 4 of the main window that holds the screen (movement screens
@@ -51,9 +55,13 @@ private:
     void Entrada(const QString& tela, bool nivel);
     bool Permitido();
     void Sair_Toolbar();
+    // The window takes the keyboard again (after the start-up and after each screen),
+    // so that Esc reaches it.
+    void Devolve_Foco();
 
     Variaveis& ctx_;
     std::unique_ptr<Ui::Frm_Principal> ui;
     QLabel* paineis_[6] = {};
     QTimer* timer3_;
+    bool sessao_ = false;
 };

@@ -1,13 +1,17 @@
 #include "shell/Frm_Senha.h"
 #include "ui_Frm_Senha.h"
 
+#include "data/Lookups.h"
 #include "data/Password.h"
 #include "shell/Frm_Cadastro_Senha.h"
 #include "shell/Frm_Troca_Senha.h"
 #include "shell/Fucoes.h"
+#include "shell/ScreenSteps.h"
+#include "toolkit/FixedScreen.h"
 #include "toolkit/KeyPreview.h"
 #include "shell/Startup.h"
 #include "shell/Variaveis.h"
+#include "toolkit/WaitCursor.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -37,26 +41,14 @@ void Cores_Campo(QLineEdit* campo)
 } // namespace
 
 Frm_Senha::Frm_Senha(Variaveis& ctx, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), ctx_(ctx),
-      ui(std::make_unique<Ui::Frm_Senha>())
+    : QDialog(parent), ctx_(ctx), ui(std::make_unique<Ui::Frm_Senha>())
 {
     ui->setupUi(this);
-    ui->BtnOK->setRole(PictureButton::Ok);
-    // Leaves the window (the clear picture would promise to empty the fields).
-    ui->BtnCancelar->setRole(PictureButton::Sair);
     ui->btnNSenha->setRole(PictureButton::Outro);
     Startup::Inicia_Figuras();
     ui->btnNSenha->setIcon(QIcon(QStringLiteral(":/tarvo/pictures/chave.svg")));
     ui->List4->hide();
 
-    teclas_ = new KeyPreview(this);
-    teclas_->on(Qt::Key_F5, [this] { BtnOK_Click(); });
-    teclas_->on(Qt::Key_F3, [this] { BtnCancelar_Click(); });
-    teclas_->on(Qt::Key_Escape, [this] { BtnCancelar_Click(); });
-    teclas_->afterEnter([this] { Enter_Apertado(); });
-
-    connect(ui->BtnOK, &QToolButton::clicked, this, &Frm_Senha::BtnOK_Click);
-    connect(ui->BtnCancelar, &QToolButton::clicked, this, &Frm_Senha::BtnCancelar_Click);
     connect(ui->btnNSenha, &QToolButton::clicked, this, &Frm_Senha::btnNSenha_Click);
     connect(ui->txtUser, &QLineEdit::textEdited, this, &Frm_Senha::Completa_Usuario);
     QPalette faixa = ui->Label1->palette();
@@ -65,10 +57,9 @@ Frm_Senha::Frm_Senha(Variaveis& ctx, QWidget* parent)
     ui->Label1->setPalette(faixa);
     ui->Label1->setAutoFillBackground(true);
     ui->Label1->setMargin(6);
-    for (QLineEdit* campo : {ui->txtUser, ui->txtSenha}) {
+    for (QLineEdit* campo : {ui->txtUser, ui->txtSenha})
         Cores_Campo(campo);
-        campo->installEventFilter(this);
-    }
+    ui->txtUser->installEventFilter(this);
 
     Protegido(ctx_, [this] {
         Carrega_Usuarios();
@@ -79,10 +70,18 @@ Frm_Senha::Frm_Senha(Variaveis& ctx, QWidget* parent)
         campo->clear();
     }
     ui->btnNSenha->setEnabled(true);
-    Startup::Ponteiro_Normal();
-    adjustSize();
-    setFixedSize(size());
-    Centraliza_Form(this);
+    WaitCursor::Normal();
+    // Sair leaves the window (the clear picture would promise to empty the fields).
+    teclas_ = Monta_Tela(*this, {.buttons = {.sair = ui->BtnCancelar,
+                                             .ok = ui->BtnOK,
+                                             .onSair = [this] { BtnCancelar_Click(); },
+                                             .onOk = [this] { BtnOK_Click(); }},
+                                 .keys = {{Qt::Key_F5, [this] { BtnOK_Click(); }},
+                                          {Qt::Key_F3, [this] { BtnCancelar_Click(); }},
+                                          {Qt::Key_Escape, [this] { BtnCancelar_Click(); }}},
+                                 .highlight = {ui->txtUser, ui->txtSenha},
+                                 .closeBox = false});
+    teclas_->afterEnter([this] { Enter_Apertado(); });
 }
 
 Frm_Senha::~Frm_Senha() = default;
@@ -104,15 +103,10 @@ void Frm_Senha::Carrega_Usuarios()
 {
     ui->List4->clear();
     usuarios_.setEntries({});
-    const Rows nomes =
-        ctx_.Base->Abre_Consulta(QStringLiteral("SELECT Usuario FROM Passwords ORDER BY Usuario"));
-    if (!nomes.found())
+    const QStringList nomes = Usuarios(*ctx_.Base);
+    if (nomes.isEmpty())
         return;
-    QStringList entradas{QString()};
-    for (const auto& linha : nomes) {
-        if (!linha.isNull(u"usuario"))
-            entradas << linha.text(u"usuario");
-    }
+    const QStringList entradas = QStringList{QString()} + nomes;
     ui->List4->addItems(entradas);
     usuarios_.setEntries(entradas);
 }
@@ -127,9 +121,7 @@ void Frm_Senha::Escreve_Data()
 
 void Frm_Senha::Pergunta_Primeiro_Uso()
 {
-    const Rows nomes =
-        ctx_.Base->Abre_Consulta(QStringLiteral("SELECT Usuario FROM Passwords ORDER BY Usuario"));
-    if (nomes.count() != 1 || nomes.first().text(u"usuario") != u"ADMIN")
+    if (Usuarios(*ctx_.Base) != QStringList{QStringLiteral("ADMIN")})
         return;
     const auto resposta = ctx_.MsgBox(
         QStringLiteral(
@@ -153,12 +145,7 @@ void Frm_Senha::showEvent(QShowEvent* e)
 
 bool Frm_Senha::eventFilter(QObject* watched, QEvent* event)
 {
-    auto* campo = qobject_cast<QLineEdit*>(watched);
-    if (campo && event->type() == QEvent::FocusIn)
-        Destaca_Foco(campo, true);
-    else if (campo && event->type() == QEvent::FocusOut)
-        Destaca_Foco(campo, false);
-    else if (watched == ui->txtUser && event->type() == QEvent::KeyPress)
+    if (watched == ui->txtUser && event->type() == QEvent::KeyPress)
         ctx_.Apagando = static_cast<QKeyEvent*>(event)->key() == Qt::Key_Backspace;
     return QDialog::eventFilter(watched, event);
 }
@@ -176,12 +163,12 @@ void Frm_Senha::Enter_Apertado()
 
 void Frm_Senha::BtnOK_Click()
 {
-    Startup::Ponteiro_Ocupado();
+    WaitCursor::Ocupado();
     Protegido(ctx_, [this] {
         const QString usuario = ui->txtUser->text();
         const Rows conta = ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_SENHA"),
                                                        {{QStringLiteral("Pusuario"), usuario}});
-        Startup::Ponteiro_Normal();
+        WaitCursor::Normal();
         if (!conta.found()) {
             ctx_.MsgBox(Usuario_Invalido, MessageService::Critical, MessageService::Ok,
                         Titulo_Usuario);
@@ -198,8 +185,7 @@ void Frm_Senha::BtnOK_Click()
         if (!Senha_Codificada(linha.value(u"Senha"))) {
             // The right password was typed: a failed rewrite is shown but does not refuse the
             // login.
-            Protegido(ctx_,
-                      [&] { Recodifica_Senha(linha.text(u"Cod_user"), ui->txtSenha->text()); });
+            Grava(ctx_, [&] { Recodifica_Senha(linha.text(u"Cod_user"), ui->txtSenha->text()); });
         }
         ctx_.Sessao.Usuario = usuario;
         ctx_.Sessao.Nivel = linha.text(u"Nivel");
@@ -207,13 +193,12 @@ void Frm_Senha::BtnOK_Click()
         ctx_.Sessao.Cod_user = linha.text(u"Cod_user");
         accept();
     });
-    Startup::Ponteiro_Normal();
+    WaitCursor::Normal();
 }
 
 // An old clear-text password is replaced by its hash form on its first good login.
 void Frm_Senha::Recodifica_Senha(const QString& codUser, const QString& senha)
 {
-    Transaction transacao(*ctx_.Base);
     const Rows conta = ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_SELECT_SENHA_P"),
                                                    {{QStringLiteral("Pcod"), codUser}});
     if (!conta.found())
@@ -227,13 +212,18 @@ void Frm_Senha::Recodifica_Senha(const QString& codUser, const QString& senha)
          {QStringLiteral("pSenha"), Codifica_Senha(senha, ctx_.settings->iteracoes())},
          {QStringLiteral("pnivel"), linha.text(u"nivel")}},
         Run::Action);
-    transacao.commit();
 }
 
 void Frm_Senha::BtnCancelar_Click()
 {
-    ctx_.system->Encerra();
     reject();
+}
+
+void Frm_Senha::done(int resultado)
+{
+    if (resultado != Accepted)
+        ctx_.system->Encerra();
+    QDialog::done(resultado);
 }
 
 void Frm_Senha::btnNSenha_Click()

@@ -28,6 +28,10 @@ public:
     void BtnCancelar_Click();
     void btnNSenha_Click();
 
+    // Every way out but a good OK (Cancel, F3, Esc, Alt+F4, the window manager's
+    // close) ends the program: nothing runs without a session.
+    void done(int resultado) override;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* e) override;

@@ -4,22 +4,13 @@
 #include "data/Lookups.h"
 #include "data/Password.h"
 #include "shell/Fucoes.h"
-#include "toolkit/KeyPreview.h"
 #include "shell/Variaveis.h"
-
-#include <QEvent>
+#include "toolkit/FixedScreen.h"
 
 Frm_Troca_Senha::Frm_Troca_Senha(Variaveis& ctx, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), ctx_(ctx),
-      ui(std::make_unique<Ui::Frm_Troca_Senha>())
+    : QDialog(parent), ctx_(ctx), ui(std::make_unique<Ui::Frm_Troca_Senha>())
 {
     ui->setupUi(this);
-    ui->BtnOK->setRole(PictureButton::Ok);
-    ui->BtnCancelar->setRole(PictureButton::Sair);
-    auto* teclas = new KeyPreview(this);
-    teclas->on(Qt::Key_Escape, [this] { reject(); });
-    connect(ui->BtnOK, &QToolButton::clicked, this, &Frm_Troca_Senha::BtnOK_Click);
-    connect(ui->BtnCancelar, &QToolButton::clicked, this, &QDialog::reject);
     QPalette faixa = ui->lblUser->palette();
     faixa.setColor(QPalette::Window, QColor(0x00, 0x00, 0x80));
     faixa.setColor(QPalette::WindowText, Qt::white);
@@ -30,11 +21,12 @@ Frm_Troca_Senha::Frm_Troca_Senha(Variaveis& ctx, QWidget* parent)
         QPalette cores = campo->palette();
         cores.setColor(QPalette::Base, QColor(0xFF, 0xFF, 0xC0));
         campo->setPalette(cores);
-        campo->installEventFilter(this);
     }
-    adjustSize();
-    setFixedSize(size());
-    Centraliza_Form(this);
+    Monta_Tela(*this, {.buttons = {.sair = ui->BtnCancelar,
+                                   .ok = ui->BtnOK,
+                                   .onOk = [this] { BtnOK_Click(); }},
+                       .highlight = {ui->Text1, ui->Text2},
+                       .closeBox = false});
 }
 
 Frm_Troca_Senha::~Frm_Troca_Senha() = default;
@@ -55,17 +47,6 @@ QLineEdit* Frm_Troca_Senha::Text1() const
 QLineEdit* Frm_Troca_Senha::Text2() const
 {
     return ui->Text2;
-}
-
-bool Frm_Troca_Senha::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == ui->Text1 || watched == ui->Text2) {
-        if (event->type() == QEvent::FocusIn)
-            Destaca_Foco(static_cast<QWidget*>(watched), true);
-        else if (event->type() == QEvent::FocusOut)
-            Destaca_Foco(static_cast<QWidget*>(watched), false);
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void Frm_Troca_Senha::BtnOK_Click()

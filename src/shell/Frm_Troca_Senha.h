@@ -26,7 +26,6 @@ public:
     void BtnOK_Click();
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     Variaveis& ctx_;

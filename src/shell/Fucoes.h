@@ -1,5 +1,7 @@
 #pragma once
 
+#include "toolkit/Forms.h"
+
 #include <QString>
 
 class QWidget;
@@ -14,9 +16,6 @@ short Tecla_Valor(short KeyAscii);
 // Checks a money field as it is left; shows "Valor Inválido" and empties the field
 // when it fails. Returns true when the field passes.
 bool Valida_Valor(Variaveis& ctx, QWidget* campo, bool permiteVazio = true);
-void Foco_Seguro(QWidget* controle);
-void Destaca_Foco(QWidget* controle, bool ligado);
-void Centraliza_Form(QWidget* janela);
 // Clears every control of the window in creation order, by kind (see Controls.h).
 void Limpa_Form(QWidget* janela);
 // direction: "ASEN", "DESN" or empty.

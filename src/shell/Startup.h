@@ -27,17 +27,20 @@ public:
 
     // The locale the program formats and parses with: day/month/four-digit year.
     static void Ajusta_Formato_Data();
-    // Name of the lock file that keeps a second process of the folder out.
+    // The user's own folder for the lock files (mode 0700, never a shared one); empty when there
+    // is none to be had.
+    static QString Pasta_Travas();
+    // Name of the lock file that keeps a second process of the folder out, in Pasta_Travas().
     static QString Arquivo_Trava(const QString& pastaPrograma);
-
-    // The busy pointer, not stacked: several steps ask for it, one step restores it.
-    static void Ponteiro_Ocupado();
-    static void Ponteiro_Normal();
 
     // Registers the program's pictures (they live in a static library).
     static void Inicia_Figuras();
 
 private:
+    // A folder with neither a configured database nor the default file: offers to make
+    // one or to choose one. False when the user gave up.
+    bool Prepara_Base();
+
     Variaveis& ctx_;
     std::unique_ptr<QLockFile> trava_;
     std::unique_ptr<Frm_Principal> principal_;

@@ -2,7 +2,7 @@
 #include "ui_frm_sel_path.h"
 
 #include "shell/Fucoes.h"
-#include "toolkit/KeyPreview.h"
+#include "toolkit/FixedScreen.h"
 #include "shell/Variaveis.h"
 
 #include <QDir>
@@ -10,13 +10,9 @@
 #include <QFileSystemModel>
 
 frm_sel_path::frm_sel_path(Variaveis& ctx, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), ctx_(ctx),
-      ui(std::make_unique<Ui::frm_sel_path>())
+    : QDialog(parent), ctx_(ctx), ui(std::make_unique<Ui::frm_sel_path>())
 {
     ui->setupUi(this);
-    auto* teclas = new KeyPreview(this);
-    teclas->on(Qt::Key_Escape, [this] { reject(); });
-
     pastas_ = new QFileSystemModel(this);
     pastas_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
     pastas_->setRootPath(QDir::rootPath());
@@ -38,9 +34,7 @@ frm_sel_path::frm_sel_path(Variaveis& ctx, QWidget* parent)
     });
 
     Dir1_Change(QDir::rootPath());
-    adjustSize();
-    setFixedSize(size());
-    Centraliza_Form(this);
+    Monta_Tela(*this, {.closeBox = false});
 }
 
 frm_sel_path::~frm_sel_path() = default;

@@ -1,5 +1,7 @@
 #include "toolkit/FieldLeft.h"
 
+#include "rotex/Rotex_Text.h"
+
 #include <QApplication>
 #include <QWidget>
 
@@ -65,4 +67,23 @@ void Run_Field_Left(QWidget* field, QWidget* focusTo)
 {
     if (FieldLeft* f = FieldLeft::of(field))
         f->trigger(field, focusTo);
+}
+
+bool Run_Focused_Left(QWidget* focusTo)
+{
+    // The labelled field's own clean-up first, as a real focus change runs it.
+    for (QWidget* w = QApplication::focusWidget(); w && !w->isWindow(); w = w->parentWidget())
+        if (auto* rotex = qobject_cast<Rotex_Text*>(w)) {
+            rotex->Limpa_Saida();
+            break;
+        }
+    for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget()) {
+        if (FieldLeft* f = FieldLeft::of(w)) {
+            f->trigger(w, focusTo);
+            return true;
+        }
+        if (w->isWindow())
+            break;
+    }
+    return false;
 }

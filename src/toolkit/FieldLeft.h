@@ -30,3 +30,8 @@ private:
 
 // Runs the leave handling of a field through its screen's watcher, if any.
 void Run_Field_Left(QWidget* field, QWidget* focusTo = nullptr);
+// Runs the leave step of the field that holds the focus, as if the focus went to
+// focusTo (a save key or button that takes no focus): a labelled field's clean-up
+// (Rotex_Text::Limpa_Saida), then its watcher's handler. False when no watched field
+// has the focus.
+bool Run_Focused_Left(QWidget* focusTo = nullptr);

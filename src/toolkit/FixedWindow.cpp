@@ -2,11 +2,13 @@
 
 #include <QDialog>
 
-void Fixa_Janela(QDialog& janela)
+void Fixa_Janela(QDialog& janela, bool caixaFechar)
 {
-    janela.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint |
-                          Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint);
+    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint |
+                            Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint;
+    if (caixaFechar)
+        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    janela.setWindowFlags(flags);
     janela.setSizeGripEnabled(false);
     janela.setFixedSize(janela.size().expandedTo(janela.minimumSizeHint()));
 }

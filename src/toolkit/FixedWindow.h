@@ -2,6 +2,7 @@
 
 class QDialog;
 
-// Gives a registry screen a fixed border: the size its form was drawn with (or
-// what its contents need, when more), no resizing and no minimise or maximise box.
-void Fixa_Janela(QDialog& janela);
+// Gives a screen a fixed border: the size its form was drawn with (or what its
+// contents need, when more), no resizing and no minimise or maximise box; the close
+// box only when asked. Monta_Tela (FixedScreen.h) calls it.
+void Fixa_Janela(QDialog& janela, bool caixaFechar = true);

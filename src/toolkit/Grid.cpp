@@ -4,8 +4,10 @@
 #include "toolkit/GridModel.h"
 
 #include <QHeaderView>
+#include <algorithm>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 
@@ -437,7 +439,84 @@ void Grid::mouseDoubleClickEvent(QMouseEvent* e)
 void Grid::keyPressEvent(QKeyEvent* e)
 {
     emit KeyPressed(e->key());
-    QTableView::keyPressEvent(e);
+    if (enterActs_ && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
+        e->accept(); // acted on: it does not go on to the screen as a Tab
+        return;
+    }
+    if (!moveInHiddenColumn(e))
+        QTableView::keyPressEvent(e);
+}
+
+// The current cell often sits in a hidden key column (a code the user never sees),
+// where the view refuses to move at all: Up, Down, Page Up, Page Down, Home and End
+// move the row and keep the column, as the classic grid did.
+bool Grid::moveInHiddenColumn(const QKeyEvent* e)
+{
+    if (col_ < 0 || col_ >= Cols() || !isColumnHidden(col_) || Rows() < 2)
+        return false;
+    if (e->modifiers() & ~(Qt::KeypadModifier | Qt::ControlModifier))
+        return false;
+    const int page = std::max(1, viewport()->height() / std::max(1, rowHeight(0)) - 1);
+    int row = row_;
+    switch (e->key()) {
+    case Qt::Key_Up:
+        row -= 1;
+        break;
+    case Qt::Key_Down:
+        row += 1;
+        break;
+    case Qt::Key_PageUp:
+        row -= page;
+        break;
+    case Qt::Key_PageDown:
+        row += page;
+        break;
+    case Qt::Key_Home:
+        row = 1;
+        break;
+    case Qt::Key_End:
+        row = Rows() - 1;
+        break;
+    default:
+        return false;
+    }
+    row = std::clamp(row, 1, Rows() - 1);
+    const QModelIndex to = model_->index(row - 1, col_);
+    selectionModel()->setCurrentIndex(to, QItemSelectionModel::ClearAndSelect);
+    scrollTo(to);
+    viewport()->update();
+    return true;
+}
+
+void Grid::paintEvent(QPaintEvent* e)
+{
+    QTableView::paintEvent(e);
+    // Keyboard users see which row Space (or Enter) acts on: a frame around the
+    // current row while the grid has the focus, whatever the column or highlight.
+    if (!hasFocus() || row_ < 1 || row_ >= Rows())
+        return;
+    QRect frame;
+    for (int c = 0; c < Cols(); ++c)
+        if (!isColumnHidden(c))
+            frame |= visualRect(model_->index(row_ - 1, c));
+    if (frame.isEmpty())
+        return;
+    QPainter p(viewport());
+    QPen pen(palette().color(QPalette::Active, QPalette::Highlight), 2);
+    p.setPen(pen);
+    p.drawRect(frame.adjusted(1, 1, -1, -1));
+}
+
+void Grid::focusInEvent(QFocusEvent* e)
+{
+    QTableView::focusInEvent(e);
+    viewport()->update();
+}
+
+void Grid::focusOutEvent(QFocusEvent* e)
+{
+    QTableView::focusOutEvent(e);
+    viewport()->update();
 }
 
 bool Grid::eventFilter(QObject* watched, QEvent* event)

@@ -81,6 +81,10 @@ public:
     // Whether the selected cell is drawn highlighted.
     void setHighlight(bool on);
     bool Highlight() const { return highlight_; }
+    // Whether Enter on the focused grid reaches it (KeyPressed) instead of moving on
+    // to the next field: set where Enter acts on the current row (Liga_Clique).
+    void setEnterActs(bool on) { enterActs_ = on; }
+    bool EnterActs() const { return enterActs_; }
     // Row and column under the mouse at its last press (row 0 is the header; -1 none).
     int MouseRow() const { return mouseRow_; }
     int MouseCol() const { return mouseCol_; }
@@ -105,6 +109,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -112,6 +119,7 @@ private:
     void applyWidth(int col);
     void noteMouse(const QPoint& viewportPos);
     void userMoved(const QModelIndex& current);
+    bool moveInHiddenColumn(const QKeyEvent* e);
 
     GridModel* model_;
     std::vector<int> widths_; // twips
@@ -120,6 +128,7 @@ private:
     int mouseRow_ = -1;
     int mouseCol_ = -1;
     bool highlight_ = true;
+    bool enterActs_ = false;
     bool applying_ = false;
     bool pressed_ = false;
 };

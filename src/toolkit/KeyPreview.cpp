@@ -1,5 +1,7 @@
 #include "toolkit/KeyPreview.h"
 
+#include "toolkit/Grid.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPointer>
@@ -41,6 +43,12 @@ bool KeyPreview::eventFilter(QObject* watched, QEvent* event)
         if (action)
             action();
         return true;
+    }
+    // A grid that acts on Enter (its current row) takes the key itself.
+    if (code == Qt::Key_Return) {
+        auto* grid = qobject_cast<Grid*>(target);
+        if (grid && grid->EnterActs())
+            return false;
     }
     if (enterAsTab_ && plain && code == Qt::Key_Return) {
         QPointer<QObject> alive(this);

@@ -3,26 +3,32 @@
 #include <functional>
 
 class Grid;
-class KeyPreview;
 class PictureButton;
 class QDialog;
 
-// The buttons a registry screen shows (any may be absent) and what each runs.
+// The picture buttons a screen shows (any may be absent) and what each runs. Each
+// gets its picture and tooltip by its role; its action is also its key (see
+// FixedScreen.h): onCancelar F3, onSalvar F5, Sair and Esc close (F1 only where a
+// screen names it).
 struct ScreenButtons {
     PictureButton* excluir = nullptr;
     PictureButton* novo = nullptr;
     PictureButton* salvar = nullptr;
     PictureButton* cancelar = nullptr;
     PictureButton* sair = nullptr;
+    PictureButton* pesquisar = nullptr;
+    PictureButton* incluir = nullptr;
+    PictureButton* ok = nullptr;
     std::function<void()> onExcluir = {}; // none: the button is shown without an action
     std::function<void()> onNovo = {};
     std::function<void()> onSalvar = {};
     std::function<void()> onCancelar = {};
+    std::function<void()> onSair = {}; // none: the screen is closed (rejected)
+    std::function<void()> onPesquisar = {};
+    std::function<void()> onIncluir = {};
+    std::function<void()> onOk = {};
 };
 
-// Gives each button its picture and action, Sair and Esc close the screen, F3 cancels,
-// F5 saves. Returns the screen's key preview, for keys of its own.
-KeyPreview* Liga_Botoes(QDialog& tela, const ScreenButtons& botoes);
-
-// A click on the grid, or Space for keyboard users, runs the row's loading.
+// A click on a grid row, or Space or Enter on the row shown as current for keyboard
+// users, runs the row's loading (Enter then stays on the grid instead of moving on).
 void Liga_Clique(Grid& grade, QDialog& tela, const std::function<void()>& carrega);

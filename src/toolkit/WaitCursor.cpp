@@ -3,12 +3,25 @@
 #include <QCursor>
 #include <QGuiApplication>
 
-WaitCursor::WaitCursor()
+WaitCursor::WaitCursor() : mostrou_(!QGuiApplication::overrideCursor())
 {
-    QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    Ocupado();
 }
 
 WaitCursor::~WaitCursor()
 {
-    QGuiApplication::restoreOverrideCursor();
+    if (mostrou_)
+        Normal();
+}
+
+void WaitCursor::Ocupado()
+{
+    if (!QGuiApplication::overrideCursor())
+        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+}
+
+void WaitCursor::Normal()
+{
+    while (QGuiApplication::overrideCursor())
+        QGuiApplication::restoreOverrideCursor();
 }

@@ -2,7 +2,7 @@
 #include "tools/PasswordPrompt.h"
 
 #include "data/Database.h"
-#include "data/DemoData.h"
+#include "data/NewDataFile.h"
 #include "data/OpenBase.h"
 #include "data/Password.h"
 #include "data/Schema.h"
@@ -75,22 +75,17 @@ int Comando_Create(const QStringList& args)
         return 1;
     }
     const Settings settings = installationSettings();
-    bool created = false;
     try {
-        auto base = Database::create(
+        Cria_Base_Dados(target, Codifica_Senha(*senha, settings.iteracoes()), demo,
+                        QDate::currentDate(),
+                        settings.value(QStringLiteral("postgresql/password")).toString());
+        auto base = Database::open(
             target, settings.value(QStringLiteral("postgresql/password")).toString());
-        created = true;
-        Schema::cria(*base, Codifica_Senha(*senha, settings.iteracoes()));
-        if (demo)
-            Dados_Demo(*base, QDate::currentDate());
         out << "Criado: " << shown(target) << " (versão do esquema " << Schema::versao(*base)
             << ")\n";
         return 0;
     } catch (const DbError& e) {
         err << "create: " << e.texto() << "\n";
-        // A half-made file is not left behind.
-        if (created && !isUrl(target))
-            QFile::remove(target);
         return 1;
     }
 }

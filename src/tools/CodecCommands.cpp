@@ -3,6 +3,7 @@
 #include "maintenance/clsHuffman.h"
 
 #include <QTextStream>
+#include <new>
 
 namespace {
 
@@ -19,6 +20,11 @@ int fail(const HuffmanError& e)
     return 1;
 }
 
+HuffmanError outOfMemory(const char* source)
+{
+    return HuffmanError::codec(QString::fromLatin1(source), QStringLiteral("Out of memory"));
+}
+
 } // namespace
 
 int Comando_Encode(const QStringList& args)
@@ -26,8 +32,12 @@ int Comando_Encode(const QStringList& args)
     if (args.size() != 2)
         return codecUsage("encode");
     clsHuffman codec;
-    if (const auto error = codec.EncodeFile(args[0], args[1]))
-        return fail(*error);
+    try {
+        if (const auto error = codec.EncodeFile(args[0], args[1]))
+            return fail(*error);
+    } catch (const std::bad_alloc&) {
+        return fail(outOfMemory("clsHuffman.EncodeFile()"));
+    }
     return 0;
 }
 
@@ -40,6 +50,8 @@ int Comando_Decode(const QStringList& args)
         codec.DecodeFile(args[0], args[1]);
     } catch (const HuffmanError& e) {
         return fail(e);
+    } catch (const std::bad_alloc&) {
+        return fail(outOfMemory("clsHuffman.DecodeFile()"));
     }
     return 0;
 }

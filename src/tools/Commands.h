@@ -7,5 +7,8 @@ int Comando_Create(const QStringList& args);
 int Comando_Check(const QStringList& args);
 int Comando_Encode(const QStringList& args);
 int Comando_Decode(const QStringList& args);
+// Builds its own (display-free) GUI application for the fonts; argv as main got it.
+int Comando_Print(int argc, char** argv);
 int Comando_Backup(const QStringList& args);
 int Comando_Restore(const QStringList& args);
+int Comando_Migrate(const QStringList& args);

@@ -12,8 +12,10 @@ int usage()
            "       tarvo-admin check TARGET\n"
            "       tarvo-admin encode SRC DST\n"
            "       tarvo-admin decode SRC DST\n"
+           "       tarvo-admin print REPORT OUT.pdf [--database TARGET]\n"
            "       tarvo-admin backup FOLDER [--keep N] [--database TARGET]\n"
            "       tarvo-admin restore FILE [--database TARGET]\n"
+           "       tarvo-admin migrate SOURCE TARGET [--dry-run] [--write-rede-ini]\n"
            "TARGET is a data file path or a postgresql:// URL.\n";
     return 2;
 }
@@ -22,6 +24,8 @@ int usage()
 
 int main(int argc, char** argv)
 {
+    if (argc > 1 && qstrcmp(argv[1], "print") == 0)
+        return Comando_Print(argc, argv);
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty())
@@ -39,5 +43,7 @@ int main(int argc, char** argv)
         return Comando_Backup(args);
     if (command == u"restore")
         return Comando_Restore(args);
+    if (command == u"migrate")
+        return Comando_Migrate(args);
     return usage();
 }

@@ -93,12 +93,85 @@ private slots:
                            dir.filePath(QStringLiteral("nao/existe/rede.ini"))));
     }
 
+    void iniGrandeDemaisRecusado_data()
+    {
+        QTest::addColumn<qint64>("tamanho"); // of rede.ini; -1: the endless /dev/zero
+        QTest::newRow("one byte over 64 KiB") << qint64(Tamanho_Maximo_Ini + 1);
+        QTest::newRow("500 MB, sparse") << qint64(500) * 1000 * 1000;
+        QTest::newRow("/dev/zero") << qint64(-1);
+    }
+    void iniGrandeDemaisRecusado()
+    {
+        QFETCH(qint64, tamanho);
+        QTemporaryDir dir;
+        QString ini = dir.filePath(QStringLiteral("rede.ini"));
+        if (tamanho < 0) {
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), ini));
+        } else {
+            QFile f(ini);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("[Geral]\nCaminho=/a.mdb\n");
+            QVERIFY(f.resize(tamanho));
+        }
+        try {
+            Le_Ini(QStringLiteral("Geral"), QStringLiteral("Caminho"), ini);
+            QFAIL("read");
+        } catch (const DbError& e) {
+            QVERIFY2(e.texto().contains(ini) && e.texto().contains(QStringLiteral("64 KiB")),
+                     qPrintable(e.texto()));
+        }
+        // Not rewritten either: the rest of it could not be kept.
+        QVERIFY(!Grava_Ini(QStringLiteral("Geral"), QStringLiteral("Caminho"),
+                           QStringLiteral("/b.mdb"), ini));
+        if (tamanho > 0)
+            QCOMPARE(QFileInfo(ini).size(), tamanho);
+        // The start-up says so, naming the file.
+        const Settings settings(dir.filePath(QStringLiteral("tarvo.conf")));
+        QVERIFY_THROWS_EXCEPTION(DbError, Abre_Base_Dados(dir.path(), settings));
+    }
+
+    void iniNoLimiteLido()
+    {
+        QTemporaryDir dir;
+        const QString ini = dir.filePath(QStringLiteral("rede.ini"));
+        QByteArray conteudo = "; " + QByteArray(Tamanho_Maximo_Ini, 'x') + "\n";
+        const QByteArray secao = "[Geral]\nCaminho=/a.mdb\n";
+        conteudo = conteudo.left(Tamanho_Maximo_Ini - secao.size() - 1) + "\n" + secao;
+        QCOMPARE(conteudo.size(), Tamanho_Maximo_Ini);
+        escreve(ini, conteudo);
+        QCOMPARE(Le_Ini(QStringLiteral("Geral"), QStringLiteral("Caminho"), ini),
+                 QStringLiteral("/a.mdb"));
+    }
+
     void pastaPrograma()
     {
         qputenv("TARVO_HOME", "/opt/tarvo/");
         QCOMPARE(Pasta_Programa(), QStringLiteral("/opt/tarvo"));
         qunsetenv("TARVO_HOME");
         QCOMPARE(Pasta_Programa(), QCoreApplication::applicationDirPath());
+    }
+
+    void pastaProgramaRelativa()
+    {
+        // TARVO_HOME=h, started from the folder above h: the data file is h/tarvo.mdb.
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("h")));
+        const QString caminho = Cria_Base_Teste(dir.filePath(QStringLiteral("h")));
+        const QString antes = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(dir.path()));
+        qputenv("TARVO_HOME", "h");
+        const QString pasta = Pasta_Programa();
+        qunsetenv("TARVO_HOME");
+        QCOMPARE(pasta, dir.filePath(QStringLiteral("h")));
+        const Settings settings(QDir(pasta).filePath(QStringLiteral("tarvo.conf")));
+        QString aberto;
+        try {
+            aberto = Abre_Base_Dados(pasta, settings).caminho;
+        } catch (const DbError& e) {
+            aberto = e.texto();
+        }
+        QDir::setCurrent(antes);
+        QCOMPARE(aberto, caminho);
     }
 
     void abreBase_data()

@@ -1,7 +1,7 @@
 #include "help/Frm_dicas.h"
 #include "help/Registro_Ajuda.h"
-#include "toolkit/PictureButton.h"
 #include "support/FakeServices.h"
+#include "toolkit/PictureButton.h"
 
 #include <QCheckBox>
 #include <QComboBox>

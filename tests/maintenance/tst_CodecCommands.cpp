@@ -3,6 +3,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/resource.h>
 
 namespace {
 
@@ -30,9 +31,27 @@ struct Run {
     QString err;
 };
 
-Run admin(const QStringList& args)
+// What the command may allocate: unlimited, or well below what a 3 GiB file needs.
+enum class Memory { Any, Scarce };
+
+Run admin(const QStringList& args, Memory memory = Memory::Any)
 {
     QProcess p;
+    if (memory == Memory::Scarce) {
+#if defined(__SANITIZE_ADDRESS__)
+        // The sanitizer reserves far more address space than any limit would leave.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ASAN_OPTIONS"),
+                   env.value(QStringLiteral("ASAN_OPTIONS")) +
+                       QStringLiteral(":allocator_may_return_null=1:max_allocation_size_mb=1024"));
+        p.setProcessEnvironment(env);
+#else
+        p.setChildProcessModifier([] {
+            const rlimit limit{rlim_t(1) << 30, rlim_t(1) << 30};
+            setrlimit(RLIMIT_AS, &limit);
+        });
+#endif
+    }
     p.start(adminPath(), args);
     if (!p.waitForFinished(20000))
         return {-1, QStringLiteral("did not finish")};
@@ -50,6 +69,8 @@ private slots:
     void encodeThenDecode();
     void damagedInputLeavesDestination_data();
     void damagedInputLeavesDestination();
+    void hugeInputIsAnError_data();
+    void hugeInputIsAnError();
 };
 
 void tst_CodecCommands::init()
@@ -89,6 +110,8 @@ void tst_CodecCommands::damagedInputLeavesDestination_data()
         << QStringLiteral("The data might be corrupted (checksum did not match expected value)");
     QTest::newRow("not a block") << QStringLiteral("decode") << QByteArray("HE7\rplain text")
                                  << QStringLiteral("identification string not found");
+    QTest::newRow("zero-filled file") << QStringLiteral("decode") << QByteArray(65536, '\0')
+                                      << QStringLiteral("identification string not found");
     QTest::newRow("cut short") << QStringLiteral("decode")
                                << QByteArray::fromHex("4845330d6003000000030061")
                                << QStringLiteral("the block ends before the data it describes");
@@ -113,6 +136,47 @@ void tst_CodecCommands::damagedInputLeavesDestination()
     QVERIFY2(r.err.contains(message), qPrintable(r.err));
     QCOMPARE(readFile(dst), QByteArray("untouched"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), input.isEmpty() ? 1 : 2);
+}
+
+void tst_CodecCommands::hugeInputIsAnError_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<int>("memory");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("decode, larger than any block")
+        << QStringLiteral("decode") << (qint64(40) << 30) << int(Memory::Any)
+        << QStringLiteral("larger than any block");
+    QTest::newRow("decode, out of memory")
+        << QStringLiteral("decode") << (qint64(3) << 30) << int(Memory::Scarce)
+        << QStringLiteral("Out of memory");
+    QTest::newRow("encode, out of memory")
+        << QStringLiteral("encode") << (qint64(3) << 30) << int(Memory::Scarce)
+        << QStringLiteral("Out of memory");
+}
+
+void tst_CodecCommands::hugeInputIsAnError()
+{
+    QFETCH(QString, command);
+    QFETCH(qint64, size);
+    QFETCH(int, memory);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString src = dir.filePath(QStringLiteral("huge"));
+    {
+        QFile f(src);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        if (!f.resize(size)) // sparse: no blocks are written
+            QSKIP("the file system holds no sparse file that large");
+    }
+    const QString dst = dir.filePath(QStringLiteral("output"));
+    QVERIFY(writeFile(dst, "untouched"));
+
+    const Run r = admin({command, src, dst}, Memory(memory));
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains(message), qPrintable(r.err));
+    QCOMPARE(readFile(dst), QByteArray("untouched"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 2);
 }
 
 QTEST_GUILESS_MAIN(tst_CodecCommands)

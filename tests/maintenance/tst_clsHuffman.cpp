@@ -274,6 +274,9 @@ long peakKiB()
 
 const QString Checksum_Text =
     QStringLiteral("The data might be corrupted (checksum did not match expected value)");
+const QString Identification_Text =
+    QStringLiteral("The data either was not compressed with HE3 or is corrupt (identification "
+                   "string not found)");
 const QString Truncated_Text =
     QStringLiteral("The data is corrupt (the block ends before the data it describes)");
 const QString BadCode_Text =
@@ -398,8 +401,7 @@ void tst_clsHuffman::rejectsDamagedBlocks_data()
     const QString decode = QStringLiteral("clsHuffman.Decode()");
     QTest::newRow("unknown identification")
         << hex("4845310d600300000003006102620263010d0d") << QStringLiteral("HuffmanDecode()")
-        << QStringLiteral("The data either was not compressed with HE3 or is corrupt "
-                          "(identification string not found)");
+        << Identification_Text;
     QTest::newRow("flipped data bit")
         << hex("4845330d600300000003006102620263010d0f") << decode << Checksum_Text;
     QTest::newRow("wrong checksum byte")
@@ -419,6 +421,11 @@ void tst_clsHuffman::rejectsDamagedBlocks_data()
         << hex("4845330d00020000000100610100 02") << decode << BadCode_Text;
     QTest::newRow("zero length with a checksum")
         << hex("4845330d0500000000") << decode << Checksum_Text;
+    // An empty input is stored: a block claiming nothing without a signature is none at all.
+    QTest::newRow("zero length without a signature")
+        << hex("000000000000000000") << QStringLiteral("HuffmanDecode()") << Identification_Text;
+    QTest::newRow("zero-filled file")
+        << QByteArray(4096, '\0') << QStringLiteral("HuffmanDecode()") << Identification_Text;
 
     // Large blocks, where the damage lies far from both ends of the data.
     const QByteArray abc = sevenValues(300000, 14);

@@ -329,6 +329,7 @@ private slots:
         QVERIFY(t.screens.has(QStringLiteral("Frm_Back_UP")));
         QVERIFY(t.screens.has(QStringLiteral("Frm_Restore")));
         Frm_Principal janela(t.ctx);
+        janela.Abre_Sessao();
         Entrada(janela, QStringLiteral("Base de Dados"), QStringLiteral("Backup"))->trigger();
         Entrada(janela, QStringLiteral("Base de Dados"), QStringLiteral("Restaurar"))->trigger();
         for (QAction* a : janela.findChild<QToolBar*>()->actions())

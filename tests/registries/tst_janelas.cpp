@@ -203,6 +203,119 @@ private slots:
         QCOMPARE(Controle<Rotex_Text>(*janela, campo)->Text(), esperado);
     }
 
+    void linha_mostrada_pelo_teclado_data()
+    {
+        QTest::addColumn<QString>("tela");
+        QTest::addColumn<QString>("campo");
+        QTest::addColumn<QString>("esperado");
+        QTest::addColumn<int>("tecla");
+        for (const auto& [nome, tecla] :
+             {std::pair{"Space", int(Qt::Key_Space)}, std::pair{"Enter", int(Qt::Key_Return)}}) {
+            QTest::addRow("category, %s", nome) << "Frm_Categoria"
+                                                << "TxtDescricao"
+                                                << "Pintura" << tecla;
+            QTest::addRow("unit, %s", nome) << "Frm_Unidade"
+                                            << "Txt_Sigla"
+                                            << "PC" << tecla;
+            QTest::addRow("sector, %s", nome) << "Frm_Setor"
+                                              << "Txt_Empresa"
+                                              << "Portaria" << tecla;
+        }
+    }
+    // Reached with Tab, the grid's current row is the first; Down moves to the second,
+    // and Space or Enter loads the row shown as current, as a click on it would.
+    void linha_mostrada_pelo_teclado()
+    {
+        QFETCH(QString, tela);
+        QFETCH(QString, campo);
+        QFETCH(QString, esperado);
+        QFETCH(int, tecla);
+        Database& base = *t->ctx.Base;
+        for (const char* nome : {"Limpeza", "Pintura"})
+            Nova_Categoria(base, QString::fromLatin1(nome));
+        Nova_Unidade(base, QStringLiteral("CX"), QStringLiteral("Caixa"));
+        Nova_Unidade(base, QStringLiteral("PC"), QStringLiteral("Pacote"));
+        for (const char* nome : {"Oficina", "Portaria"})
+            base.Consulta_Nomeada(QStringLiteral("SP_INSERT_TAB_SETOR"),
+                                  {{QStringLiteral("pDescricao_sr"), QString::fromLatin1(nome)},
+                                   {QStringLiteral("presponsavel_sr"), QStringLiteral("Ana")}},
+                                  Run::Action);
+        const std::unique_ptr<QDialog> janela = Cria(tela, t->ctx);
+        QVERIFY(Mostra(*janela));
+        auto* g = Controle<Grid>(*janela, QStringLiteral("grid1"));
+        g->setFocus(Qt::TabFocusReason);
+        QCOMPARE(g->Row(), 1);
+        QTest::keyClick(g, Qt::Key_Down);
+        QCOMPARE(g->Row(), 2);
+        QTest::keyClick(g, Qt::Key(tecla));
+        QCOMPARE(Controle<Rotex_Text>(*janela, campo)->Text(), esperado);
+    }
+
+    void saida_antes_de_gravar_data()
+    {
+        QTest::addColumn<QString>("tela");
+        QTest::addColumn<QString>("antes"); // filled before, "field=text"
+        QTest::addColumn<QString>("campo");
+        QTest::addColumn<QString>("digitado");
+        QTest::addColumn<QString>("consulta");
+        QTest::addColumn<QString>("guardado");
+        for (const char* modo : {"F5", "save button"}) {
+            QTest::addRow("sector, %s", modo)
+                << "Frm_Setor"
+                << "Txt_Empresa=Portaria"
+                << "Txt_Pessoa"
+                << "Ana   Maria "
+                << "SELECT Responsavel_sr FROM tab_setor WHERE descr_sr = 'Portaria'"
+                << "Ana Maria";
+            QTest::addRow("category, %s", modo)
+                << "Frm_Categoria" << QString() << "TxtDescricao"
+                << "Material   de  limpeza "
+                << "SELECT descricao FROM categoria WHERE descricao LIKE 'Material%'"
+                << "Material de limpeza";
+            QTest::addRow("supplier, %s", modo)
+                << "Frm_Fornecedor" << QString() << "Txt_Razao"
+                << "Casa  do Parafuso Ltda "
+                << "SELECT razao FROM fornecedor WHERE razao LIKE 'Casa%'"
+                << "Casa do Parafuso Ltda";
+            // The code's lookup fills the employee before the save checks the name.
+            QTest::addRow("employee lookup, %s", modo)
+                << "Frm_Func" << QString() << "Txt_Matricula"
+                << "77"
+                << "SELECT nome FROM funcionario WHERE Cod_Func = 77"
+                << "ZULEICA";
+        }
+    }
+    // F5, or the save button (which takes no focus), while the caret is still in a
+    // field: the field's leave step (clean-up, lookup) runs before the save.
+    void saida_antes_de_gravar()
+    {
+        QFETCH(QString, tela);
+        QFETCH(QString, antes);
+        QFETCH(QString, campo);
+        QFETCH(QString, digitado);
+        QFETCH(QString, consulta);
+        QFETCH(QString, guardado);
+        t->ctx.Base->Consulta_Nomeada(QStringLiteral("SP_Insert_Func"),
+                                      {{QStringLiteral("Pcod"), QStringLiteral("77")},
+                                       {QStringLiteral("pNome"), QStringLiteral("ZULEICA")}},
+                                      Run::Action);
+        const std::unique_ptr<QDialog> janela = Cria(tela, t->ctx);
+        QVERIFY(Mostra(*janela));
+        if (!antes.isEmpty())
+            Controle<Rotex_Text>(*janela, antes.section(u'=', 0, 0))
+                ->setText(antes.section(u'=', 1));
+        Digita(Controle(*janela, campo), digitado);
+        if (QString::fromLatin1(QTest::currentDataTag()).endsWith(u"F5"))
+            Tecla(Qt::Key_F5);
+        else
+            QTest::mouseClick(Controle(*janela, QStringLiteral("BT_salvar")), Qt::LeftButton);
+        for (const auto& caixa : t->messages.boxes)
+            QVERIFY2(caixa.icon != MessageService::Information &&
+                         caixa.icon != MessageService::Critical,
+                     qPrintable(caixa.prompt));
+        QCOMPARE(Um_Texto(*t->ctx.Base, consulta), guardado);
+    }
+
     void tab_sai_da_grade_data() { cabecalhos_inteiros_data(); }
     // Tab moves on from a grid to the next control instead of walking the grid's cells.
     void tab_sai_da_grade()

@@ -274,6 +274,62 @@ private slots:
         QVERIFY(chamador.destino->text().isEmpty());
     }
 
+    // A failed search is shown once; the dialog, what was typed in it and the screen
+    // under it stay, and the next search works again.
+    void erro_de_base_mantem_as_telas_data()
+    {
+        QTest::addColumn<int>("codigo");
+        QTest::addColumn<QString>("tabela");
+        QTest::addColumn<bool>("pelaLista");
+        QTest::newRow("supplier, typed") << 1 << "fornecedor" << false;
+        QTest::newRow("supplier, F1") << 1 << "fornecedor" << true;
+        QTest::newRow("material, typed") << 2 << "produtos" << false;
+        QTest::newRow("material, F1") << 2 << "produtos" << true;
+    }
+    void erro_de_base_mantem_as_telas()
+    {
+        QFETCH(int, codigo);
+        QFETCH(QString, tabela);
+        QFETCH(bool, pelaLista);
+        Novo_Fornecedor(base(), QStringLiteral("ACME FERRAGENS"));
+        Novo_Material(base(), QStringLiteral("ABRACADEIRA"));
+        Chamador chamador(codigo == 1 ? QStringLiteral("Txtcod") : QStringLiteral("TxtCodigo"));
+        QVERIFY(Mostra(chamador));
+        chamador.obs->setText(QStringLiteral("digitado antes"));
+        t->ctx.Origem_Pesquisa = codigo;
+        Frm_Pesquisa tela(t->ctx, &chamador);
+        QVERIFY(Mostra(tela));
+        auto* nome = Controle<QLineEdit>(tela, QStringLiteral("txtnome"));
+        auto* grid = Controle<Grid>(tela, QStringLiteral("msgrid"));
+
+        base().Executa(QStringLiteral("ALTER TABLE %1 RENAME TO fora_%1").arg(tabela));
+        // The box stays up for several timer periods, as a user reading it would.
+        t->messages.onBox = [](const FakeMessages::Box&) { QTest::qWait(150); };
+        if (pelaLista) {
+            Foca(nome);
+            QTest::keyClick(nome, Qt::Key_F1);
+        } else {
+            Digita(nome, QStringLiteral("a"));
+        }
+        QTRY_COMPARE(int(t->messages.boxes.size()), 1);
+        QTest::qWait(100);
+        QCOMPARE(int(t->messages.boxes.size()), 1);
+        QCOMPARE(t->messages.boxes[0].icon, MessageService::Critical);
+        QCOMPARE(t->messages.boxes[0].title, QStringLiteral("Tarvo"));
+        QVERIFY(!t->messages.boxes[0].prompt.section(QStringLiteral(" - "), 1).trimmed().isEmpty());
+        QCOMPARE(t->system.ended, 0);
+        QVERIFY(tela.isVisible());
+        QVERIFY(chamador.isVisible());
+        QCOMPARE(nome->text(), pelaLista ? QString() : QStringLiteral("A"));
+        QCOMPARE(chamador.obs->text(), QStringLiteral("digitado antes"));
+
+        t->messages.onBox = nullptr;
+        base().Executa(QStringLiteral("ALTER TABLE fora_%1 RENAME TO %1").arg(tabela));
+        QTest::keyClick(nome, Qt::Key_F1);
+        QCOMPARE(grid->Rows(), 2);
+        QCOMPARE(int(t->messages.boxes.size()), 1);
+    }
+
     void linha_de_cabecalho_nao_escolhe()
     {
         Novo_Material(base(), QStringLiteral("ARRUELA"));

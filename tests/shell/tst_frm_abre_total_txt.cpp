@@ -92,6 +92,28 @@ private slots:
                     .found());
     }
 
+    void grava_o_arquivo_que_a_abertura_le()
+    {
+        // A file copied from another system keeps its upper-case name.
+        const QString copiado = QDir(t->folder).filePath(QStringLiteral("REDE.INI"));
+        QFile f(copiado);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[Geral]\r\nCaminho=/velho/tarvo.mdb\r\n");
+        f.close();
+        QTemporaryDir outraPasta;
+        const QString outra = Cria_Base_Teste(outraPasta.path(), QStringLiteral("Tarvo.mdb"));
+        Frm_Abre_Total_Txt tela(t->ctx);
+        tela.Escolhe_Arquivo = [&](QWidget*) { return outra; };
+        tela.cmdEscolhe_Click();
+        tela.cmd_Atualizar_Click();
+        QCOMPARE(t->system.ended, 1);
+        QCOMPARE(Le_Ini(QStringLiteral("Geral"), QStringLiteral("Caminho"), copiado), outra);
+        QCOMPARE(QDir(t->folder).entryList({QStringLiteral("*.ini")}, QDir::Files),
+                 QStringList{QStringLiteral("REDE.INI")});
+        Abre_Base(t->ctx);
+        QCOMPARE(t->ctx.Caminho_Base, outra);
+    }
+
     void falha_ao_gravar_nao_encerra()
     {
         // A folder in the way: the file cannot be written, not even by root.

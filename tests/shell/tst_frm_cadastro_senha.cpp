@@ -197,6 +197,32 @@ private slots:
         QVERIFY(campo("Txt_senha")->text().isEmpty());
     }
 
+    // Reached with Tab, the grid shows its current row; Down then Space loads the row
+    // shown as current (the one below ADMIN), as a click on it would.
+    void teclado_na_grade()
+    {
+        t->ctx.Base->Consulta_Nomeada(QStringLiteral("SP_SENHA_INC"),
+                                      {{QStringLiteral("Pusuario"), QStringLiteral("ANA")},
+                                       {QStringLiteral("pNome_Usuario"), QStringLiteral("Ana")},
+                                       {QStringLiteral("pnivel"), QStringLiteral("Usuario")},
+                                       {QStringLiteral("pSenha"), QStringLiteral("x")}},
+                                      Run::Action);
+        Abre();
+        QCOMPARE(grade()->TextMatrix(2, 1), QStringLiteral("ANA"));
+        grade()->setFocus(Qt::TabFocusReason);
+        QVERIFY(grade()->hasFocus());
+        const QModelIndex atual = grade()->currentIndex();
+        QVERIFY(atual.isValid());
+        QCOMPARE(atual.row() + 1, 1);
+        QVERIFY(grade()->selectionModel()->isSelected(atual));
+        QTest::keyClick(grade(), Qt::Key_Down);
+        QCOMPARE(grade()->currentIndex().row() + 1, 2);
+        QVERIFY(grade()->selectionModel()->isSelected(grade()->currentIndex()));
+        QTest::keyClick(grade(), Qt::Key_Space);
+        QCOMPARE(campo("Txt_user")->text(), QStringLiteral("ANA"));
+        QCOMPARE(campo("Txt_nome")->text(), QStringLiteral("Ana"));
+    }
+
     void altera_sem_senha_mantem_senha()
     {
         Abre();

@@ -3,6 +3,7 @@
 #include "support/FakeServices.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -50,6 +51,7 @@ private slots:
         // The splash is not part of these tests.
         t->ctx.intervalos.Timer3 = 60 * 60 * 1000;
         janela = std::make_unique<Frm_Principal>(t->ctx);
+        janela->Abre_Sessao();
     }
     void cleanup()
     {
@@ -136,20 +138,33 @@ private slots:
         QTest::addColumn<QString>("entrada");
         QTest::addColumn<QString>("tela");
         QTest::addColumn<bool>("abre");
+        QTest::addColumn<bool>("sessao");
         const QString base = QStringLiteral("Base de Dados");
         for (const QString nivel : {"Usuario", "Supervisor", "Administrador", ""}) {
             const bool abre = nivel != u"Usuario";
             const QByteArray n = nivel.isEmpty() ? QByteArray("no login") : nivel.toUtf8();
             QTest::addRow("%s: Restaurar", n.constData()) << nivel << base << "Restaurar"
-                                                          << "Frm_Restore" << abre;
+                                                          << "Frm_Restore" << abre << true;
             QTest::addRow("%s: Caminho", n.constData())
                 << nivel << base << "Caminho do Base de dados"
-                << "Frm_Abre_Total_Txt" << abre;
+                << "Frm_Abre_Total_Txt" << abre << true;
             QTest::addRow("%s: Senhas", n.constData()) << nivel << "&Utilitários"
                                                        << "Gerenciador de Senhas"
-                                                       << "Frm_Cadastro_Senha" << abre;
-            QTest::addRow("%s: Backup is not tested", n.constData()) << nivel << base << "Backup"
-                                                                     << "Frm_Back_UP" << true;
+                                                       << "Frm_Cadastro_Senha" << abre << true;
+            QTest::addRow("%s: Backup is not tested", n.constData())
+                << nivel << base << "Backup"
+                << "Frm_Back_UP" << true << true;
+        }
+        // Before a login (or after one that failed) no level passes, and nothing opens.
+        for (const QString nivel : {"", "Administrador"}) {
+            const QByteArray n = nivel.isEmpty() ? QByteArray("empty") : nivel.toUtf8();
+            QTest::addRow("no session, %s: Senhas", n.constData())
+                << nivel << "&Utilitários"
+                << "Gerenciador de Senhas"
+                << "Frm_Cadastro_Senha" << false << false;
+            QTest::addRow("no session, %s: Backup", n.constData())
+                << nivel << base << "Backup"
+                << "Frm_Back_UP" << false << false;
         }
     }
     void nivel()
@@ -159,14 +174,19 @@ private slots:
         QFETCH(QString, entrada);
         QFETCH(QString, tela);
         QFETCH(bool, abre);
+        QFETCH(bool, sessao);
         Registra(t->screens, QStringLiteral("Frm_Restore"));
         Registra(t->screens, QStringLiteral("Frm_Back_UP"));
+        if (!sessao) {
+            janela = std::make_unique<Frm_Principal>(t->ctx);
+            QVERIFY(!janela->menuBar()->isEnabled());
+        }
         t->ctx.Sessao.Nivel = nivel;
         QAction* acao = Entrada(*janela, menu, entrada);
         QVERIFY(acao);
         acao->trigger();
         QCOMPARE(t->screens.opened, abre ? QStringList{tela} : QStringList{});
-        if (abre) {
+        if (abre || !sessao) {
             QVERIFY(t->messages.boxes.empty());
         } else {
             QCOMPARE(int(t->messages.boxes.size()), 1);
@@ -331,6 +351,44 @@ private slots:
         QCOMPARE(t->system.ended, 1);
         QVERIFY(t->messages.boxes.empty());
         QVERIFY(!janela->isVisible());
+    }
+
+    // After a screen has closed (and after the start-up) the keyboard is the main
+    // window's again: Esc, as the platform delivers it, ends the program.
+    void esc_depois_de_uma_tela_data()
+    {
+        QTest::addColumn<QString>("passo");
+        QTest::newRow("after a screen") << "tela";
+        QTest::newRow("after the start-up") << "inicio";
+    }
+    void esc_depois_de_uma_tela()
+    {
+        QFETCH(QString, passo);
+        Registra(t->screens, QStringLiteral("Frm_Categoria"));
+        auto Roda = [](QDialog& d) {
+            QTimer::singleShot(0, &d, [&d] {
+                auto* campo = new QLineEdit(&d);
+                campo->setFocus();
+                d.activateWindow();
+                QTimer::singleShot(50, &d, [&d] { d.reject(); });
+            });
+            return d.exec();
+        };
+        t->screens.scripts[QStringLiteral("Frm_Categoria")] = Roda;
+        t->screens.scripts[QStringLiteral("Frm_Inicial")] = Roda;
+        janela->show();
+        janela->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(janela.get()));
+        if (passo == u"tela") {
+            Entrada(*janela, "&Cadastros", "Categorias")->trigger();
+        } else {
+            janela->Timer3()->setInterval(0);
+            janela->Timer3()->start();
+            QTRY_VERIFY(t->screens.opened.contains(u"Frm_Inicial"));
+        }
+        QTRY_VERIFY(QApplication::activeWindow() == janela.get());
+        QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Escape);
+        QCOMPARE(t->system.ended, 1);
     }
 
     void toolbar_abre_data()

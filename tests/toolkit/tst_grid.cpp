@@ -52,6 +52,10 @@ private slots:
     void columnAt();
     void highlightCanBeSwitchedOff();
     void tabLeavesTheGrid();
+    void keysMoveInAHiddenColumn_data();
+    void keysMoveInAHiddenColumn();
+    void focusShowsTheCurrentRow_data();
+    void focusShowsTheCurrentRow();
 };
 
 void TestGrid::rowZeroIsTheHeader()
@@ -449,6 +453,78 @@ void TestGrid::tabLeavesTheGrid()
     grid->setFocus(Qt::TabFocusReason);
     QTest::keyClick(grid, Qt::Key_Backtab, Qt::ShiftModifier);
     QCOMPARE(QApplication::focusWidget(), before);
+}
+
+void TestGrid::keysMoveInAHiddenColumn_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("row");
+    QTest::newRow("Down") << int(Qt::Key_Down) << 3;
+    QTest::newRow("Up") << int(Qt::Key_Up) << 1;
+    QTest::newRow("End") << int(Qt::Key_End) << 5;
+    QTest::newRow("Home") << int(Qt::Key_Home) << 1;
+    QTest::newRow("Page Down stops at the last row") << int(Qt::Key_PageDown) << 5;
+}
+// The current cell in a hidden key column (the account code): the keys still move
+// the row, the column stays, and the user's move is reported.
+void TestGrid::keysMoveInAHiddenColumn()
+{
+    QFETCH(int, key);
+    QFETCH(int, row);
+    Grid grid;
+    grid.resize(300, 200);
+    grid.setCols(3);
+    grid.setColWidth(0, 0);
+    fillColumn(grid, 1, {"a", "b", "c", "d", "e"});
+    grid.setRow(2);
+    grid.setCol(0);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    grid.setFocus(Qt::TabFocusReason);
+    QSignalSpy selChange(&grid, &Grid::SelChange);
+    QTest::keyClick(&grid, Qt::Key(key));
+    QCOMPARE(grid.Row(), row);
+    QCOMPARE(grid.Col(), 0);
+    QCOMPARE(selChange.count(), 1);
+}
+
+void TestGrid::focusShowsTheCurrentRow_data()
+{
+    QTest::addColumn<bool>("highlight");
+    QTest::addColumn<bool>("hiddenKey");
+    QTest::newRow("highlighted grid, current cell in a hidden column") << true << true;
+    QTest::newRow("grid that never highlights") << false << false;
+}
+// Reached with the keyboard, the grid shows which row is current (whatever the
+// highlight and the column), and stops showing it when the focus leaves.
+void TestGrid::focusShowsTheCurrentRow()
+{
+    QFETCH(bool, highlight);
+    QFETCH(bool, hiddenKey);
+    QWidget screen;
+    auto* before = new QLineEdit(&screen);
+    auto* grid = new Grid(&screen);
+    grid->setGeometry(0, 30, 300, 150);
+    grid->setCols(3);
+    grid->setColWidth(0, hiddenKey ? 0 : 900);
+    fillColumn(*grid, 1, {"a", "b", "c"});
+    grid->setHighlight(highlight);
+    grid->setRow(2);
+    grid->setCol(0);
+    screen.show();
+    QVERIFY(QTest::qWaitForWindowActive(&screen));
+    before->setFocus();
+    const QRect linha = grid->visualRect(grid->model()->index(1, 1));
+    const QPoint borda(linha.left() + 1, linha.top() + 1);
+    const auto pixel = [&] {
+        return grid->viewport()->grab().toImage().pixelColor(borda * grid->devicePixelRatioF());
+    };
+    const QColor semFoco = pixel();
+    grid->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(pixel() != semFoco);
+    QCOMPARE(pixel(), grid->palette().color(QPalette::Active, QPalette::Highlight));
+    before->setFocus();
+    QTRY_COMPARE(pixel(), semFoco);
 }
 
 QTEST_MAIN(TestGrid)

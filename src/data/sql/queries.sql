@@ -5,7 +5,8 @@
 -- Other comment lines ("-- choice:") record what the program's contract leaves open.
 -- choice: an empty text for a non-text parameter is NULL, like an unset one.
 -- choice: a text that does not convert to the declared type is error 3464, never zero.
--- choice: money is numeric with two decimals (cents exact); quantities are doubles.
+-- choice: money is numeric with two decimals (cents exact); quantities and balances are
+-- -- exact to three decimals: numeric on PostgreSQL, rounded by every write on SQLite.
 -- choice: lists come in code order unless the caller needs another.
 -- choice: LIKE lookups are not stored queries (Lookups.cpp): they compare the *_chave columns
 -- -- (upper case, no accents, indexed) with a pattern folded the same way; '*' and '?' act as
@@ -87,18 +88,18 @@ SELECT COD_MAT, descricao, Categoria, unidade, Saldo_Atual, Saldo_Min, CODIGO_IN
 -- choice: Saldo_Base = typed balance less the documents so far, for the balance check.
 INSERT INTO produtos (Data_Cadastro, Cod_User_Cadastro, descricao, Categoria, unidade,
     Saldo_Atual, Saldo_Base, Saldo_Min, CODIGO_INTERNO, obs, consumo, localizacao, Valor)
-VALUES (:pdata, :pfunc, :Pdescricao, :pcategoria, :punidade, :pSaldo_Atual, :pSaldo_Atual,
-    :pSaldo_Min, :pCODIGO_INTERNO, :pObs, :pconsumo, :plocalizacao, :pvalor);
+VALUES (:pdata, :pfunc, :Pdescricao, :pcategoria, :punidade, ROUND(:pSaldo_Atual, 3),
+    ROUND(:pSaldo_Atual, 3), ROUND(:pSaldo_Min, 3), :pCODIGO_INTERNO, :pObs, :pconsumo, :plocalizacao, :pvalor);
 
 -- query: SP_ATUALIZA_PRODUTO action
 -- params: pcod_mat int, Pdescricao text, pcategoria text, punidade text, pSaldo_Atual number, pSaldo_Min number, pCODIGO_INTERNO text, pObs text, pconsumo flag, plocalizacao text, pvalor money
 UPDATE produtos SET descricao = :Pdescricao, Categoria = :pcategoria, unidade = :punidade,
-    Saldo_Atual = COALESCE(:pSaldo_Atual, Saldo_Atual),
-    Saldo_Base = CASE WHEN :pSaldo_Atual IS NULL THEN Saldo_Base ELSE :pSaldo_Atual
+    Saldo_Atual = COALESCE(ROUND(:pSaldo_Atual, 3), Saldo_Atual),
+    Saldo_Base = CASE WHEN :pSaldo_Atual IS NULL THEN Saldo_Base ELSE ROUND(:pSaldo_Atual
         - COALESCE((SELECT SUM(quantidade) FROM estoque_entrada WHERE cod_produto = produtos.COD_MAT), 0)
         + COALESCE((SELECT SUM(qtd) FROM movimento WHERE Cod_Mat_ID = produtos.COD_MAT AND devolvido = FALSE), 0)
-        + (SELECT COUNT(*) FROM defeituosos WHERE Cod_Mat_ID = produtos.COD_MAT) END,
-    Saldo_Min = :pSaldo_Min,
+        + (SELECT COUNT(*) FROM defeituosos WHERE Cod_Mat_ID = produtos.COD_MAT), 3) END,
+    Saldo_Min = ROUND(:pSaldo_Min, 3),
     CODIGO_INTERNO = :pCODIGO_INTERNO, obs = :pObs, consumo = :pconsumo,
     localizacao = :plocalizacao, Valor = :pvalor
 WHERE COD_MAT = :pcod_mat;
@@ -219,11 +220,11 @@ UPDATE contadores SET ProximoNumerosolicitacao = ProximoNumerosolicitacao + 1;
 
 -- query: SP_ATUALIZA_SALDO_ESTOQUE_+ action
 -- params: pcod_mat int, pqtd number
-UPDATE produtos SET Saldo_Atual = COALESCE(Saldo_Atual, 0) + :pqtd WHERE COD_MAT = :pcod_mat;
+UPDATE produtos SET Saldo_Atual = ROUND(COALESCE(Saldo_Atual, 0) + :pqtd, 3) WHERE COD_MAT = :pcod_mat;
 
 -- query: SP_ATUALIZA_SALDO_ESTOQUE_- action
 -- params: pcod_mat int, pqtd number
-UPDATE produtos SET Saldo_Atual = COALESCE(Saldo_Atual, 0) - :pqtd WHERE COD_MAT = :pcod_mat;
+UPDATE produtos SET Saldo_Atual = ROUND(COALESCE(Saldo_Atual, 0) - :pqtd, 3) WHERE COD_MAT = :pcod_mat;
 
 -- Goods receipt
 
@@ -248,8 +249,22 @@ DELETE FROM estoque_entrada WHERE nota_fiscal = :pnota_fiscal;
 -- params: pnota_fiscal text, pCod_Forne int, PData_Nota date, PValor_Nota money, PCod_produto int, PQUANTIDADE number, PValor_Unitario money, pvalor money
 INSERT INTO estoque_entrada (nota_fiscal, cod_forne, Data_nota, valor_nota, cod_produto,
     quantidade, Valor_Unitario, Valor)
-VALUES (:pnota_fiscal, :pCod_Forne, :PData_Nota, :PValor_Nota, :PCod_produto, :PQUANTIDADE,
-    :PValor_Unitario, :pvalor);
+VALUES (:pnota_fiscal, :pCod_Forne, :PData_Nota, :PValor_Nota, :PCod_produto,
+    ROUND(:PQUANTIDADE, 3), :PValor_Unitario, :pvalor);
+
+-- query: SP_TRAVA_NOTA_ENTRADA action
+-- params: pnota_fiscal text
+-- choice: a save of an invoice first locks its stored lines, so that two workstations
+-- -- saving the same invoice take its quantities back one after the other.
+UPDATE estoque_entrada SET nota_fiscal = nota_fiscal WHERE nota_fiscal = :pnota_fiscal;
+
+-- query: SP_ESTORNA_NOTA_ENTRADA action
+-- params: pnota_fiscal text
+-- choice: a re-saved invoice takes back its stored lines' quantities before they are
+-- -- deleted, so the balance counts the invoice once.
+UPDATE produtos SET Saldo_Atual = ROUND(COALESCE(Saldo_Atual, 0) - COALESCE((SELECT SUM(e.quantidade)
+    FROM estoque_entrada e WHERE e.nota_fiscal = :pnota_fiscal AND e.cod_produto = produtos.COD_MAT), 0), 3)
+WHERE COD_MAT IN (SELECT cod_produto FROM estoque_entrada WHERE nota_fiscal = :pnota_fiscal);
 
 -- Withdrawals and returns
 
@@ -277,11 +292,11 @@ WHERE m.id = :PID ORDER BY m.linha;
 -- query: SP_Movimento_inc action
 -- params: PID int, pRetirado_por_ID int, pdata date, pCod_Mat_ID int, pqtd number
 INSERT INTO movimento (id, Retirado_por_ID, Data, Cod_Mat_ID, qtd, devolvido)
-VALUES (:PID, :pRetirado_por_ID, :pdata, :pCod_Mat_ID, :pqtd, FALSE);
+VALUES (:PID, :pRetirado_por_ID, :pdata, :pCod_Mat_ID, ROUND(:pqtd, 3), FALSE);
 
 -- query: SP_Movimento_Alt action
 -- params: PID int, pRetirado_por_ID int, pdata date, pCod_Mat_ID int, pqtd number
-UPDATE movimento SET Retirado_por_ID = :pRetirado_por_ID, Data = :pdata, qtd = :pqtd
+UPDATE movimento SET Retirado_por_ID = :pRetirado_por_ID, Data = :pdata, qtd = ROUND(:pqtd, 3)
 WHERE id = :PID AND Cod_Mat_ID = :pCod_Mat_ID;
 
 -- query: SP_DEVOLUCAO_MATERIAL action
@@ -291,6 +306,23 @@ UPDATE movimento SET devolvido = TRUE WHERE id = :PID AND Cod_Mat_ID = :pCod_Mat
 -- query: SP_MATERIAL_em_Aberto action
 -- params: PID int, pCod_Mat_ID int
 UPDATE movimento SET devolvido = FALSE WHERE id = :PID AND Cod_Mat_ID = :pCod_Mat_ID;
+
+-- query: SP_Movimento_Trava action
+-- params: PID int
+-- choice: a save, return or reopen first locks the withdrawal's lines and only then reads
+-- -- them, so that two workstations never count one line twice.
+UPDATE movimento SET id = id WHERE id = :PID;
+
+-- query: SP_Movimento_Exclui_Linha action
+-- params: PID int, pCod_Mat_ID int
+-- choice: a re-saved withdrawal deletes the stored lines removed on the screen.
+DELETE FROM movimento WHERE id = :PID AND Cod_Mat_ID = :pCod_Mat_ID;
+
+-- query: SP_Movimento_Saldos rows
+-- params: PID int
+-- choice: the balances of a withdrawal's materials, read again inside its save.
+SELECT p.COD_MAT, p.descricao, p.Saldo_Atual FROM produtos p
+WHERE p.COD_MAT IN (SELECT Cod_Mat_ID FROM movimento WHERE id = :PID);
 
 -- Internal requests
 
@@ -311,12 +343,23 @@ WHERE s.id = :PID ORDER BY s.linha;
 -- query: SP_solicitacao_inc action
 -- params: PID int, psolicitado_por_ID int, pdata date, pCod_Mat_ID int, pqtd number
 INSERT INTO solicitacao (id, solicitado_por_ID, Data, Cod_Mat_ID, qtd, aberta)
-VALUES (:PID, :psolicitado_por_ID, :pdata, :pCod_Mat_ID, :pqtd, TRUE);
+VALUES (:PID, :psolicitado_por_ID, :pdata, :pCod_Mat_ID, ROUND(:pqtd, 3), TRUE);
 
 -- query: SP_solicitacao_Alt action
 -- params: PID int, psolicitado_por_ID int, pdata date, pCod_Mat_ID int, pqtd number
-UPDATE solicitacao SET solicitado_por_ID = :psolicitado_por_ID, Data = :pdata, qtd = :pqtd
+UPDATE solicitacao SET solicitado_por_ID = :psolicitado_por_ID, Data = :pdata, qtd = ROUND(:pqtd, 3)
 WHERE id = :PID AND Cod_Mat_ID = :pCod_Mat_ID;
+
+-- query: SP_solicitacao_Trava action
+-- params: PID int
+-- choice: a re-save first locks the request's lines and only then reads them, so that two
+-- -- workstations saving the same request never store a line twice.
+UPDATE solicitacao SET id = id WHERE id = :PID;
+
+-- query: SP_solicitacao_Exclui_Linha action
+-- params: PID int, pCod_Mat_ID int
+-- choice: a re-saved request deletes the stored lines removed on the screen.
+DELETE FROM solicitacao WHERE id = :PID AND Cod_Mat_ID = :pCod_Mat_ID;
 
 -- Defective material
 
@@ -340,6 +383,12 @@ VALUES (:pRetirado_por_ID, :pdata, :pCod_Mat_ID, :pstatus, :pObs);
 -- params: PID int, pRetirado_por_ID int, pdata date, pCod_Mat_ID int, pstatus int, pObs text
 UPDATE defeituosos SET Retirado_por_ID = :pRetirado_por_ID, Data = :pdata,
     Cod_Mat_ID = :pCod_Mat_ID, status = :pstatus, obs = :pObs WHERE id = :PID;
+
+-- query: SP_DEFEITO_Trava action
+-- params: PID int
+-- choice: a re-save first locks the record and only then reads its material, so that the
+-- -- record's unit is moved once even when two workstations change it at once.
+UPDATE defeituosos SET id = id WHERE id = :PID;
 
 -- Purchase orders and quotations
 
@@ -368,7 +417,7 @@ DELETE FROM Pedidos_Compra WHERE Pedido = :ppedido;
 INSERT INTO Pedidos_Compra (Pedido, Cod_Forne, Data_Pedido, Valor_Pedido, Cond_Pgto,
     Prazo_Entrega, IPI, Solicitante, Tipo_pedido, Cod_produto, QUANTIDADE, Valor_Unitario, Valor)
 VALUES (:ppedido, :pCod_Forne, :PData_pedido, :PValor_Nota, :pCond_Pgto, :pPrazo_Entrega,
-    :Pipi, :PSolicitante, :pTipo_pedido, :PCod_produto, :PQUANTIDADE, :PValor_Unitario, :pvalor);
+    :Pipi, :PSolicitante, :pTipo_pedido, :PCod_produto, ROUND(:PQUANTIDADE, 3), :PValor_Unitario, :pvalor);
 
 -- Backup history
 

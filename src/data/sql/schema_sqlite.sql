@@ -3,6 +3,8 @@
 -- function every connection registers; their NOCASE indexes serve prefix LIKE searches.
 -- Name columns sort with the collation TARVO_NOME (registered on every connection too):
 -- without regard to case or accents, the exact text breaking ties.
+-- Quantities and balances (REAL) are rounded to three decimals by every statement that
+-- writes them, so that they stay exact thousandths and sums of them do not drift.
 
 CREATE TABLE tarvo_meta (chave TEXT PRIMARY KEY, valor TEXT);
 CREATE TABLE tarvo_consultas (nome TEXT PRIMARY KEY COLLATE NOCASE, tipo TEXT NOT NULL,
@@ -43,11 +45,16 @@ CREATE TABLE estoque_entrada (id INTEGER PRIMARY KEY AUTOINCREMENT, nota_fiscal 
     cod_forne INTEGER, Data_nota DATE, valor_nota NUMERIC, cod_produto INTEGER,
     quantidade REAL, Valor_Unitario NUMERIC, Valor NUMERIC);
 CREATE INDEX estoque_entrada_nota ON estoque_entrada (nota_fiscal);
+CREATE INDEX estoque_entrada_produto ON estoque_entrada (cod_produto);
 
 CREATE TABLE movimento (linha INTEGER PRIMARY KEY AUTOINCREMENT, id INTEGER,
     Retirado_por_ID INTEGER, Data DATE, Cod_Mat_ID INTEGER, qtd REAL,
     devolvido BOOLEAN NOT NULL DEFAULT 0);
 CREATE INDEX movimento_id ON movimento (id);
+CREATE INDEX movimento_material ON movimento (Cod_Mat_ID);
+-- The open list and today's returned list read only their own lines.
+CREATE INDEX movimento_aberto ON movimento (id) WHERE devolvido = FALSE;
+CREATE INDEX movimento_data ON movimento (Data);
 
 CREATE TABLE solicitacao (linha INTEGER PRIMARY KEY AUTOINCREMENT, id INTEGER,
     solicitado_por_ID INTEGER, Data DATE, Cod_Mat_ID INTEGER, qtd REAL,
@@ -56,6 +63,7 @@ CREATE INDEX solicitacao_id ON solicitacao (id);
 
 CREATE TABLE defeituosos (id INTEGER PRIMARY KEY AUTOINCREMENT, Retirado_por_ID INTEGER,
     Data DATE, Cod_Mat_ID INTEGER, status INTEGER, obs TEXT);
+CREATE INDEX defeituosos_material ON defeituosos (Cod_Mat_ID);
 
 CREATE TABLE tab_setor (id_sr INTEGER PRIMARY KEY AUTOINCREMENT, descr_sr TEXT COLLATE TARVO_NOME, Responsavel_sr TEXT);
 

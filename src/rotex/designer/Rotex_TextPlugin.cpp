@@ -33,7 +33,8 @@ QString Rotex_TextPlugin::includeFile() const
 
 QIcon Rotex_TextPlugin::icon() const
 {
-    return QIcon::fromTheme(QStringLiteral("insert-text"));
+    // Its own picture: the theme's text icon looked like every other text widget.
+    return QIcon(QStringLiteral(":/rotex/rotex_text.svg"));
 }
 
 bool Rotex_TextPlugin::isContainer() const

@@ -1,0 +1,134 @@
+// The materials list of 10,000 and 100,000 materials laid out and written to PDF
+// through the report engine (goals: under 1 s and under 10 s, peak memory under
+// 200 MB), beside the layout alone and pdftotext reading the same file back as a floor.
+#include "reports/ReportDocument.h"
+#include "reports/Reports.h"
+#include "support/FakeServices.h"
+
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <map>
+#include <sys/resource.h>
+
+namespace {
+
+// The data files, one per size, made once; emptied before the application ends.
+std::map<int, std::unique_ptr<TestContext>>& feitos()
+{
+    static std::map<int, std::unique_ptr<TestContext>> f;
+    return f;
+}
+
+Database& base(int materiais)
+{
+    auto& t = feitos()[materiais];
+    if (!t) {
+        t = std::make_unique<TestContext>();
+        t->withDatabase();
+        Database& b = *t->ctx.Base;
+        Transaction tr(b);
+        for (int i = 0; i < materiais; ++i)
+            b.Consulta_Nomeada(
+                QStringLiteral("SP_INCLUI_PRODUTO"),
+                {{QStringLiteral("pdata"), QStringLiteral("22/12/2026")},
+                 {QStringLiteral("pfunc"), QStringLiteral("1")},
+                 {QStringLiteral("Pdescricao"), QStringLiteral("%1 SEXTAVADO AÇO INOX %2 MM")
+                                                    .arg(i % 2 ? "PARAFUSO" : "PORCA")
+                                                    .arg(i)},
+                 {QStringLiteral("pcategoria"), QStringLiteral("Ferragens")},
+                 {QStringLiteral("punidade"), QStringLiteral("UN")},
+                 {QStringLiteral("pSaldo_Atual"), QString::number(i % 500) + QStringLiteral(",5")},
+                 {QStringLiteral("pSaldo_Min"), QStringLiteral("10")}},
+                Run::Action);
+        tr.commit();
+    }
+    return *t->ctx.Report;
+}
+
+QTemporaryDir& pasta()
+{
+    static QTemporaryDir d;
+    return d;
+}
+
+QString arquivo(int materiais)
+{
+    return pasta().filePath(QStringLiteral("materiais-%1.pdf").arg(materiais));
+}
+
+double picoMb()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_maxrss) / 1024.0;
+}
+
+void BM_EscrevePdf(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    Database& b = base(n);
+    int paginas = 0;
+    for (auto _ : state) {
+        ReportDocument doc(Relatorio_Produtos(b), QDate(2026, 12, 22));
+        QString erro;
+        if (!doc.writePdf(arquivo(n), &erro))
+            state.SkipWithError(qPrintable(erro));
+        paginas = doc.pageCount();
+    }
+    state.counters["pages"] = paginas;
+    state.counters["peak_MB"] = picoMb();
+    state.counters["pdf_MB"] = QFileInfo(arquivo(n)).size() / 1e6;
+}
+
+void BM_SoLayout(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    Database& b = base(n);
+    for (auto _ : state) {
+        ReportDocument doc(Relatorio_Produtos(b), QDate(2026, 12, 22));
+        size_t textos = 0;
+        for (int i = 0; i < doc.pageCount(); ++i)
+            textos += doc.page(i).texts.size();
+        doc.release();
+        benchmark::DoNotOptimize(textos);
+    }
+}
+
+void BM_PdftotextLeMesmoArquivo(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    if (!QFileInfo::exists(arquivo(n))) {
+        state.SkipWithError("run BM_EscrevePdf first");
+        return;
+    }
+    for (auto _ : state) {
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"),
+                {QStringLiteral("-layout"), arquivo(n), QStringLiteral("/dev/null")});
+        if (!p.waitForFinished(600000) || p.exitCode() != 0)
+            state.SkipWithError("pdftotext failed");
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_EscrevePdf)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SoLayout)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PdftotextLeMesmoArquivo)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    feitos().clear();
+    return 0;
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <vector>
+
+class Database;
+
+// Copies a data file into an empty PostgreSQL database, or a PostgreSQL database into a
+// new data file: every table of the schema, with its codes, numbers, counters, password
+// hashes and dates. The catalogue of stored queries is the program's own for the target
+// engine, not copied.
+class Migration {
+public:
+    // One table on both sides: rows and an order-independent checksum of its values.
+    struct Table {
+        QString name;
+        qint64 sourceRows = 0;
+        qint64 targetRows = -1;
+        QString sourceSum;
+        QString targetSum;
+        bool same() const { return sourceRows == targetRows && sourceSum == targetSum; }
+    };
+
+    // Reads the source in one consistent transaction that also keeps other workstations
+    // from writing meanwhile; refuses a source of an unknown schema version and one that
+    // another workstation is using. Throws DbError.
+    explicit Migration(Database& source);
+    ~Migration();
+    Migration(const Migration&) = delete;
+    Migration& operator=(const Migration&) = delete;
+
+    // The tables and row counts that would be copied.
+    std::vector<Table> plan();
+    // Fills target (freshly created, empty) in one transaction and compares both sides
+    // before it commits: any failure or difference leaves the target empty. The result
+    // holds the comparison. Throws DbError.
+    std::vector<Table> copyInto(Database& target,
+                                const std::function<void(const QString&)>& note = {});
+
+private:
+    struct Column;
+    struct Layout;
+    std::vector<Layout> layoutOf(Database& target);
+    void copyTable(const Layout& t, Database& target, Table& out);
+    void restoreCounters(const Layout& t, Database& target);
+    Database& source_;
+};

@@ -1,0 +1,85 @@
+#include "movements/DocumentSteps.h"
+
+#include "movements/DocumentLines.h"
+#include "movements/SavedDocument.h"
+#include "rotex/Rotex_Text.h"
+#include "shell/Variaveis.h"
+
+#include <QApplication>
+#include <QLineEdit>
+
+namespace {
+
+QString Pergunta(const QString& primeira)
+{
+    return primeira + u'\r' +
+           QStringLiteral("Clique em Não para apagar Todos os registros MARCADOS") + u'\r' +
+           QStringLiteral("Clique em CANCELAR para sair da exclusão.");
+}
+
+bool Tem_Foco(QWidget* campo)
+{
+    QWidget* foco = QApplication::focusWidget();
+    if (!foco || !campo)
+        return false;
+    if (auto* r = qobject_cast<Rotex_Text*>(campo))
+        return foco == r->textBox() || foco == r;
+    return foco == campo;
+}
+
+} // namespace
+
+QString Pergunta_Exclusao_Banco()
+{
+    return Pergunta(QStringLiteral("Clique em SIM para apagar Todos os registros do Banco"));
+}
+
+QString Pergunta_Exclusao_Grid()
+{
+    return Pergunta(QStringLiteral("Clique em SIM para apagar Todos os registros DA GRID"));
+}
+
+MessageService::Answer Remove_Linhas(Variaveis& ctx, DocumentLines& linhas, const QString& pergunta,
+                                     RemoveNo no)
+{
+    const auto resposta = ctx.MsgBox(pergunta, MessageService::NoIcon, MessageService::YesNoCancel,
+                                     QStringLiteral("Exclusão"));
+    if (resposta == MessageService::AnswerYes) {
+        linhas.clear();
+    } else if (resposta == MessageService::AnswerNo) {
+        if (no == RemoveNo::Marcadas)
+            linhas.removeMarked();
+        else if (linhas.count() == 1)
+            linhas.removeAt(1);
+        else if (linhas.selected() > 0)
+            linhas.removeAt(linhas.selected()); // past the last line: nothing
+    }
+    return resposta;
+}
+
+bool Consulta_Numero_Antes(QWidget* numero, const QString& carregado,
+                           const std::function<bool()>& consulta)
+{
+    if (!Tem_Foco(numero))
+        return true;
+    auto* r = qobject_cast<Rotex_Text*>(numero);
+    const QString texto = (r ? r->Text() : QString()).trimmed();
+    if (texto.isEmpty() || texto == carregado)
+        return true;
+    return consulta();
+}
+
+void Mensagem_Gravado(Variaveis& ctx, const SavedDocument& feito)
+{
+    ctx.MsgBox(feito.alterado ? QStringLiteral("Registro Alterado com Sucesso !!!")
+                              : QStringLiteral("Registro cadastrado com Sucesso !!!"),
+               MessageService::NoIcon, MessageService::Ok, QStringLiteral("Mensagem"));
+}
+
+void Mensagem_Estoque(Variaveis& ctx, const QString& codigo, const QString& descricao)
+{
+    QString texto = QStringLiteral("Atencao, quantidade maior que estoque");
+    if (!codigo.isEmpty() || !descricao.isEmpty())
+        texto += QStringLiteral("\r\n%1 - %2").arg(codigo, descricao);
+    ctx.MsgBox(texto, MessageService::Information);
+}

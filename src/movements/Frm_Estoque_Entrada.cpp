@@ -1,0 +1,396 @@
+#include "movements/Frm_Estoque_Entrada.h"
+#include "ui_Frm_Estoque_Entrada.h"
+
+#include "data/Decimal.h"
+#include "data/Formats.h"
+#include "movements/DocumentLines.h"
+#include "movements/DocumentSteps.h"
+#include "movements/MaterialLookup.h"
+#include "movements/ReceiptSave.h"
+#include "movements/SupplierLookup.h"
+#include "shell/Frm_Principal.h"
+#include "shell/Fucoes.h"
+#include "shell/Variaveis.h"
+#include "toolkit/FieldLeft.h"
+#include "toolkit/FixedScreen.h"
+#include "toolkit/KeyPreview.h"
+#include "toolkit/ListGrid.h"
+#include "toolkit/WaitCursor.h"
+
+#include <QEvent>
+#include <QLineEdit>
+#include <QTimer>
+#include <utility>
+
+namespace {
+
+constexpr QStringView Moeda = u"R$ ###,###,##0.00";
+constexpr QStringView Valor_Digitado = u"###,###,##0.00";
+const QColor Cinza(128, 128, 128);       // &H808080
+const QColor Vermelho_Escuro(128, 0, 0); // &H000080
+
+std::optional<Money> Dinheiro(const QVariant& v)
+{
+    if (v.isNull() || !v.isValid())
+        return std::nullopt;
+    if (v.typeId() == QMetaType::Double)
+        if (const auto c = Decimal::fromDouble(v.toDouble()).scaledInteger(2))
+            return Money::fromCents(*c);
+    return Money::parse(v.toString().replace(u'.', u','));
+}
+
+void Mostrador(QLineEdit* caixa)
+{
+    QPalette p = caixa->palette();
+    p.setColor(QPalette::Base, Cinza);
+    p.setColor(QPalette::Text, Qt::white);
+    caixa->setPalette(p);
+}
+
+} // namespace
+
+Frm_Estoque_Entrada::Frm_Estoque_Entrada(Variaveis& ctx, QWidget* parent)
+    : QDialog(parent), ctx_(ctx), ui(std::make_unique<Ui::Frm_Estoque_Entrada>())
+{
+    ui->setupUi(this);
+    setObjectName(QStringLiteral("Frm_Estoque_Entrada"));
+    ui->SSTab1->setCurrentIndex(0);
+    ui->Bt_Pesquisa_Fone->setRole(PictureButton::Pesquisar);
+    ui->Bt_Pesquisa_Material->setRole(PictureButton::Pesquisar);
+    ui->Bt_Inclui_Forne->setRole(PictureButton::Novo);
+    ui->Bt_Inclui_Material->setRole(PictureButton::Novo);
+    ui->CmdIncluirGrid->setRole(PictureButton::Incluir);
+    ui->CmdExcluirgrid->setRole(PictureButton::Excluir);
+
+    ui->TxtCodigo->setAlignment(Qt::AlignHCenter);
+    ui->TxtCodigo_produto->setAlignment(Qt::AlignHCenter);
+    ui->TxtValor->setAlignment(Qt::AlignHCenter);
+    ui->TxtValor->setEnabled_(false);
+    ui->TxtValor->setBackColor(Cinza);
+    QFont negrito = ui->TxtValor->Font();
+    negrito.setBold(true);
+    ui->TxtValor->setFont_(negrito);
+    Mostrador(ui->TxtFornecedor);
+    Mostrador(ui->Txtproduto);
+    QFont grande = ui->LBL_ESTOQUE->font();
+    grande.setBold(true);
+    grande.setPointSizeF(grande.pointSizeF() * 1.6);
+    ui->LBL_ESTOQUE->setFont(grande);
+    QPalette vermelho = ui->LBL_ESTOQUE->palette();
+    vermelho.setColor(QPalette::WindowText, Vermelho_Escuro);
+    ui->LBL_ESTOQUE->setPalette(vermelho);
+
+    connect(ui->Txt_Nota, &Rotex_Text::KeyPress, this, [](short& k) { k = Tecla_Numero(k); });
+    connect(ui->TxtValorNota, &Rotex_Text::KeyPress, this, [](short& k) { k = Tecla_Valor(k); });
+    connect(ui->TxtValor_uni, &Rotex_Text::KeyPress, this, [](short& k) { k = Tecla_Valor(k); });
+
+    left_ = new FieldLeft(this);
+    fornecedor_ = new SupplierLookup(
+        ctx_, *this, *left_,
+        {ui->TxtCodigo, ui->TxtFornecedor, ui->Bt_Pesquisa_Fone, ui->Bt_Inclui_Forne}, 5);
+    fornecedor_->setSkipFor(
+        {ui->BT_cancelar, ui->BT_Sair, ui->Bt_Pesquisa_Fone, ui->Bt_Pesquisa_Material});
+    fornecedor_->setNext(ui->TxtCodigo_produto);
+    material_ =
+        new MaterialLookup(ctx_, *this, *left_,
+                           {ui->TxtCodigo_produto, ui->Txtproduto, ui->TxtQtd, ui->LBL_ESTOQUE,
+                            ui->Bt_Pesquisa_Material},
+                           {.origem = 3, .reconsultaCodigo = false, .vazioLimpaDescricao = true});
+    connect(ui->Bt_Inclui_Material, &QAbstractButton::clicked, this,
+            [this] { ctx_.screens->open(QStringLiteral("Frm_Produtos"), ctx_, this); });
+
+    left_->watch(ui->Txt_Nota, [this](QWidget*) { Protegido(ctx_, [this] { Consulta_Nota(); }); });
+    left_->watch(ui->TxtValorNota, [this](QWidget*) { Valor_Nota(); });
+    left_->watch(ui->TxtValor_uni, [this](QWidget*) { Valor_Linha(); });
+    left_->watch(ui->Txt_Data, [this](QWidget*) { Data_Saiu(); });
+    ui->TxtValor_uni->textBox()->installEventFilter(this);
+
+    connect(ui->CmdIncluirGrid, &QAbstractButton::clicked, this,
+            &Frm_Estoque_Entrada::Inclui_Linha);
+    connect(ui->CmdExcluirgrid, &QAbstractButton::clicked, this,
+            &Frm_Estoque_Entrada::Exclui_Linhas);
+    Liga_Clique(*ui->MSFGProdutos, *this, [this] { Marca_Linha(); });
+    connect(ui->Grid_ent, &Grid::DblClick, this, &Frm_Estoque_Entrada::Chama_Nota);
+
+    linhas_ = std::make_unique<DocumentLines>(
+        *ui->MSFGProdutos,
+        std::vector<DocumentLines::Column>{
+            {QStringLiteral("Cod Produto"), 0, DocumentLines::Field::Codigo, Grid::AlignGeneral,
+             true},
+            {QStringLiteral("Qtde"), 430, DocumentLines::Field::Quantidade, Grid::AlignCenter,
+             true},
+            {QStringLiteral("Descrição"), 5000, DocumentLines::Field::Descricao, Grid::AlignGeneral,
+             true},
+            {QStringLiteral("Valor Unitário"), 1100, DocumentLines::Field::Unitario,
+             Grid::AlignRight, true},
+            {QStringLiteral("Valor"), 1500, DocumentLines::Field::Valor, Grid::AlignRight, true},
+            {QString(), 0, DocumentLines::Field::Marca, Grid::AlignCenter, true}});
+    No_Highlight(*ui->MSFGProdutos);
+    No_Highlight(*ui->Grid_ent);
+    ui->MSFGProdutos->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ui->Grid_ent->setEditTriggers(QAbstractItemView::NoEditTriggers);
+
+    Monta_Tela(*this, {.buttons = {.salvar = ui->BT_salvar,
+                                   .cancelar = ui->BT_cancelar,
+                                   .sair = ui->BT_Sair,
+                                   .onSalvar = [this] { Salva(); },
+                                   .onCancelar = [this] { Cancela(); }},
+                       .highlight = {ui->Txt_Data}});
+    ui->TxtItens->setText(QStringLiteral("0"));
+    ui->TxtTotalGrid->setText(QStringLiteral("0,00"));
+    Protegido(ctx_, [this] { Preenche_Notas(); });
+    Frm_Principal::Escreve_Titulo(parent,
+                                  QStringLiteral("Cadastro Gerais - [ Entrada de Material]"));
+    Configura_Linhas();
+    Foco_Seguro(ui->Txt_Nota);
+}
+
+Frm_Estoque_Entrada::~Frm_Estoque_Entrada() = default;
+
+bool Frm_Estoque_Entrada::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ui->TxtValor_uni->textBox() && event->type() == QEvent::FocusIn)
+        Formata_Valor_Unitario();
+    return QDialog::eventFilter(watched, event);
+}
+
+void Frm_Estoque_Entrada::Configura_Linhas()
+{
+    linhas_->Configura();
+}
+
+void Frm_Estoque_Entrada::Preenche_Notas()
+{
+    WaitCursor espera;
+    const Rows rows = ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_CONSULTA_NOTA_ENTRADA"));
+    Fill_List_Grid(*ui->Grid_ent,
+                   {{QStringLiteral("Nota"), 1000, {}},
+                    {QStringLiteral("Data"), 1200, {}},
+                    {QStringLiteral("Fornecedor"), 6350, {}, Grid::AlignGeneral, true}},
+                   Rows(), 1);
+    std::vector<QStringList> notas;
+    QString anterior;
+    bool primeira = true;
+    for (const auto r : rows) {
+        const QString nota = r.text(u"nota_fiscal");
+        if (!primeira && nota == anterior)
+            continue;
+        primeira = false;
+        anterior = nota;
+        notas.push_back({nota, r.text(u"Data_nota"), r.text(u"razao")});
+    }
+    ui->Grid_ent->setRows(1 + int(notas.size()));
+    if (!notas.empty())
+        ui->Grid_ent->setRowsData(1, notas);
+}
+
+bool Frm_Estoque_Entrada::Consulta_Nota(bool recarrega)
+{
+    const QString numero = ui->Txt_Nota->Text().trimmed();
+    if (numero.isEmpty())
+        return true;
+    if (!recarrega && numero == carregada_)
+        return true;
+    const Rows rows = ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_CONSULTA_NOTA"),
+                                                  {{QStringLiteral("pnota_fiscal"), numero}});
+    if (!rows.found()) {
+        ctx_.Modo_Gravacao = QStringLiteral("INC");
+        carregada_.clear();
+        return true;
+    }
+    ctx_.Modo_Gravacao = QStringLiteral("ALT");
+    carregada_ = numero;
+    const auto primeira = rows.first();
+    ui->Txt_Data->setText(primeira.text(u"Data_nota"));
+    const auto valorNota = Dinheiro(primeira.value(u"valor_nota"));
+    ui->TxtValorNota->setText(valorNota ? Formata(*valorNota, Moeda) : QString());
+    ui->TxtCodigo->setText(primeira.text(u"cod_forne"));
+    ui->TxtFornecedor->setText(primeira.text(u"razao"));
+    std::vector<DocumentLines::Line> carregadas;
+    carregadas.reserve(size_t(rows.count()));
+    for (const auto r : rows) {
+        DocumentLines::Line l;
+        l.codigo = r.text(u"cod_produto");
+        l.descricao = r.text(u"descricao");
+        l.quantidade = Quantity::fromValue(r.value(u"quantidade")).value_or(Quantity());
+        l.quantidadeTexto = l.quantidade.text();
+        l.unitario = Dinheiro(r.value(u"Valor_Unitario"));
+        l.valor = Dinheiro(r.value(u"Valor")).value_or(Money());
+        l.guardada = l.quantidade;
+        carregadas.push_back(std::move(l));
+    }
+    linhas_->load(std::move(carregadas));
+    Mostra_Totais();
+    if (!ui->TxtValorNota->Text().trimmed().isEmpty())
+        Mostra_Diferenca(true);
+    return false;
+}
+
+void Frm_Estoque_Entrada::Chama_Nota()
+{
+    Grid& g = *ui->Grid_ent;
+    const int row = g.MouseRow();
+    if (row < 1 || row >= g.Rows() || g.TextMatrix(row, 0).isEmpty())
+        return;
+    ui->Txt_Nota->setText(g.TextMatrix(row, 0));
+    Protegido(ctx_, [this] { Consulta_Nota(true); });
+    ui->SSTab1->setCurrentIndex(0);
+}
+
+void Frm_Estoque_Entrada::Mostra_Totais()
+{
+    ui->TxtItens->setText(QString::number(linhas_->count()));
+    ui->TxtTotalGrid->setText(linhas_->isEmpty() ? QStringLiteral("0,00")
+                                                 : Formata(linhas_->total(), Moeda));
+}
+
+void Frm_Estoque_Entrada::Mostra_Diferenca(bool comMoeda)
+{
+    const auto valor = Money::parse(ui->TxtValorNota->Text());
+    if (!valor)
+        return;
+    ui->Txtsaldo->setText(Formata(*valor - linhas_->total(), comMoeda ? Moeda : Valor_Digitado));
+}
+
+void Frm_Estoque_Entrada::Valor_Nota()
+{
+    Valida_Valor(ctx_, ui->TxtValorNota, true);
+    const QString texto = ui->TxtValorNota->Text().trimmed();
+    if (texto.isEmpty())
+        return;
+    if (const auto v = Money::parse(texto))
+        ui->TxtValorNota->setText(Formata(*v, Valor_Digitado));
+    if (!ui->TxtTotalGrid->text().trimmed().isEmpty())
+        Mostra_Diferenca(false);
+}
+
+void Frm_Estoque_Entrada::Formata_Valor_Unitario()
+{
+    const QString texto = ui->TxtValor_uni->Text().trimmed();
+    if (texto.isEmpty())
+        return;
+    if (const auto v = Money::parse(texto))
+        ui->TxtValor_uni->setText(Formata(*v, Valor_Digitado));
+}
+
+void Frm_Estoque_Entrada::Valor_Linha()
+{
+    Valida_Valor(ctx_, ui->TxtValor_uni, true);
+    const QString unitario = ui->TxtValor_uni->Text().trimmed();
+    if (unitario.isEmpty())
+        return;
+    if (ui->TxtQtd->Text().trimmed().isEmpty()) {
+        ctx_.MsgBox(QStringLiteral("Valor inválido !!!"), MessageService::Exclamation);
+        Foco_Seguro(ui->TxtValor_uni);
+        return;
+    }
+    const auto unit = Money::parse(unitario);
+    const auto quantidade = Quantity::parse(ui->TxtQtd->Text());
+    if (!unit || !quantidade)
+        return;
+    const auto valor = Money::times(quantidade->text(), *unit);
+    if (valor)
+        ui->TxtValor->setText(Formata(*valor, Moeda));
+    ui->TxtValor_uni->setText(Formata(*unit, Valor_Digitado));
+}
+
+void Frm_Estoque_Entrada::Data_Saiu()
+{
+    if (ui->Txt_Data->isEmpty())
+        ui->Txt_Data->setText(Formata(ctx_.clock->today()));
+}
+
+void Frm_Estoque_Entrada::Inclui_Linha()
+{
+    if (ui->TxtCodigo_produto->Text().trimmed().isEmpty()) {
+        ctx_.MsgBox(QStringLiteral("Favor preencher o codigo do produto"));
+        Foco_Seguro(ui->TxtCodigo_produto);
+        return;
+    }
+    const auto quantidade = Quantity::parse(ui->TxtQtd->Text());
+    if (ui->TxtQtd->Text().trimmed().isEmpty() || !quantidade) {
+        ctx_.MsgBox(QStringLiteral("Favor preencher a quantidade"));
+        Foco_Seguro(ui->TxtQtd);
+        return;
+    }
+    if (ui->TxtValor->Text().trimmed().isEmpty())
+        ui->TxtValor->setText(QStringLiteral("0,00"));
+    if (ui->Txtproduto->text().trimmed().isEmpty())
+        return;
+    DocumentLines::Line l;
+    l.codigo = ui->TxtCodigo_produto->Text().trimmed();
+    l.descricao = ui->Txtproduto->text();
+    l.quantidade = *quantidade;
+    l.quantidadeTexto = quantidade->padded();
+    l.unitario = Money::parse(ui->TxtValor_uni->Text());
+    l.valor = Money::parse(ui->TxtValor->Text()).value_or(Money());
+    linhas_->append(std::move(l));
+    Mostra_Totais();
+    if (!ui->TxtValorNota->Text().trimmed().isEmpty())
+        Mostra_Diferenca(true);
+    for (Rotex_Text* t : {ui->TxtCodigo_produto, ui->TxtQtd, ui->TxtValor, ui->TxtValor_uni})
+        t->setText(QString());
+    ui->Txtproduto->clear();
+    ScrollbarEnd(*ui->MSFGProdutos);
+    Foco_Seguro(ui->TxtCodigo_produto);
+}
+
+void Frm_Estoque_Entrada::Marca_Linha()
+{
+    linhas_->toggleMark(ui->MSFGProdutos->Row());
+}
+
+void Frm_Estoque_Entrada::Exclui_Linhas()
+{
+    Remove_Linhas(ctx_, *linhas_, Pergunta_Exclusao_Banco(), RemoveNo::Marcadas);
+    Mostra_Totais();
+    if (!ui->TxtValorNota->Text().trimmed().isEmpty())
+        Mostra_Diferenca(true);
+    Foco_Seguro(ui->BT_salvar);
+}
+
+void Frm_Estoque_Entrada::Salva()
+{
+    if (std::exchange(pararSalvar_, false))
+        return;
+    if (ui->Txt_Data->isEmpty())
+        ui->Txt_Data->setText(Formata(ctx_.clock->today()));
+    if (linhas_->isEmpty()) {
+        ctx_.MsgBox(QStringLiteral("Favor preencher os materiais"));
+        Foco_Seguro(ui->TxtCodigo_produto);
+        return;
+    }
+    if (ui->TxtCodigo->Text().trimmed().isEmpty()) {
+        ctx_.MsgBox(QStringLiteral("Favor preencher o fornecedor"));
+        Foco_Seguro(ui->TxtCodigo);
+        return;
+    }
+    Receipt nota{ui->Txt_Nota->Text(),
+                 ui->TxtCodigo->Text(),
+                 ui->Txt_Data->Text(),
+                 ui->TxtValorNota->Text(),
+                 {}};
+    nota.linhas.reserve(size_t(linhas_->count()));
+    for (const DocumentLines::Line& l : linhas_->lines())
+        nota.linhas.push_back({l.codigo, l.quantidade, l.unitario, l.valor});
+    SavedDocument feito;
+    if (!Protegido(ctx_, [&] { feito = Grava_Entrada(*ctx_.Base, nota); }))
+        return;
+    ui->Txt_Nota->setText(feito.numero);
+    ctx_.Modo_Gravacao = feito.alterado ? QStringLiteral("ALT") : QStringLiteral("INC");
+    Mensagem_Gravado(ctx_, feito);
+    Cancela();
+}
+
+void Frm_Estoque_Entrada::Cancela()
+{
+    material_->Zera_Estoque();
+    Limpa_Form(this);
+    Configura_Linhas();
+    ui->Txt_Nota->setText(QString());
+    carregada_.clear();
+    ui->TxtItens->setText(QStringLiteral("0"));
+    ui->Txtsaldo->setText(QStringLiteral("0,00"));
+    ui->TxtTotalGrid->setText(QStringLiteral("0,00"));
+    Foco_Seguro(ui->Txt_Nota);
+}

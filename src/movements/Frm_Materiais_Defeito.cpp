@@ -1,0 +1,181 @@
+#include "movements/Frm_Materiais_Defeito.h"
+#include "ui_Frm_Materiais_Defeito.h"
+
+#include "data/Formats.h"
+#include "movements/DocumentSteps.h"
+#include "movements/EmployeePicker.h"
+#include "movements/ListChoice.h"
+#include "movements/MaterialLookup.h"
+#include "movements/Registro_Defeito.h"
+#include "registries/Frm_Pesquisa.h"
+#include "shell/Fucoes.h"
+#include "shell/Variaveis.h"
+#include "toolkit/FieldLeft.h"
+#include "toolkit/FixedScreen.h"
+#include "toolkit/ListGrid.h"
+
+#include <QEvent>
+#include <QLineEdit>
+
+Frm_Materiais_Defeito::Frm_Materiais_Defeito(Variaveis& ctx, QWidget* parent)
+    : QDialog(parent), ctx_(ctx), ui(std::make_unique<Ui::Frm_Materiais_Defeito>())
+{
+    ui->setupUi(this);
+    setObjectName(QStringLiteral("Frm_Materiais_Defeito"));
+    ui->Bt_Incluir->setRole(PictureButton::Novo);
+    ui->Bt_Pesquisa_Material->setRole(PictureButton::Pesquisar);
+    QPalette cinza = ui->Option1->palette();
+    cinza.setColor(QPalette::WindowText, QColor(64, 64, 64));
+    ui->Option1->setPalette(cinza);
+    QPalette vermelho = ui->Option2->palette();
+    vermelho.setColor(QPalette::WindowText, QColor(128, 0, 0));
+    ui->Option2->setPalette(vermelho);
+    ui->Txt_Nota->setVisible(false);
+    ui->Grid_Defeitos->setEditTriggers(QAbstractItemView::NoEditTriggers);
+
+    left_ = new FieldLeft(this);
+    funcionario_ =
+        new EmployeePicker(ctx_, *this, *left_, {ui->Txt_Matricula, ui->Cbo_Funci, ui->Bt_Incluir});
+    funcionario_->setNext(ui->txtref);
+    funcionario_->setOnRefused([this] {
+        ui->txtref->setText(QString());
+        ui->txtdesc->setText(QString());
+    });
+    // No quantity here: a code found leaves the focus where it is; a description found
+    // does not show the balance and is not looked up again after the registry.
+    MaterialLookup::Options opcoes;
+    opcoes.origem = 7;
+    opcoes.descricaoMostraSaldo = false;
+    opcoes.reconsultaDescricao = false;
+    material_ = new MaterialLookup(
+        ctx_, *this, *left_, {ui->txtref, ui->txtdesc, nullptr, ui->LBL_ESTOQUE, nullptr}, opcoes);
+
+    connect(ui->Bt_Pesquisa_Material, &QToolButton::clicked, this,
+            &Frm_Materiais_Defeito::Pesquisa);
+    Liga_Escolha(*ui->Grid_Defeitos, *this, ChoiceBy::DoubleClick,
+                 [this](int row) { Chama_Registro(row); });
+    // F1 does nothing on this screen.
+    Monta_Tela(*this, {.buttons = {.salvar = ui->BT_salvar,
+                                   .cancelar = ui->BT_cancelar,
+                                   .sair = ui->BT_Sair,
+                                   .onSalvar = [this] { Salva(); },
+                                   .onCancelar = [this] { Cancela(); }},
+                       .highlight = {ui->Cbo_Funci, ui->TxtObs, ui->Txt_Data}});
+
+    ctx_.Modo_Gravacao = QStringLiteral("INC");
+    Protegido(ctx_, [this] {
+        Preenche_Defeitos();
+        funcionario_->Preenche();
+        Carrega_Descricoes(ctx_);
+    });
+    ui->Txt_Matricula->textBox()->setFocus(Qt::OtherFocusReason);
+}
+
+Frm_Materiais_Defeito::~Frm_Materiais_Defeito() = default;
+
+void Frm_Materiais_Defeito::Preenche_Defeitos()
+{
+    Fill_List_Grid(
+        *ui->Grid_Defeitos,
+        {{QStringLiteral("Id"), 0, QStringLiteral("id")},
+         {QStringLiteral("Cod_mat"), 0, QStringLiteral("COD_MAT")},
+         {QStringLiteral("Funcionario"), 4000, QStringLiteral("nome"), Grid::AlignGeneral, true},
+         {QStringLiteral("Material"), 2000, QStringLiteral("descricao")},
+         {QStringLiteral("Data"), 1200, QStringLiteral("Data")}},
+        ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_LISTA_DEFEITUOSOS")), 1);
+}
+
+void Frm_Materiais_Defeito::Pesquisa()
+{
+    ctx_.Origem_Pesquisa = 7;
+    if (ctx_.screens->open<Frm_Pesquisa>(ctx_, this) == QDialog::Accepted)
+        Foco_Seguro(ui->TxtObs);
+}
+
+void Frm_Materiais_Defeito::Chama_Registro(int row)
+{
+    const Grid& g = *ui->Grid_Defeitos;
+    if (g.TextMatrix(row, 0).trimmed().isEmpty())
+        return;
+    ui->Txt_Nota->setText(g.TextMatrix(row, 0));
+    Protegido(ctx_, [this] {
+        const Rows rows = ctx_.Base->Consulta_Nomeada(
+            QStringLiteral("SP_LISTA_DEFEITUOSOS_ID"),
+            {{QStringLiteral("PID"), ui->Txt_Nota->Text().trimmed()}}, Run::Dynaset);
+        if (!rows.found()) {
+            ctx_.MsgBox(QStringLiteral("Registro Não encontrado"), MessageService::Information);
+            Cancela();
+            return;
+        }
+        ctx_.Modo_Gravacao = QStringLiteral("ALT");
+        const Rows::Row r = rows.first();
+        // The stored employee and destination, not a namesake and the last choice.
+        funcionario_->Mostra(r.text(u"Retirado_por_ID"));
+        ui->Txt_Data->setText(r.text(u"Data"));
+        ui->txtdesc->setText(r.text(u"descricao"));
+        ui->TxtObs->setPlainText(r.text(u"obs"));
+        ui->txtref->setText(r.text(u"Cod_Mat_ID"));
+        const QString status = r.text(u"status");
+        if (status == u"2")
+            ui->Option2->setChecked(true);
+        else if (status == u"1")
+            ui->Option1->setChecked(true);
+    });
+}
+
+void Frm_Materiais_Defeito::Salva()
+{
+    if (ui->Txt_Matricula->Text().trimmed().isEmpty()) {
+        ctx_.MsgBox(QStringLiteral("Favor preencher nome do Funcionário"),
+                    MessageService::Information);
+        Foco_Seguro(ui->Txt_Matricula);
+        return;
+    }
+    if (ui->Txt_Data->Text().trimmed().isEmpty()) {
+        ui->Txt_Data->setDate(ctx_.clock->today());
+        ctx_.MsgBox(QStringLiteral("Favor preencher Data da ocorrência"),
+                    MessageService::Information);
+        Foco_Seguro(ui->Txt_Data);
+        return;
+    }
+    // A record without a registered material would take its unit from nowhere.
+    const QString codigo = ui->txtref->Text().trimmed();
+    bool existe = false;
+    if (!codigo.isEmpty() && !Protegido(ctx_, [&] {
+            existe = ctx_.Base
+                         ->Consulta_Nomeada(QStringLiteral("SP_MATERIAL_CONSULTA"),
+                                            {{QStringLiteral("Pcod"), codigo}})
+                         .found();
+        }))
+        return;
+    if (!existe) {
+        ctx_.MsgBox(QStringLiteral("Favor preencher o Material"), MessageService::Information);
+        Foco_Seguro(ui->txtref);
+        return;
+    }
+    Registro_Defeito r;
+    r.id = ui->Txt_Nota->Text().trimmed();
+    r.funcionario = ui->Txt_Matricula->Text().trimmed();
+    r.data = ui->Txt_Data->Text();
+    r.codigo = codigo;
+    r.status = ui->Option2->isChecked() ? Registro_Defeito::Eliminado : Registro_Defeito::Conserto;
+    r.obs = ui->TxtObs->toPlainText();
+    const bool altera = ctx_.Modo_Gravacao == u"ALT" && !r.id.isEmpty();
+    SavedDocument feito;
+    if (!Protegido(ctx_, [&] { feito = Grava_Defeito(*ctx_.Base, r, altera); }))
+        return;
+    Mensagem_Gravado(ctx_, feito);
+    Cancela();
+    Protegido(ctx_, [this] { Preenche_Defeitos(); });
+}
+
+void Frm_Materiais_Defeito::Cancela()
+{
+    Limpa_Form(this);
+    ui->TxtObs->clear();
+    funcionario_->Limpa();
+    ctx_.Modo_Gravacao = QStringLiteral("INC");
+    material_->Zera_Estoque();
+    Protegido(ctx_, [this] { Carrega_Descricoes(ctx_); });
+    Foco_Seguro(ui->Txt_Matricula);
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "data/Money.h"
+
+#include <QDialog>
+#include <memory>
+
+class DocumentLines;
+class FieldLeft;
+class MaterialLookup;
+struct Pedido_Compra;
+class SupplierLookup;
+class Rows;
+class Variaveis;
+namespace Ui {
+class Frm_Pedido_Material;
+}
+
+// Purchase orders and quotations addressed to one supplier. A document is called back
+// by its number (a number no document has is kept for the new one) and saved again by
+// replacing its rows. The open orders and the open internal requests are listed on
+// their own tabs; a request line starts an order line.
+class Frm_Pedido_Material : public QDialog {
+    Q_OBJECT
+public:
+    explicit Frm_Pedido_Material(Variaveis& ctx, QWidget* parent = nullptr);
+    ~Frm_Pedido_Material() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Preenche_Abertos();
+    // False when a stored document was shown (a save that led here stops).
+    bool Consulta_Pedido(QWidget* focoPara);
+    void Mostra_Pedido(const Rows& rows);
+    void Inclui_Material();
+    void Formata_Valor();
+    void Calcula_Total_Linha();
+    void Inclui_Linha();
+    void Clique_Linha(int row);
+    void Exclui_Linhas();
+    void Abre_Pedido_Aberto(int row);
+    void Abre_Solicitacao(int row);
+    void Imprime();
+    void Salva();
+    void Cancela();
+    void Mostra_Totais();
+    Pedido_Compra Documento() const;
+
+    Variaveis& ctx_;
+    std::unique_ptr<Ui::Frm_Pedido_Material> ui;
+    FieldLeft* left_;
+    std::unique_ptr<DocumentLines> linhas_;
+    SupplierLookup* fornecedor_;
+    MaterialLookup* material_;
+    QString carregado_; // the number last looked up
+    bool pararSalvar_ = false;
+};

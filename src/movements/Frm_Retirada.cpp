@@ -1,0 +1,326 @@
+#include "movements/Frm_Retirada.h"
+#include "ui_Frm_Retirada.h"
+
+#include "data/Formats.h"
+#include "movements/DocumentLines.h"
+#include "movements/DocumentSteps.h"
+#include "movements/EmployeePicker.h"
+#include "movements/MaterialLookup.h"
+#include "movements/StockRefusal.h"
+#include "movements/WithdrawalSave.h"
+#include "shell/Fucoes.h"
+#include "shell/Variaveis.h"
+#include "toolkit/FieldLeft.h"
+#include "toolkit/FixedScreen.h"
+#include "toolkit/KeyPreview.h"
+#include "toolkit/ListGrid.h"
+#include "toolkit/WaitCursor.h"
+
+#include <QEvent>
+#include <QTimer>
+#include <utility>
+
+namespace {
+
+const QColor Vermelho_Escuro(128, 0, 0); // &H000080
+
+QString Dois_Digitos(int n)
+{
+    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+Frm_Retirada::Frm_Retirada(Variaveis& ctx, QWidget* parent)
+    : QDialog(parent), ctx_(ctx), ui(std::make_unique<Ui::Frm_Retirada>())
+{
+    ui->setupUi(this);
+    setObjectName(QStringLiteral("Frm_Retirada"));
+    ui->Bt_Incluir->setRole(PictureButton::Novo);
+    ui->Bt_Pesquisa_Material->setRole(PictureButton::Pesquisar);
+    ui->CmdIncluirGrid->setRole(PictureButton::Incluir);
+    ui->CmdExcluirgrid->setRole(PictureButton::Excluir);
+    ui->Txt_Nota->setAlignment(Qt::AlignHCenter);
+    QFont grande = ui->LBL_ESTOQUE->font();
+    grande.setBold(true);
+    grande.setPointSizeF(grande.pointSizeF() * 1.6);
+    ui->LBL_ESTOQUE->setFont(grande);
+    QPalette vermelho = ui->LBL_ESTOQUE->palette();
+    vermelho.setColor(QPalette::WindowText, Vermelho_Escuro);
+    ui->LBL_ESTOQUE->setPalette(vermelho);
+
+    connect(ui->Txt_Nota, &Rotex_Text::KeyPress, this, [](short& k) { k = Tecla_Numero(k); });
+    left_ = new FieldLeft(this);
+    left_->watch(ui->Txt_Nota, [this](QWidget* para) {
+        bool segue = true;
+        Protegido(ctx_, [&] { segue = Consulta_Retirada(); });
+        // F5 with the cursor still in the number: a called-back withdrawal is shown first.
+        if (para == ui->BT_salvar && !segue) {
+            pararSalvar_ = true; // for the save that runs right after this step only
+            QTimer::singleShot(0, this, [this] { pararSalvar_ = false; });
+        }
+    });
+    funcionario_ =
+        new EmployeePicker(ctx_, *this, *left_, {ui->Txt_Matricula, ui->Cbo_Funci, ui->Bt_Incluir});
+    funcionario_->setNext(ui->txtref);
+    material_ = new MaterialLookup(
+        ctx_, *this, *left_,
+        {ui->txtref, ui->txtdesc, ui->txtqtd, ui->LBL_ESTOQUE, ui->Bt_Pesquisa_Material},
+        {.origem = 4});
+    funcionario_->setOnRefused([this] { material_->Limpa(); });
+
+    connect(ui->CmdIncluirGrid, &QAbstractButton::clicked, this, &Frm_Retirada::Inclui_Linha);
+    connect(ui->CmdExcluirgrid, &QAbstractButton::clicked, this, &Frm_Retirada::Exclui_Linhas);
+    Liga_Clique(*ui->msgrid_produto, *this,
+                [this] { linhas_->setSelected(ui->msgrid_produto->Row()); });
+    connect(ui->Grid_Aberto, &Grid::DblClick, this, &Frm_Retirada::Devolve);
+    connect(ui->Grid_Retirados, &Grid::DblClick, this, &Frm_Retirada::Reabre);
+    connect(ui->SSTab1, &QTabWidget::currentChanged, this, &Frm_Retirada::Troca_Aba);
+
+    linhas_ = std::make_unique<DocumentLines>(
+        *ui->msgrid_produto, std::vector<DocumentLines::Column>{
+                                 {QStringLiteral("Código"), 1000, DocumentLines::Field::Codigo},
+                                 {QStringLiteral("Material"), 4000, DocumentLines::Field::Descricao,
+                                  Grid::AlignGeneral, true},
+                                 {QStringLiteral("Qtd"), 2500, DocumentLines::Field::Quantidade}});
+    for (Grid* g : {ui->msgrid_produto, ui->Grid_Aberto, ui->Grid_Retirados})
+        g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+
+    Monta_Tela(*this, {.buttons = {.salvar = ui->BT_salvar,
+                                   .cancelar = ui->BT_cancelar,
+                                   .sair = ui->BT_Sair,
+                                   .onSalvar = [this] { Salva(); },
+                                   .onCancelar = [this] { Cancela(); }},
+                       .keys = {{Qt::Key_F1, [this] { material_->Pesquisa(); }}},
+                       .highlight = {ui->Cbo_Funci}});
+    ctx_.Modo_Gravacao = QStringLiteral("INC");
+    Protegido(ctx_, [this] { Preenche_Listas(); });
+    Configura_Linhas();
+    ui->SSTab1->setCurrentIndex(0);
+    Protegido(ctx_, [this] {
+        funcionario_->Preenche();
+        Carrega_Descricoes(ctx_);
+    });
+    Foco_Seguro(ui->Txt_Matricula);
+}
+
+Frm_Retirada::~Frm_Retirada() = default;
+
+void Frm_Retirada::Configura_Linhas()
+{
+    linhas_->Configura();
+}
+
+void Frm_Retirada::Troca_Aba()
+{
+    Foco_Seguro(ui->Txt_Matricula);
+}
+
+void Frm_Retirada::Preenche_Listas()
+{
+    WaitCursor espera;
+    Fill_List_Grid(
+        *ui->Grid_Aberto,
+        {{QStringLiteral("Id"), 0, QStringLiteral("id")},
+         {QStringLiteral("Cod_mat"), 0, QStringLiteral("COD_MAT")},
+         {QStringLiteral("Funcionario"), 3550, QStringLiteral("nome"), Grid::AlignGeneral, true},
+         {QStringLiteral("Material"), 3500, QStringLiteral("descricao")},
+         {QStringLiteral("qtd"), 600, QStringLiteral("qtd")},
+         {QStringLiteral("Data"), 1000, QStringLiteral("Data")}},
+        ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_Mov_Em_Aberto")), 1);
+    Fill_List_Grid(
+        *ui->Grid_Retirados,
+        {{QStringLiteral("Id"), 0, QStringLiteral("id")},
+         {QStringLiteral("Cod_mat"), 0, QStringLiteral("COD_MAT")},
+         {QStringLiteral("Funcionario"), 3950, QStringLiteral("nome"), Grid::AlignGeneral, true},
+         {QStringLiteral("Material"), 3800, QStringLiteral("descricao")},
+         {QStringLiteral("qtd"), 900, QStringLiteral("qtd")}},
+        ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_Mov_Em_retirados"),
+                                    {{QStringLiteral("pdata"), Formata(ctx_.clock->today())}}),
+        1);
+}
+
+bool Frm_Retirada::Consulta_Retirada()
+{
+    const QString numero = ui->Txt_Nota->Text().trimmed();
+    if (numero.isEmpty() || numero == carregada_)
+        return true;
+    const Rows rows = ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_Movimento_CONSULTA"),
+                                                  {{QStringLiteral("PID"), numero}}, Run::Dynaset);
+    if (!rows.found()) {
+        ctx_.MsgBox(QStringLiteral("Registro Não encontrado"), MessageService::Information);
+        Cancela();
+        return false;
+    }
+    ctx_.Modo_Gravacao = QStringLiteral("ALT");
+    carregada_ = numero;
+    funcionario_->Mostra(rows.first().text(u"Retirado_por_ID"));
+    std::vector<DocumentLines::Line> carregadas;
+    carregadas.reserve(size_t(rows.count()));
+    for (const auto r : rows) {
+        DocumentLines::Line l;
+        l.codigo = r.text(u"id");
+        l.descricao = r.text(u"descricao");
+        l.quantidade = Quantity::fromValue(r.value(u"qtd")).value_or(Quantity());
+        l.quantidadeTexto = l.quantidade.padded();
+        // A returned line no longer counts in the balance.
+        l.guardada = r.value(u"devolvido").toBool() ? Quantity() : l.quantidade;
+        carregadas.push_back(std::move(l));
+    }
+    linhas_->load(std::move(carregadas));
+    ui->txtiten->setText(Dois_Digitos(linhas_->count()));
+    return false;
+}
+
+void Frm_Retirada::Mostra_Itens()
+{
+    ui->txtiten->setText(linhas_->isEmpty() ? QStringLiteral("0") : Dois_Digitos(linhas_->count()));
+}
+
+void Frm_Retirada::Inclui_Linha()
+{
+    const QString titulo = QStringLiteral("Mensagem de Sistema");
+    if (material_->codigo().isEmpty()) {
+        ctx_.MsgBox(QStringLiteral("O usuário está deixando informar o Referência do Produto!"),
+                    MessageService::Information, MessageService::Ok, titulo);
+        Foco_Seguro(ui->txtref);
+        return;
+    }
+    if (material_->descricao().isEmpty()) {
+        ctx_.MsgBox(QStringLiteral("O usuário está deixando de informar a Descrição de Produto!"),
+                    MessageService::Information, MessageService::Ok, titulo);
+        return;
+    }
+    if (material_->quantidade().isEmpty()) {
+        ctx_.MsgBox(QStringLiteral("O usuário está deixando de informar a Quantidade retirada!"),
+                    MessageService::Information, MessageService::Ok, titulo);
+        Foco_Seguro(ui->txtqtd);
+        return;
+    }
+    const auto quantidade = Quantity::parse(material_->quantidade());
+    const int row = linhas_->find(material_->codigo());
+    // What the withdrawal would take from the balance shown, with this material's line.
+    Quantity pedida = quantidade.value_or(Quantity());
+    if (row > 0)
+        pedida += linhas_->line(row).quantidade - linhas_->line(row).guardada;
+    if (quantidade && pedida > material_->saldo()) {
+        Mensagem_Estoque(ctx_);
+        Foco_Seguro(ui->txtqtd);
+        return;
+    }
+    if (!quantidade || *quantidade <= Quantity()) {
+        ctx_.MsgBox(QStringLiteral("Atencao, quantidade Invalida"), MessageService::Information);
+        Foco_Seguro(ui->txtqtd);
+        return;
+    }
+    int tocada = row;
+    if (row > 0) {
+        linhas_->merge(row, *quantidade);
+    } else {
+        DocumentLines::Line l;
+        l.codigo = material_->codigo();
+        l.descricao = material_->descricao();
+        l.quantidade = *quantidade;
+        l.quantidadeTexto = quantidade->padded();
+        tocada = linhas_->append(std::move(l));
+        ui->txtiten->setText(Dois_Digitos(linhas_->count()));
+    }
+    linhas_->shade(tocada, ctx_.Zebra_Pesquisa);
+    material_->Limpa();
+    Protegido(ctx_, [this] { Carrega_Descricoes(ctx_); });
+    ScrollbarEnd(*ui->msgrid_produto);
+    Foco_Seguro(ui->txtref);
+}
+
+void Frm_Retirada::Exclui_Linhas()
+{
+    if (Remove_Linhas(ctx_, *linhas_, Pergunta_Exclusao_Grid(), RemoveNo::Selecionada) !=
+        MessageService::AnswerCancel)
+        Mostra_Itens();
+}
+
+void Frm_Retirada::Salva()
+{
+    if (std::exchange(pararSalvar_, false))
+        return;
+    if (funcionario_->codigo().isEmpty()) {
+        ctx_.MsgBox(QStringLiteral("Favor preencher nome do Funcionário"),
+                    MessageService::Information);
+        Foco_Seguro(ui->Txt_Matricula);
+        return;
+    }
+    const bool alterar = ctx_.Modo_Gravacao == u"ALT";
+    Withdrawal retirada{ui->Txt_Nota->Text(), funcionario_->codigo(), ctx_.clock->today(), {}};
+    retirada.linhas.reserve(size_t(linhas_->count()));
+    for (const DocumentLines::Line& l : linhas_->lines())
+        retirada.linhas.push_back({l.codigo, l.quantidade});
+    SavedDocument feito;
+    try {
+        if (!Protegido(ctx_, [&] { feito = Grava_Retirada(*ctx_.Base, retirada, alterar); }))
+            return;
+    } catch (const StockRefusal& recusa) {
+        Mensagem_Estoque(ctx_, recusa.codigo(), recusa.descricao());
+        return;
+    }
+    ui->Txt_Nota->setText(feito.numero);
+    Mensagem_Gravado(ctx_, feito);
+    Cancela();
+    Protegido(ctx_, [this] { Preenche_Listas(); });
+}
+
+void Frm_Retirada::Cancela()
+{
+    Limpa_Form(this);
+    funcionario_->Limpa();
+    ui->txtiten->setText(QStringLiteral("0"));
+    ctx_.Modo_Gravacao = QStringLiteral("INC");
+    carregada_.clear();
+    material_->Zera_Estoque();
+    const int selecionada = linhas_->selected();
+    Configura_Linhas();
+    linhas_->setSelected(selecionada);
+    Protegido(ctx_, [this] { Carrega_Descricoes(ctx_); });
+    Foco_Seguro(ui->Txt_Matricula);
+    ui->SSTab1->setCurrentIndex(0);
+}
+
+void Frm_Retirada::Devolve()
+{
+    Grid& g = *ui->Grid_Aberto;
+    const int row = g.MouseRow();
+    if (row < 1 || row >= g.Rows() || g.TextMatrix(row, 0).isEmpty())
+        return;
+    const QString pergunta = QStringLiteral("Retorno de material!") + g.TextMatrix(row, 3) +
+                             QStringLiteral("\r\nFunc: ") + g.TextMatrix(row, 2) +
+                             QStringLiteral("\r\nEfetuar entrada do material?");
+    if (ctx_.MsgBox(pergunta, MessageService::Question, MessageService::YesNo,
+                    QStringLiteral("Mensagem de Sistema")) != MessageService::AnswerYes)
+        return;
+    const QString id = g.TextMatrix(row, 0);
+    const QString cod = g.TextMatrix(row, 1);
+    Protegido(ctx_, [&] {
+        Devolve_Material(*ctx_.Base, id, cod);
+        Preenche_Listas();
+    });
+}
+
+void Frm_Retirada::Reabre()
+{
+    Grid& g = *ui->Grid_Retirados;
+    const int row = g.MouseRow();
+    const int col = g.MouseCol();
+    if (row < 1 || row >= g.Rows() || g.TextMatrix(row, 0).isEmpty())
+        return;
+    const QString pergunta = QStringLiteral("Retorno de material!") +
+                             g.TextMatrix(row, std::max(col, 0)) +
+                             QStringLiteral("\r\nRetornar em abertos?");
+    if (ctx_.MsgBox(pergunta, MessageService::Question, MessageService::YesNo,
+                    QStringLiteral("Mensagem de Sistema")) != MessageService::AnswerYes)
+        return;
+    const QString id = g.TextMatrix(row, 0);
+    const QString cod = g.TextMatrix(row, 1);
+    Protegido(ctx_, [&] {
+        Reabre_Material(*ctx_.Base, id, cod);
+        Preenche_Listas();
+    });
+}

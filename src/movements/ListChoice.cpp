@@ -1,0 +1,18 @@
+#include "movements/ListChoice.h"
+
+#include "toolkit/Grid.h"
+
+void Liga_Escolha(Grid& grid, QObject& context, ChoiceBy by,
+                  const std::function<void(int row)>& escolhe)
+{
+    auto linha = [&grid, escolhe](int row) {
+        if (row >= 1 && row < grid.Rows())
+            escolhe(row);
+    };
+    QObject::connect(&grid, by == ChoiceBy::Click ? &Grid::Click : &Grid::DblClick, &context,
+                     [&grid, linha] { linha(grid.MouseRow()); });
+    QObject::connect(&grid, &Grid::KeyPressed, &context, [&grid, linha](int tecla) {
+        if (tecla == Qt::Key_Space)
+            linha(grid.Row());
+    });
+}

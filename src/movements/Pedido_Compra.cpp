@@ -1,0 +1,55 @@
+#include "movements/Pedido_Compra.h"
+
+#include "data/Database.h"
+#include "data/Formats.h"
+#include "data/Numbering.h"
+
+namespace {
+
+constexpr QStringView Moeda = u"R$ ###,###,##0.00";
+
+} // namespace
+
+Money Pedido_Compra::total() const
+{
+    Money soma;
+    for (const PedidoLine& l : linhas)
+        soma += l.valor;
+    return soma;
+}
+
+SavedDocument Grava_Pedido(Database& base, const Pedido_Compra& pedido, bool alterar)
+{
+    Transaction t(base);
+    QString id = pedido.numero.trimmed();
+    if (id.isEmpty()) {
+        id = QString::number(Proximo_Numero(base, Documento::Pedido));
+        alterar = false;
+    }
+    if (alterar)
+        base.Consulta_Nomeada(QStringLiteral("SP_EXCLUI_PEDIDO_COMPRA"),
+                              {{QStringLiteral("ppedido"), id}}, Run::Action);
+    Params p{{QStringLiteral("ppedido"), id},
+             {QStringLiteral("pCod_Forne"), pedido.fornecedor.trimmed()},
+             {QStringLiteral("PData_pedido"), pedido.data.trimmed()},
+             {QStringLiteral("PValor_Nota"), Formata(pedido.total(), Moeda)},
+             {QStringLiteral("pCond_Pgto"), pedido.condicao.trimmed()},
+             {QStringLiteral("pPrazo_Entrega"), pedido.prazo.trimmed()},
+             {QStringLiteral("Pipi"), pedido.ipi.trimmed()},
+             {QStringLiteral("PSolicitante"), pedido.solicitante.trimmed()},
+             {QStringLiteral("pTipo_pedido"), pedido.cotacao ? 1 : 0},
+             {QStringLiteral("PCod_produto"), QString()},
+             {QStringLiteral("PQUANTIDADE"), QString()},
+             {QStringLiteral("PValor_Unitario"), QString()},
+             {QStringLiteral("pvalor"), QString()}};
+    // In screen order, so that the document reads back as it was typed.
+    for (const PedidoLine& l : pedido.linhas) {
+        p[9].second = l.codigo.trimmed();
+        p[10].second = l.quantidade.text();
+        p[11].second = l.unitario ? Formata(*l.unitario, Moeda) : QString();
+        p[12].second = Formata(l.valor, Moeda);
+        base.Consulta_Nomeada(QStringLiteral("SP_pedido_compra_INC"), p, Run::Action);
+    }
+    t.commit();
+    return {id, alterar};
+}

@@ -1,0 +1,42 @@
+#include "movements/ReceiptSave.h"
+
+#include "data/Database.h"
+#include "data/Formats.h"
+#include "data/Numbering.h"
+
+SavedDocument Grava_Entrada(Database& base, const Receipt& nota)
+{
+    Transaction t(base);
+    SavedDocument feito;
+    feito.numero = nota.numero.trimmed();
+    if (feito.numero.isEmpty()) {
+        feito.numero = QString::number(Proximo_Numero(base, Documento::NotaFiscal));
+    } else {
+        const Params p{{QStringLiteral("pnota_fiscal"), feito.numero}};
+        base.Consulta_Nomeada(QStringLiteral("SP_TRAVA_NOTA_ENTRADA"), p, Run::Action);
+        feito.alterado = base.Consulta_Nomeada(QStringLiteral("SP_CONSULTA_NOTA"), p).found();
+        if (feito.alterado) {
+            base.Consulta_Nomeada(QStringLiteral("SP_ESTORNA_NOTA_ENTRADA"), p, Run::Action);
+            base.Consulta_Nomeada(QStringLiteral("SP_EXCLUI_NOTA_ENTRADA"), p, Run::Action);
+        }
+    }
+    Params p{{QStringLiteral("pnota_fiscal"), feito.numero},
+             {QStringLiteral("pCod_Forne"), nota.fornecedor.trimmed()},
+             {QStringLiteral("PData_Nota"), nota.data},
+             {QStringLiteral("PValor_Nota"), nota.valorNota.trimmed()},
+             {QStringLiteral("PCod_produto"), QString()},
+             {QStringLiteral("PQUANTIDADE"), QString()},
+             {QStringLiteral("PValor_Unitario"), QString()},
+             {QStringLiteral("pvalor"), QString()}};
+    for (auto l = nota.linhas.rbegin(); l != nota.linhas.rend(); ++l) {
+        const QString quantidade = l->quantidade.text();
+        p[4].second = l->codigo;
+        p[5].second = quantidade;
+        p[6].second = l->unitario ? Formata(*l->unitario, u"R$ ###,###,##0.00") : QString();
+        p[7].second = Formata(l->valor, u"R$ ###,###,##0.00");
+        base.Consulta_Nomeada(QStringLiteral("SP_Estoque_Entrada_INC"), p, Run::Action);
+        Soma_Saldo(base, l->codigo, quantidade);
+    }
+    t.commit();
+    return feito;
+}

@@ -1,0 +1,153 @@
+#include "movements/WithdrawalSave.h"
+
+#include "data/Database.h"
+#include "data/Numbering.h"
+#include "movements/StockRefusal.h"
+
+#include <map>
+#include <optional>
+
+namespace {
+
+struct Guardada {
+    Quantity quantidade;
+    bool devolvido = false;
+};
+
+std::optional<qint64> Codigo(const QString& texto)
+{
+    bool ok = false;
+    const qint64 n = texto.trimmed().toLongLong(&ok);
+    return ok ? std::optional<qint64>(n) : std::nullopt;
+}
+
+// The stored lines of a withdrawal, after locking them. Key: material code.
+std::map<qint64, Guardada> Linhas_Guardadas(Database& base, const QString& id)
+{
+    const Params p{{QStringLiteral("PID"), id}};
+    base.Consulta_Nomeada(QStringLiteral("SP_Movimento_Trava"), p, Run::Action);
+    const Rows rows = base.Consulta_Nomeada(QStringLiteral("SP_Movimento_CONSULTA"), p);
+    std::map<qint64, Guardada> out;
+    for (const auto r : rows) {
+        const auto cod = Codigo(r.text(u"id"));
+        if (!cod)
+            continue;
+        out[*cod] = {Quantity::fromValue(r.value(u"qtd")).value_or(Quantity()),
+                     r.value(u"devolvido").toBool()};
+    }
+    return out;
+}
+
+void Move_Saldo(Database& base, const QString& cod, Quantity menos)
+{
+    if (menos > Quantity())
+        Subtrai_Saldo(base, cod, menos.text());
+    else if (menos < Quantity())
+        Soma_Saldo(base, cod, (-menos).text());
+}
+
+bool Muda_Estado(Database& base, const QString& id, const QString& codMat, bool devolver)
+{
+    const auto cod = Codigo(codMat);
+    if (!cod)
+        return false;
+    Transaction t(base);
+    const auto guardadas = Linhas_Guardadas(base, id);
+    const auto it = guardadas.find(*cod);
+    if (it == guardadas.end() || it->second.devolvido == devolver)
+        return false;
+    const Params p{{QStringLiteral("PID"), id}, {QStringLiteral("pCod_Mat_ID"), codMat}};
+    if (devolver) {
+        base.Consulta_Nomeada(QStringLiteral("SP_DEVOLUCAO_MATERIAL"), p, Run::Action);
+        Soma_Saldo(base, codMat, it->second.quantidade.text());
+    } else {
+        base.Consulta_Nomeada(QStringLiteral("SP_MATERIAL_em_Aberto"), p, Run::Action);
+        Subtrai_Saldo(base, codMat, it->second.quantidade.text());
+    }
+    t.commit();
+    return true;
+}
+
+} // namespace
+
+SavedDocument Grava_Retirada(Database& base, const Withdrawal& retirada, bool alterar)
+{
+    Transaction t(base);
+    SavedDocument feito;
+    feito.alterado = alterar && !retirada.numero.trimmed().isEmpty();
+    std::map<qint64, Guardada> guardadas;
+    if (feito.alterado) {
+        feito.numero = retirada.numero.trimmed();
+        guardadas = Linhas_Guardadas(base, feito.numero);
+    } else {
+        feito.numero = QString::number(Proximo_Numero(base, Documento::Movimento));
+    }
+
+    std::map<qint64, bool> naTela;
+    for (const WithdrawalLine& l : retirada.linhas)
+        if (const auto cod = Codigo(l.codigo))
+            naTela[*cod] = true;
+    for (const auto& [cod, g] : guardadas) {
+        if (naTela.count(cod))
+            continue;
+        const QString texto = QString::number(cod);
+        base.Consulta_Nomeada(
+            QStringLiteral("SP_Movimento_Exclui_Linha"),
+            {{QStringLiteral("PID"), feito.numero}, {QStringLiteral("pCod_Mat_ID"), texto}},
+            Run::Action);
+        if (!g.devolvido)
+            Soma_Saldo(base, texto, g.quantidade.text());
+    }
+
+    Params p{{QStringLiteral("PID"), feito.numero},
+             {QStringLiteral("pRetirado_por_ID"), retirada.funcionario.trimmed()},
+             {QStringLiteral("pdata"), retirada.data},
+             {QStringLiteral("pCod_Mat_ID"), QString()},
+             {QStringLiteral("pqtd"), QString()}};
+    std::map<qint64, Quantity> baixas; // what this save takes from each balance
+    for (auto l = retirada.linhas.rbegin(); l != retirada.linhas.rend(); ++l) {
+        const auto cod = Codigo(l->codigo);
+        const auto g = cod ? guardadas.find(*cod) : guardadas.end();
+        p[3].second = l->codigo;
+        p[4].second = l->quantidade.text();
+        Quantity menos = l->quantidade;
+        if (g != guardadas.end()) {
+            base.Consulta_Nomeada(QStringLiteral("SP_Movimento_Alt"), p, Run::Action);
+            menos = g->second.devolvido ? Quantity() : l->quantidade - g->second.quantidade;
+        } else {
+            base.Consulta_Nomeada(QStringLiteral("SP_Movimento_inc"), p, Run::Action);
+        }
+        Move_Saldo(base, l->codigo, menos);
+        if (cod)
+            baixas[*cod] += menos;
+    }
+
+    bool baixou = false;
+    for (const auto& [cod, q] : baixas)
+        baixou = baixou || q > Quantity();
+    if (baixou) {
+        const Rows saldos = base.Consulta_Nomeada(QStringLiteral("SP_Movimento_Saldos"),
+                                                  {{QStringLiteral("PID"), feito.numero}});
+        for (const auto r : saldos) {
+            const auto cod = Codigo(r.text(u"COD_MAT"));
+            if (!cod || !(baixas[*cod] > Quantity()))
+                continue;
+            const Quantity saldo =
+                Quantity::fromValue(r.value(u"Saldo_Atual")).value_or(Quantity());
+            if (saldo < Quantity())
+                throw StockRefusal(r.text(u"COD_MAT"), r.text(u"descricao"));
+        }
+    }
+    t.commit();
+    return feito;
+}
+
+bool Devolve_Material(Database& base, const QString& id, const QString& codMat)
+{
+    return Muda_Estado(base, id, codMat, true);
+}
+
+bool Reabre_Material(Database& base, const QString& id, const QString& codMat)
+{
+    return Muda_Estado(base, id, codMat, false);
+}

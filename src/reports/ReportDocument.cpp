@@ -1,0 +1,154 @@
+#include "reports/ReportDocument.h"
+
+#include "data/DbError.h"
+
+#include <QPageSize>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+#include <algorithm>
+#include <cmath>
+
+ReportDocument::ReportDocument(PreparedReport report, const QDate& date)
+    : report_(std::move(report))
+{
+    const QRectF body = pageLayout().paintRect(QPageLayout::Point);
+    const double width = body.width() * 20.0;
+    fit_ = report_.definition.width > width ? width / report_.definition.width : 1.0;
+    bodyHeight_ = int(std::floor(body.height() * 20.0 / fit_));
+    rows_ = report_.data ? report_.data->count() : 0;
+    plan_ = ReportLayout::paginate(report_.definition, bodyHeight_, rows_);
+    values_.date = date;
+    values_.pageCount = int(plan_.size());
+    values_.values = report_.values;
+}
+
+QPageLayout ReportDocument::pageLayout()
+{
+    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10),
+                       QPageLayout::Millimeter);
+}
+
+ReportPage ReportDocument::page(int index)
+{
+    const PagePlan& p = plan_.at(size_t(index));
+    std::vector<QVariantList> rows;
+    QStringList fields;
+    if (report_.data && p.rows > 0) {
+        rows = report_.data->read(p.firstRow, p.rows);
+        fields = report_.data->fields();
+    }
+    return ReportLayout::layout(report_.definition, p, index + 1, bodyHeight_, values_, fields,
+                                rows, fitter_);
+}
+
+void ReportDocument::release()
+{
+    if (report_.data)
+        report_.data->release();
+}
+
+void ReportDocument::paint(QPainter& painter, const ReportPage& page)
+{
+    painter.save();
+    for (const PlacedShape& s : page.shapes) {
+        QPen pen(s.color);
+        pen.setWidthF(10.0);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        if (s.box)
+            painter.drawRect(s.rect);
+        else
+            painter.drawLine(s.rect.left(), s.rect.top(), s.rect.left() + s.rect.width(),
+                             s.rect.top());
+    }
+    QString family;
+    double points = -1;
+    bool bold = false;
+    for (const PlacedText& t : page.texts) {
+        if (t.family != family || t.points != points || t.bold != bold) {
+            painter.setFont(TextFit::font(t.family, t.points, t.bold));
+            family = t.family;
+            points = t.points;
+            bold = t.bold;
+        }
+        painter.setPen(t.color);
+        // Placed from the widths the layout measured: no second layout of every text.
+        double x = t.rect.left();
+        if (t.align & Qt::AlignRight)
+            x = t.rect.left() + t.rect.width() - t.advance;
+        else if (t.align & Qt::AlignHCenter)
+            x = t.rect.left() + (t.rect.width() - t.advance) / 2.0;
+        painter.drawText(QPointF(x, t.rect.top() + t.ascent), t.text);
+    }
+    painter.restore();
+}
+
+bool ReportDocument::render(QPagedPaintDevice& device, const Progress& progress)
+{
+    device.setPageLayout(pageLayout());
+    QPainter painter;
+    if (!painter.begin(&device))
+        return false;
+    const double scale = fit_ / 1440.0;
+    const int total = pageCount();
+    bool stopped = false;
+    try {
+        for (int i = 0; i < total; ++i) {
+            if (i > 0)
+                device.newPage();
+            painter.resetTransform();
+            painter.scale(device.logicalDpiX() * scale, device.logicalDpiY() * scale);
+            paint(painter, page(i));
+            if (progress && !progress(i + 1, total)) {
+                stopped = true;
+                break;
+            }
+        }
+    } catch (...) {
+        painter.end();
+        release();
+        throw;
+    }
+    painter.end();
+    release();
+    return !stopped;
+}
+
+bool ReportDocument::writePdf(const QString& path, QString* error, const Progress& progress)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    bool done = false;
+    {
+        QPdfWriter pdf(&file);
+        pdf.setTitle(report_.definition.title);
+        pdf.setCreator(QStringLiteral("Tarvo"));
+        pdf.setResolution(1440);
+        try {
+            done = render(pdf, progress);
+        } catch (const DbError& e) {
+            if (error)
+                *error = e.texto();
+            file.cancelWriting();
+            return false;
+        }
+    }
+    if (!done) {
+        file.cancelWriting();
+        if (error)
+            error->clear(); // stopped by the user: nothing to report
+        return false;
+    }
+    if (!file.commit()) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,68 @@
+#include "reports/TextFit.h"
+
+#include <cmath>
+
+QFont TextFit::font(const QString& family, double points, bool bold)
+{
+    QFont f(family);
+    // 20 twips to a point; the painter works in twips.
+    f.setPixelSize(int(std::lround(points * 20.0)));
+    f.setBold(bold);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    f.setKerning(false);
+    return f;
+}
+
+const QFontMetricsF& TextFit::metrics(const QString& family, double points, bool bold)
+{
+    const auto key = std::make_tuple(family, int(std::lround(points * 100.0)), bold);
+    auto it = metrics_.find(key);
+    if (it == metrics_.end())
+        it = metrics_.emplace(key, std::make_unique<QFontMetricsF>(font(family, points, bold)))
+                 .first;
+    return *it->second;
+}
+
+double TextFit::width(const QString& family, double points, bool bold, const QString& text)
+{
+    return metrics(family, points, bold).horizontalAdvance(text);
+}
+
+double TextFit::ascent(const QString& family, double points, bool bold)
+{
+    return metrics(family, points, bold).ascent();
+}
+
+QString TextFit::cut(const QString& family, double points, bool bold, const QString& text,
+                     int width, double* advance)
+{
+    if (advance)
+        *advance = 0;
+    if (text.isEmpty())
+        return text;
+    const QFontMetricsF& m = metrics(family, points, bold);
+    // One screen pixel of slack: the layouts were drawn with pixel-rounded metrics, and
+    // a caption that filled its field then must not lose its last letter now.
+    width += Folga;
+    const double whole = m.horizontalAdvance(text);
+    if (whole <= width) {
+        if (advance)
+            *advance = whole;
+        return text;
+    }
+    // Longest prefix that fits; never between the halves of a surrogate pair.
+    qsizetype lo = 0;
+    qsizetype hi = text.size();
+    while (lo < hi) {
+        const qsizetype mid = (lo + hi + 1) / 2;
+        if (m.horizontalAdvance(text.left(mid)) <= width)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    if (lo > 0 && text[lo - 1].isHighSurrogate())
+        --lo;
+    if (advance)
+        *advance = m.horizontalAdvance(text.left(lo));
+    return text.left(lo);
+}

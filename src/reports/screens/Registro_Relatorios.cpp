@@ -1,0 +1,45 @@
+#include "reports/screens/Registro_Relatorios.h"
+
+#include "reports/Reports.h"
+#include "reports/screens/Frm_Auditoria.h"
+#include "reports/screens/Frm_Rels.h"
+#include "reports/screens/ReportPreview.h"
+#include "shell/Services.h"
+#include "shell/Variaveis.h"
+
+#include <QDialog>
+
+namespace {
+
+template <class T> void Registra(ScreenService& screens, const QString& nome)
+{
+    screens.registerScreen(nome, [](Variaveis& ctx, QWidget* parent) -> std::unique_ptr<QDialog> {
+        return std::make_unique<T>(ctx, parent);
+    });
+}
+
+void Relatorio(ScreenService& screens, const QString& nome, ReportPreview::Loader loader)
+{
+    screens.registerScreen(
+        nome, [nome, loader](Variaveis& ctx, QWidget* parent) -> std::unique_ptr<QDialog> {
+            return std::make_unique<ReportPreview>(ctx, nome, loader, parent);
+        });
+}
+
+} // namespace
+
+void Registra_Relatorios(ScreenService& screens)
+{
+    Registra<Frm_Rels>(screens, QStringLiteral("Frm_Rels"));
+    Registra<Frm_Auditoria>(screens, QStringLiteral("Frm_Auditoria"));
+    Relatorio(screens, QStringLiteral("Dr_Produtos"),
+              [](Variaveis& ctx, QDialog&) { return Relatorio_Produtos(*ctx.Report); });
+    Relatorio(screens, QStringLiteral("Dr_Fornecedores"),
+              [](Variaveis& ctx, QDialog&) { return Relatorio_Fornecedores(*ctx.Report); });
+    Relatorio(screens, QStringLiteral("Dr_funcionarios"),
+              [](Variaveis& ctx, QDialog&) { return Relatorio_Funcionarios(*ctx.Report); });
+    // The order screen sets the number as the property "pedido" before showing it.
+    Relatorio(screens, QStringLiteral("DR_PEDIDO"), [](Variaveis& ctx, QDialog& tela) {
+        return Relatorio_Pedido(*ctx.Report, tela.property("pedido").toString());
+    });
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "shell/Variaveis.h"
+
+#include <QString>
+#include <initializer_list>
+#include <type_traits>
+
+class QWidget;
+
+// A field that must be filled before a save: when vazio, the message is shown (icon
+// and title as given; an empty title is the program's), the focus goes to the field
+// with Foco_Seguro, and the save is refused.
+struct Obrigatorio {
+    QWidget* campo;
+    bool vazio;
+    QString mensagem;
+    MessageService::Icon icone = MessageService::Information;
+    QString titulo = {};
+};
+
+// Checks the rules in order and stops at the first empty field:
+//     if (!Confere_Obrigatorios(ctx_, {{ui->Txt_Nome, Vazio(ui->Txt_Nome),
+//                                       QStringLiteral("Favor preencher ...")}}))
+//         return;
+// Returns true when every field is filled.
+bool Confere_Obrigatorios(Variaveis& ctx, std::initializer_list<Obrigatorio> regras);
+// The field's text (Texto) is empty or blank.
+bool Vazio(const QWidget* campo);
+
+// Runs a save: the work inside one transaction on ctx.Base, committed when it ends
+// normally. A DbError rolls everything back and is shown with its number and message
+// under the program's title (Protegido); the screen keeps what the user typed. Work
+// that returns bool commits only when it returns true (false: refused, rolled back,
+// nothing shown). Returns true when the work was committed.
+//     if (!Grava(ctx_, [&] { ctx_.Base->Consulta_Nomeada(..., Run::Action); }))
+//         return;
+template <class F> bool Grava(Variaveis& ctx, F&& work)
+{
+    bool gravou = false;
+    Protegido(ctx, [&] {
+        Transaction t(*ctx.Base);
+        if constexpr (std::is_same_v<std::invoke_result_t<F&>, bool>) {
+            if (!work())
+                return;
+        } else {
+            work();
+        }
+        t.commit();
+        gravou = true;
+    });
+    return gravou;
+}

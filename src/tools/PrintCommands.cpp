@@ -1,0 +1,94 @@
+#include "tools/Commands.h"
+
+#include "data/Database.h"
+#include "data/OpenBase.h"
+#include "data/Settings.h"
+#include "reports/ReportDocument.h"
+#include "reports/Reports.h"
+
+#include <QDate>
+#include <QDir>
+#include <QGuiApplication>
+#include <QTextStream>
+
+namespace {
+
+int printUsage()
+{
+    QTextStream(stderr) << "usage: tarvo-admin print REPORT OUT.pdf [--database TARGET]\n"
+                           "REPORT is produtos, fornecedores, funcionarios or pedido NUMBER.\n";
+    return 2;
+}
+
+} // namespace
+
+int Comando_Print(int argc, char** argv)
+{
+    // Laying text out needs the fonts of a GUI application, never a display.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    QStringList args = app.arguments().mid(2);
+    QString target;
+    QStringList positional;
+    for (int i = 0; i < args.size(); ++i) {
+        if (args[i] == u"--database" && i + 1 < args.size())
+            target = args[++i];
+        else if (args[i].startsWith(u"--"))
+            return printUsage();
+        else
+            positional << args[i];
+    }
+    if (positional.size() < 2)
+        return printUsage();
+    const QString report = positional.first();
+    const bool pedido = report == u"pedido";
+    if (!pedido && report != u"produtos" && report != u"fornecedores" &&
+        report != u"funcionarios") {
+        err << "print: relatório desconhecido: " << report
+            << " (produtos, fornecedores, funcionarios ou pedido NÚMERO)\n";
+        return 1;
+    }
+    if (positional.size() != (pedido ? 3 : 2))
+        return printUsage();
+    const QString saida = positional.last();
+    if (pedido && !Numero_Pedido(positional[1])) {
+        err << "print: número de pedido inválido: " << positional[1] << "\n";
+        return 1;
+    }
+    try {
+        const Settings settings(QDir(Pasta_Programa()).filePath(QStringLiteral("tarvo.conf")));
+        std::unique_ptr<Database> base;
+        if (target.isEmpty())
+            base = std::move(Abre_Base_Dados(Pasta_Programa(), settings).report);
+        else
+            base = Database::open(target,
+                                  settings.value(QStringLiteral("postgresql/password")).toString());
+        PreparedReport preparado;
+        if (report == u"produtos")
+            preparado = Relatorio_Produtos(*base);
+        else if (report == u"fornecedores")
+            preparado = Relatorio_Fornecedores(*base);
+        else if (report == u"funcionarios")
+            preparado = Relatorio_Funcionarios(*base);
+        else
+            preparado = Relatorio_Pedido(*base, positional[1]);
+        if (pedido && preparado.data->count() == 0) {
+            err << "print: o pedido " << positional[1].trimmed() << " não tem itens gravados.\n";
+            return 1;
+        }
+        ReportDocument documento(std::move(preparado), QDate::currentDate());
+        QString erro;
+        if (!documento.writePdf(saida, &erro)) {
+            err << "print: " << saida << ": " << erro << "\n";
+            return 1;
+        }
+        out << "Gravado: " << saida << " (" << documento.pageCount() << " página(s), "
+            << documento.rowCount() << " linha(s))\n";
+        return 0;
+    } catch (const DbError& e) {
+        err << "print: " << e.texto() << "\n";
+        return 1;
+    }
+}

@@ -1,0 +1,165 @@
+#include "Engines.h"
+
+#include "data/Database.h"
+#include "data/OpenBase.h"
+#include "data/Settings.h"
+
+#include <QtTest>
+
+// A PostgreSQL server that drops its connections (a restart, an administrator ending them): the
+// statement that meets the closed connection is reported once with the server's message, the
+// connections are opened again before the next statement, and a transaction is never carried on
+// over a new connection.
+class TstConnection : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+    QString alvo_;
+    std::unique_ptr<Database> admin_; // the connection that ends the others
+
+    int backend(Database& base)
+    {
+        return base.Abre_Consulta(QStringLiteral("SELECT pg_backend_pid() AS pid"))
+            .first()
+            .value(u"pid")
+            .toInt();
+    }
+
+    // Ends the server processes of those connections and waits until they are gone.
+    void derruba(std::initializer_list<Database*> bases)
+    {
+        for (Database* b : bases) {
+            const int pid = backend(*b);
+            admin_->Abre_Consulta(QStringLiteral("SELECT pg_terminate_backend(:pid)"),
+                                  {{QStringLiteral("pid"), pid}});
+            QTRY_VERIFY(admin_
+                            ->Abre_Consulta(QStringLiteral("SELECT count(*) AS n FROM "
+                                                           "pg_stat_activity WHERE pid = :pid"),
+                                            {{QStringLiteral("pid"), pid}})
+                            .first()
+                            .value(u"n")
+                            .toInt() == 0);
+        }
+    }
+
+    int materiais(Database& base)
+    {
+        return base.Abre_Consulta(QStringLiteral("SELECT count(*) AS n FROM categoria"))
+            .first()
+            .value(u"n")
+            .toInt();
+    }
+
+    void inclui(Database& base, const QString& descricao)
+    {
+        base.Executa(QStringLiteral("INSERT INTO categoria (descricao) VALUES (:d)"),
+                     {{QStringLiteral("d"), descricao}});
+    }
+
+private slots:
+    void init()
+    {
+        alvo_ = novoAlvo(QStringLiteral("postgres"), dir_);
+        if (alvo_.isEmpty())
+            QSKIP("no PostgreSQL server in this run");
+        admin_ = Database::open(alvo_);
+    }
+    void cleanup() { admin_.reset(); }
+
+    void reabreDepoisDeUmaQueda()
+    {
+        auto base = Database::open(alvo_);
+        const int antes = materiais(*base);
+        derruba({base.get()});
+        try {
+            materiais(*base);
+            QFAIL("the closed connection went unnoticed");
+        } catch (const DbError& e) {
+            QVERIFY2(!e.mensagem().trimmed().isEmpty(), qPrintable(e.texto()));
+            QVERIFY2(e.mensagem().contains(QStringLiteral("terminat")), qPrintable(e.texto()));
+        }
+        // Reported once: the next statements run on a new connection.
+        QCOMPARE(materiais(*base), antes);
+        inclui(*base, QStringLiteral("Depois da queda"));
+        QCOMPARE(materiais(*admin_), antes + 1);
+        // The stored queries, prepared on the old connection, run again too.
+        QCOMPARE(base->Consulta_Nomeada(QStringLiteral("SP_SENHA"),
+                                        {{QStringLiteral("Pusuario"), QStringLiteral("ADMIN")}})
+                     .count(),
+                 1);
+        derruba({base.get()});
+        QVERIFY_THROWS_EXCEPTION(DbError, base->Consulta_Nomeada(QStringLiteral("SP_SENHA"),
+                                                                 {{QStringLiteral("Pusuario"),
+                                                                   QStringLiteral("ADMIN")}}));
+        QCOMPARE(base->Consulta_Nomeada(QStringLiteral("SP_SENHA"),
+                                        {{QStringLiteral("Pusuario"), QStringLiteral("ADMIN")}})
+                     .count(),
+                 1);
+    }
+
+    void ambasAsConexoes()
+    {
+        const Settings settings(dir_.filePath(QStringLiteral("tarvo.conf")));
+        QFile rede(dir_.filePath(QStringLiteral("rede.ini")));
+        QVERIFY(rede.open(QIODevice::WriteOnly));
+        rede.write("[Geral]\nCaminho=" + alvo_.toUtf8() + "\n");
+        rede.close();
+        BaseAberta aberta = Abre_Base_Dados(dir_.path(), settings);
+        const int antes = materiais(*aberta.report);
+        // A restart ends every connection.
+        derruba({aberta.base.get(), aberta.report.get()});
+        QVERIFY_THROWS_EXCEPTION(DbError, materiais(*aberta.base));
+        // The report connection is opened again before its next statement, without a second
+        // error.
+        QCOMPARE(materiais(*aberta.report), antes);
+        QCOMPARE(materiais(*aberta.base), antes);
+    }
+
+    void transacaoNaoContinuaEmOutraConexao()
+    {
+        auto base = Database::open(alvo_);
+        const int antes = materiais(*base);
+        {
+            Transaction t(*base);
+            inclui(*base, QStringLiteral("Primeira"));
+            derruba({base.get()});
+            QVERIFY_THROWS_EXCEPTION(DbError, inclui(*base, QStringLiteral("Segunda")));
+            // Still inside the transaction: nothing runs on a new connection of its own accord.
+            QVERIFY_THROWS_EXCEPTION(DbError, inclui(*base, QStringLiteral("Terceira")));
+            QVERIFY_THROWS_EXCEPTION(DbError, t.commit());
+        }
+        QCOMPARE(materiais(*admin_), antes);
+        // Once the transaction is over, work goes on.
+        {
+            Transaction t(*base);
+            inclui(*base, QStringLiteral("Quarta"));
+            t.commit();
+        }
+        QCOMPARE(materiais(*admin_), antes + 1);
+    }
+
+    void servidorAindaFora()
+    {
+        // A connection to a server that is not there says why, every time it is tried.
+        auto base = Database::open(alvo_);
+        derruba({base.get()});
+        QVERIFY_THROWS_EXCEPTION(DbError, materiais(*base));
+        // The server's own database: this one's connections are ended and refused meanwhile.
+        auto servidor = Database::open(Servidor_Postgres());
+        const QString nome = QUrl(alvo_).path().mid(1);
+        servidor->Executa(QStringLiteral("ALTER DATABASE %1 ALLOW_CONNECTIONS false").arg(nome));
+        for (int i = 0; i < 2; ++i) {
+            try {
+                materiais(*base);
+                QFAIL("connected to a database that refuses connections");
+            } catch (const DbError& e) {
+                QVERIFY2(!e.mensagem().trimmed().isEmpty(), qPrintable(e.texto()));
+            }
+        }
+        servidor->Executa(QStringLiteral("ALTER DATABASE %1 ALLOW_CONNECTIONS true").arg(nome));
+        QVERIFY(materiais(*base) >= 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstConnection)
+#include "tst_connection.moc"

@@ -1,0 +1,136 @@
+#include "Engines.h"
+
+#include "data/Database.h"
+#include "data/Numbering.h"
+#include "data/Quantity.h"
+#include "data/StockCheck.h"
+
+#include <QtTest>
+
+// Quantities and balances exact to the thousandth: as typed, as shown, as stored and
+// summed by either engine.
+class TstQuantity : public QObject {
+    Q_OBJECT
+
+private slots:
+    void leTexto_data()
+    {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<qint64>("milesimos"); // -1: not a quantity
+        QTest::newRow("whole") << "5" << qint64(5000);
+        QTest::newRow("padded") << "05" << qint64(5000);
+        QTest::newRow("decimal") << "2,4" << qint64(2400);
+        QTest::newRow("thousandth") << "0,001" << qint64(1);
+        QTest::newRow("grouped") << "1.234,5" << qint64(1234500);
+        QTest::newRow("half to even down") << "0,0005" << qint64(0);
+        QTest::newRow("half to even up") << "0,0015" << qint64(2);
+        QTest::newRow("negative") << "-3,25" << qint64(-3250);
+        QTest::newRow("empty") << "" << qint64(-1);
+        QTest::newRow("comma only") << "," << qint64(-1);
+        QTest::newRow("two commas") << "1,2,3" << qint64(-1);
+    }
+    void leTexto()
+    {
+        QFETCH(QString, texto);
+        QFETCH(qint64, milesimos);
+        const auto q = Quantity::parse(texto);
+        if (milesimos == -1) {
+            QVERIFY(!q);
+            return;
+        }
+        QVERIFY(q);
+        QCOMPARE(q->thousandths(), milesimos);
+    }
+
+    void mostra_data()
+    {
+        QTest::addColumn<qint64>("milesimos");
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QString>("celula");
+        QTest::newRow("whole pads to two digits") << qint64(5000) << "5" << "05";
+        QTest::newRow("fraction keeps its decimals") << qint64(2400) << "2,4" << "2,4";
+        QTest::newRow("zero") << qint64(0) << "0" << "00";
+        QTest::newRow("three digits") << qint64(120000) << "120" << "120";
+        QTest::newRow("thousandths") << qint64(-125) << "-0,125" << "-0,125";
+    }
+    void mostra()
+    {
+        QFETCH(qint64, milesimos);
+        QFETCH(QString, texto);
+        QFETCH(QString, celula);
+        const Quantity q = Quantity::fromThousandths(milesimos);
+        QCOMPARE(q.text(), texto);
+        QCOMPARE(q.padded(), celula);
+        QCOMPARE(Quantity::parse(q.text())->thousandths(), milesimos);
+    }
+
+    void leValorGuardado_data()
+    {
+        QTest::addColumn<QVariant>("valor");
+        QTest::addColumn<qint64>("milesimos");
+        QTest::newRow("double") << QVariant(2.4) << qint64(2400);
+        QTest::newRow("sum of doubles") << QVariant(0.1 + 0.2) << qint64(300);
+        QTest::newRow("engine text") << QVariant(QStringLiteral("2.400")) << qint64(2400);
+        QTest::newRow("integer") << QVariant(qlonglong(7)) << qint64(7000);
+        QTest::newRow("null") << QVariant() << qint64(0);
+    }
+    void leValorGuardado()
+    {
+        QFETCH(QVariant, valor);
+        QFETCH(qint64, milesimos);
+        QCOMPARE(Quantity::fromValue(valor)->thousandths(), milesimos);
+    }
+
+    // A thousand receipts of 0,1 give exactly 100, a balance written with a fraction
+    // reads back as typed, and one thousandth off is a divergence.
+    void saldoNaoDeriva_data() { addEngineRows(); }
+    void saldoNaoDeriva()
+    {
+        QFETCH(QString, engine);
+        QTemporaryDir dir;
+        auto base = novaBase(engine, dir);
+        if (!base)
+            QSKIP("no PostgreSQL server in this run");
+        base->Consulta_Nomeada(QStringLiteral("SP_INCLUI_PRODUTO"),
+                               {{QStringLiteral("pdata"), QStringLiteral("22/12/2026")},
+                                {QStringLiteral("pfunc"), 1},
+                                {QStringLiteral("Pdescricao"), QStringLiteral("Fio")},
+                                {QStringLiteral("pSaldo_Atual"), QStringLiteral("0,3")}},
+                               Run::Action);
+        const QString cod = base->Abre_Consulta(QStringLiteral("SELECT MAX(COD_MAT) AS c FROM produtos"))
+                                .first()
+                                .text(u"c");
+        auto saldo = [&] {
+            return Quantity::fromValue(base->Consulta_Nomeada(QStringLiteral("SP_MATERIAL_CONSULTA"),
+                                                              {{QStringLiteral("Pcod"), cod}})
+                                           .first()
+                                           .value(u"Saldo_Atual"))
+                ->thousandths();
+        };
+        QCOMPARE(saldo(), qint64(300));
+        {
+            Transaction t(*base);
+            for (int i = 0; i < 1000; ++i) {
+                base->Consulta_Nomeada(QStringLiteral("SP_Estoque_Entrada_INC"),
+                                       {{QStringLiteral("pnota_fiscal"), QStringLiteral("1")},
+                                        {QStringLiteral("PCod_produto"), cod},
+                                        {QStringLiteral("PQUANTIDADE"), QStringLiteral("0,1")}},
+                                       Run::Action);
+                Soma_Saldo(*base, cod, QStringLiteral("0,1"));
+            }
+            t.commit();
+        }
+        QCOMPARE(saldo(), qint64(100300));
+        QCOMPARE(base->Abre_Consulta(QStringLiteral("SELECT Saldo_Atual FROM produtos"))
+                     .first()
+                     .text(u"Saldo_Atual"),
+                 QStringLiteral("100,3"));
+        QCOMPARE(Saldos_Divergentes(*base).count(), 0);
+        Subtrai_Saldo(*base, cod, QStringLiteral("0,001"));
+        QCOMPARE(saldo(), qint64(100299));
+        QCOMPARE(Saldos_Divergentes(*base).count(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstQuantity)
+#include "tst_quantity.moc"

@@ -1,0 +1,174 @@
+// tarvo-admin print: the real program writing each report as PDF from the configured
+// database or a named one, without a display; bad requests leave no file behind.
+#include "ReportTest.h"
+
+#include "support/TestData.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace ReportTest;
+
+namespace {
+
+QString Admin()
+{
+    const QString custom = qEnvironmentVariable("TARVO_ADMIN");
+    return custom.isEmpty() ? QStringLiteral(TARVO_BINARY_DIR "/bin/tarvo-admin") : custom;
+}
+
+struct Saida {
+    int codigo = -1;
+    QString out;
+    QString err;
+};
+
+} // namespace
+
+class TestPrintCommand : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir pasta; // the program folder (TARVO_HOME)
+    QString arquivo;     // its data file
+
+    Saida Roda(const QStringList& args)
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        // No display at all: the command must not need one.
+        for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            env.remove(QString::fromLatin1(v));
+        env.insert(QStringLiteral("TARVO_HOME"), pasta.path());
+        p.setProcessEnvironment(env);
+        p.start(Admin(), QStringList{QStringLiteral("print")} + args);
+        if (!p.waitForFinished(60000))
+            return {};
+        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+                QString::fromUtf8(p.readAllStandardOutput()),
+                QString::fromUtf8(p.readAllStandardError())};
+    }
+    QString Em(const QString& nome) const { return QDir(pasta.path()).filePath(nome); }
+
+private slots:
+    void initTestCase()
+    {
+        if (!QFile::exists(Admin()))
+            QSKIP("tarvo-admin is not built");
+        arquivo = Cria_Base_Teste(pasta.path(), QStringLiteral("estoque.mdb"));
+        auto db = Abre_Base_Teste(arquivo);
+        Transaction t(*db);
+        for (int i = 0; i < 90; ++i)
+            Material(*db, QStringLiteral("Artigo %1").arg(i, 2, 10, QChar(u'0')));
+        Fornecedor(*db, QStringLiteral("Papelaria Central"));
+        Funcionario(*db, 7, QStringLiteral("Ana Souza"), QStringLiteral("Almoxarife"));
+        Linha(*db, Pedido{12}, 3, QStringLiteral("2,5"));
+        t.commit();
+        // The configured database, as the program finds it.
+        QFile ini(Em(QStringLiteral("rede.ini")));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[Geral]\r\nCaminho=estoque.mdb\r\n");
+    }
+
+    void relatorios_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QStringList>("esperado");
+        QTest::newRow("produtos") << QStringList{"produtos"}
+                                  << QStringList{"Relatório de Materiais", "Artigo 00", "Artigo 01",
+                                                 "Artigo 89", "2/ 2"};
+        QTest::newRow("fornecedores")
+            << QStringList{"fornecedores"}
+            << QStringList{"Relatório de Fornecedores", "Papelaria Central", "1/ 1"};
+        QTest::newRow("funcionarios")
+            << QStringList{"funcionarios"}
+            << QStringList{"Relatório de Funcionários", "Ana Souza", "Almoxarife", "1/ 1"};
+        QTest::newRow("pedido") << QStringList{"pedido", "12"}
+                                << QStringList{"12", "Pedido de Compra", "2,5", "Artigo 02",
+                                               "Sem mais, subscrevo-nos,"};
+    }
+    void relatorios()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QStringList, esperado);
+        const QString pdf = Em(args.first() + QStringLiteral(".pdf"));
+        const Saida s = Roda(args + QStringList{pdf});
+        QVERIFY2(s.codigo == 0, qPrintable(s.err));
+        QVERIFY(s.out.contains(pdf));
+        const QString texto = Texto_Pdf(pdf);
+        QVERIFY2(Em_Ordem(texto, esperado), qPrintable(texto.left(3000)));
+    }
+
+    // --database names another data file than the configured one.
+    void outraBase()
+    {
+        QTemporaryDir outra;
+        const QString alvo = Cria_Base_Teste(outra.path(), QStringLiteral("outra.mdb"));
+        {
+            auto db = Abre_Base_Teste(alvo);
+            Fornecedor(*db, QStringLiteral("Ferragens do Outro"));
+        }
+        const QString pdf = Em(QStringLiteral("outra.pdf"));
+        const Saida s =
+            Roda({QStringLiteral("fornecedores"), pdf, QStringLiteral("--database"), alvo});
+        QVERIFY2(s.codigo == 0, qPrintable(s.err));
+        const QString texto = Texto_Pdf(pdf);
+        QVERIFY(texto.contains("Ferragens do Outro"));
+        QVERIFY(!texto.contains("Papelaria Central"));
+    }
+
+    void recusados_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("codigo");
+        QTest::addColumn<QString>("mensagem");
+        QTest::newRow("relatório desconhecido")
+            << QStringList{"estoque"} << 1 << "relatório desconhecido: estoque";
+        QTest::newRow("número inválido")
+            << QStringList{"pedido", "doze"} << 1 << "número de pedido inválido: doze";
+        QTest::newRow("pedido sem itens")
+            << QStringList{"pedido", "99"} << 1 << "o pedido 99 não tem itens gravados";
+        QTest::newRow("pedido sem número") << QStringList{"pedido"} << 2 << "usage:";
+        QTest::newRow("base que não existe")
+            << QStringList{"produtos", "--database", "/nao/existe.mdb"} << 1 << "existe.mdb";
+    }
+    // A clear message and no file written, nor an old one touched.
+    void recusados()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, codigo);
+        QFETCH(QString, mensagem);
+        const QString pdf = Em(QStringLiteral("recusado.pdf"));
+        QFile::remove(pdf);
+        QStringList todos = args;
+        todos.insert(args.first() == u"pedido" && args.size() > 1 ? 2 : 1, pdf);
+        Saida s = Roda(todos);
+        QCOMPARE(s.codigo, codigo);
+        QVERIFY2(s.err.contains(mensagem), qPrintable(s.err));
+        QVERIFY(!QFile::exists(pdf));
+
+        QFile antigo(pdf);
+        QVERIFY(antigo.open(QIODevice::WriteOnly));
+        antigo.write("anterior");
+        antigo.close();
+        s = Roda(todos);
+        QCOMPARE(s.codigo, codigo);
+        QVERIFY(antigo.open(QIODevice::ReadOnly));
+        QCOMPARE(antigo.readAll(), QByteArray("anterior"));
+        QCOMPARE(QDir(pasta.path()).entryList({"recusado.pdf*"}, QDir::Files),
+                 QStringList{"recusado.pdf"});
+    }
+
+    // A folder that cannot be written to: a message, exit status 1.
+    void saidaImpossivel()
+    {
+        const Saida s = Roda({QStringLiteral("produtos"), Em(QStringLiteral("nada/lista.pdf"))});
+        QCOMPARE(s.codigo, 1);
+        QVERIFY2(s.err.contains("lista.pdf"), qPrintable(s.err));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPrintCommand)
+#include "tst_print_command.moc"

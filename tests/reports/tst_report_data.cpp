@@ -1,0 +1,300 @@
+// The reports on real data: rows streamed from the report connection, the order
+// document's header and edge cases, and the PDFs the engine writes.
+#include "ReportTest.h"
+
+#include "data/Catalogue.h"
+#include "data/Engines.h"
+#include "reports/ReportDocument.h"
+#include "reports/Reports.h"
+#include "reports/SqlReportData.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace ReportTest;
+
+namespace {
+
+const QDate Hoje(2026, 12, 22);
+
+QStringList Textos(const ReportPage& p)
+{
+    QStringList out;
+    for (const PlacedText& t : p.texts)
+        out << t.text;
+    return out;
+}
+
+// The texts of one column of a page, top to bottom.
+QStringList Coluna(const ReportPage& p, int left)
+{
+    std::vector<const PlacedText*> found;
+    for (const PlacedText& t : p.texts)
+        if (t.rect.left() == left)
+            found.push_back(&t);
+    std::stable_sort(found.begin(), found.end(),
+                     [](auto* a, auto* b) { return a->rect.top() < b->rect.top(); });
+    QStringList out;
+    for (auto* t : found)
+        out << t->text;
+    return out;
+}
+
+} // namespace
+
+class TestReportData : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    std::unique_ptr<Database> db;
+
+    bool abre(bool demo = false)
+    {
+        QFETCH(QString, engine);
+        db = novaBase(engine, dir, demo);
+        return bool(db);
+    }
+
+private slots:
+    void cleanup() { db.reset(); }
+
+    // Pages read their rows alone: on from the last read, or anywhere by offset.
+    void linhasPorPagina_data() { addEngineRows(); }
+    void linhasPorPagina()
+    {
+        if (!abre())
+            QSKIP("no PostgreSQL server in this run");
+        Transaction t(*db);
+        for (int i = 0; i < 250; ++i)
+            Material(*db, QStringLiteral("Item %1").arg(249 - i, 3, 10, QChar(u'0')));
+        t.commit();
+        SqlReportData dados(*db, db->catalogue().find(u"Sp_Produto_Ordenado")->sql);
+        QCOMPARE(dados.count(), 250);
+        QVERIFY(dados.fields().contains(QStringLiteral("DESCRICAO"), Qt::CaseInsensitive));
+        const int d = int(dados.fields().indexOf(QRegularExpression("(?i)^descricao$")));
+        QVERIFY(d >= 0);
+        auto primeiras = dados.read(0, 100);
+        auto seguintes = dados.read(100, 100);
+        auto fim = dados.read(200, 100);
+        QCOMPARE(primeiras.size(), size_t(100));
+        QCOMPARE(fim.size(), size_t(50));
+        QCOMPARE(primeiras[0][d].toString(), QString("Item 000"));
+        QCOMPARE(seguintes[0][d].toString(), QString("Item 100"));
+        QCOMPARE(fim[49][d].toString(), QString("Item 249"));
+        const auto meio = dados.read(37, 3);
+        QCOMPARE(meio.size(), size_t(3));
+        QCOMPARE(meio[2][d].toString(), QString("Item 039"));
+        dados.release();
+        QCOMPARE(dados.read(248, 10).size(), size_t(2));
+    }
+
+    // The materials list on several pages: every material once, by description, the
+    // page count the same on every page.
+    void materiaisEmVariasPaginas()
+    {
+        db = novaBase(QStringLiteral("sqlite"), dir);
+        Transaction t(*db);
+        for (int i = 0; i < 140; ++i)
+            Material(*db, QStringLiteral("Produto %1").arg(139 - i, 3, 10, QChar(u'0')),
+                     i % 7 ? QVariant(i * 1.5) : QVariant());
+        t.commit();
+        ReportDocument doc(Relatorio_Produtos(*db), Hoje);
+        QCOMPARE(doc.rowCount(), 140);
+        QVERIFY(doc.pageCount() >= 3);
+        QStringList todos;
+        for (int i = 0; i < doc.pageCount(); ++i) {
+            const ReportPage p = doc.page(i);
+            QStringList col = Coluna(p, 1035);
+            QCOMPARE(col.takeFirst(), QString("DESCRICAO:"));
+            todos << col;
+            QCOMPARE(Coluna(p, 10158), QStringList{QString::number(doc.pageCount())});
+            QCOMPARE(Textos(p).contains("Relatório de Materiais"), i == 0);
+        }
+        QCOMPARE(todos.size(), 140);
+        QCOMPARE(todos.first(), QString("Produto 000"));
+        QVERIFY(std::is_sorted(todos.begin(), todos.end()));
+    }
+
+    void pedido_data() { addEngineRows(); }
+    // A quotation and a purchase: the type text, the header values, the lines in order.
+    void pedido()
+    {
+        if (!abre())
+            QSKIP("no PostgreSQL server in this run");
+        Fornecedor(*db, QStringLiteral("Papelaria Central"));
+        Material(*db, QStringLiteral("Caneta azul"));
+        Material(*db, QStringLiteral("Lápis preto"));
+        Pedido cotacao{7, 1, true};
+        Linha(*db, cotacao, 2, QStringLiteral("12,5"));
+        Linha(*db, cotacao, 1, QStringLiteral("3"));
+        Pedido compra{8, 1, false, QVariant(), QVariant(), QVariant(), QVariant()};
+        Linha(*db, compra, 1, QStringLiteral("1"));
+
+        ReportDocument c(Relatorio_Pedido(*db, QStringLiteral(" 7 ")), Hoje);
+        QCOMPARE(c.pageCount(), 1);
+        ReportPage p = c.page(0);
+        QCOMPARE(Coluna(p, 5265), QStringList{"Orcamento"});
+        QCOMPARE(Coluna(p, 10545), QStringList{"7"});
+        QCOMPARE(Coluna(p, 9465), QStringList{"20/12/2026"});
+        QCOMPARE(Coluna(p, 120), QStringList({"A(O)", "Papelaria Central"}));
+        QCOMPARE(Coluna(p, 150), QStringList({"QTD", "12,5", "3"}));
+        QCOMPARE(Coluna(p, 765), QStringList({"UN", "UN"}));
+        QCOMPARE(Coluna(p, 1350), QStringList({"Lápis preto", "Caneta azul"}));
+        QCOMPARE(Coluna(p, 6270), QStringList({"30 dias", "15 dias", "5%", "Marta"}));
+
+        ReportDocument v(Relatorio_Pedido(*db, QStringLiteral("8")), Hoje);
+        p = v.page(0);
+        QCOMPARE(Coluna(p, 5265), QStringList{"Compra"});
+        // Null payment terms, delivery, IPI and requester: the captions alone.
+        QCOMPARE(Coluna(p, 6270), QStringList{});
+        QVERIFY(Textos(p).contains("Condição de Pagamento:"));
+        QVERIFY(Textos(p).contains("Solicitante:"));
+    }
+
+    void pedidoSemLinhas_data()
+    {
+        QTest::addColumn<QString>("numero");
+        QTest::newRow("não gravado") << "99";
+        QTest::newRow("vazio") << "";
+        QTest::newRow("não é número") << "12a";
+        QTest::newRow("aspas") << "1' OR '1'='1";
+    }
+    // A number with no saved line prints a document that says so, and nothing fails.
+    void pedidoSemLinhas()
+    {
+        QFETCH(QString, numero);
+        db = novaBase(QStringLiteral("sqlite"), dir);
+        Fornecedor(*db, QStringLiteral("Papelaria Central"));
+        Material(*db, QStringLiteral("Caneta azul"));
+        Linha(*db, Pedido{1}, 1, QStringLiteral("2"));
+        ReportDocument doc(Relatorio_Pedido(*db, numero), Hoje);
+        QCOMPARE(doc.rowCount(), 0);
+        QCOMPARE(doc.pageCount(), 1);
+        const ReportPage p = doc.page(0);
+        QVERIFY(Textos(p).contains(
+            QStringLiteral("Nenhum item gravado para o pedido %1.").arg(numero.trimmed())));
+        QVERIFY(!Textos(p).contains("Caneta azul"));
+        QVERIFY(Textos(p).contains("Sem mais, subscrevo-nos,"));
+    }
+
+    void pdfs_data()
+    {
+        QTest::addColumn<QString>("relatorio");
+        QTest::addColumn<QStringList>("esperado"); // in this order
+        QTest::newRow("materiais") << "produtos"
+                                   << QStringList{"terça-feira, 22 de dezembro de 2026",
+                                                  "Relatório de Materiais",
+                                                  "DESCRICAO:",
+                                                  "Artigo 000",
+                                                  "Artigo 001",
+                                                  "Artigo 199"};
+        QTest::newRow("fornecedores")
+            << "fornecedores"
+            << QStringList{"Relatório de Fornecedores", "Razao:", "Fornecedor 000",
+                           "Fornecedor 001", "Fornecedor 119"};
+        QTest::newRow("funcionarios") << "funcionarios" << QStringList{"Relatório de Funcionários",
+                                                                       "NOME:",
+                                                                       "Pessoa 000",
+                                                                       "Pessoa 001",
+                                                                       "Pessoa 129",
+                                                                       "Almoxarife"};
+        QTest::newRow("pedido") << "pedido"
+                                << QStringList{"Nº do pedido:",
+                                               "QTD",
+                                               "UND",
+                                               "Material",
+                                               "Artigo 000",
+                                               "Artigo 049",
+                                               "Condição de Pagamento:",
+                                               "30 dias",
+                                               "Sem mais, subscrevo-nos,",
+                                               "Atenciosamente,"};
+    }
+    // The PDF's text holds the title, the rows in order and "p /P" on every page.
+    void pdfs()
+    {
+        QFETCH(QString, relatorio);
+        QFETCH(QStringList, esperado);
+        db = novaBase(QStringLiteral("sqlite"), dir);
+        Transaction t(*db);
+        for (int i = 0; i < 200; ++i)
+            Material(*db, QStringLiteral("Artigo %1").arg(i, 3, 10, QChar(u'0')));
+        for (int i = 0; i < 120; ++i)
+            Fornecedor(*db, QStringLiteral("Fornecedor %1").arg(i, 3, 10, QChar(u'0')));
+        for (int i = 0; i < 130; ++i)
+            Funcionario(*db, 1000 + i, QStringLiteral("Pessoa %1").arg(i, 3, 10, QChar(u'0')),
+                        QStringLiteral("Almoxarife"));
+        for (int i = 0; i < 50; ++i)
+            Linha(*db, Pedido{5}, i + 1, QString::number(i + 1));
+        t.commit();
+        PreparedReport r = relatorio == u"produtos"       ? Relatorio_Produtos(*db)
+                           : relatorio == u"fornecedores" ? Relatorio_Fornecedores(*db)
+                           : relatorio == u"funcionarios" ? Relatorio_Funcionarios(*db)
+                                                          : Relatorio_Pedido(*db, "5");
+        ReportDocument doc(std::move(r), Hoje);
+        const QString arquivo = dir.filePath(relatorio + ".pdf");
+        QString erro;
+        int chamadas = 0;
+        QVERIFY2(doc.writePdf(arquivo, &erro,
+                              [&](int feitas, int total) {
+                                  ++chamadas;
+                                  return feitas <= total;
+                              }),
+                 qPrintable(erro));
+        QCOMPARE(chamadas, doc.pageCount());
+        const QString texto = Texto_Pdf(arquivo);
+        QVERIFY2(Em_Ordem(texto, esperado), qPrintable(texto.left(2000)));
+        if (relatorio != u"pedido") {
+            QVERIFY(doc.pageCount() > 1);
+            const QString total = QString::number(doc.pageCount());
+            for (int p = 1; p <= doc.pageCount(); ++p)
+                QVERIFY2(texto.contains(QRegularExpression(
+                             QStringLiteral("\\b%1 */ *%2\\s*$").arg(p).arg(total),
+                             QRegularExpression::MultilineOption)),
+                         qPrintable(texto.right(300)));
+            // The title and the date on the first page only.
+            QCOMPARE(texto.count(QStringLiteral("Relatório de ")), 1);
+            QCOMPARE(texto.count(QStringLiteral("22 de dezembro de 2026")), 1);
+        } else {
+            QVERIFY(texto.contains(QRegularExpression("Pedido de +Compra")));
+            QCOMPARE(texto.count("Sem mais, subscrevo-nos,"), 1);
+        }
+    }
+
+    // A failure while writing leaves the file that was there; a stop by the user too.
+    void pdfNaoFicaPelaMetade()
+    {
+        db = novaBase(QStringLiteral("sqlite"), dir);
+        Transaction t(*db);
+        for (int i = 0; i < 300; ++i)
+            Fornecedor(*db, QStringLiteral("Fornecedor %1").arg(i));
+        t.commit();
+        const QString arquivo = dir.filePath("lista.pdf");
+        {
+            QFile f(arquivo);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("anterior");
+        }
+        ReportDocument parado(Relatorio_Fornecedores(*db), Hoje);
+        QString erro;
+        QVERIFY(!parado.writePdf(arquivo, &erro, [](int feitas, int) { return feitas < 2; }));
+        QVERIFY(erro.isEmpty());
+
+        ReportDocument doc(Relatorio_Fornecedores(*db), Hoje);
+        db->Executa(QStringLiteral("DROP TABLE fornecedor"));
+        QVERIFY(!doc.writePdf(arquivo, &erro));
+        QVERIFY(!erro.isEmpty());
+        QFile f(arquivo);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("anterior"));
+        QCOMPARE(QDir(dir.path()).entryList({"lista.pdf*"}, QDir::Files), QStringList{"lista.pdf"});
+
+        QVERIFY(!doc.writePdf(dir.filePath("não/existe/lista.pdf"), &erro));
+        QVERIFY(!erro.isEmpty());
+    }
+};
+
+QTEST_MAIN(TestReportData)
+#include "tst_report_data.moc"

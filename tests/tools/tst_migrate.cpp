@@ -1,0 +1,301 @@
+#include "support/TestData.h"
+
+#include "data/Database.h"
+#include "data/Ini.h"
+#include "data/Migration.h"
+#include "data/Schema.h"
+
+#include <QProcess>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QUuid>
+#include <QtTest>
+
+namespace {
+
+struct Saida {
+    int codigo = -1;
+    QString out;
+    QString err;
+};
+
+// Every row of every table of a SQLite file, values with their types, in key order.
+QStringList conteudo(const QString& arquivo)
+{
+    auto base = Database::open(arquivo);
+    QSqlQuery tabelas(base->connection());
+    tabelas.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT "
+                                "IN ('tarvo_consultas', 'tarvo_meta') ORDER BY name"));
+    QStringList nomes;
+    while (tabelas.next())
+        nomes << tabelas.value(0).toString();
+    QStringList out;
+    for (const QString& t : nomes) {
+        QSqlQuery q(base->connection());
+        q.setForwardOnly(true);
+        q.exec(t == u"sqlite_sequence"
+                   ? QStringLiteral("SELECT * FROM sqlite_sequence ORDER BY name")
+                   : QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(t));
+        while (q.next()) {
+            QString linha = t + u':';
+            for (int i = 0; i < q.record().count(); ++i)
+                linha += QStringLiteral("%1=%2(%3);")
+                             .arg(q.record().fieldName(i), q.value(i).toString(),
+                                  QString::number(q.value(i).isNull() ? -1 : q.value(i).typeId()));
+            out << linha;
+        }
+    }
+    return out;
+}
+
+int tabelasEm(const QString& url)
+{
+    const Rows r = Database::open(url)->Abre_Consulta(
+        QStringLiteral("SELECT count(*) AS n FROM information_schema.tables WHERE table_schema = "
+                       "current_schema()"));
+    return r.first().value(u"n").toInt();
+}
+
+QString novoNome()
+{
+    return QStringLiteral("m_") + QUuid::createUuid().toString(QUuid::Id128);
+}
+
+} // namespace
+
+class TstMigrate : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir home_;
+
+    Saida admin(const QStringList& args)
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TARVO_HOME"), home_.path());
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(TARVO_BINARY_DIR "/bin/tarvo-admin"),
+                QStringList{QStringLiteral("migrate")} + args);
+        p.waitForFinished(300000);
+        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+                QString::fromUtf8(p.readAllStandardOutput()),
+                QString::fromUtf8(p.readAllStandardError())};
+    }
+
+    // A data file of many materials with receipts and withdrawals, some codes deleted so
+    // that the counters run ahead of the highest code.
+    QString baseGrande(const QTemporaryDir& dir, int materiais, int linhas)
+    {
+        const QString arquivo = Cria_Base_Teste(dir.path(), QStringLiteral("grande.mdb"), true);
+        auto base = Database::open(arquivo);
+        Transaction t(*base);
+        base->Executa(
+            QStringLiteral(
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                "INSERT INTO produtos (descricao, Categoria, unidade, Saldo_Atual, Saldo_Min, "
+                "CODIGO_INTERNO, obs, consumo, localizacao, Valor, Data_Cadastro, "
+                "Cod_User_Cadastro, Saldo_Base) SELECT 'MATERIAL ' || i || ' ação \"x\" \\ {a,b}', "
+                "'GERAL', 'UN', i * 0.5, 1, NULL, CASE WHEN i % 7 = 0 THEN '' END, i % 2, "
+                "'A' || (i % 40), i * 1.25, date('2026-01-01', '+' || (i % 300) || ' days'), 1, "
+                "i * 0.5 FROM n")
+                .arg(materiais));
+        base->Executa(
+            QStringLiteral(
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                "INSERT INTO estoque_entrada (nota_fiscal, cod_forne, Data_nota, valor_nota, "
+                "cod_produto, quantidade, Valor_Unitario, Valor) SELECT i / 10, 1 + i % 30, "
+                "'2026-03-04', 100.5, 1 + i % %2, 2.4, 3.33, 7.99 FROM n")
+                .arg(linhas)
+                .arg(materiais));
+        base->Executa(
+            QStringLiteral(
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                "INSERT INTO movimento (id, Retirado_por_ID, Data, Cod_Mat_ID, qtd, devolvido) "
+                "SELECT i / 5, 1 + i % 40, '2026-05-06', 1 + i % %2, 0.3, i % 3 = 0 FROM n")
+                .arg(linhas)
+                .arg(materiais));
+        base->Executa(QStringLiteral(
+            "DELETE FROM produtos WHERE COD_MAT > (SELECT max(COD_MAT) - 3 FROM produtos)"));
+        t.commit();
+        return arquivo;
+    }
+
+    void idaEVolta(const QString& arquivo)
+    {
+        const QString url = Base_Postgres_Vazia(novoNome());
+        QTemporaryDir dir;
+        const QString volta = dir.filePath(QStringLiteral("volta.mdb"));
+        const Saida ida = admin({arquivo, url});
+        QVERIFY2(ida.codigo == 0, qPrintable(ida.err + ida.out));
+        QVERIFY(ida.out.contains(u"todas as tabelas conferem"));
+        QVERIFY(!ida.out.contains(u"DIFERENTE"));
+        const Saida v = admin({url, volta});
+        QVERIFY2(v.codigo == 0, qPrintable(v.err + v.out));
+        const QStringList antes = conteudo(arquivo);
+        const QStringList depois = conteudo(volta);
+        QCOMPARE(depois.size(), antes.size());
+        for (qsizetype i = 0; i < antes.size(); ++i)
+            QCOMPARE(depois[i], antes[i]);
+        // The program opens the server's copy as a data file of its own.
+        auto pg = Database::open(url);
+        QVERIFY(pg->hasStoredQuery(QStringLiteral("SP_SENHA")));
+        QCOMPARE(Schema::versao(*pg), Schema::Versao);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (Servidor_Postgres().isEmpty())
+            QSKIP("no PostgreSQL server in this run");
+        QFile conf(home_.filePath(QStringLiteral("tarvo.conf")));
+        QVERIFY(conf.open(QIODevice::WriteOnly));
+        conf.write("[security]\npbkdf2_iterations=100000\n");
+    }
+
+    void demoIdaEVolta()
+    {
+        QTemporaryDir dir;
+        idaEVolta(Cria_Base_Teste(dir.path(), QStringLiteral("demo.mdb"), true));
+    }
+
+    void grandeIdaEVolta()
+    {
+        QTemporaryDir dir;
+        const QString arquivo = baseGrande(dir, 100000, 100000);
+        idaEVolta(arquivo);
+        // The counter ran ahead of the highest code: deleted codes are not given again.
+        const Rows seq = Database::open(arquivo)->Abre_Consulta(
+            QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = 'produtos'"));
+        QCOMPARE(seq.first().value(u"seq").toLongLong(), 100200);
+    }
+
+    void contadoresNoPostgres()
+    {
+        QTemporaryDir dir;
+        const QString arquivo = Cria_Base_Teste(dir.path(), QStringLiteral("demo.mdb"), true);
+        Database::open(arquivo)->Executa(
+            QStringLiteral("DELETE FROM produtos WHERE COD_MAT > 190"));
+        const QString url = Base_Postgres_Vazia(novoNome());
+        QCOMPARE(admin({arquivo, url}).codigo, 0);
+        auto pg = Database::open(url);
+        pg->Executa(QStringLiteral("INSERT INTO produtos (descricao) VALUES ('NOVO')"));
+        const Rows r = pg->Abre_Consulta(QStringLiteral("SELECT max(cod_mat) AS m FROM produtos"));
+        QCOMPARE(r.first().value(u"m").toLongLong(), 201);
+    }
+
+    // The connection is cut halfway: nothing of the copy stays in the target.
+    void falhaNoMeioDeixaDestinoVazio()
+    {
+        QTemporaryDir dir;
+        auto origem = Database::open(Cria_Base_Teste(dir.path(), QStringLiteral("demo.mdb"), true));
+        const QString url = Base_Postgres_Vazia(novoNome());
+        auto destino = Database::create(url);
+        const QString nome = QUrl(url).path().mid(1);
+        Migration m(*origem);
+        int tabelas = 0;
+        QVERIFY_THROWS_EXCEPTION(DbError, m.copyInto(*destino, [&](const QString&) {
+            // The name is one of this test's own; the server is stopped for this database.
+            if (++tabelas == 3)
+                Database::open(Servidor_Postgres())
+                    ->Abre_Consulta(QStringLiteral("SELECT count(pg_terminate_backend(pid)) AS n "
+                                                   "FROM pg_stat_activity WHERE datname = '%1'")
+                                        .arg(nome));
+        }));
+        destino.reset();
+        QCOMPARE(tabelasEm(url), 0);
+    }
+
+    void recusa_data()
+    {
+        QTest::addColumn<QString>("caso");
+        QTest::addColumn<QString>("mensagem");
+        QTest::newRow("destino com tabelas") << "cheio"
+                                             << "já tem tabelas";
+        QTest::newRow("versão desconhecida") << "versao"
+                                             << "versão 99 do esquema";
+        QTest::newRow("não é base do Tarvo") << "estranho"
+                                             << "não é uma base de dados do Tarvo";
+        QTest::newRow("arquivo sendo gravado") << "gravando"
+                                               << "sendo gravada por outra estação";
+        QTest::newRow("postgres aberto noutra estação") << "aberto"
+                                                        << "aberta em outra estação";
+        QTest::newRow("arquivo de destino existe") << "existe"
+                                                   << "já existe";
+    }
+    void recusa()
+    {
+        QFETCH(QString, caso);
+        QFETCH(QString, mensagem);
+        QTemporaryDir dir;
+        QString origem = Cria_Base_Teste(dir.path(), QStringLiteral("demo.mdb"), true);
+        QString destino = Base_Postgres_Vazia(novoNome());
+        std::unique_ptr<Database> outra;
+        if (caso == u"cheio") {
+            destino = Cria_Base_Postgres(novoNome());
+        } else if (caso == u"versao") {
+            Database::open(origem)->Executa(
+                QStringLiteral("UPDATE tarvo_meta SET valor = '99' WHERE chave = 'versao'"));
+        } else if (caso == u"estranho") {
+            auto b = Database::open(origem);
+            b->Executa(QStringLiteral("DROP TABLE tarvo_meta"));
+        } else if (caso == u"gravando") {
+            outra = Database::open(origem);
+            outra->begin(); // BEGIN IMMEDIATE: a save in progress
+        } else if (caso == u"aberto") {
+            origem = Cria_Base_Postgres(novoNome(), true);
+            outra = Database::open(origem);
+            destino = dir.filePath(QStringLiteral("nova.mdb"));
+        } else if (caso == u"existe") {
+            destino = dir.filePath(QStringLiteral("ja.mdb"));
+            QFile f(destino);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("meu");
+        }
+        const Saida s = admin({origem, destino});
+        QCOMPARE(s.codigo, 1);
+        QVERIFY2(s.err.contains(mensagem), qPrintable(s.err));
+        if (caso == u"existe") {
+            QFile f(destino);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), QByteArray("meu"));
+        } else if (destino.contains(u"://") && caso != u"cheio") {
+            QCOMPARE(tabelasEm(destino), 0);
+        } else if (!destino.contains(u"://")) {
+            QVERIFY(!QFile::exists(destino));
+        }
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter(u".tmp").size(), 0);
+    }
+
+    void ensaioNaoGrava()
+    {
+        QTemporaryDir dir;
+        const QString origem = Cria_Base_Teste(dir.path(), QStringLiteral("demo.mdb"), true);
+        const QString url = Base_Postgres_Vazia(novoNome());
+        const Saida s = admin({origem, url, QStringLiteral("--dry-run")});
+        QCOMPARE(s.codigo, 0);
+        QVERIFY(s.out.contains(QRegularExpression(QStringLiteral("produtos\\s+200"))));
+        QCOMPARE(tabelasEm(url), 0);
+        const QString arquivo = dir.filePath(QStringLiteral("nova.mdb"));
+        QCOMPARE(admin({origem, arquivo, QStringLiteral("--dry-run")}).codigo, 0);
+        QVERIFY(!QFile::exists(arquivo));
+    }
+
+    void gravaRedeIni()
+    {
+        QTemporaryDir dir;
+        const QString origem = Cria_Base_Teste(dir.path(), QStringLiteral("demo.mdb"), true);
+        QUrl url(Base_Postgres_Vazia(novoNome()));
+        url.setPassword(QStringLiteral("segredo"));
+        const Saida s = admin({origem, url.toString(), QStringLiteral("--write-rede-ini")});
+        QVERIFY2(s.codigo == 0, qPrintable(s.err));
+        const QString rede = QDir(home_.path()).filePath(QStringLiteral("rede.ini"));
+        const QString caminho = Le_Ini(QStringLiteral("Geral"), QStringLiteral("Caminho"), rede);
+        QCOMPARE(caminho, url.toString(QUrl::RemovePassword));
+        QVERIFY(!s.out.contains(u"segredo"));
+        QFile::remove(rede);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstMigrate)
+#include "tst_migrate.moc"
