@@ -13,6 +13,7 @@
 #include <QSqlRecord>
 #include <QThread>
 #include <QtTest>
+#include <algorithm>
 
 namespace {
 
@@ -133,7 +134,7 @@ private slots:
     {
         const QString arquivo = BackupFolder::arquivo(pasta_);
         const QStringList args = {QStringLiteral("backup"), pasta_};
-        const qint64 duracao = mede(args);
+        const qint64 duracao = std::max({mede(args), mede(args), mede(args)});
         qInfo("a backup takes %lld ms", duracao / 1000);
         QRandomGenerator rnd(15);
         clsHuffman codec;
@@ -160,7 +161,9 @@ private slots:
             QCOMPARE(Marca(d.filePath(QStringLiteral("x.mdb"))), conteudo);
         }
         qInfo("backup killed %d times of %d", mortos, Vezes);
-        QVERIFY2(mortos >= 100, "too few kills landed inside the work");
+        // The moments span the longest of three runs, so they reach the very end of the work;
+        // some land after it.
+        QVERIFY2(mortos >= Vezes * 4 / 10, "too few kills landed inside the work");
     }
 
     void restoreInterrompido()
@@ -175,7 +178,9 @@ private slots:
             arquivos << BackupFolder::arquivo(pasta);
             conteudos << Marca(alvo_);
         }
-        const qint64 duracao = mede({QStringLiteral("restore"), arquivos[0]});
+        const qint64 duracao = std::max({mede({QStringLiteral("restore"), arquivos[0]}),
+                                         mede({QStringLiteral("restore"), arquivos[1]}),
+                                         mede({QStringLiteral("restore"), arquivos[0]})});
         qInfo("a restore takes %lld ms", duracao / 1000);
         QString atual = conteudos[0];
         QRandomGenerator rnd(16);
@@ -188,7 +193,9 @@ private slots:
             atual = Marca(alvo_);
         }
         qInfo("restore killed %d times of %d", mortos, Vezes);
-        QVERIFY2(mortos >= 100, "too few kills landed inside the work");
+        // The moments span the longest of three runs, so they reach the very end of the work;
+        // some land after it.
+        QVERIFY2(mortos >= Vezes * 4 / 10, "too few kills landed inside the work");
         // Whatever was left behind, the next run goes through.
         QCOMPARE(mede({QStringLiteral("restore"), arquivos[1]}) > 0, true);
         QCOMPARE(Marca(alvo_), conteudos[1]);
