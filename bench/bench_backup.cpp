@@ -34,7 +34,8 @@ QString dataFile()
 // A stockroom grown large: materials, receipts and withdrawals, with the program's own schema.
 bool build(const QString& path)
 {
-    if (QFileInfo(path).size() >= Tamanho)
+    // Kept while it is a data file of this build (the stored queries change with the program).
+    if (QFileInfo(path).size() >= Tamanho && BackupService::Confere_Arquivo(path).isEmpty())
         return true;
     QFile::remove(path);
     QTemporaryDir dir;
