@@ -134,7 +134,11 @@ private slots:
     {
         const QString arquivo = BackupFolder::arquivo(pasta_);
         const QStringList args = {QStringLiteral("backup"), pasta_};
-        const qint64 duracao = std::max({mede(args), mede(args), mede(args)});
+        // The middle of three runs: one slowed by a loaded machine would put most moments after
+        // the end of the work.
+        qint64 vezes[] = {mede(args), mede(args), mede(args)};
+        std::sort(std::begin(vezes), std::end(vezes));
+        const qint64 duracao = vezes[1];
         qInfo("a backup takes %lld ms", duracao / 1000);
         QRandomGenerator rnd(15);
         clsHuffman codec;
@@ -161,8 +165,8 @@ private slots:
             QCOMPARE(Marca(d.filePath(QStringLiteral("x.mdb"))), conteudo);
         }
         qInfo("backup killed %d times of %d", mortos, Vezes);
-        // The moments span the longest of three runs, so they reach the very end of the work;
-        // some land after it.
+        // The moments span a typical run, so they reach the very end of the work; some land
+        // after it.
         QVERIFY2(mortos >= Vezes * 4 / 10, "too few kills landed inside the work");
     }
 
@@ -178,9 +182,11 @@ private slots:
             arquivos << BackupFolder::arquivo(pasta);
             conteudos << Marca(alvo_);
         }
-        const qint64 duracao = std::max({mede({QStringLiteral("restore"), arquivos[0]}),
-                                         mede({QStringLiteral("restore"), arquivos[1]}),
-                                         mede({QStringLiteral("restore"), arquivos[0]})});
+        qint64 vezes[] = {mede({QStringLiteral("restore"), arquivos[0]}),
+                          mede({QStringLiteral("restore"), arquivos[1]}),
+                          mede({QStringLiteral("restore"), arquivos[0]})};
+        std::sort(std::begin(vezes), std::end(vezes));
+        const qint64 duracao = vezes[1];
         qInfo("a restore takes %lld ms", duracao / 1000);
         QString atual = conteudos[0];
         QRandomGenerator rnd(16);
@@ -193,8 +199,8 @@ private slots:
             atual = Marca(alvo_);
         }
         qInfo("restore killed %d times of %d", mortos, Vezes);
-        // The moments span the longest of three runs, so they reach the very end of the work;
-        // some land after it.
+        // The moments span a typical run, so they reach the very end of the work; some land
+        // after it.
         QVERIFY2(mortos >= Vezes * 4 / 10, "too few kills landed inside the work");
         // Whatever was left behind, the next run goes through.
         QCOMPARE(mede({QStringLiteral("restore"), arquivos[1]}) > 0, true);
