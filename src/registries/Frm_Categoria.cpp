@@ -65,7 +65,8 @@ void Frm_Categoria::Salva()
                                         Run::Action);
     });
     if (ok)
-        Recomeca(ctx_, *this, [this] { Monta_Grid(); }, ui->TxtDescricao);
+        Recomeca(
+            ctx_, *this, [this] { Monta_Grid(); }, ui->TxtDescricao);
 }
 
 void Frm_Categoria::Exclui()

@@ -79,16 +79,15 @@ Frm_Fornecedor::Frm_Fornecedor(Variaveis& ctx, QWidget* parent)
     // The tab bar comes first in the tab order; the user starts with the company name.
     ui->Txt_Razao->textBox()->setFocus(Qt::OtherFocusReason);
     Protegido(ctx_, [this] { Carrega_Estados(); });
-    Monta_Tela(*this,
-               {.buttons = {.salvar = ui->BT_salvar,
-                            .cancelar = ui->BT_cancelar,
-                            .sair = ui->BT_Sair,
-                            .pesquisar = ui->BT_Localiza,
-                            .onSalvar = [this] { Salva(); },
-                            .onCancelar = [this] { Cancela(); },
-                            .onPesquisar = [this] { Pesquisa(); }},
-                .highlight = {ui->TxtTel, ui->txtCel, ui->Txtcom, ui->TxtFax, ui->CboUF,
-                              ui->Txtobs}});
+    Monta_Tela(*this, {.buttons = {.salvar = ui->BT_salvar,
+                                   .cancelar = ui->BT_cancelar,
+                                   .sair = ui->BT_Sair,
+                                   .pesquisar = ui->BT_Localiza,
+                                   .onSalvar = [this] { Salva(); },
+                                   .onCancelar = [this] { Cancela(); },
+                                   .onPesquisar = [this] { Pesquisa(); }},
+                       .highlight = {ui->TxtTel, ui->txtCel, ui->Txtcom, ui->TxtFax, ui->CboUF,
+                                     ui->Txtobs}});
 }
 
 Frm_Fornecedor::~Frm_Fornecedor() = default;

@@ -101,8 +101,7 @@ void Frm_Produtos::done(int result)
 
 bool Frm_Produtos::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == ui->TxtCodigo->textBox() && event->type() == QEvent::FocusIn &&
-        ctx_.Pula_Codigo)
+    if (watched == ui->TxtCodigo->textBox() && event->type() == QEvent::FocusIn && ctx_.Pula_Codigo)
         Foco_Seguro(ui->Txt_Descricao);
     // The grid's width is known once its tab is laid out, and shrinks with a scroll bar.
     if (watched == ui->Grid1->viewport() && event->type() == QEvent::Resize)
@@ -175,12 +174,12 @@ void Frm_Produtos::Monta_Grid_Fornecedores(const QString& codigo)
 void Frm_Produtos::Preenche_Grid_Fornecedores(const Rows& rows)
 {
     Fill_List_Grid(*ui->Grid1,
-                       {{QStringLiteral("Código"), 700, QStringLiteral("cod_forne")},
-                        {QStringLiteral("Nome/Fantasia"), 4000, QStringLiteral("FANTASIA"),
-                         Grid::AlignGeneral, true},
-                        {QStringLiteral("Contato"), 3000, QStringLiteral("Contato")},
-                        {QStringLiteral("Telefone"), 1000, QStringLiteral("tel")}},
-                       rows, 1);
+                   {{QStringLiteral("Código"), 700, QStringLiteral("cod_forne")},
+                    {QStringLiteral("Nome/Fantasia"), 4000, QStringLiteral("FANTASIA"),
+                     Grid::AlignGeneral, true},
+                    {QStringLiteral("Contato"), 3000, QStringLiteral("Contato")},
+                    {QStringLiteral("Telefone"), 1000, QStringLiteral("tel")}},
+                   rows, 1);
     Alarga_Telefone();
 }
 
@@ -262,16 +261,14 @@ void Frm_Produtos::Salva()
         return;
     }
     if (!Confere_Obrigatorios(
-            ctx_, {{ui->Txt_Descricao, Vazio(ui->Txt_Descricao),
-                    QStringLiteral("Favor preencher Nome do produto !!!"),
-                    MessageService::Exclamation},
-                   {ui->cbocategoria, ui->cbocategoria->currentIndex() < 0,
-                    QStringLiteral("Favor preencher a Categoria!"), MessageService::Information,
-                    Titulo},
-                   {ui->CboUnidade,
-                    ui->CboUnidade->currentIndex() < 0 || ui->CboUnidade->currentText().isEmpty(),
-                    QStringLiteral("Favor preencher a unidade!"), MessageService::Information,
-                    Titulo}}))
+            ctx_,
+            {{ui->Txt_Descricao, Vazio(ui->Txt_Descricao),
+              QStringLiteral("Favor preencher Nome do produto !!!"), MessageService::Exclamation},
+             {ui->cbocategoria, ui->cbocategoria->currentIndex() < 0,
+              QStringLiteral("Favor preencher a Categoria!"), MessageService::Information, Titulo},
+             {ui->CboUnidade,
+              ui->CboUnidade->currentIndex() < 0 || ui->CboUnidade->currentText().isEmpty(),
+              QStringLiteral("Favor preencher a unidade!"), MessageService::Information, Titulo}}))
         return;
     const QString codigo = ui->TxtCodigo->Text();
     const bool inclui = codigo.trimmed().isEmpty();

@@ -70,7 +70,8 @@ void Frm_Unidade::Salva()
                 Run::Action);
     });
     if (ok)
-        Recomeca(ctx_, *this, [this] { Monta_Grid(); }, ui->TxtDescricao);
+        Recomeca(
+            ctx_, *this, [this] { Monta_Grid(); }, ui->TxtDescricao);
 }
 
 void Frm_Unidade::Cancela()

@@ -7,10 +7,10 @@
 #include "shell/Frm_Troca_Senha.h"
 #include "shell/Fucoes.h"
 #include "shell/ScreenSteps.h"
-#include "toolkit/FixedScreen.h"
-#include "toolkit/KeyPreview.h"
 #include "shell/Startup.h"
 #include "shell/Variaveis.h"
+#include "toolkit/FixedScreen.h"
+#include "toolkit/KeyPreview.h"
 #include "toolkit/WaitCursor.h"
 
 #include <QEvent>
