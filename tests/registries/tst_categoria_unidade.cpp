@@ -40,6 +40,15 @@ class TestCategoriaUnidade : public QObject {
         return r;
     }
 
+    // The screen runs on a fresh database of the test run's PostgreSQL server.
+    void Abre_Postgres()
+    {
+        const QString alvo =
+            Cria_Base_Postgres(QStringLiteral("t_") + QUuid::createUuid().toString(QUuid::Id128));
+        t->ctx.Report = Database::open(alvo);
+        t->ctx.Base = Database::open(alvo);
+    }
+
 private slots:
     void init()
     {
@@ -151,6 +160,8 @@ private slots:
             QTest::addRow("%s: unused", e.constData()) << engine << 0 << false << "";
             QTest::addRow("%s: another category of the same name", e.constData())
                 << engine << 2 << true << "";
+            QTest::addRow("%s: materials stored in another letter case", e.constData())
+                << engine << -2 << false << "o cadastro de 2 materiais";
         }
     }
     void categoriaEmUso()
@@ -162,18 +173,17 @@ private slots:
         if (engine == u"postgres") {
             if (Servidor_Postgres().isEmpty())
                 QSKIP("no PostgreSQL server in this run");
-            const QString alvo = Cria_Base_Postgres(QStringLiteral("t_") +
-                                                    QUuid::createUuid().toString(QUuid::Id128));
-            t->ctx.Report = Database::open(alvo);
-            t->ctx.Base = Database::open(alvo);
+            Abre_Postgres();
         }
         const QString cod = Nova_Categoria(base(), QStringLiteral("Limpeza"));
         Nova_Categoria(base(), QStringLiteral("Ferragens"));
         if (duplicada)
             Nova_Categoria(base(), QStringLiteral("Limpeza"));
         Novo_Material(base(), QStringLiteral("PREGO"), {}, {}, QStringLiteral("Ferragens"));
-        for (int i = 0; i < materiais; ++i)
-            Novo_Material(base(), QStringLiteral("SABAO %1").arg(i));
+        // A negative count: the materials name the category in upper case.
+        for (int i = 0; i < qAbs(materiais); ++i)
+            Novo_Material(base(), QStringLiteral("SABAO %1").arg(i), {}, {},
+                          materiais < 0 ? QStringLiteral("LIMPEZA") : QStringLiteral("Limpeza"));
         const QStringList antes = Categorias();
 
         Frm_Categoria tela(t->ctx);
@@ -194,9 +204,9 @@ private slots:
             QVERIFY(!Categorias().contains(cod + QStringLiteral("=Limpeza")));
             QCOMPARE(Categorias().size(), antes.size() - 1);
         }
-        QCOMPARE(Um_Texto(base(), QStringLiteral(
-                                      "SELECT COUNT(*) FROM produtos WHERE Categoria = 'Limpeza'")),
-                 QString::number(materiais));
+        QCOMPARE(Um_Texto(base(), QStringLiteral("SELECT COUNT(*) FROM produtos "
+                                                 "WHERE UPPER(Categoria) = 'LIMPEZA'")),
+                 QString::number(qAbs(materiais)));
         QVERIFY(R(tela, "Txt_Cod")->Text().isEmpty());
         QCOMPARE(G(tela)->Rows(), 1 + int(Categorias().size()));
     }
@@ -275,17 +285,31 @@ private slots:
     // An abbreviation already stored in another letter case is the existing unit.
     void unidadeExistenteEmOutraCaixa_data()
     {
+        QTest::addColumn<QString>("engine");
         QTest::addColumn<QString>("sigla");
         QTest::addColumn<QStringList>("depois");
-        QTest::newRow("kg") << "kg" << QStringList{"KG=Quilo", "UN=Unidade"};
-        QTest::newRow("Kg") << "Kg" << QStringList{"KG=Quilo", "UN=Unidade"};
-        QTest::newRow("un") << "un" << QStringList{"KG=Quilo", "UN=Unidade"};
-        QTest::newRow("a new one") << "cx" << QStringList{"KG=Quilo", "UN=Unidade", "cx=Outra"};
+        for (const QString engine : {"sqlite", "postgres"}) {
+            const QByteArray e = engine.toLatin1();
+            QTest::addRow("%s: kg", e.constData())
+                << engine << "kg" << QStringList{"KG=Quilo", "UN=Unidade"};
+            QTest::addRow("%s: Kg", e.constData())
+                << engine << "Kg" << QStringList{"KG=Quilo", "UN=Unidade"};
+            QTest::addRow("%s: un", e.constData())
+                << engine << "un" << QStringList{"KG=Quilo", "UN=Unidade"};
+            QTest::addRow("%s: a new one", e.constData())
+                << engine << "cx" << QStringList{"KG=Quilo", "UN=Unidade", "cx=Outra"};
+        }
     }
     void unidadeExistenteEmOutraCaixa()
     {
+        QFETCH(QString, engine);
         QFETCH(QString, sigla);
         QFETCH(QStringList, depois);
+        if (engine == u"postgres") {
+            if (Servidor_Postgres().isEmpty())
+                QSKIP("no PostgreSQL server in this run");
+            Abre_Postgres();
+        }
         base().Executa(QStringLiteral("DELETE FROM UNIDADE"));
         Nova_Unidade(base(), QStringLiteral("KG"), QStringLiteral("Quilo"));
         Nova_Unidade(base(), QStringLiteral("UN"), QStringLiteral("Unidade"));
@@ -295,7 +319,9 @@ private slots:
         R(tela, "TxtDescricao")->setText(QStringLiteral("Outra"));
         Clica(tela, "BT_salvar");
         QVERIFY(t->messages.boxes.empty());
-        QCOMPARE(Unidades(), depois);
+        QStringList agora = Unidades();
+        agora.sort(); // the engines order letter case differently
+        QCOMPARE(agora, depois);
         QCOMPARE(G(tela)->Rows(), 1 + int(depois.size()));
     }
 };

@@ -67,9 +67,9 @@ DELETE FROM categoria WHERE Cod_cat = :pcategoria;
 
 -- query: SP_CONTA_PRODUTOS_CATEGORIA rows
 -- params: pcategoria int
--- choice: a material is in a category by its name; materials whose name another category
--- -- also has keep a group when this one goes, and are not counted.
-SELECT COUNT(*) AS total FROM produtos p JOIN categoria c ON p.Categoria = c.descricao
+-- choice: a material is in a category by its name, in any letter case; materials whose name
+-- -- another category also has keep a group when this one goes, and are not counted.
+SELECT COUNT(*) AS total FROM produtos p JOIN categoria c ON UPPER(p.Categoria) = UPPER(c.descricao)
 WHERE c.Cod_cat = :pcategoria AND NOT EXISTS
     (SELECT 1 FROM categoria o WHERE p.Categoria = o.descricao AND o.Cod_cat <> c.Cod_cat);
 
