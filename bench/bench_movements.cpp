@@ -79,6 +79,9 @@ public:
                                      "Valor_Unitario, Valor) SELECT CAST(%1 AS TEXT), 1, "
                                      "%4, 15, %2, 1, 1.5, 1.5 FROM (%3) s")
                           .arg(doc, mat, linhas, dia));
+            b.Executa(QStringLiteral("INSERT INTO nota_entrada (nota_fiscal, cod_forne, Data_nota) "
+                                     "SELECT CAST(i AS TEXT), 1, %1 FROM (%2) s")
+                          .arg(dia, serie.arg(Documentos)));
             b.Executa(QStringLiteral("INSERT INTO movimento (id, Retirado_por_ID, Data, "
                                      "Cod_Mat_ID, qtd, devolvido) SELECT %1, 1, %4, %2, 1, "
                                      "(%1 - (%1 / 100) * 100) <> 0 FROM (%3) s")
@@ -293,21 +296,24 @@ void resumo(const Coleta& c, const std::string& motor, bool metas)
     auto meta = [metas](bool ok) {
         return !metas ? "no goal here" : ok ? "goal met" : "goal MISSED";
     };
-    if (tempo("EntradaGrava") < 0)
+    if (tempo("EntradaGrava") < 0 && tempo("AbreEntrada") < 0)
         return;
     std::printf("\n%s\n", motor.c_str());
     for (const char* doc : {"Entrada", "Retirada"}) {
         const std::string d = doc;
         const double um = tempo(d + "Grava");
         const double cada = tempo(d + "Grava_CommitPorComando");
-        std::printf("  1,000-line %-10s saved: %8.2f ms in one transaction, %9.2f ms committing "
-                    "every statement (%.1fx)  [< %.0f ms and >= %.0fx: %s]\n",
-                    d == "Entrada" ? "receipt" : "withdrawal", um, cada, cada / um, MetaGravaMs,
-                    MetaRazao, meta(um < MetaGravaMs && cada / um >= MetaRazao));
+        if (um > 0 && cada > 0)
+            std::printf(
+                "  1,000-line %-10s saved: %8.2f ms in one transaction, %9.2f ms committing "
+                "every statement (%.1fx)  [< %.0f ms and >= %.0fx: %s]\n",
+                d == "Entrada" ? "receipt" : "withdrawal", um, cada, cada / um, MetaGravaMs,
+                MetaRazao, meta(um < MetaGravaMs && cada / um >= MetaRazao));
         const double chama = tempo(d + "Chama");
-        std::printf("  1,000-line %-10s called back: %8.2f ms  [< %.0f ms: %s]\n",
-                    d == "Entrada" ? "receipt" : "withdrawal", chama, MetaGravaMs,
-                    meta(chama < MetaGravaMs));
+        if (chama > 0)
+            std::printf("  1,000-line %-10s called back: %8.2f ms  [< %.0f ms: %s]\n",
+                        d == "Entrada" ? "receipt" : "withdrawal", chama, MetaGravaMs,
+                        meta(chama < MetaGravaMs));
         const double abre = tempo("Abre" + d);
         if (abre >= 0)
             std::printf("  %-10s screen opened over %d documents (%d lines): %8.2f ms  "

@@ -9,7 +9,7 @@ packages=(
   postgresql python3-aiosmtpd poppler-utils
   fonts-urw-base35
   openssl
-  libbenchmark-dev zstd libzstd-dev zlib1g-dev
+  libbenchmark-dev zstd libzstd-dev zlib1g-dev sqlite3
   qt6-translations-l10n
 )
 if [ "${1:-}" = "--package" ]; then

@@ -62,7 +62,12 @@ Frm_Sugestao::Frm_Sugestao(Variaveis& ctx, QWidget* parent)
                                                                        }}}});
 }
 
-Frm_Sugestao::~Frm_Sugestao() = default;
+Frm_Sugestao::~Frm_Sugestao()
+{
+    // QDialog's destructor hides the window, which moves the focus: this part of it is gone by
+    // then.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
+}
 
 void Frm_Sugestao::done(int resultado)
 {

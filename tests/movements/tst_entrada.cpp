@@ -250,6 +250,18 @@ private slots:
         QCOMPARE(R(tela, "TxtCodigo")->Text().isEmpty(), pergunta);
     }
 
+    // A registered supplier shows its name and the material code comes next.
+    void fornecedorConhecido()
+    {
+        Frm_Estoque_Entrada tela(t->ctx);
+        QVERIFY(Mostra(tela));
+        Preenche(R(tela, "TxtCodigo"), forne);
+        QCOMPARE(Controle<QLineEdit>(tela, QStringLiteral("TxtFornecedor"))->text(),
+                 QStringLiteral("ACME LTDA"));
+        QCOMPARE(QApplication::focusWidget(), Caixa(R(tela, "TxtCodigo_produto")));
+        QVERIFY(msgs().boxes.empty());
+    }
+
     // A save that fails half-way stores nothing and leaves the screen as it was.
     void falhaNaoGuardaNada()
     {

@@ -238,11 +238,10 @@ UPDATE produtos SET Saldo_Atual = ROUND(COALESCE(Saldo_Atual, 0) - :pqtd, 3) WHE
 -- Goods receipt
 
 -- query: SP_CONSULTA_NOTA_ENTRADA rows
--- choice: one row per invoice (its lines share the header), so the list of invoices reads
--- -- 100,000 rows, not a million; the caller's one-row-per-invoice rule still holds.
-SELECT g.nota_fiscal, g.Data_nota, f.razao FROM (SELECT nota_fiscal, MIN(Data_nota) AS Data_nota,
-    MIN(cod_forne) AS cod_forne FROM estoque_entrada GROUP BY nota_fiscal) g
-LEFT JOIN fornecedor f ON f.cod_forne = g.cod_forne ORDER BY g.nota_fiscal;
+-- choice: one row per invoice (nota_entrada, written by the save), so the list of invoices
+-- -- reads 100,000 rows, not a million; the caller's one-row-per-invoice rule still holds.
+SELECT n.nota_fiscal, n.Data_nota, f.razao FROM nota_entrada n
+LEFT JOIN fornecedor f ON f.cod_forne = n.cod_forne ORDER BY n.nota_fiscal;
 
 -- query: SP_CONSULTA_NOTA rows
 -- params: pnota_fiscal text
@@ -263,6 +262,13 @@ INSERT INTO estoque_entrada (nota_fiscal, cod_forne, Data_nota, valor_nota, cod_
     quantidade, Valor_Unitario, Valor)
 VALUES (:pnota_fiscal, :pCod_Forne, :PData_Nota, :PValor_Nota, :PCod_produto,
     ROUND(:PQUANTIDADE, 3), :PValor_Unitario, :pvalor);
+
+-- query: SP_Nota_Entrada_Grava action
+-- params: pnota_fiscal text, pCod_Forne int, PData_Nota date
+-- choice: the invoice's row of nota_entrada (the list of invoices), written with its lines.
+INSERT INTO nota_entrada (nota_fiscal, cod_forne, Data_nota)
+VALUES (:pnota_fiscal, :pCod_Forne, :PData_Nota)
+ON CONFLICT (nota_fiscal) DO UPDATE SET cod_forne = excluded.cod_forne, Data_nota = excluded.Data_nota;
 
 -- query: SP_TRAVA_NOTA_ENTRADA action
 -- params: pnota_fiscal text

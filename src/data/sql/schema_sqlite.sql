@@ -44,9 +44,11 @@ CREATE INDEX pedidos_compra_pedido ON Pedidos_Compra (Pedido);
 CREATE TABLE estoque_entrada (id INTEGER PRIMARY KEY AUTOINCREMENT, nota_fiscal TEXT,
     cod_forne INTEGER, Data_nota DATE, valor_nota NUMERIC, cod_produto INTEGER,
     quantidade REAL, Valor_Unitario NUMERIC, Valor NUMERIC);
--- Covers the list of invoices (one row per invoice, read from the index alone).
-CREATE INDEX estoque_entrada_nota ON estoque_entrada (nota_fiscal, Data_nota, cod_forne);
+CREATE INDEX estoque_entrada_nota ON estoque_entrada (nota_fiscal);
 CREATE INDEX estoque_entrada_produto ON estoque_entrada (cod_produto);
+-- One row per invoice, written by the receipt's save, so that the list of invoices
+-- reads one row each however many lines they have.
+CREATE TABLE nota_entrada (nota_fiscal TEXT PRIMARY KEY, cod_forne INTEGER, Data_nota DATE) WITHOUT ROWID;
 
 CREATE TABLE movimento (linha INTEGER PRIMARY KEY AUTOINCREMENT, id INTEGER,
     Retirado_por_ID INTEGER, Data DATE, Cod_Mat_ID INTEGER, qtd REAL,

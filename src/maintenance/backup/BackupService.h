@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class clsHuffman;
@@ -56,7 +57,7 @@ private:
     void snapshotSqlite(const QString& destino);
     void snapshotPostgres(const QString& destino);
     bool compactIfAlone();
-    void restoreSqlite(const QString& origem);
+    void restoreSqlite(const QString& origem, const std::function<QStringList()>& confere);
     void restorePostgres(const QString& origem);
     std::unique_ptr<Database> openTarget() const;
 

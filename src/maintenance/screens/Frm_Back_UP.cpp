@@ -22,8 +22,14 @@ Frm_Back_UP::Frm_Back_UP(Variaveis& ctx, QWidget* parent)
     // Emitted on the worker thread; delivered here in order, before the work's end.
     connect(codec_, &clsHuffman::Progress, this, &Frm_Back_UP::Progresso);
 
-    ui->Label3->hide();
-    ui->ProgressBar1->hide();
+    // Hidden until the work starts, with their room kept: the window has a fixed size.
+    for (QWidget* w :
+         {static_cast<QWidget*>(ui->Label3), static_cast<QWidget*>(ui->ProgressBar1)}) {
+        QSizePolicy politica = w->sizePolicy();
+        politica.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(politica);
+        w->hide();
+    }
     adjustSize(); // the size its contents need, not the drawn one
     Monta_Tela(*this, {.buttons = {.sair = ui->BT_Sair}});
 }
