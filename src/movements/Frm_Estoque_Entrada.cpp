@@ -21,6 +21,7 @@
 #include <QEvent>
 #include <QLineEdit>
 #include <QTimer>
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -204,6 +205,9 @@ void Frm_Estoque_Entrada::Preenche_Notas()
         anterior = nota;
         notas.push_back({nota, Data_Lista(r.value(u"Data_nota")), r.text(u"razao")});
     }
+    const int data = Grid::toTwips(
+        ui->Grid_ent->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 10);
+    ui->Grid_ent->setColWidth(1, std::max(1200, data));
     ui->Grid_ent->setRows(1 + int(notas.size()));
     if (!notas.empty())
         ui->Grid_ent->setRowsData(1, notas);

@@ -19,6 +19,7 @@
 
 #include <QEvent>
 #include <QTimer>
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -122,6 +123,15 @@ void Frm_Retirada::Configura_Linhas()
 void Frm_Retirada::Troca_Aba()
 {
     Foco_Seguro(ui->Txt_Matricula);
+    // Where the number cannot take it, the list does, so that Space reaches its rows.
+    // (After the switch: the page is shown only then.)
+    QTimer::singleShot(0, this, [this] {
+        const int aba = ui->SSTab1->currentIndex();
+        if (aba == 1)
+            Foco_Seguro(ui->Grid_Aberto);
+        else if (aba == 2)
+            Foco_Seguro(ui->Grid_Retirados);
+    });
 }
 
 void Frm_Retirada::Preenche_Listas()
@@ -146,6 +156,10 @@ void Frm_Retirada::Preenche_Listas()
         ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_Mov_Em_retirados"),
                                     {{QStringLiteral("pdata"), Formata(ctx_.clock->today())}}),
         1);
+    // Dates whole, whatever the desktop font.
+    const int data = Grid::toTwips(
+        ui->Grid_Aberto->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 10);
+    ui->Grid_Aberto->setColWidth(5, std::max(1000, data));
 }
 
 bool Frm_Retirada::Consulta_Retirada()
