@@ -5,6 +5,7 @@
 #include "movements/DocumentLines.h"
 #include "movements/DocumentSteps.h"
 #include "movements/EmployeePicker.h"
+#include "movements/ListChoice.h"
 #include "movements/MaterialLookup.h"
 #include "movements/StockRefusal.h"
 #include "movements/WithdrawalSave.h"
@@ -73,8 +74,9 @@ Frm_Retirada::Frm_Retirada(Variaveis& ctx, QWidget* parent)
     connect(ui->CmdExcluirgrid, &QAbstractButton::clicked, this, &Frm_Retirada::Exclui_Linhas);
     Liga_Clique(*ui->msgrid_produto, *this,
                 [this] { linhas_->setSelected(ui->msgrid_produto->Row()); });
-    connect(ui->Grid_Aberto, &Grid::DblClick, this, &Frm_Retirada::Devolve);
-    connect(ui->Grid_Retirados, &Grid::DblClick, this, &Frm_Retirada::Reabre);
+    Liga_Escolha(*ui->Grid_Aberto, *this, ChoiceBy::DoubleClick, [this](int row) { Devolve(row); });
+    Liga_Escolha(*ui->Grid_Retirados, *this, ChoiceBy::DoubleClick,
+                 [this](int row) { Reabre(row); });
     connect(ui->SSTab1, &QTabWidget::currentChanged, this, &Frm_Retirada::Troca_Aba);
 
     linhas_ = std::make_unique<DocumentLines>(
@@ -105,6 +107,12 @@ Frm_Retirada::Frm_Retirada(Variaveis& ctx, QWidget* parent)
 }
 
 Frm_Retirada::~Frm_Retirada() = default;
+
+void Frm_Retirada::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    Foco_Seguro(ui->Txt_Matricula);
+}
 
 void Frm_Retirada::Configura_Linhas()
 {
@@ -284,11 +292,10 @@ void Frm_Retirada::Cancela()
     ui->SSTab1->setCurrentIndex(0);
 }
 
-void Frm_Retirada::Devolve()
+void Frm_Retirada::Devolve(int row)
 {
     Grid& g = *ui->Grid_Aberto;
-    const int row = g.MouseRow();
-    if (row < 1 || row >= g.Rows() || g.TextMatrix(row, 0).isEmpty())
+    if (g.TextMatrix(row, 0).isEmpty())
         return;
     const QString pergunta = QStringLiteral("Retorno de material!") + g.TextMatrix(row, 3) +
                              QStringLiteral("\r\nFunc: ") + g.TextMatrix(row, 2) +
@@ -304,12 +311,12 @@ void Frm_Retirada::Devolve()
     });
 }
 
-void Frm_Retirada::Reabre()
+void Frm_Retirada::Reabre(int row)
 {
     Grid& g = *ui->Grid_Retirados;
-    const int row = g.MouseRow();
-    const int col = g.MouseCol();
-    if (row < 1 || row >= g.Rows() || g.TextMatrix(row, 0).isEmpty())
+    // The cell double-clicked, or the current one for Space.
+    const int col = g.MouseRow() == row ? g.MouseCol() : g.Col();
+    if (g.TextMatrix(row, 0).isEmpty())
         return;
     const QString pergunta = QStringLiteral("Retorno de material!") +
                              g.TextMatrix(row, std::max(col, 0)) +

@@ -6,23 +6,18 @@
 #include "maintenance/screens/Mostra_Falha.h"
 #include "shell/Fucoes.h"
 #include "shell/Variaveis.h"
-#include "toolkit/KeyPreview.h"
+#include "toolkit/FixedScreen.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemModel>
 
 Frm_Restore::Frm_Restore(Variaveis& ctx, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint |
-                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      ctx_(ctx), ui(std::make_unique<Ui::Frm_Restore>()), codec_(new clsHuffman(this)),
-      tarefa_(new BackgroundTask(this))
+    : QDialog(parent), ctx_(ctx), ui(std::make_unique<Ui::Frm_Restore>()),
+      codec_(new clsHuffman(this)), tarefa_(new BackgroundTask(this))
 {
     ui->setupUi(this);
-    ui->BT_Sair->setRole(PictureButton::Sair);
     ui->BT_Sair->setToolTip(QStringLiteral("Sair (ESC)"));
-    auto* teclas = new KeyPreview(this, false);
-    teclas->on(Qt::Key_Escape, [this] { reject(); });
 
     pastas_ = new QFileSystemModel(this);
     pastas_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
@@ -48,7 +43,6 @@ Frm_Restore::Frm_Restore(Variaveis& ctx, QWidget* parent)
     connect(ui->File1, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { File1_Click(item->text()); });
     connect(ui->CMD_RESTORE, &QPushButton::clicked, this, &Frm_Restore::CMD_RESTORE_Click);
-    connect(ui->BT_Sair, &QToolButton::clicked, this, &QDialog::reject);
     connect(codec_, &clsHuffman::Progress, this, &Frm_Restore::Progresso);
 
     // Hidden until the work starts, with their room kept: the window has a fixed size.
@@ -60,9 +54,8 @@ Frm_Restore::Frm_Restore(Variaveis& ctx, QWidget* parent)
         w->hide();
     }
     Dir1_Change(QDir::rootPath());
-    adjustSize();
-    setFixedSize(size());
-    Centraliza_Form(this);
+    adjustSize(); // the size its contents need, not the drawn one
+    Monta_Tela(*this, {.buttons = {.sair = ui->BT_Sair}, .enterAsTab = false});
 }
 
 Frm_Restore::~Frm_Restore() = default;
