@@ -223,6 +223,10 @@ BackupService::Backup_Feito BackupService::Backup(const QString& pasta, clsHuffm
                                                   int manter, const QDateTime& quando)
 {
     Backup_Feito feito;
+    // An empty folder name would put the file at the root.
+    if (pasta.trimmed().isEmpty())
+        throw BackupError(BackupError::Codec,
+                          QStringLiteral("Nenhuma pasta de backup foi indicada."));
     feito.arquivo = BackupFolder::arquivo(pasta);
     QByteArray bytes;
     {
