@@ -1,5 +1,6 @@
 #include "maintenance/backup/BackupService.h"
 
+#include "data/Catalogue.h"
 #include "data/Database.h"
 #include "data/Dialect.h"
 #include "data/Schema.h"
@@ -145,6 +146,26 @@ void recusaSe(const QStringList& problemas)
                               problemas.mid(0, 5).join(u'\n'));
 }
 
+// The stored queries the program runs come with the data file; a restored file brings exactly the
+// program's own, never SQL of another origin.
+QStringList consultasDiferentes(Database& db)
+{
+    QStringList out;
+    const Catalogue programa = Catalogue::shipped(Engine::SQLite);
+    Catalogue& arquivo = db.catalogue();
+    if (arquivo.queries().size() != programa.queries().size())
+        out << QStringLiteral("o catálogo tem %1 consultas (o programa tem %2)")
+                   .arg(arquivo.queries().size())
+                   .arg(programa.queries().size());
+    for (const StoredQuery& esperada : programa.queries()) {
+        const StoredQuery* q = arquivo.find(esperada.name);
+        if (!q || q->sql.trimmed() != esperada.sql.trimmed() || q->action != esperada.action ||
+            Catalogue::encodeParams(q->params) != Catalogue::encodeParams(esperada.params))
+            out << QStringLiteral("consulta %1 difere da do programa").arg(esperada.name);
+    }
+    return out;
+}
+
 qlonglong pragma(Database& db, const QString& name)
 {
     const Rows r = db.Abre_Consulta(QStringLiteral("PRAGMA ") + name);
@@ -202,6 +223,10 @@ BackupService::Backup_Feito BackupService::Backup(const QString& pasta, clsHuffm
                                                   int manter, const QDateTime& quando)
 {
     Backup_Feito feito;
+    // An empty folder name would put the file at the root.
+    if (pasta.trimmed().isEmpty())
+        throw BackupError(BackupError::Codec,
+                          QStringLiteral("Nenhuma pasta de backup foi indicada."));
     feito.arquivo = BackupFolder::arquivo(pasta);
     QByteArray bytes;
     {
@@ -346,13 +371,16 @@ bool BackupService::compactIfAlone()
     return true;
 }
 
-QStringList BackupService::Confere_Arquivo(const QString& arquivo)
+QStringList BackupService::Confere_Arquivo(const QString& arquivo, bool consultasDoPrograma)
 {
     try {
         auto db = Database::open(arquivo);
         if (db->engine() != Engine::SQLite)
             return {QStringLiteral("não é um arquivo de dados")};
-        return Schema::confere(*db);
+        QStringList problemas = Schema::confere(*db);
+        if (problemas.isEmpty() && consultasDoPrograma)
+            problemas << consultasDiferentes(*db);
+        return problemas;
     } catch (const DbError& e) {
         return {e.texto()};
     }
@@ -398,7 +426,7 @@ BackupService::Restore_Feito BackupService::Restore(const QString& arquivo, clsH
             recusaSe(Confere_Arquivo(temporario));
             restorePostgres(temporario);
         } else {
-            restoreSqlite(temporario, [temporario] { return Confere_Arquivo(temporario); });
+            restoreSqlite(temporario, [temporario] { return Confere_Arquivo(temporario, true); });
         }
     } catch (const DbError& e) {
         throw databaseError(e);
