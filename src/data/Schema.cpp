@@ -171,21 +171,42 @@ int Schema::versao(Database& base)
     }
 }
 
+QStringList Schema::integridade(Database& base, const QString& tabela, bool rapida)
+{
+    QStringList problemas;
+    // The table name comes from the file checked: a string literal, quotes doubled.
+    QString pragma =
+        rapida ? QStringLiteral("PRAGMA quick_check") : QStringLiteral("PRAGMA integrity_check");
+    if (!tabela.isEmpty())
+        pragma +=
+            QStringLiteral("('%1')").arg(QString(tabela).replace(u'\'', QStringLiteral("''")));
+    try {
+        const Rows r = base.Abre_Consulta(pragma);
+        for (const auto row : r) {
+            const QString msg = row.value(r.fields().value(0)).toString();
+            if (msg != u"ok")
+                problemas << QStringLiteral("integridade: %1").arg(msg);
+        }
+        if (r.isEmpty())
+            problemas << QStringLiteral("integridade: tabela %1 não verificada").arg(tabela);
+    } catch (const DbError& e) {
+        problemas << QStringLiteral("integridade: %1").arg(e.texto());
+    }
+    return problemas;
+}
+
 QStringList Schema::confere(Database& base)
 {
     QStringList problemas;
-    if (base.engine() == Engine::SQLite) {
-        try {
-            const Rows r = base.Abre_Consulta(QStringLiteral("PRAGMA integrity_check"));
-            for (const auto row : r) {
-                const QString msg = row.value(r.fields().value(0)).toString();
-                if (msg != u"ok")
-                    problemas << QStringLiteral("integridade: %1").arg(msg);
-            }
-        } catch (const DbError& e) {
-            problemas << QStringLiteral("integridade: %1").arg(e.texto());
-        }
-    }
+    if (base.engine() == Engine::SQLite)
+        problemas << integridade(base);
+    problemas << confereConteudo(base);
+    return problemas;
+}
+
+QStringList Schema::confereConteudo(Database& base)
+{
+    QStringList problemas;
     for (const QString& tabela : Tabelas) {
         try {
             base.Abre_Consulta(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(tabela));

@@ -28,6 +28,14 @@ public:
     // and every stored query the program uses: present, of the same kind and parameters, with
     // the SQL text the program ships and the result fields it reads.
     static QStringList confere(Database& base);
+    // The two halves of confere on SQLite, for a caller that runs the integrity check its own
+    // way. integridade: PRAGMA integrity_check of the whole file; of one table and its indexes
+    // (tabela given: the free list and pages no tree owns are not looked at); or PRAGMA
+    // quick_check (rapida: every page, the free list and the rows, indexes not compared with
+    // their tables). The findings as confere words them.
+    static QStringList integridade(Database& base, const QString& tabela = {}, bool rapida = false);
+    // confere without the integrity check.
+    static QStringList confereConteudo(Database& base);
     // What does not stop the program but deserves a look: balances that disagree with
     // the documents (files written without transactions may have them).
     static QStringList avisos(Database& base);

@@ -285,6 +285,11 @@ private slots:
         QTest::newRow("malformed .sha256") << "bad sha" << true;
         QTest::newRow("a data file of another program") << "foreign" << false;
         QTest::newRow("a text file") << "text" << false;
+        // Damage only part of the integrity check sees: index against rows, the free list,
+        // pages no tree owns.
+        QTest::newRow("an index that disagrees with its table") << "index" << false;
+        QTest::newRow("a damaged free-list page") << "free list" << false;
+        QTest::newRow("pages no tree owns") << "orphan pages" << false;
     }
     void recusaDanificados()
     {
@@ -350,6 +355,52 @@ private slots:
             }
             QSqlDatabase::removeDatabase(QStringLiteral("outro"));
             blocos.push_back(bloco(Bytes(f)));
+        } else if (caso == u"index" || caso == u"free list" || caso == u"orphan pages") {
+            QTemporaryDir d;
+            const QString f = d.filePath(QStringLiteral("copia.mdb"));
+            QByteArray dados = bom;
+            codec.DecodeByte(dados);
+            QVERIFY(Grava(f, dados));
+            {
+                QSqlDatabase db =
+                    QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("copia"));
+                db.setDatabaseName(f);
+                QVERIFY(db.open());
+                QSqlQuery q(db);
+                if (caso == u"index") {
+                    QVERIFY(q.exec(QStringLiteral("PRAGMA writable_schema = ON")));
+                    QVERIFY(q.exec(QStringLiteral(
+                        "UPDATE sqlite_master SET sql = 'CREATE INDEX produtos_data_cadastro ON "
+                        "produtos (Saldo_Atual)' WHERE name = 'produtos_data_cadastro'")));
+                } else {
+                    // Free pages, left by a dropped table.
+                    QVERIFY(q.exec(QStringLiteral("CREATE TABLE lixo (x BLOB)")));
+                    QVERIFY(q.exec(QStringLiteral(
+                        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i "
+                        "< 100) INSERT INTO lixo SELECT randomblob(3000) FROM n")));
+                    QVERIFY(q.exec(QStringLiteral("DROP TABLE lixo")));
+                }
+                q.finish();
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("copia"));
+            dados = Bytes(f);
+            auto be32 = [&](qsizetype at) {
+                return quint32(quint8(dados[at])) << 24 | quint32(quint8(dados[at + 1])) << 16 |
+                       quint32(quint8(dados[at + 2])) << 8 | quint32(quint8(dados[at + 3]));
+            };
+            if (caso == u"free list") {
+                const quint32 pagina = quint32(quint8(dados[16])) << 8 | quint8(dados[17]);
+                const quint32 tronco = be32(32);
+                QVERIFY(tronco > 1 && be32(36) > 0);
+                // The trunk page's leaf count, far beyond what a page holds.
+                const qsizetype at = qsizetype(tronco - 1) * (pagina == 1 ? 65536 : pagina) + 4;
+                dados[at] = char(0x7f);
+            } else if (caso == u"orphan pages") {
+                QVERIFY(be32(36) > 0);
+                dados.replace(32, 8, QByteArray(8, '\0'));
+            }
+            blocos.push_back(bloco(dados));
         } else if (caso == u"text") {
             blocos.push_back(
                 bloco(QByteArray("Lembre-se de efetuar backup todos os dias\n").repeated(200)));

@@ -19,6 +19,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <future>
@@ -165,6 +167,19 @@ QStringList consultasDiferentes(Database& db)
     }
     return out;
 }
+
+// The integrity check reads every page in the order of the trees: mapped, a third faster than
+// through read calls.
+void mapeia(Database& db)
+{
+    db.Executa(QStringLiteral("PRAGMA mmap_size = 2147418112"));
+}
+
+// One piece of the integrity check: a table and its indexes, or the whole file's quick check.
+struct Fatia {
+    QString tabela;
+    bool rapida = false;
+};
 
 qlonglong pragma(Database& db, const QString& name)
 {
@@ -377,13 +392,44 @@ QStringList BackupService::Confere_Arquivo(const QString& arquivo, bool consulta
         auto db = Database::open(arquivo);
         if (db->engine() != Engine::SQLite)
             return {QStringLiteral("não é um arquivo de dados")};
-        // The integrity check reads every page in the order of the trees: mapped, a third
-        // faster than through read calls.
-        db->Executa(QStringLiteral("PRAGMA mmap_size = 2147418112"));
-        QStringList problemas = Schema::confere(*db);
-        if (problemas.isEmpty() && consultasDoPrograma)
-            problemas << consultasDiferentes(*db);
-        return problemas;
+        mapeia(*db);
+        // The integrity check is most of a restore's time. Checked in slices on connections of
+        // their own, side by side: quick_check for what only the whole file shows (the free
+        // list, pages no tree owns, every tree's pages) and integrity_check of each table for
+        // its indexes against its rows; together, all the whole check looks at.
+        std::vector<Fatia> fatias = {{QString(), true}};
+        const Rows tabelas = db->Abre_Consulta(
+            QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
+        for (const auto row : tabelas)
+            fatias.push_back({row.text(u"name"), false});
+        std::vector<QStringList> achados(fatias.size());
+        std::atomic<std::size_t> proxima{0};
+        auto trabalha = [&] {
+            std::unique_ptr<Database> c;
+            try {
+                c = Database::open(arquivo);
+                mapeia(*c);
+            } catch (const DbError& e) {
+                const std::size_t i = proxima++;
+                if (i < fatias.size())
+                    achados[i] << e.texto();
+                return;
+            }
+            for (std::size_t i; (i = proxima++) < fatias.size();)
+                achados[i] = Schema::integridade(*c, fatias[i].tabela, fatias[i].rapida);
+        };
+        std::vector<std::future<void>> obras;
+        for (int n = std::clamp(QThread::idealThreadCount(), 2, 4); n > 0; --n)
+            obras.push_back(std::async(std::launch::async, trabalha));
+        QStringList conteudo = Schema::confereConteudo(*db);
+        if (conteudo.isEmpty() && consultasDoPrograma)
+            conteudo << consultasDiferentes(*db);
+        QStringList problemas;
+        for (auto& o : obras)
+            o.get();
+        for (const QStringList& a : achados)
+            problemas << a;
+        return problemas << conteudo;
     } catch (const DbError& e) {
         return {e.texto()};
     }
