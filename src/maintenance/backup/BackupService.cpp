@@ -510,8 +510,12 @@ void BackupService::restoreSqlite(const QString& origem,
         recusaSe(*problemas);
         throw;
     }
-    // A large cache: fewer spills, each of which flushes the journal, while the check runs.
-    live->Executa(QStringLiteral("PRAGMA cache_size = -65536"));
+    // The copy stays in the cache until the commit: a spill flushes the journal each time. The
+    // decoded file was in memory whole a moment ago, so this asks for no more than that. Both
+    // files are read mapped.
+    live->Executa(QStringLiteral("PRAGMA cache_spill = OFF"));
+    mapeia(*live);
+    mapeia(*copia);
     const qlonglong paginas = pragma(*copia, QStringLiteral("page_count"));
     if (paginas < 3 && !aguarda())
         recusaSe(*problemas);
