@@ -15,6 +15,14 @@ Frm_Nova_Base::Frm_Nova_Base(Variaveis& ctx, QWidget* parent)
     Monta_Tela(
         *this,
         {.buttons = {.sair = ui->BtnCancelar, .ok = ui->BtnOK, .onOk = [this] { BtnOK_Click(); }},
+         // Enter goes from the password to its confirmation, and from there creates.
+         .keys = {{Qt::Key_Return,
+                   [this] {
+                       if (ui->Text1->hasFocus())
+                           Foco_Seguro(ui->Text2);
+                       else
+                           BtnOK_Click();
+                   }}},
          .highlight = {ui->Text1, ui->Text2}});
 }
 

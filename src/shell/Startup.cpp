@@ -83,12 +83,20 @@ Startup::Resultado Startup::Inicia()
         }
     }
 
-    principal_ = std::make_unique<Frm_Principal>(ctx_);
+    // Said before the database opens: a password left unused is why a connection may fail.
+    if (ctx_.settings)
+        for (const QString& aviso : ctx_.settings->avisos())
+            ctx_.MsgBox(aviso, MessageService::Exclamation);
     Ajusta_Formato_Data();
-    if (!Prepara_Base()) {
-        principal_.reset();
+    // Asked before the main window exists: its timers must not run under the question.
+    try {
+        if (!Prepara_Base())
+            return Resultado::Erro_Base;
+    } catch (const DbError& e) {
+        ctx_.MsgBox(e.texto(), MessageService::Critical); // a rede.ini that cannot be read
         return Resultado::Erro_Base;
     }
+    principal_ = std::make_unique<Frm_Principal>(ctx_);
     WaitCursor::Ocupado();
     try {
         Abre_Base(ctx_);
@@ -121,9 +129,9 @@ bool Startup::Prepara_Base()
             QStringLiteral("Mensagem de Sistema"));
         if (resposta == MessageService::AnswerYes)
             ctx_.screens->open<Frm_Nova_Base>(
-                ctx_, principal_.get(), [&](Frm_Nova_Base& tela) { tela.setArquivo(padrao); });
+                ctx_, nullptr, [&](Frm_Nova_Base& tela) { tela.setArquivo(padrao); });
         else if (resposta == MessageService::AnswerNo)
-            ctx_.screens->open<Frm_Abre_Total_Txt>(ctx_, principal_.get());
+            ctx_.screens->open<Frm_Abre_Total_Txt>(ctx_, nullptr);
         else
             return false;
     }

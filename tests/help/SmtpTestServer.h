@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -39,8 +40,10 @@ public:
                            extra);
         if (!process_.waitForStarted(10000))
             return;
-        while (process_.state() == QProcess::Running && !process_.canReadLine())
-            process_.waitForReadyRead(10000);
+        QDeadlineTimer prazo(20000);
+        while (process_.state() == QProcess::Running && !process_.canReadLine() &&
+               !prazo.hasExpired())
+            process_.waitForReadyRead(1000);
         const QByteArray linha = process_.readLine().trimmed();
         if (linha.startsWith("PORT "))
             port_ = linha.mid(5).toInt();

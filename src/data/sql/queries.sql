@@ -65,12 +65,21 @@ UPDATE categoria SET descricao = :Pdescricao WHERE Cod_cat = :pcod_cat;
 -- params: pcategoria int
 DELETE FROM categoria WHERE Cod_cat = :pcategoria;
 
+-- query: SP_CONTA_PRODUTOS_CATEGORIA rows
+-- params: pcategoria int
+-- choice: a material is in a category by its name, in any letter case; materials whose name
+-- -- another category also has keep a group when this one goes, and are not counted.
+SELECT COUNT(*) AS total FROM produtos p JOIN categoria c ON UPPER(p.Categoria) = UPPER(c.descricao)
+WHERE c.Cod_cat = :pcategoria AND NOT EXISTS
+    (SELECT 1 FROM categoria o WHERE p.Categoria = o.descricao AND o.Cod_cat <> c.Cod_cat);
+
 -- query: SP_CONSULTA_UNIDADE rows
 SELECT unidade, descricao FROM UNIDADE ORDER BY unidade;
 
 -- query: SP_CONSULTA_UNIDADE_PAR rows
 -- params: punidade text
-SELECT unidade, descricao FROM UNIDADE WHERE unidade = :punidade;
+-- choice: abbreviations compare without regard to case ("kg" finds "KG").
+SELECT unidade, descricao FROM UNIDADE WHERE UPPER(unidade) = UPPER(:punidade);
 
 -- query: SP_UNIDADE_INCLUI action
 -- params: punidade text, Pdescricao text

@@ -66,6 +66,7 @@ CREATE TABLE solicitacao (linha INTEGER PRIMARY KEY AUTOINCREMENT, id INTEGER,
     solicitado_por_ID INTEGER, Data DATE, Cod_Mat_ID INTEGER, qtd REAL,
     aberta BOOLEAN NOT NULL DEFAULT 1);
 CREATE INDEX solicitacao_id ON solicitacao (id);
+CREATE INDEX solicitacao_linha ON solicitacao (id, Cod_Mat_ID);
 
 CREATE TABLE defeituosos (id INTEGER PRIMARY KEY AUTOINCREMENT, Retirado_por_ID INTEGER,
     Data DATE, Cod_Mat_ID INTEGER, status INTEGER, obs TEXT);
