@@ -161,6 +161,9 @@ void BM_Tarvo_Restore(benchmark::State& state)
 void BM_Zstd_Decode_IntegrityCheck(benchmark::State& state)
 {
     const QString copia = work().dir.filePath(QStringLiteral("volta.db"));
+    if (!QFileInfo::exists(work().zst))
+        sh(QStringLiteral("sqlite3 %1 \".backup %2\" && zstd -1 -q -f %2 -o %3 && rm %2")
+               .arg(q(work().live), q(copia), q(work().zst)));
     for (auto _ : state)
         if (!sh(QStringLiteral("zstd -d -q -f %1 -o %2 && sqlite3 %2 \"PRAGMA integrity_check\" "
                                ">/dev/null")
