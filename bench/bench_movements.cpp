@@ -147,6 +147,12 @@ void BM_EntradaGrava(benchmark::State& state, Fixture* f)
 }
 
 // The receipt's statements with no transaction around them: each one commits.
+// The same save over the stored history (the number drawn past 100,000 invoices).
+void BM_EntradaGravaHistorico(benchmark::State& state, Fixture* f)
+{
+    BM_EntradaGrava(state, f);
+}
+
 void BM_EntradaGrava_CommitPorComando(benchmark::State& state, Fixture* f)
 {
     Database& base = f->base();
@@ -314,6 +320,11 @@ void resumo(const Coleta& c, const std::string& motor, bool metas)
             std::printf("  1,000-line %-10s called back: %8.2f ms  [< %.0f ms: %s]\n",
                         d == "Entrada" ? "receipt" : "withdrawal", chama, MetaGravaMs,
                         meta(chama < MetaGravaMs));
+        const double historico = tempo(d + "GravaHistorico");
+        if (historico > 0)
+            std::printf("  1,000-line %-10s saved over %d documents: %8.2f ms  [< %.0f ms: %s]\n",
+                        "receipt", Documentos, historico, MetaGravaMs,
+                        meta(historico < MetaGravaMs));
         const double abre = tempo("Abre" + d);
         if (abre >= 0)
             std::printf("  %-10s screen opened over %d documents (%d lines): %8.2f ms  "
@@ -361,6 +372,7 @@ int main(int argc, char** argv)
                          false},
               std::tuple{"EntradaChama", Fn(&BM_EntradaChama), false},
               std::tuple{"RetiradaChama", Fn(&BM_RetiradaChama), false},
+              std::tuple{"EntradaGravaHistorico", Fn(&BM_EntradaGravaHistorico), true},
               std::tuple{"AbreEntrada", Fn(&BM_AbreEntrada), true},
               std::tuple{"AbreRetirada", Fn(&BM_AbreRetirada), true}})
             benchmark::RegisterBenchmark((a->motor + "/" + nome).c_str(),

@@ -3,6 +3,7 @@
 #include "data/Catalogue.h"
 #include "data/Database.h"
 #include "data/Dialect.h"
+#include "data/DocumentTables.h"
 #include "data/StockCheck.h"
 
 #include <QFile>
@@ -105,6 +106,7 @@ void Schema::gravaCatalogo(Database& base, const Catalogue& catalogo)
 
 bool Schema::alinhaCatalogo(Database& base)
 {
+    Alinha_Tabelas_Documentos(base);
     const Catalogue programa = Catalogue::shipped(base.engine());
     const Catalogue arquivo = Catalogue::read(base.connection());
     bool iguais = arquivo.queries().size() == programa.queries().size();

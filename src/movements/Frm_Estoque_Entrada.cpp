@@ -330,6 +330,8 @@ void Frm_Estoque_Entrada::Data_Saiu()
 
 void Frm_Estoque_Entrada::Inclui_Linha()
 {
+    // A code typed and not yet left is looked up first, so the line gets its own material.
+    Run_Focused_Left(ui->CmdIncluirGrid);
     if (ui->TxtCodigo_produto->Text().trimmed().isEmpty()) {
         ctx_.MsgBox(QStringLiteral("Favor preencher o codigo do produto"));
         Foco_Seguro(ui->TxtCodigo_produto);

@@ -201,6 +201,8 @@ void Frm_Retirada::Mostra_Itens()
 
 void Frm_Retirada::Inclui_Linha()
 {
+    // A code typed and not yet left is looked up first, so the line gets its own material.
+    Run_Focused_Left(ui->CmdIncluirGrid);
     const QString titulo = QStringLiteral("Mensagem de Sistema");
     if (material_->codigo().isEmpty()) {
         ctx_.MsgBox(QStringLiteral("O usuário está deixando informar o Referência do Produto!"),

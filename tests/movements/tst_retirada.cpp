@@ -141,6 +141,22 @@ private slots:
         QCOMPARE(g->TextMatrix(2, 2), QStringLiteral("10"));
     }
 
+    // A code changed and not left before adding is looked up first: the line is that
+    // material's, checked against its own balance.
+    void codigoMudadoSemSair()
+    {
+        Frm_Retirada tela(t->ctx);
+        QVERIFY(Mostra(tela));
+        Preenche(R(tela, "txtref"), bota);
+        Digita(R(tela, "txtqtd"), QStringLiteral("20"));
+        R(tela, "txtref")->setText(QString());
+        Digita(R(tela, "txtref"), luva);
+        Clica(tela, "CmdIncluirGrid");
+        QCOMPARE(Ultima_Mensagem(), QStringLiteral("Atencao, quantidade maior que estoque"));
+        QCOMPARE(G(tela, "msgrid_produto")->Rows(), 1);
+        QCOMPARE(R(tela, "txtdesc")->Text(), QStringLiteral("LUVA"));
+    }
+
     // Saving lowers each balance; a return raises it again, a reopen lowers it again.
     void gravaDevolveReabre()
     {

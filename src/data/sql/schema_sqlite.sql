@@ -45,6 +45,9 @@ CREATE TABLE estoque_entrada (id INTEGER PRIMARY KEY AUTOINCREMENT, nota_fiscal 
     cod_forne INTEGER, Data_nota DATE, valor_nota NUMERIC, cod_produto INTEGER,
     quantidade REAL, Valor_Unitario NUMERIC, Valor NUMERIC);
 CREATE INDEX estoque_entrada_nota ON estoque_entrada (nota_fiscal);
+-- The invoice numbering finds the largest number in use at once (SP_ATUALIZA_PROXNUMERO_NOTA).
+CREATE INDEX estoque_entrada_numero ON estoque_entrada (CAST(nota_fiscal AS INTEGER))
+    WHERE nota_fiscal <> '' AND nota_fiscal NOT GLOB '*[^0-9]*' AND length(nota_fiscal) <= 18;
 CREATE INDEX estoque_entrada_produto ON estoque_entrada (cod_produto);
 -- One row per invoice, written by the receipt's save, so that the list of invoices
 -- reads one row each however many lines they have.

@@ -2,37 +2,21 @@
 //   help_preview Frm_Sugestao mail/server=127.0.0.1 mail/port=2525 ...
 #include "help/Registro_Ajuda.h"
 #include "shell/DesktopSystem.h"
-#include "shell/QtMessages.h"
-#include "support/FakeServices.h"
+#include "support/Preview.h"
 
 #include <QApplication>
-#include <QDialog>
-
-namespace {
-
-class ShownScreens : public ScreenService {
-public:
-    int exec(QDialog& screen) override { return screen.exec(); }
-};
-
-} // namespace
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    const QString nome =
-        argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("Frm_Sugestao");
-    TestContext t;
+    Preview p(false);
     for (int i = 2; i < argc; ++i) {
         const QString par = QString::fromLocal8Bit(argv[i]);
-        t.settings->setValue(par.section(u'=', 0, 0), par.section(u'=', 1));
+        p.t.settings->setValue(par.section(u'=', 0, 0), par.section(u'=', 1));
     }
-    QtMessages messages;
-    t.ctx.messages = &messages;
     DesktopSystem system;
-    t.ctx.system = &system;
-    ShownScreens telas;
-    t.ctx.screens = &telas;
-    Registra_Ajuda(telas);
-    return telas.open(nome, t.ctx, nullptr) < 0 ? 1 : 0;
+    p.t.ctx.system = &system;
+    Registra_Ajuda(p.telas);
+    const QString nome = Preview::argumento(argc, argv, 1, QStringLiteral("Frm_Sugestao"));
+    return p.telas.open(nome, p.t.ctx, nullptr) < 0 ? 1 : 0;
 }
