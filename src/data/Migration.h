@@ -39,7 +39,6 @@ public:
                                 const std::function<void(const QString&)>& note = {});
 
 private:
-    struct Column;
     struct Layout;
     std::vector<Layout> layoutOf(Database& target);
     void copyTable(const Layout& t, Database& target, Table& out);
