@@ -14,14 +14,12 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 #include <string>
 #include <string_view>
 
 namespace {
-
-// Rows per INSERT on PostgreSQL: one array per column, unnested by the server.
-constexpr int LoteLinhas = 4000;
 
 // Tables the target gets from the program itself: the schema version and the catalogue
 // of stored queries written for its own engine.
@@ -512,82 +510,137 @@ std::unique_ptr<SourceRows> rowsOf(Database& base, const QString& select, int co
     return std::make_unique<PostgresRows>(base, select, columns);
 }
 
-// An element of a PostgreSQL array literal.
-void addElement(std::string& array, Form form, std::string_view text)
+DbError postgresError(Database& base, PGconn* c, const PGresult* r)
 {
-    array += ',';
-    if (form == Form::Null) {
-        array += "NULL";
-        return;
-    }
-    if (form == Form::Plain) {
-        array += text;
-        return;
-    }
-    array += '"';
-    for (const char ch : text) {
-        if (ch == '\\' || ch == '"')
-            array += '\\';
-        array += ch;
-    }
-    array += '"';
+    const char* estado = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    return base.dialect().error(
+        QSqlError(QString(), QString::fromUtf8(PQerrorMessage(c)),
+                  estado ? QSqlError::StatementError : QSqlError::ConnectionError,
+                  QString::fromLatin1(estado ? estado : "")));
 }
 
-// Rows into a PostgreSQL table, LoteLinhas at a time.
+// Rows into a PostgreSQL table through COPY, the server's own bulk load, on the
+// connection (and in the transaction) of the target: text format, a tab between
+// values, \N for null.
 class PostgresWriter {
 public:
     PostgresWriter(Database& target, const QString& table, const std::vector<Column>& columns)
-        : target_(target), q_(target.connection()), columns_(columns), arrays_(columns.size())
+        : target_(target), columns_(columns)
     {
+        const QVariant handle = target.connection().driver()->handle();
+        if (!handle.isValid() || qstrcmp(handle.typeName(), "pg_conn*") != 0)
+            throw DbError(QStringLiteral("3000"),
+                          QStringLiteral("Conexão PostgreSQL sem acesso ao motor."));
+        c_ = *static_cast<PGconn* const*>(handle.data());
         QStringList nomes;
-        QStringList arrays;
-        for (const Column& c : columns) {
-            nomes << c.name;
-            arrays << QStringLiteral("CAST(? AS %1[])").arg(c.type);
+        for (const Column& col : columns)
+            nomes << col.name;
+        const QByteArray sql = QStringLiteral("COPY %1 (%2) FROM STDIN")
+                                   .arg(table, nomes.join(QStringLiteral(", ")))
+                                   .toUtf8();
+        PGresult* r = PQexec(c_, sql.constData());
+        const bool ok = PQresultStatus(r) == PGRES_COPY_IN;
+        if (!ok) {
+            const DbError e = postgresError(target_, c_, r);
+            PQclear(r);
+            drain();
+            throw e;
         }
-        if (!q_.prepare(QStringLiteral("INSERT INTO %1 (%2) SELECT * FROM unnest(%3)")
-                            .arg(table, nomes.join(QStringLiteral(", ")),
-                                 arrays.join(QStringLiteral(", ")))))
-            throw target_.dialect().error(q_.lastError());
+        PQclear(r);
+        open_ = true;
     }
+    // A copy left unfinished by an error is cancelled, leaving the connection usable for
+    // the rollback.
+    ~PostgresWriter()
+    {
+        if (open_) {
+            PQputCopyEnd(c_, "migração interrompida");
+            drain();
+        }
+    }
+    PostgresWriter(const PostgresWriter&) = delete;
+    PostgresWriter& operator=(const PostgresWriter&) = delete;
+
     void add(size_t i, const Value& v, Form form, std::string_view text)
     {
-        if (columns_[i].kind == Kind::Float && form == Form::Plain) {
-            scratch_.clear();
-            appendFloat(scratch_, v, columns_[i].bits);
-            addElement(arrays_[i], form, scratch_);
+        if (i > 0)
+            buffer_ += '\t';
+        if (form == Form::Null) {
+            buffer_ += "\\N";
+        } else if (form == Form::Quoted) {
+            for (const char ch : text) {
+                switch (ch) {
+                case '\\':
+                    buffer_ += "\\\\";
+                    break;
+                case '\t':
+                    buffer_ += "\\t";
+                    break;
+                case '\n':
+                    buffer_ += "\\n";
+                    break;
+                case '\r':
+                    buffer_ += "\\r";
+                    break;
+                default:
+                    buffer_ += ch;
+                }
+            }
+        } else if (columns_[i].kind == Kind::Float) {
+            appendFloat(buffer_, v, columns_[i].bits);
         } else {
-            addElement(arrays_[i], form, text);
+            buffer_ += text;
         }
     }
     void endRow()
     {
-        if (++rows_ == LoteLinhas)
-            flush();
+        buffer_ += '\n';
+        if (buffer_.size() >= Bloco)
+            send();
     }
     void flush()
     {
-        if (rows_ == 0)
-            return;
-        for (size_t i = 0; i < arrays_.size(); ++i) {
-            std::string& a = arrays_[i];
-            a[0] = '{';
-            a += '}';
-            q_.bindValue(int(i), QString::fromUtf8(a.data(), qsizetype(a.size())));
-            a.clear();
-        }
-        if (!q_.exec())
-            throw target_.dialect().error(q_.lastError());
-        rows_ = 0;
+        send();
+        open_ = false;
+        if (PQputCopyEnd(c_, nullptr) != 1)
+            fail(nullptr);
+        PGresult* r = PQgetResult(c_);
+        if (PQresultStatus(r) != PGRES_COMMAND_OK)
+            fail(r);
+        PQclear(r);
+        drain();
     }
 
 private:
+    static constexpr size_t Bloco = 256 * 1024;
+    void send()
+    {
+        if (!buffer_.empty() && PQputCopyData(c_, buffer_.data(), int(buffer_.size())) != 1)
+            fail(nullptr);
+        buffer_.clear();
+    }
+    [[noreturn]] void fail(PGresult* r)
+    {
+        const DbError e = postgresError(target_, c_, r);
+        PQclear(r);
+        if (open_) {
+            PQputCopyEnd(c_, "migração interrompida");
+            open_ = false;
+        }
+        drain();
+        throw e;
+    }
+    void drain()
+    {
+        while (PGresult* r = PQgetResult(c_))
+            PQclear(r);
+    }
+
     Database& target_;
-    QSqlQuery q_;
     const std::vector<Column>& columns_;
-    std::vector<std::string> arrays_;
-    std::string scratch_;
-    int rows_ = 0;
+    PGconn* c_ = nullptr;
+    std::string buffer_;
+    bool open_ = false;
 };
 
 // Rows into a SQLite table, each value in the type its column keeps.
