@@ -129,11 +129,12 @@ bool appendNonFinite(std::string& out, double x)
 
 // A double as a plain decimal (no exponent, no trailing zeros) from its shortest exact
 // digits; rounded half away from zero to `scale` decimals when scale >= 0, as a
-// PostgreSQL numeric column of that scale rounds the same text.
-void appendDecimal(std::string& out, double x, int scale)
+// PostgreSQL numeric column of that scale rounds the same text. Returns whether digits
+// were dropped.
+bool appendDecimal(std::string& out, double x, int scale)
 {
     if (appendNonFinite(out, x))
-        return;
+        return false;
     char buf[32];
     const auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific);
     const char* p = buf;
@@ -148,7 +149,8 @@ void appendDecimal(std::string& out, double x, int scale)
     int exponent = 0;
     std::from_chars(p + 1 + (p[1] == '+'), r.ptr, exponent);
     int inteiros = exponent + 1; // digits before the decimal mark: d = 0.DDD x 10^inteiros
-    if (scale >= 0 && inteiros + scale < n) {
+    const bool arredonda = scale >= 0 && inteiros + scale < n;
+    if (arredonda) {
         const int keep = inteiros + scale;
         const bool up = keep >= 0 && d[keep] >= '5';
         n = std::max(keep, 0);
@@ -170,7 +172,7 @@ void appendDecimal(std::string& out, double x, int scale)
         --n;
     if (n == 0) {
         out += '0';
-        return;
+        return arredonda;
     }
     if (negative)
         out += '-';
@@ -186,6 +188,7 @@ void appendDecimal(std::string& out, double x, int scale)
         out += '.';
         out.append(d + inteiros, size_t(n - inteiros));
     }
+    return arredonda;
 }
 
 template <typename T> void appendBits(std::string& out, T x)
@@ -229,8 +232,9 @@ enum class Form { Null, Plain, Quoted };
 // A value's text as the target column will hold it and as both engines agree to read it
 // back: integers and numbers as plain decimals (rounded to the column's scale), flags as
 // 1 or 0, dates as yyyy-mm-dd, float columns as their bits. A value of an unexpected type
-// is passed on as it is, for the target to refuse or the comparison to find.
-Form canonical(const Value& v, const Column& c, std::string& out)
+// is passed on as it is, for the target to refuse or the comparison to find. *rounded is
+// set when the column's scale drops digits of the value.
+Form canonical(const Value& v, const Column& c, std::string& out, bool* rounded = nullptr)
 {
     using T = Value::Type;
     if (v.type == T::Null)
@@ -258,7 +262,8 @@ Form canonical(const Value& v, const Column& c, std::string& out)
             return Form::Plain;
         }
         if (v.type == T::Real) {
-            appendDecimal(out, v.real, c.scale);
+            if (appendDecimal(out, v.real, c.scale) && rounded)
+                *rounded = true;
             return Form::Plain;
         }
         break;
@@ -698,12 +703,11 @@ private:
     const std::vector<Column>& columns_;
 };
 
-// Copies every row of rows into writer; returns the count and adds each to the checksum.
+// Copies every row of rows into writer, adding each to the checksum.
 template <typename Writer>
-qint64 copyRows(SourceRows& rows, Writer& writer, const std::vector<Column>& columns,
-                Checksum& soma)
+void copyRows(SourceRows& rows, Writer& writer, const std::vector<Column>& columns, Checksum& soma,
+              Migration::Table& out)
 {
-    qint64 linhas = 0;
     std::string linha;
     std::string texto;
     while (rows.next()) {
@@ -711,16 +715,17 @@ qint64 copyRows(SourceRows& rows, Writer& writer, const std::vector<Column>& col
         for (size_t i = 0; i < columns.size(); ++i) {
             const Value v = rows.value(int(i));
             texto.clear();
-            const Form form = canonical(v, columns[i], texto);
+            bool arredondado = false;
+            const Form form = canonical(v, columns[i], texto, &arredondado);
+            out.rounded += arredondado;
             addCanonical(linha, form, columns[i].kind, texto);
             writer.add(i, v, form, texto);
         }
         writer.endRow();
         soma.add(linha);
-        ++linhas;
+        ++out.sourceRows;
     }
     writer.flush();
-    return linhas;
 }
 
 } // namespace
@@ -883,10 +888,10 @@ void Migration::copyTable(const Layout& t, Database& target, Table& out)
         const auto origem = rowsOf(source_, select, n);
         if (target.engine() == Engine::PostgreSQL) {
             PostgresWriter gravar(target, t.table, t.columns);
-            out.sourceRows = copyRows(*origem, gravar, t.columns, soma);
+            copyRows(*origem, gravar, t.columns, soma, out);
         } else {
             SqliteWriter gravar(target, t.table, t.columns);
-            out.sourceRows = copyRows(*origem, gravar, t.columns, soma);
+            copyRows(*origem, gravar, t.columns, soma, out);
         }
     }
     out.sourceSum = soma.text();

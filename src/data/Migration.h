@@ -19,6 +19,9 @@ public:
         qint64 targetRows = -1;
         QString sourceSum;
         QString targetSum;
+        // Values with more decimals than the target's column keeps, copied rounded (half
+        // away from zero) and compared as the column holds them.
+        qint64 rounded = 0;
         bool same() const { return sourceRows == targetRows && sourceSum == targetSum; }
     };
 
