@@ -3,9 +3,9 @@
 // description type-ahead per keystroke over the same number of materials.
 #include "data/Dialect.h"
 #include "shell/Fucoes.h"
+#include "shell/Variaveis.h"
 #include "toolkit/Grid.h"
 #include "toolkit/TypeAhead.h"
-#include "shell/Variaveis.h"
 
 #include <QApplication>
 #include <QLineEdit>

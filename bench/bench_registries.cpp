@@ -4,9 +4,9 @@
 // cell by cell.
 #include "data/Lookups.h"
 #include "registries/Frm_Pesquisa.h"
+#include "support/FakeServices.h"
 #include "toolkit/Grid.h"
 #include "toolkit/PictureButton.h"
-#include "support/FakeServices.h"
 
 #include <QApplication>
 #include <QTableWidget>

@@ -7,8 +7,9 @@ packages=(
   libqt6sql6-sqlite libqt6sql6-psql libsqlite3-dev libpq-dev libgl-dev libx11-dev
   libssl-dev libcurl4-openssl-dev
   postgresql python3-aiosmtpd poppler-utils
+  fonts-urw-base35
   openssl
-  libbenchmark-dev zstd libzstd-dev zlib1g-dev
+  libbenchmark-dev zstd libzstd-dev zlib1g-dev sqlite3
   qt6-translations-l10n
 )
 if [ "${1:-}" = "--package" ]; then
@@ -16,6 +17,7 @@ if [ "${1:-}" = "--package" ]; then
 fi
 if [ "${1:-}" = "--test" ]; then
   packages+=(clang libclang-rt-14-dev xvfb xdotool openbox imagemagick desktop-file-utils appstream)
+  packages+=(clang-format-14) # .ci/run checks the formatting
 fi
 missing=()
 for p in "${packages[@]}"; do

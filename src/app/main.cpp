@@ -1,10 +1,13 @@
 #include "data/OpenBase.h"
 #include "data/Settings.h"
+// Each folder adds its registration here; their order is not the formatter's business.
+// clang-format off
 #include "help/Registro_Ajuda.h"
 #include "movements/Registro_Movimentos.h"
 #include "maintenance/screens/Registro_Manutencao.h"
 #include "registries/Registro.h"
 #include "reports/screens/Registro_Relatorios.h"
+// clang-format on
 #include "shell/DesktopSystem.h"
 #include "shell/QtMessages.h"
 #include "shell/QtScreens.h"

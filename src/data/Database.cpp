@@ -88,7 +88,7 @@ void Database::connect(bool creating)
     QSqlDatabase db = QSqlDatabase::addDatabase(dialect_->driverName(), connectionName_);
     dialect_->configure(db, target_, password_);
     if (!db.open())
-        throw dialect_->error(db.lastError());
+        throw dialect_->error(db.lastError(), target_);
     dialect_->prepare(db);
     if (creating)
         dialect_->requireEmpty(db);
@@ -305,7 +305,7 @@ void Database::ensureOpen()
     if (db.isOpen())
         db.close();
     if (!db.open())
-        throw dialect_->error(db.lastError());
+        throw dialect_->error(db.lastError(), target_);
     dialect_->prepare(db);
     lost_ = false;
     dropsSeen_ = drops_->count;
@@ -324,7 +324,7 @@ DbError Database::failure(const QSqlError& e)
 {
     if (dialect_->connectionLost(e) || !connection().isOpen())
         noteLost();
-    return dialect_->error(e);
+    return dialect_->error(e, target_);
 }
 
 DbError Database::transactionLost()

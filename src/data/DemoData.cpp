@@ -253,6 +253,11 @@ void Dados_Demo(Database& base, const QDate& hoje)
                 Run::Action);
             Soma_Saldo(base, l.cod, l.qtd);
         }
+        base.Consulta_Nomeada(QStringLiteral("SP_Nota_Entrada_Grava"),
+                              {{QStringLiteral("pnota_fiscal"), QString::number(nota)},
+                               {QStringLiteral("pCod_Forne"), fornecedor},
+                               {QStringLiteral("PData_Nota"), Formata(hoje.addDays(-7 + n))}},
+                              Run::Action);
     }
     for (int n = 0; n < 4; ++n) {
         const int numero = Proximo_Numero(base, Documento::Movimento);

@@ -2,9 +2,11 @@
 
 #include "data/Database.h"
 #include "data/DbError.h"
+#include "data/FileError.h"
 #include "data/Money.h"
 
 #include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -87,22 +89,32 @@ void Dialect::prepareTarget(const QString& target, bool creating) const
 {
     if (engine_ != Engine::SQLite)
         return;
-    const QFileInfo info(target);
+    const QByteArray path = QFile::encodeName(target);
     if (creating) {
-        if (info.exists())
+        if (QFileInfo::exists(target))
             throw DbError(QStringLiteral("3204"),
                           QStringLiteral("O banco de dados já existe: %1").arg(target));
         // Owner-only from the first byte on.
-        const int fd =
-            ::open(QFile::encodeName(target).constData(), O_CREAT | O_EXCL | O_WRONLY, 0600);
+        const int fd = ::open(path.constData(), O_CREAT | O_EXCL | O_WRONLY, 0600);
         if (fd < 0)
             throw DbError(QStringLiteral("3044"),
-                          QStringLiteral("Não foi possível criar o arquivo: %1").arg(target));
+                          FileError::texto(FileError::Acao::Criar, target, errno));
         ::close(fd);
-    } else if (!info.isFile()) {
+        return;
+    }
+    // Said here, naming the file, rather than as the engine's "unable to open database file".
+    const int fd = ::open(path.constData(), O_RDONLY);
+    const int erro = errno;
+    if (fd >= 0)
+        ::close(fd);
+    if (fd < 0 && erro == ENOENT)
         throw DbError(QStringLiteral("3024"),
                       QStringLiteral("Não foi possível encontrar o arquivo '%1'.").arg(target));
-    }
+    if (fd < 0)
+        throw DbError(QStringLiteral("3051"), FileError::texto(FileError::Acao::Ler, target, erro));
+    if (!QFileInfo(target).isFile())
+        throw DbError(QStringLiteral("3051"),
+                      FileError::texto(FileError::Acao::Ler, target, EISDIR));
 }
 
 void Dialect::configure(QSqlDatabase& db, const QString& target, const QString& password) const
@@ -149,7 +161,7 @@ void Dialect::prepare(QSqlDatabase& db) const
     // The collation of the name columns (see the schema).
     sqlite3_create_collation(h, "TARVO_NOME", SQLITE_UTF8, nullptr, sqliteNameOrder);
     if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
-        throw error(probe.lastError());
+        throw error(probe.lastError(), db.databaseName());
     probe.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
 }
 
@@ -233,7 +245,7 @@ QString Dialect::beginStatement() const
     return engine_ == Engine::SQLite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN");
 }
 
-DbError Dialect::error(const QSqlError& e) const
+DbError Dialect::error(const QSqlError& e, const QString& target) const
 {
     QString numero = e.nativeErrorCode();
     QString mensagem = e.databaseText().trimmed();
@@ -246,7 +258,44 @@ DbError Dialect::error(const QSqlError& e) const
                        : QStringLiteral("O banco de dados recusou a operação sem dizer o motivo.");
     if (numero.isEmpty())
         numero = QStringLiteral("3000");
+    if (engine_ == Engine::SQLite && !target.isEmpty())
+        if (const QString dito = fileMessage(numero.toInt() & 0xff, target); !dito.isEmpty())
+            mensagem = dito;
     return DbError(numero, mensagem);
+}
+
+QString Dialect::fileMessage(int sqliteCode, const QString& target)
+{
+    switch (sqliteCode) {
+    case SQLITE_NOTADB:
+        return notOurs(target).mensagem();
+    case SQLITE_FULL:
+        return FileError::texto(FileError::Acao::Gravar, target, ENOSPC);
+    case SQLITE_READONLY:
+        return FileError::texto(FileError::Acao::Gravar, target, EACCES);
+    case SQLITE_CANTOPEN: {
+        const int fd = ::open(QFile::encodeName(target).constData(), O_RDWR);
+        const int erro = errno;
+        if (fd >= 0) {
+            ::close(fd);
+            return {};
+        }
+        return FileError::texto(FileError::Acao::Ler, target, erro);
+    }
+    default:
+        return {};
+    }
+}
+
+DbError Dialect::notOurs(const QString& target)
+{
+    if (engineOf(target) == Engine::PostgreSQL)
+        return DbError(QStringLiteral("3343"),
+                       QStringLiteral("O banco de dados %1 não é um banco de dados do Tarvo.")
+                           .arg(QUrl(target).toString(QUrl::RemovePassword)));
+    return DbError(QStringLiteral("3343"),
+                   QStringLiteral("O arquivo %1 não é um arquivo de dados do Tarvo.")
+                       .arg(QDir::toNativeSeparators(target)));
 }
 
 bool Dialect::connectionLost(const QSqlError& e) const

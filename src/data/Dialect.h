@@ -46,7 +46,11 @@ public:
 
     QString beginStatement() const;
 
-    DbError error(const QSqlError& e) const;
+    // The engine's number and message; on SQLite, the file errors of target (disk full, no
+    // permission, not a data file) in the program's words, naming it.
+    DbError error(const QSqlError& e, const QString& target = {}) const;
+    // The error for a file or database that holds no data of this program.
+    static DbError notOurs(const QString& target);
     // The error says the connection itself is gone (a restarted server, an ended backend).
     bool connectionLost(const QSqlError& e) const;
 
@@ -57,5 +61,6 @@ public:
     static QString searchKey(QStringView text);
 
 private:
+    static QString fileMessage(int sqliteCode, const QString& target);
     Engine engine_;
 };

@@ -2,6 +2,7 @@
 
 #include "data/Database.h"
 #include "data/DemoData.h"
+#include "data/FileError.h"
 #include "data/Schema.h"
 
 #include <QDir>
@@ -48,9 +49,12 @@ void Cria_Base_Dados(const QString& alvo, const QString& senhaAdminCodificada, b
     const QFileInfo destino(alvo);
     if (destino.exists())
         throw DbError(QStringLiteral("3204"), QStringLiteral("O arquivo já existe: %1").arg(alvo));
-    if (!destino.absoluteDir().exists())
+    // Said of the target, not of the name it is built under.
+    errno = 0;
+    if (!destino.absoluteDir().exists() ||
+        ::access(QFile::encodeName(destino.absolutePath()).constData(), W_OK) != 0)
         throw DbError(QStringLiteral("3044"),
-                      QStringLiteral("A pasta não existe: %1").arg(destino.absolutePath()));
+                      FileError::texto(FileError::Acao::Criar, alvo, errno != 0 ? errno : ENOENT));
     const QString provisorio = destino.absoluteDir().filePath(
         QStringLiteral(".%1.%2.tmp")
             .arg(destino.fileName(), QUuid::createUuid().toString(QUuid::Id128)));
@@ -65,8 +69,7 @@ void Cria_Base_Dados(const QString& alvo, const QString& senhaAdminCodificada, b
                         QFile::encodeName(destino.absoluteFilePath()).constData(),
                         RENAME_NOREPLACE) != 0)
             throw DbError(QStringLiteral("3044"),
-                          QStringLiteral("Não foi possível gravar o arquivo %1: %2")
-                              .arg(alvo, QString::fromLocal8Bit(std::strerror(errno))));
+                          FileError::texto(FileError::Acao::Gravar, alvo, errno));
         gravaNoDisco(destino.absolutePath());
     } catch (...) {
         QFile::remove(provisorio);

@@ -26,11 +26,14 @@ Contador contador(Documento d)
 
 } // namespace
 
-int Proximo_Numero(Database& base, Documento documento)
+int Proximo_Numero(Database& base, Documento documento,
+                   const std::function<void()>& entreAvancoELeitura)
 {
     const Contador c = contador(documento);
     Transaction t(base);
     base.Consulta_Nomeada(QString::fromLatin1(c.avanca), {}, Run::Action);
+    if (entreAvancoELeitura)
+        entreAvancoELeitura();
     const Rows r =
         base.Consulta_Nomeada(QStringLiteral("SP_PROX_Numero_CONSULTA"), {}, Run::Dynaset);
     if (!r.found())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 class Database;
 
@@ -8,7 +9,10 @@ enum class Documento { NotaFiscal, Movimento, Solicitacao, Pedido };
 
 // Draws the next number of a document kind: advance, then read, inside the caller's
 // transaction (or one of its own), so two workstations never get the same number.
-int Proximo_Numero(Database& base, Documento documento);
+// entreAvancoELeitura runs between the two steps; the program gives none, tests widen the window
+// there to show that nothing else can draw in it.
+int Proximo_Numero(Database& base, Documento documento,
+                   const std::function<void()>& entreAvancoELeitura = {});
 
 // The stock-balance pair: SP_ATUALIZA_SALDO_ESTOQUE_+ / _- with the cell texts.
 void Soma_Saldo(Database& base, const QString& cod_mat, const QString& qtd);

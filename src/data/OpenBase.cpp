@@ -2,6 +2,7 @@
 
 #include "data/Ini.h"
 #include "data/ProgramFolder.h"
+#include "data/Schema.h"
 #include "data/Settings.h"
 
 #include <QCoreApplication>
@@ -37,10 +38,11 @@ BaseAberta Abre_Base_Dados(const QString& pastaPrograma, const Settings& setting
     const bool url = alvo.startsWith(u"postgres", Qt::CaseInsensitive) && alvo.contains(u"://");
     if (!url && QFileInfo(alvo).isRelative())
         alvo = QDir(pastaPrograma).filePath(alvo);
-    const QString senhaPg = settings.value(QStringLiteral("postgresql/password")).toString();
+    const QString senhaPg = settings.senhaPostgres();
     aberta.base = Database::open(alvo, senhaPg);
     aberta.report = Database::open(alvo, senhaPg);
     aberta.base->shareReconnection(*aberta.report);
+    Schema::exigeTarvo(*aberta.base);
     if (!aberta.base->hasStoredQuery(QStringLiteral("SP_SENHA")))
         throw DbError(QStringLiteral("3265"),
                       QStringLiteral("Item não encontrado nesta coleção (consulta SP_SENHA)."));

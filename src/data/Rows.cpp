@@ -1,6 +1,7 @@
 #include "data/Rows.h"
 
 #include "data/DbError.h"
+#include "data/Decimal.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -106,7 +107,11 @@ std::optional<Money> Rows::Row::money(QStringView field) const
     return Money::fromCents(*cents);
 }
 
-std::optional<Decimal> Rows::Row::quantity(QStringView field) const
+std::optional<Quantity> Rows::Row::quantity(QStringView field) const
 {
-    return Decimal_Guardado(value(field));
+    const QVariant v = value(field);
+    if (v.isNull() || !v.isValid() ||
+        (v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty()))
+        return std::nullopt;
+    return Quantity::fromValue(v);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/Decimal.h"
 #include "data/Money.h"
+#include "data/Quantity.h"
 
 #include <QStringList>
 #include <QVariant>
@@ -22,9 +22,9 @@ public:
         // double from the engine is taken as its shortest decimal text, then
         // rounded half to even to the cent). Null or not a number: nullopt.
         std::optional<Money> money(QStringView field) const;
-        // A quantity exactly as stored (12.5 reads as 12,5, never 12.4999...).
-        // Null or not a number: nullopt.
-        std::optional<Decimal> quantity(QStringView field) const;
+        // A quantity or balance exactly as stored, to the thousandth (12.5 reads as
+        // 12,5, never 12.4999...). Null or not a number: nullopt.
+        std::optional<Quantity> quantity(QStringView field) const;
         QVariant operator[](QStringView field) const { return value(field); }
 
     private:

@@ -10,16 +10,16 @@
 namespace {
 
 const QStringList Tabelas = {
-    QStringLiteral("Passwords"),        QStringLiteral("tab_config"),
-    QStringLiteral("tab_dicas"),        QStringLiteral("produtos"),
-    QStringLiteral("categoria"),        QStringLiteral("UNIDADE"),
-    QStringLiteral("estado"),           QStringLiteral("funcionario"),
-    QStringLiteral("fornecedor"),       QStringLiteral("Pedidos_Compra"),
-    QStringLiteral("estoque_entrada"),  QStringLiteral("movimento"),
-    QStringLiteral("solicitacao"),      QStringLiteral("defeituosos"),
-    QStringLiteral("tab_setor"),        QStringLiteral("contadores"),
-    QStringLiteral("historico_backup"), QStringLiteral("tarvo_consultas"),
-    QStringLiteral("tarvo_meta"),
+    QStringLiteral("Passwords"),       QStringLiteral("tab_config"),
+    QStringLiteral("tab_dicas"),       QStringLiteral("produtos"),
+    QStringLiteral("categoria"),       QStringLiteral("UNIDADE"),
+    QStringLiteral("estado"),          QStringLiteral("funcionario"),
+    QStringLiteral("fornecedor"),      QStringLiteral("Pedidos_Compra"),
+    QStringLiteral("estoque_entrada"), QStringLiteral("nota_entrada"),
+    QStringLiteral("movimento"),       QStringLiteral("solicitacao"),
+    QStringLiteral("defeituosos"),     QStringLiteral("tab_setor"),
+    QStringLiteral("contadores"),      QStringLiteral("historico_backup"),
+    QStringLiteral("tarvo_consultas"), QStringLiteral("tarvo_meta"),
 };
 
 QString paramNames(const std::vector<StoredParam>& params)
@@ -30,9 +30,10 @@ QString paramNames(const std::vector<StoredParam>& params)
     return names.join(QStringLiteral(", "));
 }
 
-// The result fields the program reads must come back under the same names.
-QStringList camposDiferentes(Database& base, const StoredQuery& doArquivo,
-                             const StoredQuery& esperada)
+// The result fields the program reads that the file's query does not return; the error when
+// the query does not run.
+QStringList camposAusentes(Database& base, const StoredQuery& doArquivo,
+                           const StoredQuery& esperada)
 {
     try {
         QStringList faltam;
@@ -42,11 +43,21 @@ QStringList camposDiferentes(Database& base, const StoredQuery& doArquivo,
                 faltam << campo;
         if (faltam.isEmpty())
             return {};
-        return {QStringLiteral("consulta %1: não devolve o campo %2")
-                    .arg(doArquivo.name, faltam.join(QStringLiteral(", ")))};
+        return {QStringLiteral("não devolve o campo %1").arg(faltam.join(QStringLiteral(", ")))};
     } catch (const DbError& e) {
-        return {QStringLiteral("consulta %1: %2").arg(doArquivo.name, e.texto())};
+        return {e.texto()};
     }
+}
+
+// Texts compare as written, apart from line ends and blanks around them.
+QString textoNormal(const QString& sql)
+{
+    QStringList linhas =
+        QString(sql).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(u'\n');
+    for (QString& l : linhas)
+        l = l.trimmed();
+    linhas.removeAll(QString());
+    return linhas.join(u'\n');
 }
 
 } // namespace
@@ -113,6 +124,23 @@ void Schema::cria(Database& base, const QString& senhaAdminCodificada)
     gravaCatalogo(base, catalogo);
     t.commit();
     base.reloadCatalogue();
+}
+
+void Schema::exigeTarvo(Database& base)
+{
+    for (const QString& tabela :
+         {QStringLiteral("tarvo_meta"), QStringLiteral("tarvo_consultas")}) {
+        try {
+            base.Abre_Consulta(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(tabela));
+        } catch (const DbError& e) {
+            // Only a missing table makes it a foreign file, not a dropped connection or a lock.
+            const QString semTabela =
+                base.engine() == Engine::SQLite ? QStringLiteral("1") : QStringLiteral("42P01");
+            if (e.numero() == semTabela)
+                throw Dialect::notOurs(base.target());
+            throw;
+        }
+    }
 }
 
 int Schema::versao(Database& base)
@@ -191,8 +219,14 @@ QStringList Schema::confere(Database& base)
                                       paramNames(esperada.params));
                 continue;
             }
+            QStringList diferencas;
+            if (textoNormal(q->sql) != textoNormal(esperada.sql))
+                diferencas << QStringLiteral("o texto SQL difere do que o programa traz");
             if (!q->action)
-                problemas << camposDiferentes(base, *q, esperada);
+                diferencas << camposAusentes(base, *q, esperada);
+            if (!diferencas.isEmpty())
+                problemas << QStringLiteral("consulta %1: %2")
+                                 .arg(esperada.name, diferencas.join(QStringLiteral("; ")));
         }
     } catch (const DbError& e) {
         problemas << QStringLiteral("catálogo de consultas: %1").arg(e.texto());

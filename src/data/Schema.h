@@ -16,10 +16,14 @@ public:
     static void cria(Database& base, const QString& senhaAdminCodificada);
     // Replaces the catalogue table's contents.
     static void gravaCatalogo(Database& base, const Catalogue& catalogo);
+    // Refuses a file or database without this program's tables (an empty file, another
+    // program's): DbError naming it.
+    static void exigeTarvo(Database& base);
     // The schema version recorded in the file; 0 when none.
     static int versao(Database& base);
     // What is wrong with the file (empty when nothing): integrity, tables, single rows,
-    // and every stored query the program uses with its parameters.
+    // and every stored query the program uses: present, of the same kind and parameters, with
+    // the SQL text the program ships and the result fields it reads.
     static QStringList confere(Database& base);
     // What does not stop the program but deserves a look: balances that disagree with
     // the documents (files written without transactions may have them).

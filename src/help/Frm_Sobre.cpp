@@ -4,16 +4,14 @@
 #include "shell/Fucoes.h"
 #include "shell/Startup.h"
 #include "shell/Variaveis.h"
-#include "toolkit/KeyPreview.h"
+#include "toolkit/FixedScreen.h"
 
 #include <QIcon>
 #include <QLayout>
 #include <QProcess>
 
 Frm_Sobre::Frm_Sobre(Variaveis& ctx, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint),
-      ctx_(ctx), ui(std::make_unique<Ui::Frm_Sobre>())
+    : QDialog(parent), ctx_(ctx), ui(std::make_unique<Ui::Frm_Sobre>())
 {
     Startup::Inicia_Figuras();
     ui->setupUi(this);
@@ -21,15 +19,13 @@ Frm_Sobre::Frm_Sobre(Variaveis& ctx, QWidget* parent)
     ui->lblVersion->setText(Versao_Compilacao());
     Mostra_Contato();
 
-    auto* teclas = new KeyPreview(this);
-    teclas->on(Qt::Key_Escape, [this] { reject(); });
     connect(ui->cmdOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(ui->cmdSysInfo, &QPushButton::clicked, this, &Frm_Sobre::Abre_Informacoes_Sistema);
 
     // The dark background is the frame's: the message boxes keep their own colours.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     ui->cmdOK->setFocus();
-    Centraliza_Form(this);
+    Monta_Tela(*this);
 }
 
 Frm_Sobre::~Frm_Sobre() = default;

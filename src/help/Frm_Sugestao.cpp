@@ -9,6 +9,7 @@
 #include "shell/Startup.h"
 #include "shell/Variaveis.h"
 #include "toolkit/FieldLeft.h"
+#include "toolkit/FixedScreen.h"
 #include "toolkit/KeyPreview.h"
 
 #include <QApplication>
@@ -24,14 +25,11 @@ const QString Falha_Envio =
 } // namespace
 
 Frm_Sugestao::Frm_Sugestao(Variaveis& ctx, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint),
-      ctx_(ctx), ui(std::make_unique<Ui::Frm_Sugestao>())
+    : QDialog(parent), ctx_(ctx), ui(std::make_unique<Ui::Frm_Sugestao>())
 {
     Startup::Inicia_Figuras();
     ui->setupUi(this);
     ui->Figura->setPixmap(QIcon(QStringLiteral(":/tarvo/pictures/tarvo.svg")).pixmap(40, 40));
-    ui->BT_Sair->setRole(PictureButton::Sair);
     ui->BT_Sair->setToolTip(QStringLiteral("Sair (ESC)"));
     // The option colours; the window has no style sheet, so that the text box's
     // palette (its highlight) keeps working.
@@ -50,23 +48,26 @@ Frm_Sugestao::Frm_Sugestao(Variaveis& ctx, QWidget* parent)
     connect(envio_, &MailSender::serverReplied, this, &Frm_Sugestao::Servidor_Respondeu);
     connect(envio_, &MailSender::finished, this, &Frm_Sugestao::Terminou);
 
-    teclas_ = new KeyPreview(this);
-    teclas_->on(Qt::Key_Escape, [this] {
-        if (!txtobs_)
-            reject();
-    });
     connect(qApp, &QApplication::focusChanged, this, &Frm_Sugestao::Foco_Mudou);
     auto* saida = new FieldLeft(this);
     saida->watch(ui->Txt_email, [this](QWidget* para) { Sai_Email(para); });
     connect(ui->BT_Enviar, &QPushButton::clicked, this, &Frm_Sugestao::Enviar);
-    connect(ui->BT_Sair, &QToolButton::clicked, this, &QDialog::reject);
 
     // Fixed border, always the size its contents need.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
-    Centraliza_Form(this);
+    teclas_ =
+        Monta_Tela(*this, {.buttons = {.sair = ui->BT_Sair}, .keys = {{Qt::Key_Escape, [this] {
+                                                                           if (!txtobs_)
+                                                                               reject();
+                                                                       }}}});
 }
 
-Frm_Sugestao::~Frm_Sugestao() = default;
+Frm_Sugestao::~Frm_Sugestao()
+{
+    // QDialog's destructor hides the window, which moves the focus: this part of it is gone by
+    // then.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
+}
 
 void Frm_Sugestao::done(int resultado)
 {

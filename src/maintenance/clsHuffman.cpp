@@ -1,5 +1,7 @@
 #include "maintenance/clsHuffman.h"
 
+#include "data/FileError.h"
+
 #include "maintenance/HuffmanBlock.h"
 #include "maintenance/HuffmanDecoder.h"
 #include "maintenance/HuffmanEncoder.h"
@@ -10,6 +12,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <cerrno>
+#include <unistd.h>
 
 namespace {
 
@@ -23,10 +26,14 @@ const QString Not_A_Block = QStringLiteral("The data either was not compressed w
                                            "corrupt (larger than any block)");
 
 // errno is read right after the failing call; ENOMEDIUM is what a missing removable disk gives.
-HuffmanError systemError(const QString& source, const QFileDevice& file, int err)
+// The system's description is the program's own, naming the file.
+HuffmanError systemError(const QString& source, FileError::Acao acao, const QFileDevice& file,
+                         int err)
 {
-    const qint32 number = err != 0 ? err : qint32(file.error());
-    return HuffmanError(number, source, file.errorString(), err == ENOMEDIUM);
+    if (err == 0)
+        return HuffmanError(qint32(file.error()), source, file.errorString());
+    return HuffmanError(err, source, FileError::texto(acao, file.fileName(), err),
+                        err == ENOMEDIUM);
 }
 
 HuffmanError outOfMemory(const QString& source)
@@ -82,12 +89,17 @@ void clsHuffman::DecodeByte(QByteArray& ByteArray)
 QByteArray clsHuffman::readWhole(const QString& path, const QString& source, qint64 limit,
                                  const QString& tooLargeText)
 {
-    if (!QFileInfo(path).isFile())
-        throw HuffmanError::codec(source, QStringLiteral("Source file does not exist"));
     QFile file(path);
+    if (!QFileInfo(path).isFile()) {
+        // A file in a folder the user may not enter is there all the same.
+        errno = 0;
+        if (::access(QFile::encodeName(path).constData(), F_OK) != 0 && errno == EACCES)
+            throw systemError(source, FileError::Acao::Ler, file, EACCES);
+        throw HuffmanError::codec(source, QStringLiteral("Source file does not exist"));
+    }
     errno = 0;
     if (!file.open(QIODevice::ReadOnly))
-        throw systemError(source, file, errno);
+        throw systemError(source, FileError::Acao::Ler, file, errno);
     const qint64 size = file.size();
     if (size > limit)
         throw HuffmanError::codec(source, tooLargeText);
@@ -97,7 +109,7 @@ QByteArray clsHuffman::readWhole(const QString& path, const QString& source, qin
         errno = 0;
         const qint64 n = file.read(bytes.data() + done, size - done);
         if (n < 0)
-            throw systemError(source, file, errno);
+            throw systemError(source, FileError::Acao::Ler, file, errno);
         if (n == 0)
             break;
         done += n;
@@ -112,9 +124,11 @@ void clsHuffman::writeWhole(const QString& path, const QByteArray& bytes, const 
     // never neither.
     QSaveFile file(path);
     const bool existed = QFileInfo::exists(path);
+    if (QFileInfo(path).isDir())
+        throw systemError(source, FileError::Acao::Gravar, file, EISDIR);
     errno = 0;
     if (!file.open(QIODevice::WriteOnly))
-        throw systemError(source, file, errno);
+        throw systemError(source, FileError::Acao::Gravar, file, errno);
     // A new file holds the whole database: readable by its owner only. A replaced one keeps its
     // permissions.
     if (!existed)
@@ -126,13 +140,13 @@ void clsHuffman::writeWhole(const QString& path, const QByteArray& bytes, const 
         if (n <= 0) {
             const int err = errno;
             file.cancelWriting();
-            throw systemError(source, file, err);
+            throw systemError(source, FileError::Acao::Gravar, file, err);
         }
         done += n;
     }
     errno = 0;
     if (!file.commit())
-        throw systemError(source, file, errno);
+        throw systemError(source, FileError::Acao::Gravar, file, errno);
 }
 
 std::optional<HuffmanError> clsHuffman::EncodeFile(const QString& SourceFile,

@@ -5,6 +5,7 @@
 #include "data/Formats.h"
 #include "movements/DocumentLines.h"
 #include "movements/DocumentSteps.h"
+#include "movements/ListChoice.h"
 #include "movements/MaterialLookup.h"
 #include "movements/ReceiptSave.h"
 #include "movements/SupplierLookup.h"
@@ -20,6 +21,7 @@
 #include <QEvent>
 #include <QLineEdit>
 #include <QTimer>
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -37,6 +39,16 @@ std::optional<Money> Dinheiro(const QVariant& v)
         if (const auto c = Decimal::fromDouble(v.toDouble()).scaledInteger(2))
             return Money::fromCents(*c);
     return Money::parse(v.toString().replace(u'.', u','));
+}
+
+// A date of the invoice list, as the screens show dates; written by hand, as the list
+// may hold a hundred thousand of them.
+QString Data_Lista(const QVariant& v)
+{
+    if (v.typeId() != QMetaType::QDate)
+        return v.isNull() ? QString() : v.toString();
+    const QDate d = v.toDate();
+    return QString::asprintf("%02d/%02d/%04d", d.day(), d.month(), d.year());
 }
 
 void Mostrador(QLineEdit* caixa)
@@ -99,7 +111,15 @@ Frm_Estoque_Entrada::Frm_Estoque_Entrada(Variaveis& ctx, QWidget* parent)
     connect(ui->Bt_Inclui_Material, &QAbstractButton::clicked, this,
             [this] { ctx_.screens->open(QStringLiteral("Frm_Produtos"), ctx_, this); });
 
-    left_->watch(ui->Txt_Nota, [this](QWidget*) { Protegido(ctx_, [this] { Consulta_Nota(); }); });
+    left_->watch(ui->Txt_Nota, [this](QWidget* para) {
+        bool segue = true;
+        Protegido(ctx_, [&] { segue = Consulta_Nota(); });
+        // F5 with the cursor still in the number: a called-back invoice is shown first.
+        if (para == ui->BT_salvar && !segue) {
+            pararSalvar_ = true; // for the save that runs right after this step only
+            QTimer::singleShot(0, this, [this] { pararSalvar_ = false; });
+        }
+    });
     left_->watch(ui->TxtValorNota, [this](QWidget*) { Valor_Nota(); });
     left_->watch(ui->TxtValor_uni, [this](QWidget*) { Valor_Linha(); });
     left_->watch(ui->Txt_Data, [this](QWidget*) { Data_Saiu(); });
@@ -110,7 +130,7 @@ Frm_Estoque_Entrada::Frm_Estoque_Entrada(Variaveis& ctx, QWidget* parent)
     connect(ui->CmdExcluirgrid, &QAbstractButton::clicked, this,
             &Frm_Estoque_Entrada::Exclui_Linhas);
     Liga_Clique(*ui->MSFGProdutos, *this, [this] { Marca_Linha(); });
-    connect(ui->Grid_ent, &Grid::DblClick, this, &Frm_Estoque_Entrada::Chama_Nota);
+    Liga_Escolha(*ui->Grid_ent, *this, ChoiceBy::DoubleClick, [this](int row) { Chama_Nota(row); });
 
     linhas_ = std::make_unique<DocumentLines>(
         *ui->MSFGProdutos,
@@ -147,6 +167,12 @@ Frm_Estoque_Entrada::Frm_Estoque_Entrada(Variaveis& ctx, QWidget* parent)
 
 Frm_Estoque_Entrada::~Frm_Estoque_Entrada() = default;
 
+void Frm_Estoque_Entrada::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    Foco_Seguro(ui->Txt_Nota);
+}
+
 bool Frm_Estoque_Entrada::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == ui->TxtValor_uni->textBox() && event->type() == QEvent::FocusIn)
@@ -177,8 +203,11 @@ void Frm_Estoque_Entrada::Preenche_Notas()
             continue;
         primeira = false;
         anterior = nota;
-        notas.push_back({nota, r.text(u"Data_nota"), r.text(u"razao")});
+        notas.push_back({nota, Data_Lista(r.value(u"Data_nota")), r.text(u"razao")});
     }
+    const int data = Grid::toTwips(
+        ui->Grid_ent->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 10);
+    ui->Grid_ent->setColWidth(1, std::max(1200, data));
     ui->Grid_ent->setRows(1 + int(notas.size()));
     if (!notas.empty())
         ui->Grid_ent->setRowsData(1, notas);
@@ -226,11 +255,10 @@ bool Frm_Estoque_Entrada::Consulta_Nota(bool recarrega)
     return false;
 }
 
-void Frm_Estoque_Entrada::Chama_Nota()
+void Frm_Estoque_Entrada::Chama_Nota(int row)
 {
     Grid& g = *ui->Grid_ent;
-    const int row = g.MouseRow();
-    if (row < 1 || row >= g.Rows() || g.TextMatrix(row, 0).isEmpty())
+    if (g.TextMatrix(row, 0).isEmpty())
         return;
     ui->Txt_Nota->setText(g.TextMatrix(row, 0));
     Protegido(ctx_, [this] { Consulta_Nota(true); });

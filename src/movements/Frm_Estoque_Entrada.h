@@ -25,13 +25,14 @@ public:
     ~Frm_Estoque_Entrada() override;
 
 protected:
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void Configura_Linhas();
     void Preenche_Notas();
     bool Consulta_Nota(bool recarrega = false);
-    void Chama_Nota();
+    void Chama_Nota(int row);
     void Valor_Nota();
     void Valor_Linha();
     void Formata_Valor_Unitario();

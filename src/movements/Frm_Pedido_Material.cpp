@@ -21,13 +21,24 @@
 
 #include <QEvent>
 #include <QTimer>
+#include <algorithm>
 #include <utility>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
+constexpr int Centralizado = 2; // Rotex_Text's Alignment: 0 left, 1 right, 2 centred
 constexpr QStringView Moeda = u"R$ ###,###,##0.00";
 constexpr QStringView Valor_Digitado = u"###,###,##0.00";
 const QColor Cinza(128, 128, 128); // &H808080
+
+// The date column as drawn (1000 twips), widened when a whole date would not fit in
+// the desktop's font.
+int Largura_Data(const Grid& g)
+{
+    return std::max(1000, Grid::toTwips(g.fontMetrics().horizontalAdvance(u"00/00/0000"_s) + 10));
+}
 
 using Field = DocumentLines::Field;
 
@@ -69,13 +80,13 @@ Frm_Pedido_Material::Frm_Pedido_Material(Variaveis& ctx, QWidget* parent)
     QPalette vermelho = ui->Option1->palette();
     vermelho.setColor(QPalette::WindowText, Qt::red);
     ui->Option1->setPalette(vermelho);
-    ui->TxtCodigo->setAlignment(Qt::AlignHCenter);
-    ui->TxtCodigo_produto->setAlignment(Qt::AlignHCenter);
+    ui->TxtCodigo->setAlignment(Centralizado);
+    ui->TxtCodigo_produto->setAlignment(Centralizado);
     Mostra_Cinza(ui->TxtFornecedor);
     Mostra_Cinza(ui->Txtproduto);
     ui->Txt_TOTAL->setEnabled_(false);
     ui->Txt_TOTAL->setBackColor(Cinza);
-    ui->Txt_TOTAL->setAlignment(Qt::AlignHCenter);
+    ui->Txt_TOTAL->setAlignment(Centralizado);
     QFont negrito = ui->Txt_TOTAL->Font();
     negrito.setBold(true);
     ui->Txt_TOTAL->setFont_(negrito);
@@ -113,7 +124,7 @@ Frm_Pedido_Material::Frm_Pedido_Material(Variaveis& ctx, QWidget* parent)
         new MaterialLookup(ctx_, *this, *left_,
                            MaterialLookup::Controls{ui->TxtCodigo_produto, ui->Txtproduto,
                                                     ui->TxtQtd, nullptr, ui->Bt_Pesquisa_Material},
-                           MaterialLookup::Options{9, false, false});
+                           MaterialLookup::Options{.origem = 9, .reconsultaCodigo = false});
 
     connect(ui->Bt_Inclui_Material, &QToolButton::clicked, this,
             &Frm_Pedido_Material::Inclui_Material);
@@ -170,7 +181,7 @@ void Frm_Pedido_Material::Preenche_Abertos()
     Fill_List_Grid(
         *ui->Grid_Aberto_1,
         {{QStringLiteral("Pedido"), 1000, QStringLiteral("pedido")},
-         {QStringLiteral("Data"), 1000, QStringLiteral("data_pedido")},
+         {QStringLiteral("Data"), Largura_Data(*ui->Grid_Aberto_1), QStringLiteral("data_pedido")},
          {QStringLiteral("Fornecedor"), 4000, QStringLiteral("razao"), Grid::AlignGeneral, true}},
         Um_Por_Documento(ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_CONSULTA_PEDIDOS_ABERTOS")),
                          u"pedido"),
@@ -224,7 +235,7 @@ void Frm_Pedido_Material::Mostra_Pedido(const Rows& rows)
         linha.codigo = l.text(u"cod_produto");
         linha.descricao = l.text(u"descricao");
         linha.quantidade = Quantity::fromValue(l.value(u"quantidade")).value_or(Quantity());
-        linha.quantidadeTexto = l.text(u"quantidade");
+        linha.quantidadeTexto = linha.quantidade.text();
         linha.unitario = l.money(u"Valor_Unitario");
         linha.valor = l.money(u"Valor").value_or(Money());
         lidas.push_back(std::move(linha));

@@ -5,6 +5,7 @@
 #include "movements/DocumentLines.h"
 #include "movements/DocumentSteps.h"
 #include "movements/EmployeePicker.h"
+#include "movements/ListChoice.h"
 #include "movements/MaterialLookup.h"
 #include "movements/StockRefusal.h"
 #include "movements/WithdrawalSave.h"
@@ -18,6 +19,7 @@
 
 #include <QEvent>
 #include <QTimer>
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -73,8 +75,9 @@ Frm_Retirada::Frm_Retirada(Variaveis& ctx, QWidget* parent)
     connect(ui->CmdExcluirgrid, &QAbstractButton::clicked, this, &Frm_Retirada::Exclui_Linhas);
     Liga_Clique(*ui->msgrid_produto, *this,
                 [this] { linhas_->setSelected(ui->msgrid_produto->Row()); });
-    connect(ui->Grid_Aberto, &Grid::DblClick, this, &Frm_Retirada::Devolve);
-    connect(ui->Grid_Retirados, &Grid::DblClick, this, &Frm_Retirada::Reabre);
+    Liga_Escolha(*ui->Grid_Aberto, *this, ChoiceBy::DoubleClick, [this](int row) { Devolve(row); });
+    Liga_Escolha(*ui->Grid_Retirados, *this, ChoiceBy::DoubleClick,
+                 [this](int row) { Reabre(row); });
     connect(ui->SSTab1, &QTabWidget::currentChanged, this, &Frm_Retirada::Troca_Aba);
 
     linhas_ = std::make_unique<DocumentLines>(
@@ -106,6 +109,12 @@ Frm_Retirada::Frm_Retirada(Variaveis& ctx, QWidget* parent)
 
 Frm_Retirada::~Frm_Retirada() = default;
 
+void Frm_Retirada::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    Foco_Seguro(ui->Txt_Matricula);
+}
+
 void Frm_Retirada::Configura_Linhas()
 {
     linhas_->Configura();
@@ -114,6 +123,15 @@ void Frm_Retirada::Configura_Linhas()
 void Frm_Retirada::Troca_Aba()
 {
     Foco_Seguro(ui->Txt_Matricula);
+    // Where the number cannot take it, the list does, so that Space reaches its rows.
+    // (After the switch: the page is shown only then.)
+    QTimer::singleShot(0, this, [this] {
+        const int aba = ui->SSTab1->currentIndex();
+        if (aba == 1)
+            Foco_Seguro(ui->Grid_Aberto);
+        else if (aba == 2)
+            Foco_Seguro(ui->Grid_Retirados);
+    });
 }
 
 void Frm_Retirada::Preenche_Listas()
@@ -138,6 +156,10 @@ void Frm_Retirada::Preenche_Listas()
         ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_Mov_Em_retirados"),
                                     {{QStringLiteral("pdata"), Formata(ctx_.clock->today())}}),
         1);
+    // Dates whole, whatever the desktop font.
+    const int data = Grid::toTwips(
+        ui->Grid_Aberto->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 10);
+    ui->Grid_Aberto->setColWidth(5, std::max(1000, data));
 }
 
 bool Frm_Retirada::Consulta_Retirada()
@@ -284,11 +306,10 @@ void Frm_Retirada::Cancela()
     ui->SSTab1->setCurrentIndex(0);
 }
 
-void Frm_Retirada::Devolve()
+void Frm_Retirada::Devolve(int row)
 {
     Grid& g = *ui->Grid_Aberto;
-    const int row = g.MouseRow();
-    if (row < 1 || row >= g.Rows() || g.TextMatrix(row, 0).isEmpty())
+    if (g.TextMatrix(row, 0).isEmpty())
         return;
     const QString pergunta = QStringLiteral("Retorno de material!") + g.TextMatrix(row, 3) +
                              QStringLiteral("\r\nFunc: ") + g.TextMatrix(row, 2) +
@@ -304,12 +325,12 @@ void Frm_Retirada::Devolve()
     });
 }
 
-void Frm_Retirada::Reabre()
+void Frm_Retirada::Reabre(int row)
 {
     Grid& g = *ui->Grid_Retirados;
-    const int row = g.MouseRow();
-    const int col = g.MouseCol();
-    if (row < 1 || row >= g.Rows() || g.TextMatrix(row, 0).isEmpty())
+    // The cell double-clicked, or the current one for Space.
+    const int col = g.MouseRow() == row ? g.MouseCol() : g.Col();
+    if (g.TextMatrix(row, 0).isEmpty())
         return;
     const QString pergunta = QStringLiteral("Retorno de material!") +
                              g.TextMatrix(row, std::max(col, 0)) +

@@ -24,6 +24,9 @@ public:
     explicit Frm_Retirada(Variaveis& ctx, QWidget* parent = nullptr);
     ~Frm_Retirada() override;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void Configura_Linhas();
     void Preenche_Listas();
@@ -33,8 +36,8 @@ private:
     void Mostra_Itens();
     void Salva();
     void Cancela();
-    void Devolve();
-    void Reabre();
+    void Devolve(int row);
+    void Reabre(int row);
     void Troca_Aba();
 
     Variaveis& ctx_;

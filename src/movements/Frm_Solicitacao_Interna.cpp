@@ -21,6 +21,7 @@
 
 namespace {
 
+constexpr int Centralizado = 2; // Rotex_Text's Alignment: 0 left, 1 right, 2 centred
 const QString Sistema = QStringLiteral("Mensagem de Sistema");
 
 using Field = DocumentLines::Field;
@@ -44,7 +45,7 @@ Frm_Solicitacao_Interna::Frm_Solicitacao_Interna(Variaveis& ctx, QWidget* parent
     ui->Bt_Pesquisa_Material->setRole(PictureButton::Pesquisar);
     ui->CmdIncluirGrid->setRole(PictureButton::Incluir);
     ui->CmdExcluirgrid->setRole(PictureButton::Excluir);
-    ui->Txt_Nota->setAlignment(Qt::AlignHCenter);
+    ui->Txt_Nota->setAlignment(Centralizado);
     connect(ui->Txt_Nota, &Rotex_Text::KeyPress, this, [](short& k) { k = Tecla_Numero(k); });
     for (Grid* g : {ui->msgrid_produto, ui->Grid_Aberto})
         g->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -60,7 +61,7 @@ Frm_Solicitacao_Interna::Frm_Solicitacao_Interna(Variaveis& ctx, QWidget* parent
     material_ = new MaterialLookup(
         ctx_, *this, *left_,
         {ui->txtref, ui->txtdesc, ui->txtqtd, ui->LBL_ESTOQUE, ui->Bt_Pesquisa_Material},
-        {6, true, false});
+        {.origem = 6});
     left_->watch(ui->Txt_Nota, [this](QWidget* para) {
         // Saving (F5 or the button) with the cursor still in the number: the request is
         // shown first instead of being saved again under a new number.

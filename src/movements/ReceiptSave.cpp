@@ -28,6 +28,7 @@ SavedDocument Grava_Entrada(Database& base, const Receipt& nota)
              {QStringLiteral("PQUANTIDADE"), QString()},
              {QStringLiteral("PValor_Unitario"), QString()},
              {QStringLiteral("pvalor"), QString()}};
+    base.Consulta_Nomeada(QStringLiteral("SP_Nota_Entrada_Grava"), {p[0], p[1], p[2]}, Run::Action);
     for (auto l = nota.linhas.rbegin(); l != nota.linhas.rend(); ++l) {
         const QString quantidade = l->quantidade.text();
         p[4].second = l->codigo;

@@ -64,11 +64,9 @@ void Frm_Categoria::Salva()
                                          {QStringLiteral("Pdescricao"), nome}},
                                         Run::Action);
     });
-    if (!ok)
-        return;
-    Protegido(ctx_, [this] { Monta_Grid(); });
-    Limpa_Form(this);
-    Foco_Seguro(ui->TxtDescricao);
+    if (ok)
+        Recomeca(
+            ctx_, *this, [this] { Monta_Grid(); }, ui->TxtDescricao);
 }
 
 void Frm_Categoria::Exclui()
@@ -78,14 +76,37 @@ void Frm_Categoria::Exclui()
         const auto resposta =
             ctx_.MsgBox(QStringLiteral("Deseja Realmente Excluir o Registro"),
                         MessageService::NoIcon, MessageService::YesNo, QStringLiteral("Exclusão"));
-        if (resposta == MessageService::AnswerYes)
+        if (resposta == MessageService::AnswerYes) {
+            // A category that materials still use stays: they would lose their group.
+            int usada = 0;
             Grava(ctx_, [&] {
+                usada = ctx_.Base
+                            ->Consulta_Nomeada(QStringLiteral("SP_CONTA_PRODUTOS_CATEGORIA"),
+                                               {{QStringLiteral("pcategoria"), codigo}})
+                            .first()
+                            .value(u"total")
+                            .toInt();
+                if (usada > 0)
+                    return false;
                 ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_EXCLUI_CAT"),
                                             {{QStringLiteral("pcategoria"), codigo}}, Run::Action);
+                return true;
             });
+            if (usada > 0)
+                Recusa(usada);
+        }
     }
     Protegido(ctx_, [this] { Monta_Grid(); });
     Limpa_Form(this);
+}
+
+void Frm_Categoria::Recusa(int materiais)
+{
+    const QString quantos = materiais == 1 ? QStringLiteral("1 material")
+                                           : QStringLiteral("%1 materiais").arg(materiais);
+    ctx_.MsgBox(QStringLiteral("Esta categoria esta relacionada com o cadastro de ") + quantos +
+                    u' ' + QChar(13) + QStringLiteral("Não sera possivel excluir esta categoria"),
+                MessageService::Information);
 }
 
 void Frm_Categoria::Cancela()

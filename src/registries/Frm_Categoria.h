@@ -20,6 +20,7 @@ private:
     void Novo();
     void Salva();
     void Exclui();
+    void Recusa(int materiais);
     void Cancela();
     void Clique_Grid();
 

@@ -57,8 +57,10 @@ Frm_Fornecedor::Frm_Fornecedor(Variaveis& ctx, QWidget* parent)
     setObjectName(QStringLiteral("Frm_Fornecedor"));
     ui->Txtcod->setVisible(false);
     ui->SSTab1->setCurrentIndex(0);
-    ui->Txt_Banco->setAlignment(Qt::AlignHCenter);
-    ui->Txt_Agencia->setAlignment(Qt::AlignHCenter);
+    // The state list sits under its caption as its neighbours' boxes do.
+    ui->lblEstado->setFixedHeight(ui->Txt_Cidade->textBox()->y());
+    ui->CboUF->setFixedHeight(ui->Txt_Cidade->textBox()->height());
+    ui->lay40->setAlignment(ui->lay41, Qt::AlignTop);
     for (MaskedBox* m : {ui->TxtTel, ui->txtCel, ui->Txtcom, ui->TxtFax}) {
         m->setMask(QStringLiteral("9999-9999"));
         m->setPromptChar(u'_');
@@ -77,16 +79,15 @@ Frm_Fornecedor::Frm_Fornecedor(Variaveis& ctx, QWidget* parent)
     // The tab bar comes first in the tab order; the user starts with the company name.
     ui->Txt_Razao->textBox()->setFocus(Qt::OtherFocusReason);
     Protegido(ctx_, [this] { Carrega_Estados(); });
-    Monta_Tela(*this,
-               {.buttons = {.salvar = ui->BT_salvar,
-                            .cancelar = ui->BT_cancelar,
-                            .sair = ui->BT_Sair,
-                            .pesquisar = ui->BT_Localiza,
-                            .onSalvar = [this] { Salva(); },
-                            .onCancelar = [this] { Cancela(); },
-                            .onPesquisar = [this] { Pesquisa(); }},
-                .highlight = {ui->TxtTel, ui->txtCel, ui->Txtcom, ui->TxtFax, ui->CboUF,
-                              ui->Txtobs}});
+    Monta_Tela(*this, {.buttons = {.salvar = ui->BT_salvar,
+                                   .cancelar = ui->BT_cancelar,
+                                   .sair = ui->BT_Sair,
+                                   .pesquisar = ui->BT_Localiza,
+                                   .onSalvar = [this] { Salva(); },
+                                   .onCancelar = [this] { Cancela(); },
+                                   .onPesquisar = [this] { Pesquisa(); }},
+                       .highlight = {ui->TxtTel, ui->txtCel, ui->Txtcom, ui->TxtFax, ui->CboUF,
+                                     ui->Txtobs}});
 }
 
 Frm_Fornecedor::~Frm_Fornecedor() = default;

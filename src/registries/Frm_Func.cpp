@@ -6,6 +6,7 @@
 #include "shell/ScreenSteps.h"
 #include "toolkit/FieldLeft.h"
 #include "toolkit/FixedScreen.h"
+#include "toolkit/KeyFilter.h"
 #include "toolkit/ListGrid.h"
 #include "toolkit/WaitCursor.h"
 
@@ -23,7 +24,7 @@ Frm_Func::Frm_Func(Variaveis& ctx, QWidget* parent)
 {
     ui->setupUi(this);
     setObjectName(QStringLiteral("Frm_Func"));
-    connect(ui->Txt_Matricula, &Rotex_Text::KeyPress, this, [](short& k) { k = Tecla_Numero(k); });
+    Filtra_Teclas(ui->Txt_Matricula, Tecla_Numero);
     auto* left = new FieldLeft(this);
     left->watch(ui->Txt_Matricula,
                 [this](QWidget*) { Protegido(ctx_, [this] { Consulta_Funcionario(); }); });
@@ -106,11 +107,9 @@ void Frm_Func::Salva()
                                                    : QStringLiteral("SP_Insert_Func"),
                                     campos, Run::Action);
     });
-    if (!ok)
-        return;
-    Protegido(ctx_, [this] { Monta_Grid(); });
-    Limpa_Form(this);
-    Foco_Seguro(ui->Txt_Matricula);
+    if (ok)
+        Recomeca(
+            ctx_, *this, [this] { Monta_Grid(); }, ui->Txt_Matricula);
 }
 
 void Frm_Func::Cancela()

@@ -9,6 +9,7 @@
 #include "shell/ScreenSteps.h"
 #include "toolkit/FieldLeft.h"
 #include "toolkit/FixedScreen.h"
+#include "toolkit/KeyFilter.h"
 #include "toolkit/ListGrid.h"
 
 #include <QEvent>
@@ -32,9 +33,11 @@ Frm_Produtos::Frm_Produtos(Variaveis& ctx, QWidget* parent)
     ui->setupUi(this);
     setObjectName(QStringLiteral("Frm_Produtos"));
     ui->SSTab1->setCurrentIndex(0);
-    for (Rotex_Text* t :
-         {ui->Txt_ESTOQUE, ui->TxtQTDMinima, ui->Txt_Valor, ui->Txt_Vlr_Total, ui->Rotex_Text1})
-        t->setAlignment(Qt::AlignHCenter);
+    // The lists sit under their captions as the labelled fields' boxes do.
+    for (QWidget* legenda : std::initializer_list<QWidget*>{ui->lblUnidade, ui->lblGrupo})
+        legenda->setFixedHeight(ui->TxtCodigo->textBox()->y());
+    for (QWidget* lista : std::initializer_list<QWidget*>{ui->CboUnidade, ui->cbocategoria})
+        lista->setFixedHeight(ui->TxtCodigo->textBox()->height());
     const QColor cinza(128, 128, 128); // &H808080
     ui->Txt_Vlr_Total->setEnabled_(false);
     ui->Txt_Vlr_Total->setBackColor(cinza);
@@ -44,10 +47,10 @@ Frm_Produtos::Frm_Produtos(Variaveis& ctx, QWidget* parent)
     ui->Grid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Preenche_Grid_Fornecedores(Rows()); // the headers, before any material is loaded
 
-    connect(ui->TxtCodigo, &Rotex_Text::KeyPress, this, [](short& k) { k = Tecla_Numero(k); });
-    connect(ui->Txt_Cod_Barras, &Rotex_Text::KeyPress, this, [](short& k) { k = Tecla_Numero(k); });
-    connect(ui->Txt_ESTOQUE, &Rotex_Text::KeyPress, this, [](short& k) { k = Tecla_Valor(k); });
-    connect(ui->TxtQTDMinima, &Rotex_Text::KeyPress, this, [](short& k) { k = Tecla_Valor(k); });
+    Filtra_Teclas(ui->TxtCodigo, Tecla_Numero);
+    Filtra_Teclas(ui->Txt_Cod_Barras, Tecla_Numero);
+    Filtra_Teclas(ui->Txt_ESTOQUE, Tecla_Valor);
+    Filtra_Teclas(ui->TxtQTDMinima, Tecla_Valor);
 
     auto* left = new FieldLeft(this);
     left->watch(ui->TxtCodigo, [this](QWidget* para) { Consulta_Codigo(para); });
@@ -56,6 +59,7 @@ Frm_Produtos::Frm_Produtos(Variaveis& ctx, QWidget* parent)
     left->watch(ui->Txt_Valor, [this](QWidget*) { Valida_Campo_Valor(); });
 
     ui->TxtCodigo->textBox()->installEventFilter(this);
+    ui->Grid1->viewport()->installEventFilter(this);
     ui->Txtobs->setTabChangesFocus(true);
     // The tab bar comes first in the tab order; the user starts with the code (or, while
     // Pula_Codigo is set, with the description, which the code field passes the focus on to).
@@ -97,9 +101,11 @@ void Frm_Produtos::done(int result)
 
 bool Frm_Produtos::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == ui->TxtCodigo->textBox() && event->type() == QEvent::FocusIn &&
-        ctx_.Pula_Codigo)
+    if (watched == ui->TxtCodigo->textBox() && event->type() == QEvent::FocusIn && ctx_.Pula_Codigo)
         Foco_Seguro(ui->Txt_Descricao);
+    // The grid's width is known once its tab is laid out, and shrinks with a scroll bar.
+    if (watched == ui->Grid1->viewport() && event->type() == QEvent::Resize)
+        Alarga_Telefone();
     return QDialog::eventFilter(watched, event);
 }
 
@@ -168,22 +174,50 @@ void Frm_Produtos::Monta_Grid_Fornecedores(const QString& codigo)
 void Frm_Produtos::Preenche_Grid_Fornecedores(const Rows& rows)
 {
     Fill_List_Grid(*ui->Grid1,
-                       {{QStringLiteral("Código"), 700, QStringLiteral("cod_forne")},
-                        {QStringLiteral("Nome/Fantasia"), 4000, QStringLiteral("FANTASIA"),
-                         Grid::AlignGeneral, true},
-                        {QStringLiteral("Contato"), 3000, QStringLiteral("Contato")},
-                        {QStringLiteral("Telefone"), 1000, QStringLiteral("tel")}},
-                       rows, 1);
+                   {{QStringLiteral("Código"), 700, QStringLiteral("cod_forne")},
+                    {QStringLiteral("Nome/Fantasia"), 4000, QStringLiteral("FANTASIA"),
+                     Grid::AlignGeneral, true},
+                    {QStringLiteral("Contato"), 3000, QStringLiteral("Contato")},
+                    {QStringLiteral("Telefone"), 1000, QStringLiteral("tel")}},
+                   rows, 1);
+    Alarga_Telefone();
+}
+
+// The drawn width cuts a telephone number short: the column takes what the number
+// needs from the grid's spare width.
+void Frm_Produtos::Alarga_Telefone()
+{
+    constexpr int Coluna = 3;
+    Grid& g = *ui->Grid1;
+    int outras = 0;
+    for (int col = 0; col < Coluna; ++col)
+        outras += g.columnWidth(col);
+    const int livre = g.viewport()->width() - outras;
+    const int desenhada = Grid::toPixels(1000);
+    g.resizeColumnToContents(Coluna);
+    const int largura = qMax(desenhada, qMin(g.columnWidth(Coluna), livre));
+    g.setColWidth(Coluna, Grid::toTwips(largura));
 }
 
 void Frm_Produtos::Formata_Quantidade(QWidget* campo)
 {
     auto* t = static_cast<Rotex_Text*>(campo);
     const QString texto = t->Text();
-    if (texto.isEmpty())
+    if (texto.trimmed().isEmpty())
         return;
     if (const auto v = Le_Numero(texto.trimmed()))
         t->setText(Formata(*v, Picture));
+    else
+        Quantidade_Invalida(t);
+}
+
+// The text is kept for the user to mend; the save refuses it meanwhile.
+void Frm_Produtos::Quantidade_Invalida(Rotex_Text* campo)
+{
+    Foco_Seguro(campo);
+    ctx_.MsgBox(QStringLiteral("Valor Inválido"), MessageService::Critical, MessageService::Ok,
+                QStringLiteral("Ajuda"));
+    Foco_Seguro(campo);
 }
 
 void Frm_Produtos::Valida_Campo_Valor()
@@ -215,17 +249,26 @@ void Frm_Produtos::Inclui_Categoria()
 
 void Frm_Produtos::Salva()
 {
+    for (Rotex_Text* campo : {ui->Txt_ESTOQUE, ui->TxtQTDMinima}) {
+        const QString texto = campo->Text().trimmed();
+        if (texto.isEmpty() || Le_Numero(texto))
+            continue;
+        // With the caret in the field its leave step, run before the save, has told.
+        if (campo->textBox()->hasFocus())
+            Foco_Seguro(campo);
+        else
+            Quantidade_Invalida(campo);
+        return;
+    }
     if (!Confere_Obrigatorios(
-            ctx_, {{ui->Txt_Descricao, Vazio(ui->Txt_Descricao),
-                    QStringLiteral("Favor preencher Nome do produto !!!"),
-                    MessageService::Exclamation},
-                   {ui->cbocategoria, ui->cbocategoria->currentIndex() < 0,
-                    QStringLiteral("Favor preencher a Categoria!"), MessageService::Information,
-                    Titulo},
-                   {ui->CboUnidade,
-                    ui->CboUnidade->currentIndex() < 0 || ui->CboUnidade->currentText().isEmpty(),
-                    QStringLiteral("Favor preencher a unidade!"), MessageService::Information,
-                    Titulo}}))
+            ctx_,
+            {{ui->Txt_Descricao, Vazio(ui->Txt_Descricao),
+              QStringLiteral("Favor preencher Nome do produto !!!"), MessageService::Exclamation},
+             {ui->cbocategoria, ui->cbocategoria->currentIndex() < 0,
+              QStringLiteral("Favor preencher a Categoria!"), MessageService::Information, Titulo},
+             {ui->CboUnidade,
+              ui->CboUnidade->currentIndex() < 0 || ui->CboUnidade->currentText().isEmpty(),
+              QStringLiteral("Favor preencher a unidade!"), MessageService::Information, Titulo}}))
         return;
     const QString codigo = ui->TxtCodigo->Text();
     const bool inclui = codigo.trimmed().isEmpty();

@@ -4,6 +4,7 @@
 #include <memory>
 
 class Rows;
+class Rotex_Text;
 class Variaveis;
 namespace Ui {
 class Frm_Produtos;
@@ -35,7 +36,9 @@ private:
     void Consulta_Codigo(QWidget* focoPara);
     void Monta_Grid_Fornecedores(const QString& codigo);
     void Preenche_Grid_Fornecedores(const Rows& rows);
+    void Alarga_Telefone();
     void Formata_Quantidade(QWidget* campo);
+    void Quantidade_Invalida(Rotex_Text* campo);
     void Valida_Campo_Valor();
     void Pesquisa();
     void Inclui_Categoria();

@@ -105,11 +105,9 @@ void Frm_Setor::Salva()
             ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_INSERT_TAB_SETOR"), p, Run::Action);
         }
     });
-    if (!ok)
-        return;
-    Protegido(ctx_, [this] { Monta_Grid(); });
-    Limpa_Form(this);
-    Foco_Seguro(ui->Txt_Empresa);
+    if (ok)
+        Recomeca(
+            ctx_, *this, [this] { Monta_Grid(); }, ui->Txt_Empresa);
 }
 
 void Frm_Setor::Exclui()

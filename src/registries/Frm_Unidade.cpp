@@ -69,11 +69,9 @@ void Frm_Unidade::Salva()
                 {{QStringLiteral("punidade"), sigla}, {QStringLiteral("Pdescricao"), descricao}},
                 Run::Action);
     });
-    if (!ok)
-        return;
-    Protegido(ctx_, [this] { Monta_Grid(); });
-    Limpa_Form(this);
-    Foco_Seguro(ui->TxtDescricao);
+    if (ok)
+        Recomeca(
+            ctx_, *this, [this] { Monta_Grid(); }, ui->TxtDescricao);
 }
 
 void Frm_Unidade::Cancela()

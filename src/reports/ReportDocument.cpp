@@ -10,6 +10,13 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+
+// Rows read in one go while writing every page.
+constexpr int Bloco = 2000;
+
+} // namespace
+
 ReportDocument::ReportDocument(PreparedReport report, const QDate& date)
     : report_(std::move(report))
 {
@@ -85,25 +92,51 @@ void ReportDocument::paint(QPainter& painter, const ReportPage& page)
     painter.restore();
 }
 
-bool ReportDocument::render(QPagedPaintDevice& device, const Progress& progress)
+bool ReportDocument::render(QPagedPaintDevice& device, const Progress& progress, int first,
+                            int last)
 {
     device.setPageLayout(pageLayout());
     QPainter painter;
     if (!painter.begin(&device))
         return false;
     const double scale = fit_ / 1440.0;
-    const int total = pageCount();
+    first = std::clamp(first, 0, pageCount() - 1);
+    const int end = last < 0 ? pageCount() : std::clamp(last + 1, first + 1, pageCount());
+    const int total = end - first;
     bool stopped = false;
     try {
-        for (int i = 0; i < total; ++i) {
-            if (i > 0)
-                device.newPage();
-            painter.resetTransform();
-            painter.scale(device.logicalDpiX() * scale, device.logicalDpiY() * scale);
-            paint(painter, page(i));
-            if (progress && !progress(i + 1, total)) {
-                stopped = true;
-                break;
+        int i = first;
+        while (i < end && !stopped) {
+            // A block of pages' rows is read at once and the cursor let go before painting:
+            // a long list never keeps other workstations from writing for long.
+            int j = i;
+            int rows = 0;
+            while (j < end && (j == i || rows + plan_[size_t(j)].rows <= Bloco))
+                rows += plan_[size_t(j++)].rows;
+            std::vector<QVariantList> bloco;
+            QStringList fields;
+            if (report_.data && rows > 0) {
+                bloco = report_.data->read(plan_[size_t(i)].firstRow, rows);
+                fields = report_.data->fields();
+                report_.data->release();
+            }
+            size_t at = 0;
+            for (; i < j; ++i) {
+                const PagePlan& p = plan_[size_t(i)];
+                const size_t end = std::min(bloco.size(), at + size_t(p.rows));
+                const std::vector<QVariantList> linhas(bloco.begin() + qsizetype(at),
+                                                       bloco.begin() + qsizetype(end));
+                at = end;
+                if (i > first)
+                    device.newPage();
+                painter.resetTransform();
+                painter.scale(device.logicalDpiX() * scale, device.logicalDpiY() * scale);
+                paint(painter, ReportLayout::layout(report_.definition, p, i + 1, bodyHeight_,
+                                                    values_, fields, linhas, fitter_));
+                if (progress && !progress(i + 1 - first, total)) {
+                    stopped = true;
+                    break;
+                }
             }
         }
     } catch (...) {

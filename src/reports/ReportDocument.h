@@ -44,8 +44,10 @@ public:
 
     // Paints a laid-out page; the painter's unit is the twip of the printable area.
     static void paint(QPainter& painter, const ReportPage& page);
-    // Every page onto the device (a PDF writer, a printer). False when stopped.
-    bool render(QPagedPaintDevice& device, const Progress& progress = {});
+    // Pages first..last (0-based; -1 the last page) onto the device (a PDF writer, a
+    // printer). False when stopped.
+    bool render(QPagedPaintDevice& device, const Progress& progress = {}, int first = 0,
+                int last = -1);
     // Writes a PDF; the file appears whole or not at all. False with *error set on
     // failure, or when stopped.
     bool writePdf(const QString& path, QString* error, const Progress& progress = {});

@@ -20,6 +20,17 @@ int capacity(int space, int detail)
     return std::max(1, space / detail);
 }
 
+// A field prints on one line: line breaks and tabs of a stored text become blanks.
+QString oneLine(const QString& s)
+{
+    const auto control = [](QChar c) { return c == u'\n' || c == u'\r' || c == u'\t'; };
+    if (std::none_of(s.begin(), s.end(), control))
+        return s;
+    QString out = s;
+    std::replace_if(out.begin(), out.end(), control, QChar(u' '));
+    return out;
+}
+
 struct Placer {
     const PageValues& page;
     int pageNumber;
@@ -66,7 +77,7 @@ struct Placer {
         if (s.isEmpty())
             return;
         double advance = 0;
-        QString kept = fit.cut(e.family, e.points, e.bold, s, e.width, &advance);
+        QString kept = fit.cut(e.family, e.points, e.bold, oneLine(s), e.width, &advance);
         out.texts.push_back({rect, std::move(kept), e.family, e.points, e.bold, e.color, e.align,
                              advance, fit.ascent(e.family, e.points, e.bold)});
     }

@@ -47,7 +47,9 @@ PreparedReport Relatorio_Pedido(Database& report, const QString& numero)
     PreparedReport r{Layout_Pedido(), nullptr, {}};
     const QString texto = numero.trimmed();
     r.definition.title = QStringLiteral("Pedido %1").arg(texto);
-    r.definition.emptyText = QStringLiteral("Nenhum item gravado para o pedido %1.").arg(texto);
+    r.definition.emptyText =
+        texto.isEmpty() ? QStringLiteral("Nenhum item gravado para este pedido.")
+                        : QStringLiteral("Nenhum item gravado para o pedido %1.").arg(texto);
     r.values.insert(QStringLiteral("pedido"), texto);
     const std::optional<qint64> n = Numero_Pedido(texto);
     if (!n)

@@ -14,7 +14,7 @@ ROTEX_EXPORT QColor Cor_Classica(QStringView texto);
 // The classic value of a colour (24-bit BGR).
 ROTEX_EXPORT quint32 Valor_Classico(const QColor& cor);
 
-inline constexpr quint32 Amarelo_Foco = 0x80FFFF;   // focused field
+inline constexpr quint32 Amarelo_Foco = 0x80FFFF; // focused field
 inline constexpr quint32 Branco = 0xFFFFFF;
 inline constexpr quint32 Cinza = 0x808080;
 inline constexpr quint32 Amarelo_Claro = 0xC0FFFF; // login fields

@@ -105,11 +105,12 @@ bool Frm_Cadastro_Senha::Campos_Preenchidos()
     const bool contaCarregada =
         !ui->Txt_Matricula->text().trimmed().isEmpty() && !senhaGuardada_.isNull();
     return Confere_Obrigatorios(
-        ctx_, {{ui->Txt_user, Vazio(ui->Txt_user), QStringLiteral("Favor preencher o usuário")},
-               {ui->Txt_nome, Vazio(ui->Txt_nome), QStringLiteral("Favor preencher o nome completo")},
-               {ui->Txt_senha, Vazio(ui->Txt_senha) && !contaCarregada,
-                QStringLiteral("Favor preencher a senha")},
-               {ui->cbo_nivel, Vazio(ui->cbo_nivel), QStringLiteral("Favor preencher o nível")}});
+        ctx_,
+        {{ui->Txt_user, Vazio(ui->Txt_user), QStringLiteral("Favor preencher o usuário")},
+         {ui->Txt_nome, Vazio(ui->Txt_nome), QStringLiteral("Favor preencher o nome completo")},
+         {ui->Txt_senha, Vazio(ui->Txt_senha) && !contaCarregada,
+          QStringLiteral("Favor preencher a senha")},
+         {ui->cbo_nivel, Vazio(ui->cbo_nivel), QStringLiteral("Favor preencher o nível")}});
 }
 
 // The login reads one account per name, so a name belongs to one account only.

@@ -25,7 +25,6 @@ public:
     void BT_cancelar_Click();
 
 protected:
-
 private:
     void Preenche_Grid();
     void Carrega_Conta();

@@ -3,8 +3,8 @@
 
 #include "shell/Frm_Principal.h"
 #include "shell/Fucoes.h"
-#include "toolkit/FixedScreen.h"
 #include "shell/Variaveis.h"
+#include "toolkit/FixedScreen.h"
 
 Frm_Cadastros::Frm_Cadastros(Variaveis& ctx, QWidget* parent)
     : QDialog(parent), ctx_(ctx), ui(std::make_unique<Ui::Frm_Cadastros>())

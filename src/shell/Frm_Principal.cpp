@@ -6,9 +6,9 @@
 #include "shell/Frm_Cadastro_Senha.h"
 #include "shell/Frm_Cadastros.h"
 #include "shell/Frm_Inicial.h"
-#include "toolkit/LockKeys.h"
 #include "shell/Startup.h"
 #include "shell/Variaveis.h"
+#include "toolkit/LockKeys.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>

@@ -7,16 +7,15 @@
 #include "shell/Frm_Troca_Senha.h"
 #include "shell/Fucoes.h"
 #include "shell/ScreenSteps.h"
-#include "toolkit/FixedScreen.h"
-#include "toolkit/KeyPreview.h"
 #include "shell/Startup.h"
 #include "shell/Variaveis.h"
+#include "toolkit/FixedScreen.h"
+#include "toolkit/KeyPreview.h"
 #include "toolkit/WaitCursor.h"
 
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLocale>
-#include <QTimer>
 
 namespace {
 
@@ -133,16 +132,6 @@ void Frm_Senha::Pergunta_Primeiro_Uso()
         ctx_.screens->open<Frm_Cadastro_Senha>(ctx_, this);
 }
 
-void Frm_Senha::showEvent(QShowEvent* e)
-{
-    QDialog::showEvent(e);
-    if (perguntou_)
-        return;
-    perguntou_ = true;
-    // Asked over the login window, which takes no input until it is answered.
-    QTimer::singleShot(0, this, [this] { Protegido(ctx_, [this] { Pergunta_Primeiro_Uso(); }); });
-}
-
 bool Frm_Senha::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == ui->txtUser && event->type() == QEvent::KeyPress)
@@ -191,6 +180,9 @@ void Frm_Senha::BtnOK_Click()
         ctx_.Sessao.Nivel = linha.text(u"Nivel");
         ctx_.Sessao.Nome_Usuario = linha.text(u"Nome_Usuario");
         ctx_.Sessao.Cod_user = linha.text(u"Cod_user");
+        // Asked only now: the account screen opened from here could make anyone an
+        // administrator before a login.
+        Pergunta_Primeiro_Uso();
         accept();
     });
     WaitCursor::Normal();

@@ -34,7 +34,6 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void showEvent(QShowEvent* e) override;
 
 private:
     void Carrega_Usuarios();
@@ -48,5 +47,4 @@ private:
     std::unique_ptr<Ui::Frm_Senha> ui;
     KeyPreview* teclas_;
     TypeAhead usuarios_; // completion over List4's entries
-    bool perguntou_ = false;
 };

@@ -22,11 +22,11 @@ Frm_Troca_Senha::Frm_Troca_Senha(Variaveis& ctx, QWidget* parent)
         cores.setColor(QPalette::Base, QColor(0xFF, 0xFF, 0xC0));
         campo->setPalette(cores);
     }
-    Monta_Tela(*this, {.buttons = {.sair = ui->BtnCancelar,
-                                   .ok = ui->BtnOK,
-                                   .onOk = [this] { BtnOK_Click(); }},
-                       .highlight = {ui->Text1, ui->Text2},
-                       .closeBox = false});
+    Monta_Tela(
+        *this,
+        {.buttons = {.sair = ui->BtnCancelar, .ok = ui->BtnOK, .onOk = [this] { BtnOK_Click(); }},
+         .highlight = {ui->Text1, ui->Text2},
+         .closeBox = false});
 }
 
 Frm_Troca_Senha::~Frm_Troca_Senha() = default;

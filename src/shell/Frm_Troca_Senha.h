@@ -26,7 +26,6 @@ public:
     void BtnOK_Click();
 
 protected:
-
 private:
     Variaveis& ctx_;
     std::unique_ptr<Ui::Frm_Troca_Senha> ui;

@@ -14,6 +14,13 @@ bool Confere_Obrigatorios(Variaveis& ctx, std::initializer_list<Obrigatorio> reg
     return true;
 }
 
+void Recomeca(Variaveis& ctx, QWidget& tela, const std::function<void()>& monta, QWidget* primeiro)
+{
+    Protegido(ctx, monta);
+    Limpa_Form(&tela);
+    Foco_Seguro(primeiro);
+}
+
 bool Vazio(const QWidget* campo)
 {
     return Texto(campo).trimmed().isEmpty();

@@ -3,6 +3,7 @@
 #include "shell/Variaveis.h"
 
 #include <QString>
+#include <functional>
 #include <initializer_list>
 #include <type_traits>
 
@@ -27,6 +28,10 @@ struct Obrigatorio {
 bool Confere_Obrigatorios(Variaveis& ctx, std::initializer_list<Obrigatorio> regras);
 // The field's text (Texto) is empty or blank.
 bool Vazio(const QWidget* campo);
+
+// After a good save on a screen with a list of its records: the list read again
+// (monta, inside Protegido), every field cleared (Limpa_Form), the focus on primeiro.
+void Recomeca(Variaveis& ctx, QWidget& tela, const std::function<void()>& monta, QWidget* primeiro);
 
 // Runs a save: the work inside one transaction on ctx.Base, committed when it ends
 // normally. A DbError rolls everything back and is shown with its number and message

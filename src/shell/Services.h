@@ -34,7 +34,10 @@ public:
 
     virtual ~ScreenService() = default;
 
-    void registerScreen(const QString& name, Factory factory) { factories_[name] = std::move(factory); }
+    void registerScreen(const QString& name, Factory factory)
+    {
+        factories_[name] = std::move(factory);
+    }
     bool has(const QString& name) const { return factories_.count(name) != 0; }
     // Builds the named screen, runs setup on it, shows it modally. Returns the
     // dialog's result, or -1 when no screen of that name exists.

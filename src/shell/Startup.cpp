@@ -83,10 +83,19 @@ Startup::Resultado Startup::Inicia()
         }
     }
 
+    // Said before the database opens: a password left unused is why a connection may fail.
+    if (ctx_.settings)
+        for (const QString& aviso : ctx_.settings->avisos())
+            ctx_.MsgBox(aviso, MessageService::Exclamation);
     Ajusta_Formato_Data();
     // Asked before the main window exists: its timers must not run under the question.
-    if (!Prepara_Base())
+    try {
+        if (!Prepara_Base())
+            return Resultado::Erro_Base;
+    } catch (const DbError& e) {
+        ctx_.MsgBox(e.texto(), MessageService::Critical); // a rede.ini that cannot be read
         return Resultado::Erro_Base;
+    }
     principal_ = std::make_unique<Frm_Principal>(ctx_);
     WaitCursor::Ocupado();
     try {

@@ -28,20 +28,20 @@ struct Intervalos {
 // reference to every screen.
 class Variaveis {
 public:
-    QString Pasta_Programa;                 // the program folder
-    std::unique_ptr<Database> Base;         // every read and write
-    std::unique_ptr<Database> Report;       // search dialog and printed reports
+    QString Pasta_Programa;           // the program folder
+    std::unique_ptr<Database> Base;   // every read and write
+    std::unique_ptr<Database> Report; // search dialog and printed reports
     QString Caminho_Base;
     Sessao_Usuario Sessao;
     int Origem_Pesquisa = 0;
-    QString Modo_Gravacao;                  // "INC" or "ALT"
+    QString Modo_Gravacao; // "INC" or "ALT"
     bool Apagando = false;
     bool Dir_Ordenacao = false;
     bool Zebra_Pesquisa = false;
     bool Pula_Codigo = false;
     bool Reconsulta_Descricao = false;
-    QStringList Descricoes;                 // the shared list of material descriptions
-    TypeAhead Indice_Descricoes;            // its type-ahead index, kept by Carrega_Descricoes
+    QStringList Descricoes;      // the shared list of material descriptions
+    TypeAhead Indice_Descricoes; // its type-ahead index, kept by Carrega_Descricoes
     Intervalos intervalos;
 
     MessageService* messages = nullptr;
@@ -67,8 +67,7 @@ void Abre_Base(Variaveis& ctx);
 // Runs a piece of screen work; a DbError is shown with its number and message
 // under the program's title and the work stops there (the caller's transaction
 // has rolled back). Returns false when an error was shown.
-template <class F>
-bool Protegido(Variaveis& ctx, F&& work)
+template <class F> bool Protegido(Variaveis& ctx, F&& work)
 {
     try {
         work();

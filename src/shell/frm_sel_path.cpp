@@ -2,8 +2,8 @@
 #include "ui_frm_sel_path.h"
 
 #include "shell/Fucoes.h"
-#include "toolkit/FixedScreen.h"
 #include "shell/Variaveis.h"
+#include "toolkit/FixedScreen.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -12,9 +12,9 @@ class DateBox : public QWidget {
 public:
     explicit DateBox(QWidget* parent = nullptr);
 
-    QString Text() const;          // "dd/mm/yyyy", or empty
+    QString Text() const; // "dd/mm/yyyy", or empty
     void setText(const QString& t);
-    QDate date() const;            // invalid when empty or not a date
+    QDate date() const; // invalid when empty or not a date
     void setDate(const QDate& d);
     bool isEmpty() const;
     QLineEdit* editor() const;

@@ -21,7 +21,7 @@ int Largura_Legivel(const Grid& grid, const GridColumn& col)
 } // namespace
 
 void Fill_List_Grid(Grid& grid, const std::vector<GridColumn>& columns, const Rows& rows,
-                        int minRows)
+                    int minRows)
 {
     const int cols = int(columns.size());
     grid.Clear();

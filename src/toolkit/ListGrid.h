@@ -22,8 +22,7 @@ struct GridColumn {
 // keeps at least minRows rows (the registry lists show one empty row when there
 // is no record; the linked-record tabs show the header only).
 void Fill_List_Grid(Grid& grid, const std::vector<GridColumn>& columns, const Rows& rows,
-                        int minRows);
+                    int minRows);
 
 // A registry grid whose selected cell is never drawn highlighted.
 void No_Highlight(Grid& grid);
-

@@ -14,11 +14,11 @@ public:
     void setMask(const QString& mask);
     QChar PromptChar() const { return prompt_; }
     void setPromptChar(QChar c);
-    QString Text() const;          // with prompt characters
+    QString Text() const; // with prompt characters
     void setText_(const QString& t);
     // The mask with every placeholder replaced by the prompt character.
     QString EmptyText() const;
-    void Clear();                  // what Limpa_Form does
+    void Clear(); // what Limpa_Form does
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;

@@ -6,10 +6,10 @@ class Grid;
 class PictureButton;
 class QDialog;
 
-// The picture buttons a screen shows (any may be absent) and what each runs. Each
-// gets its picture and tooltip by its role; its action is also its key (see
-// FixedScreen.h): onCancelar F3, onSalvar F5, Sair and Esc close (F1 only where a
-// screen names it).
+// The picture buttons a screen shows (any may be absent) and what each runs, for
+// Monta_Tela (FixedScreen.h). Each gets the picture of its role (the tooltip is the
+// form's); F3 runs onCancelar and F5 onSalvar; Sair and Esc close the screen; F1 only
+// where a screen names it in its keys.
 struct ScreenButtons {
     PictureButton* excluir = nullptr;
     PictureButton* novo = nullptr;

@@ -75,12 +75,12 @@ int Comando_Create(const QStringList& args)
         return 1;
     }
     const Settings settings = installationSettings();
+    for (const QString& a : settings.avisos())
+        err << "create: AVISO: " << a << "\n";
     try {
         Cria_Base_Dados(target, Codifica_Senha(*senha, settings.iteracoes()), demo,
-                        QDate::currentDate(),
-                        settings.value(QStringLiteral("postgresql/password")).toString());
-        auto base = Database::open(
-            target, settings.value(QStringLiteral("postgresql/password")).toString());
+                        QDate::currentDate(), settings.senhaPostgres());
+        auto base = Database::open(target, settings.senhaPostgres());
         out << "Criado: " << shown(target) << " (versão do esquema " << Schema::versao(*base)
             << ")\n";
         return 0;
@@ -101,8 +101,11 @@ int Comando_Check(const QStringList& args)
     const QString target = args.first();
     try {
         const Settings settings = installationSettings();
-        auto base = Database::open(
-            target, settings.value(QStringLiteral("postgresql/password")).toString());
+        // Said first: a password left unused is why a connection may fail.
+        for (const QString& a : settings.avisos())
+            out << "AVISO: " << a << "\n";
+        auto base = Database::open(target, settings.senhaPostgres());
+        Schema::exigeTarvo(*base);
         out << "Base: " << shown(target) << "\n";
         out << "Versão do esquema: " << Schema::versao(*base) << "\n";
         const QStringList problemas = Schema::confere(*base);
@@ -120,7 +123,8 @@ int Comando_Check(const QStringList& args)
                 out << "AVISO: " << a << "\n";
         }
         if (problemas.isEmpty()) {
-            out << "OK: integridade, tabelas e consultas armazenadas conferem.\n";
+            out << "OK: integridade, tabelas e consultas armazenadas (texto, parâmetros e "
+                   "campos) conferem.\n";
             return 0;
         }
         out << problemas.size() << " problema(s) encontrado(s).\n";

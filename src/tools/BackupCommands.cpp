@@ -79,6 +79,14 @@ Base abre(const Opcoes& o)
     return {Database::open(alvo, senha), senha};
 }
 
+// One line: the codec's errors as tarvo-admin decode shows them.
+QString texto(const BackupError& e)
+{
+    if (const auto& c = e.codec())
+        return QStringLiteral("%1: %2 (%3)").arg(c->source(), c->description()).arg(c->number());
+    return e.message();
+}
+
 QString tamanho(qint64 bytes)
 {
     return QStringLiteral("%1 MiB").arg(double(bytes) / (1 << 20), 0, 'f', 1);
@@ -125,7 +133,7 @@ int Comando_Backup(const QStringList& args)
         }
         return 0;
     } catch (const BackupError& e) {
-        err << "backup: " << e.message() << "\n";
+        err << "backup: " << texto(e) << "\n";
     } catch (const DbError& e) {
         err << "backup: " << e.texto() << "\n";
     }
@@ -154,7 +162,7 @@ int Comando_Restore(const QStringList& args)
             << (feito.sha256 ? QStringLiteral(", SHA-256 conferido") : QString()) << ")\n";
         return 0;
     } catch (const BackupError& e) {
-        err << "restore: " << e.message() << "\n";
+        err << "restore: " << texto(e) << "\n";
     } catch (const DbError& e) {
         err << "restore: " << e.texto() << "\n";
     }

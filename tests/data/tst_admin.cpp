@@ -4,11 +4,14 @@
 #include "data/Lookups.h"
 #include "data/Password.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QRegularExpression>
+#include <QStandardPaths>
+#include <QThread>
 #include <QtTest>
+#include <unistd.h>
 
 namespace {
 
@@ -64,7 +67,7 @@ private slots:
     {
         QFile conf(home_.filePath(QStringLiteral("tarvo.conf")));
         QVERIFY(conf.open(QIODevice::WriteOnly));
-        conf.write("[security]\npbkdf2_iterations=1000\n");
+        conf.write("[security]\npbkdf2_iterations=100000\n");
     }
 
     void criaEConfere_data() { addEngineRows(); }
@@ -90,7 +93,7 @@ private slots:
             QStringLiteral("SP_SENHA"), {{QStringLiteral("Pusuario"), QStringLiteral("ADMIN")}});
         QCOMPARE(r.first().value(u"Cod_user").toInt(), 1);
         QVERIFY(Senha_Codificada(r.first().value(u"Senha")));
-        QVERIFY(r.first().text(u"Senha").contains(QStringLiteral("$1000$")));
+        QVERIFY(r.first().text(u"Senha").contains(QStringLiteral("$100000$")));
         QVERIFY(Confere_Senha(QStringLiteral("Ab'c 9"), r.first().value(u"Senha")));
         // A new account does not take code 1.
         base->Consulta_Nomeada(QStringLiteral("SP_SENHA_INC"),
@@ -146,6 +149,12 @@ private slots:
                 << "SP_Select_Func";
             QTest::addRow("%s counters row gone", qPrintable(e)) << e << "DELETE FROM contadores"
                                                                  << "contadores";
+            // Same parameters and fields, another statement: the balance goes down on a receipt.
+            QTest::addRow("%s query text edited", qPrintable(e))
+                << e
+                << "UPDATE tarvo_consultas SET texto = REPLACE(texto, ') + :pqtd', ') - :pqtd') "
+                   "WHERE nome = 'SP_ATUALIZA_SALDO_ESTOQUE_+'"
+                << "SP_ATUALIZA_SALDO_ESTOQUE_+: o texto SQL difere";
         }
     }
     void confereAcusaConsultaAusente()
@@ -309,6 +318,181 @@ private slots:
                                       .value(u"Senha")));
         else
             QVERIFY(!QFile::exists(alvo));
+    }
+
+    void criacaoInterrompida_data()
+    {
+        QTest::addColumn<int>("espera"); // ms after the first file appears
+        QTest::newRow("at once") << 0;
+        QTest::newRow("midway") << 150;
+        QTest::newRow("later") << 400;
+    }
+    void criacaoInterrompida()
+    {
+        QFETCH(int, espera);
+        QTemporaryDir dir;
+        const QString alvo = dir.filePath(QStringLiteral("nova.mdb"));
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TARVO_HOME"), home_.path());
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(TARVO_BINARY_DIR "/bin/tarvo-admin"),
+                {QStringLiteral("create"), alvo, QStringLiteral("--demo"),
+                 QStringLiteral("--admin-password-file"), arquivoSenha("admin")});
+        QVERIFY(p.waitForStarted());
+        const QDir pasta(dir.path());
+        while (p.state() == QProcess::Running &&
+               pasta.entryList(QDir::Files | QDir::Hidden).isEmpty())
+            QThread::usleep(200);
+        QThread::msleep(ulong(espera));
+        p.kill();
+        p.waitForFinished();
+        // Either no target at all, or the whole of it: schema, first rows and the demo data.
+        if (QFile::exists(alvo)) {
+            QCOMPARE(admin({QStringLiteral("check"), alvo}).codigo, 0);
+            QCOMPARE(Database::open(alvo)
+                         ->Abre_Consulta(QStringLiteral("SELECT count(*) AS n FROM produtos"))
+                         .first()
+                         .value(u"n")
+                         .toInt(),
+                     200);
+        }
+        // Nothing left in the way of the next create.
+        QFile::remove(alvo);
+        const Saida c = admin({QStringLiteral("create"), alvo,
+                               QStringLiteral("--admin-password-file"), arquivoSenha("admin")});
+        QVERIFY2(c.codigo == 0, qPrintable(c.err));
+        QCOMPARE(admin({QStringLiteral("check"), alvo}).codigo, 0);
+        QCOMPARE(QFile::permissions(alvo) & (QFile::ReadOther | QFile::ReadGroup),
+                 QFile::Permissions());
+    }
+
+    void configuracoesInseguras()
+    {
+        // Another installation folder, whose settings others may read and hold weak values.
+        QTemporaryDir casa;
+        const QString conf = QDir(casa.path()).filePath(QStringLiteral("tarvo.conf"));
+        QFile f(conf);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[security]\npbkdf2_iterations=1000\n[postgresql]\npassword=s3gredo\n");
+        f.close();
+        QVERIFY(QFile::setPermissions(conf, QFile::ReadOwner | QFile::WriteOwner |
+                                                QFile::ReadGroup | QFile::ReadOther));
+        QTemporaryDir dir;
+        const QString alvo = dir.filePath(QStringLiteral("nova.mdb"));
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TARVO_HOME"), casa.path());
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(TARVO_BINARY_DIR "/bin/tarvo-admin"),
+                {QStringLiteral("create"), alvo, QStringLiteral("--admin-password-file"),
+                 arquivoSenha("admin")});
+        QVERIFY(p.waitForFinished(60000));
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        QCOMPARE(p.exitCode(), 0);
+        QVERIFY2(err.contains(u"pbkdf2_iterations") && err.contains(u"chmod 600"), qPrintable(err));
+        QVERIFY(!err.contains(u"s3gredo"));
+        // The weak setting was not used for ADMIN's password.
+        QVERIFY(Senha_Por_Usuario(*Database::open(alvo), QStringLiteral("ADMIN"))
+                    .first()
+                    .text(u"Senha")
+                    .contains(QStringLiteral("$600000$")));
+        p.start(QStringLiteral(TARVO_BINARY_DIR "/bin/tarvo-admin"),
+                {QStringLiteral("check"), alvo});
+        QVERIFY(p.waitForFinished(60000));
+        const QString out = QString::fromUtf8(p.readAllStandardOutput());
+        QCOMPARE(out.split(u'\n').filter(QStringLiteral("AVISO")).size(), 2);
+        QVERIFY2(out.contains(conf), qPrintable(out));
+    }
+
+    void mensagensDizemOQueHa_data()
+    {
+        QTest::addColumn<QString>("comando");
+        QTest::addColumn<QString>("alvo"); // relative to an open test folder
+        QTest::addColumn<bool>("semDireitos");
+        QTest::addColumn<QStringList>("mensagem");
+        QTest::newRow("check, empty file")
+            << "check"
+            << "vazio.mdb" << false
+            << QStringList{"3343", "vazio.mdb", "não é um arquivo de dados do Tarvo"};
+        QTest::newRow("check, another program's file")
+            << "check"
+            << "outro.mdb" << false
+            << QStringList{"3343", "outro.mdb", "não é um arquivo de dados do Tarvo"};
+        QTest::newRow("check, not a database")
+            << "check"
+            << "lixo.mdb" << false << QStringList{"lixo.mdb", "não é um arquivo de dados do Tarvo"};
+        QTest::newRow("check, unreadable file")
+            << "check"
+            << "fechado.mdb" << true
+            << QStringList{"Não foi possível ler o arquivo", "fechado.mdb", "sem permissão"};
+        QTest::newRow("create, missing folder")
+            << "create"
+            << "falta/nova.mdb" << false
+            << QStringList{"Não foi possível criar o arquivo", "falta/nova.mdb", "a pasta",
+                           "/falta não existe"};
+        QTest::newRow("create, folder without rights")
+            << "create"
+            << "trancada/nova.mdb" << true
+            << QStringList{"Não foi possível criar o arquivo", "trancada/nova.mdb",
+                           "sem permissão"};
+    }
+    void mensagensDizemOQueHa()
+    {
+        QFETCH(QString, comando);
+        QFETCH(QString, alvo);
+        QFETCH(bool, semDireitos);
+        QFETCH(QStringList, mensagem);
+        QTemporaryDir dir;
+        QDir pasta(dir.path());
+        QVERIFY(QFile::setPermissions(dir.path(), QFile::permissions(dir.path()) |
+                                                      QFile::ReadOther | QFile::ExeOther));
+        QFile(pasta.filePath(QStringLiteral("vazio.mdb"))).open(QIODevice::WriteOnly);
+        Database::create(pasta.filePath(QStringLiteral("outro.mdb")))
+            ->Executa(QStringLiteral("CREATE TABLE notas (n int)"));
+        QFile lixo(pasta.filePath(QStringLiteral("lixo.mdb")));
+        QVERIFY(lixo.open(QIODevice::WriteOnly));
+        lixo.write(QByteArray(4096, 'x'));
+        lixo.close();
+        Cria_Base_Teste(dir.path(), QStringLiteral("fechado.mdb"));
+        QFile::setPermissions(pasta.filePath(QStringLiteral("fechado.mdb")), QFile::Permissions());
+        QVERIFY(pasta.mkdir(QStringLiteral("trancada")));
+        QFile::setPermissions(pasta.filePath(QStringLiteral("trancada")),
+                              QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther |
+                                  QFile::ExeOther);
+        const QString senha = pasta.filePath(QStringLiteral("senha"));
+        QFile s(senha);
+        QVERIFY(s.open(QIODevice::WriteOnly));
+        s.write("admin\n");
+        s.close();
+        QFile::setPermissions(senha, QFile::permissions(senha) | QFile::ReadOther);
+
+        QString programa = QStringLiteral(TARVO_BINARY_DIR "/bin/tarvo-admin");
+        QStringList args{comando, pasta.filePath(alvo)};
+        if (comando == u"create")
+            args << QStringLiteral("--admin-password-file") << senha;
+        // Root has every right: it runs as nobody in a user namespace instead.
+        if (semDireitos && ::geteuid() == 0) {
+            QProcess teste;
+            teste.start(QStringLiteral("unshare"), {QStringLiteral("-U"), QStringLiteral("true")});
+            if (!teste.waitForFinished() || teste.exitCode() != 0)
+                QSKIP("root, and no user namespace to run without rights");
+            args.prepend(programa);
+            args.prepend(QStringLiteral("-U"));
+            programa = QStringLiteral("unshare");
+        }
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TARVO_HOME"), dir.path());
+        p.setProcessEnvironment(env);
+        p.start(programa, args);
+        QVERIFY(p.waitForFinished(60000));
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        QCOMPARE(p.exitCode(), 1);
+        for (const QString& m : mensagem)
+            QVERIFY2(err.contains(m), qPrintable(err));
+        QVERIFY2(!err.contains(u"no such table") && !err.contains(u"unable to open"),
+                 qPrintable(err));
     }
 
     void naoSobrescreve()

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QProcess>
+#include <QThread>
 #include <QtTest>
 #include <algorithm>
 #include <cstdio>
@@ -18,7 +19,11 @@
 namespace {
 
 constexpr int Estacoes = 8;
-constexpr int Documentos = 200;
+constexpr int Documentos = 10;
+// Between advancing the counter and reading it back, each draw waits this long: long enough that
+// a numbering without its lock hands out a number twice on every run, short enough that the
+// waiting workstations stay well inside the program's own lock wait.
+constexpr unsigned long Janela_ms = 3;
 constexpr char ArgEstacao[] = "--estacao";
 
 // One workstation (this program re-run with ArgEstacao): opens its connection, says
@@ -29,11 +34,6 @@ int estacao(const QString& alvo, Documento documento, const QString& insere, con
 {
     try {
         auto base = Database::open(alvo);
-        // These draws come back to back, far faster than people save: on SQLite the
-        // lock's waiters can sit out most of the run, so a slow disk must not turn a
-        // long wait into a failure here.
-        if (base->engine() == Engine::SQLite)
-            base->Executa(QStringLiteral("PRAGMA busy_timeout = 60000"));
         std::fputs("pronto\n", stdout);
         std::fflush(stdout);
         char linha[16];
@@ -43,7 +43,7 @@ int estacao(const QString& alvo, Documento documento, const QString& insere, con
         sorteados.reserve(size_t(quantos));
         for (int d = 0; d < quantos; ++d) {
             Transaction t(*base);
-            const int n = Proximo_Numero(*base, documento);
+            const int n = Proximo_Numero(*base, documento, [] { QThread::msleep(Janela_ms); });
             base->Consulta_Nomeada(insere, {{numero, QString::number(n)}}, Run::Action);
             t.commit();
             sorteados.push_back(n);

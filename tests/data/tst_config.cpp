@@ -214,24 +214,38 @@ private slots:
 
     void abreBaseFalha_data()
     {
-        QTest::addColumn<QByteArray>("conteudo"); // of tarvo.mdb; empty: no file
+        QTest::addColumn<QByteArray>("conteudo"); // of tarvo.mdb; "-": no file, "@": another
+                                                  // program's SQLite file
         QTest::addColumn<QString>("numero");
-        QTest::newRow("missing file") << QByteArray() << "3024";
-        QTest::newRow("not a data file") << QByteArray(4096, 'x') << "26";
+        QTest::addColumn<QString>("mensagem"); // what the message says besides the file's name
+        QTest::newRow("missing file") << QByteArray("-") << "3024"
+                                      << "encontrar o arquivo";
+        QTest::newRow("not a data file") << QByteArray(4096, 'x') << "26"
+                                         << "não é um arquivo de dados do Tarvo";
+        QTest::newRow("empty file") << QByteArray() << "3343"
+                                    << "não é um arquivo de dados do Tarvo";
+        QTest::newRow("another program's database") << QByteArray("@") << "3343"
+                                                    << "não é um arquivo de dados do Tarvo";
     }
     void abreBaseFalha()
     {
         QFETCH(QByteArray, conteudo);
         QFETCH(QString, numero);
+        QFETCH(QString, mensagem);
         QTemporaryDir dir;
-        if (!conteudo.isEmpty())
-            escreve(dir.filePath(QStringLiteral("tarvo.mdb")), conteudo);
+        const QString arquivo = dir.filePath(QStringLiteral("tarvo.mdb"));
+        if (conteudo == "@")
+            Database::create(arquivo)->Executa(QStringLiteral("CREATE TABLE notas (n int)"));
+        else if (conteudo != "-")
+            escreve(arquivo, conteudo);
         const Settings settings(dir.filePath(QStringLiteral("tarvo.conf")));
         try {
             Abre_Base_Dados(dir.path(), settings);
             QFAIL("opened");
         } catch (const DbError& e) {
             QCOMPARE(e.numero(), numero);
+            QVERIFY2(e.mensagem().contains(arquivo) && e.mensagem().contains(mensagem),
+                     qPrintable(e.texto()));
         }
     }
 

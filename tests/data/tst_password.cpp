@@ -1,6 +1,7 @@
 #include "data/Password.h"
 #include "data/Settings.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -57,17 +58,65 @@ private slots:
         QVERIFY(!Confere_Senha(QStringLiteral("admin"), h));
     }
 
+    void iteracoesDaInstalacao_data()
+    {
+        QTest::addColumn<QVariant>("configurado"); // invalid: no setting
+        QTest::addColumn<int>("usado");
+        QTest::addColumn<bool>("aviso");
+        QTest::newRow("none") << QVariant() << Iteracoes_Padrao << false;
+        QTest::newRow("above the minimum") << QVariant(250000) << 250000 << false;
+        QTest::newRow("the minimum") << QVariant(100000) << 100000 << false;
+        QTest::newRow("below the minimum") << QVariant(99999) << Iteracoes_Padrao << true;
+        QTest::newRow("weak") << QVariant(1234) << Iteracoes_Padrao << true;
+        QTest::newRow("not a number") << QVariant("muitas") << Iteracoes_Padrao << false;
+    }
     void iteracoesDaInstalacao()
     {
+        QFETCH(QVariant, configurado);
+        QFETCH(int, usado);
+        QFETCH(bool, aviso);
         QTemporaryDir dir;
         Settings s(dir.filePath(QStringLiteral("tarvo.conf")));
-        QCOMPARE(s.iteracoes(), Iteracoes_Padrao);
-        s.setValue(QStringLiteral("security/pbkdf2_iterations"), 1234);
-        QCOMPARE(Settings(s.file()).iteracoes(), 1234);
-        s.setValue(QStringLiteral("security/pbkdf2_iterations"), QStringLiteral("muitas"));
-        QCOMPARE(Settings(s.file()).iteracoes(), Iteracoes_Padrao);
-        QVERIFY(Codifica_Senha(QStringLiteral("x"), s.iteracoes())
-                    .contains(QStringLiteral("$600000$")));
+        if (configurado.isValid())
+            s.setValue(QStringLiteral("security/pbkdf2_iterations"), configurado);
+        const Settings lido(s.file());
+        QCOMPARE(lido.iteracoes(), usado);
+        const QStringList avisos = lido.avisos();
+        QCOMPARE(avisos.size(), aviso ? 1 : 0);
+        if (aviso)
+            QVERIFY2(avisos.first().contains(u"pbkdf2_iterations") &&
+                         avisos.first().contains(lido.file()) && avisos.first().contains(u"100000"),
+                     qPrintable(avisos.first()));
+    }
+
+    void senhaPostgresLegivelPorOutros_data()
+    {
+        QTest::addColumn<int>("permissoes");
+        QTest::addColumn<bool>("usada");
+        QTest::newRow("owner only") << int(QFile::ReadOwner | QFile::WriteOwner) << true;
+        QTest::newRow("group may read")
+            << int(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup) << false;
+        QTest::newRow("anyone may read")
+            << int(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther)
+            << false;
+    }
+    void senhaPostgresLegivelPorOutros()
+    {
+        QFETCH(int, permissoes);
+        QFETCH(bool, usada);
+        QTemporaryDir dir;
+        Settings s(dir.filePath(QStringLiteral("tarvo.conf")));
+        s.setValue(QStringLiteral("postgresql/password"), QStringLiteral("s3gredo"));
+        QVERIFY(QFile::setPermissions(s.file(), QFile::Permissions(permissoes)));
+        const Settings lido(s.file());
+        QCOMPARE(lido.senhaPostgres(), usada ? QStringLiteral("s3gredo") : QString());
+        const QStringList avisos = lido.avisos();
+        QCOMPARE(avisos.size(), usada ? 0 : 1);
+        if (!usada) {
+            QVERIFY2(avisos.first().contains(lido.file()) && avisos.first().contains(u"chmod 600"),
+                     qPrintable(avisos.first()));
+            QVERIFY(!avisos.first().contains(u"s3gredo"));
+        }
     }
 };
 

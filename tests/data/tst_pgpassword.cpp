@@ -46,6 +46,7 @@ private slots:
         QTest::addColumn<bool>("senhaNoCaminho");      // the password inside rede.ini's URL
         QTest::addColumn<bool>("abre");
         QTest::newRow("settings") << "@" << false << false << true;
+        QTest::newRow("settings others may read") << "@+" << false << false << false;
         QTest::newRow("libpq password file") << "" << true << false << true;
         QTest::newRow("only in rede.ini") << "" << false << true << false;
         QTest::newRow("wrong in settings") << "errada" << false << false << false;
@@ -66,7 +67,12 @@ private slots:
         Settings settings(dir.filePath(QStringLiteral("tarvo.conf")));
         if (!nasConfiguracoes.isEmpty())
             settings.setValue(QStringLiteral("postgresql/password"),
-                              nasConfiguracoes == u"@" ? senha_ : nasConfiguracoes);
+                              nasConfiguracoes.startsWith(u'@') ? senha_ : nasConfiguracoes);
+        // Owner-only, unless the row says others may read it.
+        QFile::setPermissions(settings.file(), nasConfiguracoes.endsWith(u'+')
+                                                   ? QFile::ReadOwner | QFile::WriteOwner |
+                                                         QFile::ReadGroup | QFile::ReadOther
+                                                   : QFile::ReadOwner | QFile::WriteOwner);
         const QString pgpass = dir.filePath(QStringLiteral("pgpass"));
         if (arquivoLibpq) {
             QFile f(pgpass);

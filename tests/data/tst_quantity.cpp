@@ -47,11 +47,16 @@ private slots:
         QTest::addColumn<qint64>("milesimos");
         QTest::addColumn<QString>("texto");
         QTest::addColumn<QString>("celula");
-        QTest::newRow("whole pads to two digits") << qint64(5000) << "5" << "05";
-        QTest::newRow("fraction keeps its decimals") << qint64(2400) << "2,4" << "2,4";
-        QTest::newRow("zero") << qint64(0) << "0" << "00";
-        QTest::newRow("three digits") << qint64(120000) << "120" << "120";
-        QTest::newRow("thousandths") << qint64(-125) << "-0,125" << "-0,125";
+        QTest::newRow("whole pads to two digits") << qint64(5000) << "5"
+                                                  << "05";
+        QTest::newRow("fraction keeps its decimals") << qint64(2400) << "2,4"
+                                                     << "2,4";
+        QTest::newRow("zero") << qint64(0) << "0"
+                              << "00";
+        QTest::newRow("three digits") << qint64(120000) << "120"
+                                      << "120";
+        QTest::newRow("thousandths") << qint64(-125) << "-0,125"
+                                     << "-0,125";
     }
     void mostra()
     {
@@ -97,14 +102,16 @@ private slots:
                                 {QStringLiteral("Pdescricao"), QStringLiteral("Fio")},
                                 {QStringLiteral("pSaldo_Atual"), QStringLiteral("0,3")}},
                                Run::Action);
-        const QString cod = base->Abre_Consulta(QStringLiteral("SELECT MAX(COD_MAT) AS c FROM produtos"))
-                                .first()
-                                .text(u"c");
+        const QString cod =
+            base->Abre_Consulta(QStringLiteral("SELECT MAX(COD_MAT) AS c FROM produtos"))
+                .first()
+                .text(u"c");
         auto saldo = [&] {
-            return Quantity::fromValue(base->Consulta_Nomeada(QStringLiteral("SP_MATERIAL_CONSULTA"),
-                                                              {{QStringLiteral("Pcod"), cod}})
-                                           .first()
-                                           .value(u"Saldo_Atual"))
+            return Quantity::fromValue(
+                       base->Consulta_Nomeada(QStringLiteral("SP_MATERIAL_CONSULTA"),
+                                              {{QStringLiteral("Pcod"), cod}})
+                           .first()
+                           .value(u"Saldo_Atual"))
                 ->thousandths();
         };
         QCOMPARE(saldo(), qint64(300));

@@ -63,30 +63,20 @@ private slots:
     void quantity_data()
     {
         QTest::addColumn<QString>("expressao");
-        QTest::addColumn<QString>("inteira");
-        QTest::addColumn<QString>("fracao");
-        QTest::newRow("twelve and a half") << "12.5"
-                                           << "12"
-                                           << "5";
-        QTest::newRow("three decimals") << "0.125"
-                                        << "0"
-                                        << "125";
-        QTest::newRow("a sum that binary gets wrong") << "0.1 + 0.2"
-                                                      << "0"
-                                                      << "30000000000000004";
-        QTest::newRow("whole") << "40"
-                               << "40"
-                               << "";
+        QTest::addColumn<qint64>("milesimos");
+        QTest::newRow("twelve and a half") << "12.5" << qint64(12500);
+        QTest::newRow("three decimals") << "0.125" << qint64(125);
+        QTest::newRow("a sum that binary gets wrong") << "0.1 + 0.2" << qint64(300);
+        QTest::newRow("whole") << "40" << qint64(40000);
+        QTest::newRow("negative") << "-2.4" << qint64(-2400);
     }
     void quantity()
     {
         QFETCH(QString, expressao);
-        QFETCH(QString, inteira);
-        QFETCH(QString, fracao);
+        QFETCH(qint64, milesimos);
         const auto q = Um(expressao).first().quantity(u"v");
         QVERIFY(q);
-        QCOMPARE(q->integerDigits(), inteira);
-        QCOMPARE(q->fractionDigits(), fracao);
+        QCOMPARE(q->thousandths(), milesimos);
     }
 
     // A material's value and balance as the registry stores them read back exactly.
@@ -103,7 +93,7 @@ private slots:
         const Rows r =
             base->Abre_Consulta(QStringLiteral("SELECT Valor, Saldo_Atual FROM produtos"));
         QCOMPARE(r.first().money(u"Valor")->cents(), qint64(123457));
-        QCOMPARE(r.first().quantity(u"Saldo_Atual")->fractionDigits(), QStringLiteral("5"));
+        QCOMPARE(r.first().quantity(u"Saldo_Atual")->text(), QStringLiteral("12,5"));
     }
 
     void namedLists()

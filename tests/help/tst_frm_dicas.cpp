@@ -1,6 +1,7 @@
 #include "help/Frm_dicas.h"
 #include "help/Registro_Ajuda.h"
 #include "support/FakeServices.h"
+#include "support/ScreenDriver.h"
 #include "toolkit/PictureButton.h"
 
 #include <QCheckBox>
@@ -35,7 +36,7 @@ private slots:
     }
     void cleanup() { t.reset(); }
 
-    void fecha_grava_data()
+    void fechaGrava_data()
     {
         QTest::addColumn<bool>("proxima");
         QTest::addColumn<bool>("marcaInicial");
@@ -48,7 +49,7 @@ private slots:
         QTest::newRow("untick, close box") << false << true << 1 << "close" << true;
         QTest::newRow("tick twice, Esc") << true << false << 2 << "esc" << true;
     }
-    void fecha_grava()
+    void fechaGrava()
     {
         QFETCH(bool, proxima);
         QFETCH(bool, marcaInicial);
@@ -57,9 +58,7 @@ private slots:
         QFETCH(bool, depois);
         Ajusta(proxima);
         Frm_dicas tela(t->ctx);
-        tela.show();
-        tela.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&tela));
+        QVERIFY(Mostra(tela));
         auto* marca = tela.findChild<QCheckBox*>(QStringLiteral("chkLoadTipsAtStartup"));
         QCOMPARE(marca->isChecked(), marcaInicial);
         for (int i = 0; i < clica; ++i)
@@ -75,7 +74,7 @@ private slots:
         QVERIFY(t->messages.boxes.empty());
     }
 
-    void sem_linha()
+    void semLinha()
     {
         t->ctx.Base->Executa(QStringLiteral("DELETE FROM tab_dicas"));
         Frm_dicas tela(t->ctx);
@@ -85,7 +84,7 @@ private slots:
         QVERIFY(t->ctx.Base->Abre_Consulta(QStringLiteral("SELECT * FROM tab_dicas")).isEmpty());
     }
 
-    void botoes_de_exemplo_data()
+    void botoesDeExemplo_data()
     {
         QTest::addColumn<QString>("botao");
         QTest::addColumn<QString>("dica");
@@ -108,7 +107,7 @@ private slots:
                                << "Este botão sempre saira da tela."
                                << "Tecla de atalho <ESC>";
     }
-    void botoes_de_exemplo()
+    void botoesDeExemplo()
     {
         QFETCH(QString, botao);
         QFETCH(QString, dica);
@@ -126,7 +125,7 @@ private slots:
         QVERIFY(t->screens.opened.isEmpty());
     }
 
-    void registrada_por_nome()
+    void registradaPorNome()
     {
         Registra_Ajuda(t->screens);
         bool aberta = false;

@@ -42,7 +42,7 @@ private slots:
     }
 
     // The build's own numbers, not the fixed "v. 1.3" beside it.
-    void versao_do_programa()
+    void versaoDoPrograma()
     {
         Frm_Sobre tela(t->ctx);
         const QString esperado = QStringLiteral("Compilação %1.%2.%3")
@@ -53,7 +53,7 @@ private slots:
         QCOMPARE(Frm_Sobre::Versao_Compilacao(), esperado);
     }
 
-    void contato_da_configuracao()
+    void contatoDaConfiguracao()
     {
         t->settings->setValue(QStringLiteral("about/company"), QStringLiteral("Almox Sistemas"));
         t->settings->setValue(QStringLiteral("about/phone"), QStringLiteral("(11) 5555-0100"));
@@ -68,7 +68,7 @@ private slots:
         QVERIFY(!L(tela, "lblEmpresa")->isHidden());
     }
 
-    void informacoes_do_sistema_data()
+    void informacoesDoSistema_data()
     {
         QTest::addColumn<QString>("configurado");
         QTest::addColumn<bool>("inicia");
@@ -83,7 +83,7 @@ private slots:
         QTest::newRow("configured, missing")
             << "/opt/nada/sysinfo" << false << QStringList{"/opt/nada/sysinfo"} + usuais << true;
     }
-    void informacoes_do_sistema()
+    void informacoesDoSistema()
     {
         QFETCH(QString, configurado);
         QFETCH(bool, inicia);

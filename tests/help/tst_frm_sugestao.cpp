@@ -98,7 +98,7 @@ private slots:
         QCOMPARE(Enviar(tela)->toolTip(), QStringLiteral("Enviar Sugestão"));
     }
 
-    void campos_obrigatorios_data()
+    void camposObrigatorios_data()
     {
         QTest::addColumn<QString>("nome");
         QTest::addColumn<QString>("email");
@@ -131,7 +131,7 @@ private slots:
                                                          << "Email inválido"
                                                          << "Txt_email";
     }
-    void campos_obrigatorios()
+    void camposObrigatorios()
     {
         QFETCH(QString, nome);
         QFETCH(QString, email);
@@ -161,7 +161,7 @@ private slots:
 
     // Valida_Email as the address is left; a short address is told before the focus
     // goes back, the others after.
-    void email_ao_sair_data()
+    void emailAoSair_data()
     {
         QTest::addColumn<QString>("email");
         QTest::addColumn<bool>("aviso");
@@ -174,7 +174,7 @@ private slots:
         QTest::newRow("empty") << "" << false << false;
         QTest::newRow("only blanks") << "   " << false << false;
     }
-    void email_ao_sair()
+    void emailAoSair()
     {
         QFETCH(QString, email);
         QFETCH(bool, aviso);
@@ -223,7 +223,7 @@ private slots:
         QCOMPARE(tela.result(), int(QDialog::Rejected));
     }
 
-    void destaque_do_texto()
+    void destaqueDoTexto()
     {
         Frm_Sugestao tela(t->ctx);
         QVERIFY(Mostra(tela));
@@ -355,7 +355,7 @@ private slots:
 
     // The dialogue runs off the window's thread: the window answers while the server
     // is silent, and closing it drops the sending.
-    void janela_livre_durante_o_envio_data()
+    void janelaLivreDuranteOEnvio_data()
     {
         QTest::addColumn<QString>("modo");
         QTest::addColumn<QString>("painel");
@@ -364,7 +364,7 @@ private slots:
         QTest::newRow("no reply to the data") << "stall-data"
                                               << "Enviando...";
     }
-    void janela_livre_durante_o_envio()
+    void janelaLivreDuranteOEnvio()
     {
         QFETCH(QString, modo);
         QFETCH(QString, painel);
@@ -394,7 +394,7 @@ private slots:
         QVERIFY(servidor.received().empty());
     }
 
-    void nome_com_quebra_de_linha()
+    void nomeComQuebraDeLinha()
     {
         SmtpTestServer servidor;
         Servidor(servidor.port());

@@ -47,7 +47,7 @@ class TestMail : public QObject {
     Q_OBJECT
 
 private slots:
-    void valida_email_data()
+    void validaEmail_data()
     {
         QTest::addColumn<QString>("email");
         QTest::addColumn<bool>("valido");
@@ -64,14 +64,14 @@ private slots:
         QTest::newRow("tab") << "jose\t@empresa.com" << false;
         QTest::newRow("empty") << "" << false;
     }
-    void valida_email()
+    void validaEmail()
     {
         QFETCH(QString, email);
         QFETCH(bool, valido);
         QCOMPARE(Valida_Email(email), valido);
     }
 
-    void corpo_linha_a_linha()
+    void corpoLinhaALinha()
     {
         const MailMessage m = Mensagem(QStringLiteral("Primeira\nSegunda\r\nTerceira\rQuarta\n"));
         QCOMPARE(m.corpo(), QByteArray("FROM: José da Silva < jose@empresa.com.br > \r\n"
@@ -83,7 +83,7 @@ private slots:
                                        "Primeira\r\nSegunda\r\nTerceira\r\nQuarta\r\n\r\n"));
     }
 
-    void linha_longa_quebrada()
+    void linhaLongaQuebrada()
     {
         QString paragrafo;
         for (int i = 0; i < 400; ++i)
@@ -101,7 +101,7 @@ private slots:
         QCOMPARE(junto.remove(u' '), esperado.remove(u' '));
     }
 
-    void quebra_no_nome_ou_endereco_data()
+    void quebraNoNomeOuEndereco_data()
     {
         QTest::addColumn<QString>("nome");
         QTest::addColumn<QString>("email");
@@ -113,7 +113,7 @@ private slots:
                                          << "jose@empresa.com\r\nRCPT TO:<x@y.com>";
         QTest::newRow("NUL in address") << "José" << QStringLiteral("jose@empresa.com") + QChar(0);
     }
-    void quebra_no_nome_ou_endereco()
+    void quebraNoNomeOuEndereco()
     {
         QFETCH(QString, nome);
         QFETCH(QString, email);
@@ -128,7 +128,7 @@ private slots:
         QVERIFY(servidor.received().empty());
     }
 
-    void serial_positivo()
+    void serialPositivo()
     {
         bool ok = false;
         const QString s = Serial_Volume();
@@ -180,7 +180,7 @@ private slots:
         QCOMPARE(m.problema().isEmpty(), completa);
     }
 
-    void senha_so_de_arquivo_do_dono_data()
+    void senhaSoDeArquivoDoDono_data()
     {
         QTest::addColumn<int>("permissoes");
         QTest::addColumn<bool>("lida");
@@ -191,7 +191,7 @@ private slots:
                                          QFile::ReadOther)
                                   << false;
     }
-    void senha_so_de_arquivo_do_dono()
+    void senhaSoDeArquivoDoDono()
     {
         QFETCH(int, permissoes);
         QFETCH(bool, lida);
@@ -209,7 +209,7 @@ private slots:
     }
 
     // What the support desk receives: lines 4 to 9, nothing more, nothing less.
-    void mensagem_recebida()
+    void mensagemRecebida()
     {
         SmtpTestServer servidor;
         QVERIFY(servidor.running());
@@ -226,14 +226,14 @@ private slots:
         QVERIFY(!recebidas[0].tls);
     }
 
-    void linhas_de_ponto_intactas_data()
+    void linhasDePontoIntactas_data()
     {
         QTest::addColumn<QString>("texto");
         QTest::newRow("lone dot") << "Antes\n.\nDepois";
         QTest::newRow("dot first and last") << ".\nmeio\n.";
         QTest::newRow("dots and more") << "..\n. \n.QUIT\n.\r\n.";
     }
-    void linhas_de_ponto_intactas()
+    void linhasDePontoIntactas()
     {
         QFETCH(QString, texto);
         SmtpTestServer servidor;
@@ -246,7 +246,7 @@ private slots:
         QCOMPARE(recebidas[0].content, m.corpo());
     }
 
-    void longa_aceita()
+    void longaAceita()
     {
         SmtpTestServer servidor;
         QVERIFY(servidor.running());
@@ -259,14 +259,14 @@ private slots:
         QCOMPARE(servidor.received().at(0).content, m.corpo());
     }
 
-    void servidor_recusa_data()
+    void servidorRecusa_data()
     {
         QTest::addColumn<QString>("modo");
         QTest::newRow("recipient rejected") << "reject-rcpt";
         QTest::newRow("message rejected") << "reject-data";
         QTest::newRow("connection dropped after the data") << "drop-data";
     }
-    void servidor_recusa()
+    void servidorRecusa()
     {
         QFETCH(QString, modo);
         SmtpTestServer servidor(modo);
@@ -279,14 +279,14 @@ private slots:
             QVERIFY2(r.detalhe.contains(QStringLiteral("550")), qPrintable(r.detalhe));
     }
 
-    void servidor_inalcancavel()
+    void servidorInalcancavel()
     {
         const MailResult r = Envia(Config(Porta_Fechada()), Mensagem());
         QVERIFY(!r.enviado);
         QVERIFY(!r.detalhe.isEmpty());
     }
 
-    void sem_configuracao()
+    void semConfiguracao()
     {
         MailSettings s = Config(25);
         s.servidor.clear();
@@ -296,13 +296,13 @@ private slots:
         QVERIFY(!Envia(s, Mensagem()).enviado);
     }
 
-    void servidor_parado_data()
+    void servidorParado_data()
     {
         QTest::addColumn<QString>("modo");
         QTest::newRow("never greets") << "stall-greeting";
         QTest::newRow("silent after the data") << "stall-data";
     }
-    void servidor_parado()
+    void servidorParado()
     {
         QFETCH(QString, modo);
         SmtpTestServer servidor(modo);
@@ -316,7 +316,7 @@ private slots:
         QVERIFY(servidor.received().empty());
     }
 
-    void starttls_quando_oferecido()
+    void starttlsQuandoOferecido()
     {
         QTemporaryDir dir;
         const QStringList cert = SmtpTestServer::Certificado(dir);
@@ -340,14 +340,14 @@ private slots:
         QCOMPARE(servidor.received().size(), size_t(1));
     }
 
-    void tls_exigido_ou_login_sem_tls_data()
+    void tlsExigidoOuLoginSemTls_data()
     {
         QTest::addColumn<bool>("exigido");
         QTest::addColumn<QString>("usuario");
         QTest::newRow("tls=required") << true << "";
         QTest::newRow("a login") << false << "tarvo";
     }
-    void tls_exigido_ou_login_sem_tls()
+    void tlsExigidoOuLoginSemTls()
     {
         QFETCH(bool, exigido);
         QFETCH(QString, usuario);
@@ -365,7 +365,7 @@ private slots:
     }
 
     // Off the calling thread: the reply and the end arrive as signals.
-    void envio_em_segundo_plano()
+    void envioEmSegundoPlano()
     {
         SmtpTestServer servidor;
         QVERIFY(servidor.running());
@@ -382,13 +382,13 @@ private slots:
         QCOMPARE(servidor.received().size(), size_t(1));
     }
 
-    void destruido_durante_o_envio_data()
+    void destruidoDuranteOEnvio_data()
     {
         QTest::addColumn<QString>("modo");
         QTest::newRow("never greets") << "stall-greeting";
         QTest::newRow("silent after the data") << "stall-data";
     }
-    void destruido_durante_o_envio()
+    void destruidoDuranteOEnvio()
     {
         QFETCH(QString, modo);
         SmtpTestServer servidor(modo);

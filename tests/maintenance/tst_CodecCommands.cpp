@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -33,6 +34,17 @@ struct Run {
 
 // What the command may allocate: unlimited, or well below what a 3 GiB file needs.
 enum class Memory { Any, Scarce };
+
+// How the command runs: as it is; as a user without rights to the test's files (root, who has
+// every right, runs it in a user namespace as nobody); on a 64 KiB file system of its own.
+enum class Where { Plain, NoRights, SmallDisk };
+
+bool works(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
 
 Run admin(const QStringList& args, Memory memory = Memory::Any)
 {
@@ -71,6 +83,8 @@ private slots:
     void damagedInputLeavesDestination();
     void hugeInputIsAnError_data();
     void hugeInputIsAnError();
+    void systemErrorsSayWhatIsWrong_data();
+    void systemErrorsSayWhatIsWrong();
 };
 
 void tst_CodecCommands::init()
@@ -177,6 +191,97 @@ void tst_CodecCommands::hugeInputIsAnError()
     QVERIFY2(r.err.contains(message), qPrintable(r.err));
     QCOMPARE(readFile(dst), QByteArray("untouched"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 2);
+}
+
+void tst_CodecCommands::systemErrorsSayWhatIsWrong_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<int>("where");
+    QTest::addColumn<QString>("src"); // relative to the test folder
+    QTest::addColumn<QString>("dst"); // relative to the test folder (the small disk's for it)
+    QTest::addColumn<QStringList>("message");
+    QTest::newRow("decoding into a folder")
+        << "decode" << int(Where::Plain) << "block"
+        << "folder" << QStringList{"Não foi possível gravar o arquivo", "/folder", "é uma pasta"};
+    QTest::newRow("decoding into a missing folder")
+        << "decode" << int(Where::Plain) << "block"
+        << "gone/out"
+        << QStringList{"Não foi possível gravar o arquivo", "a pasta", "/gone não existe"};
+    QTest::newRow("encoding an unreadable file")
+        << "encode" << int(Where::NoRights) << "closed/tarvo.mdb"
+        << "out"
+        << QStringList{"Não foi possível ler o arquivo", "closed/tarvo.mdb", "sem permissão"};
+    QTest::newRow("decoding into a folder without rights")
+        << "decode" << int(Where::NoRights) << "block"
+        << "locked/out"
+        << QStringList{"Não foi possível gravar o arquivo", "locked/out", "sem permissão"};
+    QTest::newRow("decoding onto a full disk")
+        << "decode" << int(Where::SmallDisk) << "block"
+        << "out"
+        << QStringList{"Não foi possível gravar o arquivo", "out", "o disco está cheio", "(28)"};
+}
+
+void tst_CodecCommands::systemErrorsSayWhatIsWrong()
+{
+    QFETCH(QString, command);
+    QFETCH(int, where);
+    QFETCH(QString, src);
+    QFETCH(QString, dst);
+    QFETCH(QStringList, message);
+    QTemporaryDir dir;
+    // Open to others: only the files below are closed.
+    QVERIFY(QFile::setPermissions(dir.path(), QFile::permissions(dir.path()) | QFile::ReadOther |
+                                                  QFile::ExeOther | QFile::ReadGroup |
+                                                  QFile::ExeGroup));
+    QDir base(dir.path());
+    QVERIFY(base.mkpath(QStringLiteral("folder")) && base.mkpath(QStringLiteral("closed")) &&
+            base.mkpath(QStringLiteral("locked")) && base.mkpath(QStringLiteral("disk")));
+    // A stored block of 1 MiB: larger than the small disk.
+    QVERIFY(writeFile(base.filePath(QStringLiteral("block")), "HE0\r" + QByteArray(1 << 20, 'x')));
+    QVERIFY(writeFile(base.filePath(QStringLiteral("closed/tarvo.mdb")), "abc"));
+    QVERIFY(QFile::setPermissions(base.filePath(QStringLiteral("closed/tarvo.mdb")),
+                                  QFile::Permissions()));
+    QVERIFY(QFile::setPermissions(base.filePath(QStringLiteral("locked")),
+                                  QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther |
+                                      QFile::ExeOther));
+
+    QString program = adminPath();
+    QStringList args{command, base.filePath(src), base.filePath(dst)};
+    if (Where(where) == Where::NoRights && ::geteuid() == 0) {
+        if (!works(QStringLiteral("unshare"), {QStringLiteral("-U"), QStringLiteral("true")}))
+            QSKIP("root, and no user namespace to run without rights");
+        args.prepend(program);
+        args.prepend(QStringLiteral("-U"));
+        program = QStringLiteral("unshare");
+    } else if (Where(where) == Where::SmallDisk) {
+        if (!works(QStringLiteral("unshare"),
+                   {QStringLiteral("-rm"), QStringLiteral("mount"), QStringLiteral("-t"),
+                    QStringLiteral("tmpfs"), QStringLiteral("tmpfs"), base.filePath("disk")}))
+            QSKIP("no mount namespace for a small file system");
+        const QString disk = base.filePath(QStringLiteral("disk"));
+        args = QStringList{QStringLiteral("-rm"),
+                           QStringLiteral("sh"),
+                           QStringLiteral("-c"),
+                           QStringLiteral("mount -t tmpfs -o size=64k tmpfs \"$1\" && exec "
+                                          "\"$2\" decode \"$3\" \"$1/out\""),
+                           QStringLiteral("sh"),
+                           disk,
+                           program,
+                           base.filePath(src)};
+        program = QStringLiteral("unshare");
+    }
+    QProcess p;
+    p.start(program, args);
+    QVERIFY(p.waitForFinished(20000));
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    QCOMPARE(p.exitCode(), 1);
+    for (const QString& m : message)
+        QVERIFY2(err.contains(m), qPrintable(err));
+    QVERIFY2(err.split(u'\n', Qt::SkipEmptyParts).size() == 1, qPrintable(err));
+    // Nothing was left behind.
+    QCOMPARE(base.entryList(QDir::Files | QDir::Hidden).size(), 1);
+    QVERIFY(QDir(base.filePath(QStringLiteral("folder"))).isEmpty());
+    QVERIFY(QDir(base.filePath(QStringLiteral("locked"))).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(tst_CodecCommands)

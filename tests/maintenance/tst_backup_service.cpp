@@ -286,6 +286,7 @@ private slots:
         QTest::newRow("a data file of another program") << "foreign" << false;
         QTest::newRow("a text file") << "text" << false;
         QTest::newRow("a data file without the catalogue") << "no catalogue" << false;
+        QTest::newRow("a stored query of another origin") << "altered query" << false;
     }
     void recusaDanificados()
     {
@@ -354,6 +355,13 @@ private slots:
         } else if (caso == u"text") {
             blocos.push_back(
                 bloco(QByteArray("Lembre-se de efetuar backup todos os dias\n").repeated(200)));
+        } else if (caso == u"altered query") {
+            QTemporaryDir d;
+            const QString f = Cria_Base_Teste(d.path());
+            Database::open(f)->Executa(
+                QStringLiteral("UPDATE tarvo_consultas SET texto = 'DELETE FROM produtos' WHERE "
+                               "nome = 'SP_Historico_INC'"));
+            blocos.push_back(bloco(Bytes(f)));
         } else if (caso == u"no catalogue") {
             QTemporaryDir d;
             const QString f = Cria_Base_Teste(d.path());

@@ -308,7 +308,9 @@ private slots:
         tela.CMD_RESTORE_Click();
         QVERIFY(espera(tela));
         QCOMPARE(int(i.t.messages.boxes.size()), 1);
-        QVERIFY2(i.t.messages.boxes[0].prompt.contains(u"checksum"),
+        // The block's checksum stops most flips; the check of the data file those that slip by.
+        const QString& prompt = i.t.messages.boxes[0].prompt;
+        QVERIFY2(prompt.contains(u"checksum") || prompt.contains(u"não é um backup"),
                  qPrintable(i.t.messages.boxes[0].prompt));
         QCOMPARE(i.t.messages.boxes[0].title, QStringLiteral("Restauração de base de dados ...."));
         QCOMPARE(Bytes(i.configurada), vivo);

@@ -6,6 +6,7 @@
 #include "registries/Frm_Pesquisa.h"
 #include "toolkit/DateBox.h"
 
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -155,6 +156,25 @@ private slots:
         QCOMPARE(d->saldo(d->cabo), QStringLiteral("9"));
         QCOMPARE(Campo(QStringLiteral("Cod_Mat_ID")), d->cabo);
         QCOMPARE(Saldos_Divergentes(d->base()).count(), 0);
+    }
+
+    // Keyboard users call a record back with Space on its row; the header does nothing.
+    void espacoNaListaChama()
+    {
+        Frm_Materiais_Defeito tela(d->t.ctx);
+        QVERIFY(Mostra(tela));
+        Registro(tela, QStringLiteral("9"), d->cabo, false, QStringLiteral("solto"));
+        Aperta(Qt::Key_F5);
+        Grid* g = G(tela, "Grid_Defeitos");
+        g->setFocus();
+        g->setRow(1);
+        QTest::keyClick(g, Qt::Key_Space);
+        QCOMPARE(R(tela, "Txt_Matricula")->Text(), QStringLiteral("9"));
+        QCOMPARE(R(tela, "txtref")->Text(), d->cabo);
+        Clica(tela, "BT_cancelar");
+        QTest::mouseDClick(g->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                           g->horizontalHeader()->rect().center());
+        QVERIFY(R(tela, "txtref")->Text().isEmpty());
     }
 
     // After a dialog opened from the screen the record is still the one called back.

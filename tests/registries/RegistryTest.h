@@ -1,65 +1,17 @@
 #pragma once
 
-// Small helpers shared by the registry screen tests: showing a screen, finding
-// its controls by name, typing, and seeding rows through the stored queries.
+// Small helpers shared by the registry screen tests: seeding rows through the
+// stored queries (the screen-driving helpers are in support/ScreenDriver.h).
 
 #include "data/Database.h"
 #include "rotex/Rotex_Text.h"
 #include "support/FakeServices.h"
+#include "support/ScreenDriver.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
 #include <QTest>
-
-inline bool Mostra(QWidget& tela)
-{
-    tela.show();
-    tela.activateWindow();
-    if (!QTest::qWaitForWindowActive(&tela))
-        return false;
-    // A window shown over another one: let the platform settle its activation.
-    QCoreApplication::processEvents();
-    if (QApplication::activeWindow() != &tela) {
-        QApplication::setActiveWindow(&tela);
-        return QTest::qWaitForWindowActive(&tela);
-    }
-    return true;
-}
-
-template <class T = QWidget> T* Controle(QWidget& tela, const QString& nome)
-{
-    T* w = tela.findChild<T*>(nome);
-    if (!w)
-        qFatal("control %s not found", qPrintable(nome));
-    return w;
-}
-
-// The widget that takes the keys of a field (a labelled field's inner box).
-inline QWidget* Caixa(QWidget* campo)
-{
-    if (auto* r = qobject_cast<Rotex_Text*>(campo))
-        return r->textBox();
-    return campo;
-}
-
-inline void Foca(QWidget* campo)
-{
-    if (QApplication::focusWidget() != Caixa(campo))
-        Caixa(campo)->setFocus(Qt::OtherFocusReason);
-}
-
-inline void Digita(QWidget* campo, const QString& texto)
-{
-    Foca(campo);
-    QTest::keyClicks(Caixa(campo), texto);
-}
-
-inline void Tecla(int key)
-{
-    QWidget* foco = QApplication::focusWidget();
-    QTest::keyClick(foco, Qt::Key(key));
-}
 
 inline QString Um_Texto(Database& base, const QString& sql, const Params& binds = {})
 {

@@ -1,9 +1,12 @@
 #include "RegistryTest.h"
+#include "support/TestData.h"
 
 #include "registries/Frm_Categoria.h"
 #include "registries/Frm_Unidade.h"
 #include "toolkit/Grid.h"
 #include "toolkit/PictureButton.h"
+
+#include <QUuid>
 
 class TestCategoriaUnidade : public QObject {
     Q_OBJECT
@@ -20,12 +23,6 @@ class TestCategoriaUnidade : public QObject {
         Controle<PictureButton>(tela, QString::fromLatin1(nome))->click();
     }
     static Grid* G(QWidget& tela) { return Controle<Grid>(tela, QStringLiteral("grid1")); }
-    static void Clica_Linha(Grid* g, int linha)
-    {
-        g->setRow(linha);
-        g->setCol(1);
-        emit g->Click();
-    }
     QStringList Categorias()
     {
         QStringList r;
@@ -43,6 +40,15 @@ class TestCategoriaUnidade : public QObject {
         return r;
     }
 
+    // The screen runs on a fresh database of the test run's PostgreSQL server.
+    void Abre_Postgres()
+    {
+        const QString alvo =
+            Cria_Base_Postgres(QStringLiteral("t_") + QUuid::createUuid().toString(QUuid::Id128));
+        t->ctx.Report = Database::open(alvo);
+        t->ctx.Base = Database::open(alvo);
+    }
+
 private slots:
     void init()
     {
@@ -51,7 +57,7 @@ private slots:
     }
     void cleanup() { t.reset(); }
 
-    void categoria_sem_nome()
+    void categoriaSemNome()
     {
         Nova_Categoria(base(), QStringLiteral("Limpeza"));
         const QStringList antes = Categorias();
@@ -65,13 +71,13 @@ private slots:
         QCOMPARE(Categorias(), antes);
     }
 
-    void categoria_renomeia_ou_inclui_data()
+    void categoriaRenomeiaOuInclui_data()
     {
         QTest::addColumn<bool>("novoAntes");
         QTest::newRow("clicked row is renamed") << false;
         QTest::newRow("Novo makes the save an insert") << true;
     }
-    void categoria_renomeia_ou_inclui()
+    void categoriaRenomeiaOuInclui()
     {
         QFETCH(bool, novoAntes);
         const QString cod = Nova_Categoria(base(), QStringLiteral("Limpeza"));
@@ -79,7 +85,7 @@ private slots:
         QVERIFY(Mostra(tela));
         QCOMPARE(G(tela)->TextMatrix(1, 1), QStringLiteral("Limpeza"));
         QCOMPARE(G(tela)->ColWidth(0), 0);
-        Clica_Linha(G(tela), 1);
+        Clica_Linha(*G(tela), 1);
         QCOMPARE(R(tela, "Txt_Cod")->Text(), cod);
         if (novoAntes)
             Clica(tela, "Command2");
@@ -101,7 +107,7 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), R(tela, "TxtDescricao")->textBox());
     }
 
-    void categoria_exclui_data()
+    void categoriaExclui_data()
     {
         QTest::addColumn<bool>("carregada");
         QTest::addColumn<int>("resposta");
@@ -110,7 +116,7 @@ private slots:
         QTest::newRow("answer No") << true << int(MessageService::AnswerNo) << false;
         QTest::newRow("answer Yes") << true << int(MessageService::AnswerYes) << true;
     }
-    void categoria_exclui()
+    void categoriaExclui()
     {
         QFETCH(bool, carregada);
         QFETCH(int, resposta);
@@ -119,7 +125,7 @@ private slots:
         Frm_Categoria tela(t->ctx);
         QVERIFY(Mostra(tela));
         if (carregada)
-            Clica_Linha(G(tela), 1);
+            Clica_Linha(*G(tela), 1);
         else
             R(tela, "TxtDescricao")->setText(QStringLiteral("Limpeza"));
         t->messages.answer(MessageService::Answer(resposta));
@@ -138,7 +144,74 @@ private slots:
         QCOMPARE(G(tela)->TextMatrix(1, 1), some ? QString() : QStringLiteral("Limpeza"));
     }
 
-    void grade_vazia_mostra_uma_linha_vazia()
+    // A category that materials still use is not deleted: the refusal names how many.
+    void categoriaEmUso_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<int>("materiais");
+        QTest::addColumn<bool>("duplicada");
+        QTest::addColumn<QString>("recusa");
+        for (const QString engine : {"sqlite", "postgres"}) {
+            const QByteArray e = engine.toLatin1();
+            QTest::addRow("%s: 3 materials", e.constData())
+                << engine << 3 << false << "o cadastro de 3 materiais";
+            QTest::addRow("%s: 1 material", e.constData())
+                << engine << 1 << false << "o cadastro de 1 material";
+            QTest::addRow("%s: unused", e.constData()) << engine << 0 << false << "";
+            QTest::addRow("%s: another category of the same name", e.constData())
+                << engine << 2 << true << "";
+            QTest::addRow("%s: materials stored in another letter case", e.constData())
+                << engine << -2 << false << "o cadastro de 2 materiais";
+        }
+    }
+    void categoriaEmUso()
+    {
+        QFETCH(QString, engine);
+        QFETCH(int, materiais);
+        QFETCH(bool, duplicada);
+        QFETCH(QString, recusa);
+        if (engine == u"postgres") {
+            if (Servidor_Postgres().isEmpty())
+                QSKIP("no PostgreSQL server in this run");
+            Abre_Postgres();
+        }
+        const QString cod = Nova_Categoria(base(), QStringLiteral("Limpeza"));
+        Nova_Categoria(base(), QStringLiteral("Ferragens"));
+        if (duplicada)
+            Nova_Categoria(base(), QStringLiteral("Limpeza"));
+        Novo_Material(base(), QStringLiteral("PREGO"), {}, {}, QStringLiteral("Ferragens"));
+        // A negative count: the materials name the category in upper case.
+        for (int i = 0; i < qAbs(materiais); ++i)
+            Novo_Material(base(), QStringLiteral("SABAO %1").arg(i), {}, {},
+                          materiais < 0 ? QStringLiteral("LIMPEZA") : QStringLiteral("Limpeza"));
+        const QStringList antes = Categorias();
+
+        Frm_Categoria tela(t->ctx);
+        QVERIFY(Mostra(tela));
+        Clica_Linha(*G(tela), 1);
+        QCOMPARE(R(tela, "Txt_Cod")->Text(), cod);
+        Clica(tela, "BT_excluir");
+        const bool recusada = !recusa.isEmpty();
+        QCOMPARE(int(t->messages.boxes.size()), recusada ? 2 : 1);
+        if (recusada) {
+            const auto& box = t->messages.boxes[1];
+            QCOMPARE(box.prompt, QStringLiteral("Esta categoria esta relacionada com ") + recusa +
+                                     QStringLiteral(" \rNão sera possivel excluir esta categoria"));
+            QCOMPARE(box.icon, MessageService::Information);
+            QCOMPARE(box.title, QStringLiteral("Tarvo"));
+            QCOMPARE(Categorias(), antes);
+        } else {
+            QVERIFY(!Categorias().contains(cod + QStringLiteral("=Limpeza")));
+            QCOMPARE(Categorias().size(), antes.size() - 1);
+        }
+        QCOMPARE(Um_Texto(base(), QStringLiteral("SELECT COUNT(*) FROM produtos "
+                                                 "WHERE UPPER(Categoria) = 'LIMPEZA'")),
+                 QString::number(qAbs(materiais)));
+        QVERIFY(R(tela, "Txt_Cod")->Text().isEmpty());
+        QCOMPARE(G(tela)->Rows(), 1 + int(Categorias().size()));
+    }
+
+    void gradeVaziaMostraUmaLinhaVazia()
     {
         base().Executa(QStringLiteral("DELETE FROM UNIDADE"));
         Frm_Unidade tela(t->ctx);
@@ -147,12 +220,12 @@ private slots:
         QCOMPARE(G(tela)->TextMatrix(0, 0), QStringLiteral("Sigla"));
         QCOMPARE(G(tela)->TextMatrix(0, 1), QStringLiteral("Descricao"));
         R(tela, "Txt_Sigla")->setText(QStringLiteral("XX"));
-        Clica_Linha(G(tela), 1);
+        Clica_Linha(*G(tela), 1);
         QVERIFY(R(tela, "Txt_Sigla")->Text().isEmpty());
         QVERIFY(R(tela, "TxtDescricao")->Text().isEmpty());
     }
 
-    void unidade_campo_obrigatorio_data()
+    void unidadeCampoObrigatorio_data()
     {
         QTest::addColumn<QString>("sigla");
         QTest::addColumn<QString>("descricao");
@@ -171,7 +244,7 @@ private slots:
                                          << "Preencha a Sigla!"
                                          << "Txt_Sigla";
     }
-    void unidade_campo_obrigatorio()
+    void unidadeCampoObrigatorio()
     {
         QFETCH(QString, sigla);
         QFETCH(QString, descricao);
@@ -190,7 +263,7 @@ private slots:
         QCOMPARE(Unidades(), antes);
     }
 
-    void unidade_inclui_mas_nao_altera()
+    void unidadeIncluiMasNaoAltera()
     {
         base().Executa(QStringLiteral("DELETE FROM UNIDADE"));
         Nova_Unidade(base(), QStringLiteral("UN"), QStringLiteral("Unidade"));
@@ -207,6 +280,49 @@ private slots:
         QCOMPARE(Unidades(), (QStringList{"KG=Quilo", "UN=Unidade"}));
         QCOMPARE(G(tela)->Rows(), 3);
         QVERIFY(R(tela, "Txt_Sigla")->Text().isEmpty());
+    }
+
+    // An abbreviation already stored in another letter case is the existing unit.
+    void unidadeExistenteEmOutraCaixa_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("sigla");
+        QTest::addColumn<QStringList>("depois");
+        for (const QString engine : {"sqlite", "postgres"}) {
+            const QByteArray e = engine.toLatin1();
+            QTest::addRow("%s: kg", e.constData())
+                << engine << "kg" << QStringList{"KG=Quilo", "UN=Unidade"};
+            QTest::addRow("%s: Kg", e.constData())
+                << engine << "Kg" << QStringList{"KG=Quilo", "UN=Unidade"};
+            QTest::addRow("%s: un", e.constData())
+                << engine << "un" << QStringList{"KG=Quilo", "UN=Unidade"};
+            QTest::addRow("%s: a new one", e.constData())
+                << engine << "cx" << QStringList{"KG=Quilo", "UN=Unidade", "cx=Outra"};
+        }
+    }
+    void unidadeExistenteEmOutraCaixa()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, sigla);
+        QFETCH(QStringList, depois);
+        if (engine == u"postgres") {
+            if (Servidor_Postgres().isEmpty())
+                QSKIP("no PostgreSQL server in this run");
+            Abre_Postgres();
+        }
+        base().Executa(QStringLiteral("DELETE FROM UNIDADE"));
+        Nova_Unidade(base(), QStringLiteral("KG"), QStringLiteral("Quilo"));
+        Nova_Unidade(base(), QStringLiteral("UN"), QStringLiteral("Unidade"));
+        Frm_Unidade tela(t->ctx);
+        QVERIFY(Mostra(tela));
+        R(tela, "Txt_Sigla")->setText(sigla);
+        R(tela, "TxtDescricao")->setText(QStringLiteral("Outra"));
+        Clica(tela, "BT_salvar");
+        QVERIFY(t->messages.boxes.empty());
+        QStringList agora = Unidades();
+        agora.sort(); // the engines order letter case differently
+        QCOMPARE(agora, depois);
+        QCOMPARE(G(tela)->Rows(), 1 + int(depois.size()));
     }
 };
 

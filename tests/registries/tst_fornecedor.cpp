@@ -6,6 +6,7 @@
 #include "toolkit/PictureButton.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QTabWidget>
 
 class TestFornecedor : public QObject {
@@ -63,7 +64,7 @@ private slots:
     }
     void cleanup() { t.reset(); }
 
-    void janela_fixa_e_imovel()
+    void janelaFixaEImovel()
     {
         Frm_Fornecedor tela(t->ctx);
         QVERIFY(Mostra(tela));
@@ -78,7 +79,26 @@ private slots:
         QCOMPARE(Controle<QTabWidget>(tela, QStringLiteral("SSTab1"))->currentIndex(), 0);
     }
 
-    void salva_so_a_razao()
+    // The bank fields are centred; the state list lines up with the fields beside it.
+    void alinhamentos()
+    {
+        Frm_Fornecedor tela(t->ctx);
+        QVERIFY(Mostra(tela));
+        for (const char* nome : {"Txt_Banco", "Txt_Agencia"}) {
+            QCOMPARE(R(tela, nome)->Alignment(), short(2));
+            QVERIFY(R(tela, nome)->textBox()->alignment() & Qt::AlignHCenter);
+        }
+        QCOMPARE(R(tela, "Txt_Conta")->Alignment(), short(0));
+        auto* vizinho = R(tela, "Txt_Cidade");
+        auto* legenda = Controle<QLabel>(tela, QStringLiteral("lblEstado"));
+        auto* lista = Controle<QComboBox>(tela, QStringLiteral("CboUF"));
+        const auto topo = [&tela](QWidget* w) { return w->mapTo(&tela, QPoint(0, 0)).y(); };
+        QCOMPARE(topo(legenda), topo(vizinho));
+        QCOMPARE(topo(lista), topo(vizinho->textBox()));
+        QCOMPARE(lista->height(), vizinho->textBox()->height());
+    }
+
+    void salvaSoARazao()
     {
         const int antes = Fornecedores();
         Frm_Fornecedor tela(t->ctx);
@@ -104,7 +124,7 @@ private slots:
                  QStringLiteral("____-____"));
     }
 
-    void sem_razao_nao_salva()
+    void semRazaoNaoSalva()
     {
         const int antes = Fornecedores();
         Frm_Fornecedor tela(t->ctx);
@@ -121,7 +141,7 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), R(tela, "Txt_Razao")->textBox());
     }
 
-    void erro_do_banco_mantem_o_digitado()
+    void erroDoBancoMantemODigitado()
     {
         base().Executa(QStringLiteral("ALTER TABLE fornecedor RENAME TO fornecedor_fora"));
         Frm_Fornecedor tela(t->ctx);
@@ -137,7 +157,7 @@ private slots:
         QCOMPARE(t->system.ended, 0);
     }
 
-    void carregado_pela_pesquisa_e_alterado()
+    void carregadoPelaPesquisaEAlterado()
     {
         const QString cod =
             Novo_Fornecedor(base(), QStringLiteral("ZETA COMERCIO"), QStringLiteral("RJ"));
@@ -188,7 +208,7 @@ private slots:
         QCOMPARE(Fornecedores(), antes + 1);
     }
 
-    void telefone_de_outro_formato_data()
+    void telefoneDeOutroFormato_data()
     {
         QTest::addColumn<QString>("digitado");
         QTest::addColumn<QString>("esperado");
@@ -199,7 +219,7 @@ private slots:
     }
     // A telephone stored in a format the mask cannot show (area code, brackets) is not cut
     // to the mask by a save that did not touch it.
-    void telefone_de_outro_formato()
+    void telefoneDeOutroFormato()
     {
         QFETCH(QString, digitado);
         QFETCH(QString, esperado);
@@ -230,7 +250,7 @@ private slots:
         QCOMPARE(Campo(QStringLiteral("tel"), Ultimo()), QStringLiteral("____-____"));
     }
 
-    void estado_guardado_data()
+    void estadoGuardado_data()
     {
         QTest::addColumn<QString>("guardado");
         QTest::addColumn<bool>("escolhido");
@@ -238,7 +258,7 @@ private slots:
         QTest::newRow("an unknown state leaves none chosen") << "ZZ" << false;
         QTest::newRow("no state") << "" << false;
     }
-    void estado_guardado()
+    void estadoGuardado()
     {
         QFETCH(QString, guardado);
         QFETCH(bool, escolhido);
@@ -255,7 +275,7 @@ private slots:
         QCOMPARE(Campo(QStringLiteral("UF"), cod), escolhido ? guardado : QString());
     }
 
-    void estado_salvo_sao_as_duas_primeiras_letras()
+    void estadoSalvoSaoAsDuasPrimeirasLetras()
     {
         base().Executa(
             QStringLiteral("INSERT INTO estado (ESTADO) VALUES ('XY - Estado de teste')"));
@@ -270,7 +290,7 @@ private slots:
         QCOMPARE(Campo(QStringLiteral("UF"), Ultimo()), escolhida.left(2));
     }
 
-    void cancela_e_esc()
+    void cancelaEEsc()
     {
         Frm_Fornecedor tela(t->ctx);
         QVERIFY(Mostra(tela));

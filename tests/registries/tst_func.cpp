@@ -59,7 +59,7 @@ private slots:
     }
     void cleanup() { t.reset(); }
 
-    void matricula_so_digitos_ate_cinco()
+    void matriculaSoDigitosAteCinco()
     {
         Frm_Func tela(t->ctx);
         QVERIFY(Mostra(tela));
@@ -67,7 +67,7 @@ private slots:
         QCOMPARE(R(tela, "Txt_Matricula")->Text(), QStringLiteral("12345"));
     }
 
-    void salva_inclui_ou_altera_data()
+    void salvaIncluiOuAltera_data()
     {
         QTest::addColumn<QString>("matricula");
         QTest::addColumn<QStringList>("depois");
@@ -75,7 +75,7 @@ private slots:
             << "20" << QStringList{"10|ANA SOUZA|Ana|Almoxarife", "20|JOSE LIMA|Zé|Pintor"};
         QTest::newRow("existing number updates") << "10" << QStringList{"10|JOSE LIMA|Zé|Pintor"};
     }
-    void salva_inclui_ou_altera()
+    void salvaIncluiOuAltera()
     {
         QFETCH(QString, matricula);
         QFETCH(QStringList, depois);
@@ -96,7 +96,7 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), R(tela, "Txt_Matricula")->textBox());
     }
 
-    void novo_numero_sobre_funcionario_carregado()
+    void novoNumeroSobreFuncionarioCarregado()
     {
         Novo(QStringLiteral("10"), QStringLiteral("ANA SOUZA"), QStringLiteral("Ana"),
              QStringLiteral("Almoxarife"));
@@ -114,7 +114,7 @@ private slots:
                  (QStringList{"10|ANA SOUZA|Ana|Almoxarife", "11|ANA SOUZA|Ana|Almoxarife"}));
     }
 
-    void campo_obrigatorio_data()
+    void campoObrigatorio_data()
     {
         QTest::addColumn<QString>("matricula");
         QTest::addColumn<QString>("nome");
@@ -129,7 +129,7 @@ private slots:
                                  << "Favor preencher nome do Funcionário"
                                  << "Txt_Nome";
     }
-    void campo_obrigatorio()
+    void campoObrigatorio()
     {
         QFETCH(QString, matricula);
         QFETCH(QString, nome);
@@ -148,7 +148,7 @@ private slots:
         QVERIFY(Funcionarios().isEmpty());
     }
 
-    void uma_so_linha_amarela()
+    void umaSoLinhaAmarela()
     {
         Novo(QStringLiteral("1"), QStringLiteral("ANA"));
         Novo(QStringLiteral("2"), QStringLiteral("BETO"), QStringLiteral("Beto"),
@@ -172,7 +172,7 @@ private slots:
         QCOMPARE(R(tela, "Txt_Prof")->Text(), QStringLiteral("Pedreiro"));
     }
 
-    void ordena_matricula_como_numero()
+    void ordenaMatriculaComoNumero()
     {
         for (const char* c : {"100", "2", "10", "7"})
             Novo(QString::fromLatin1(c), QStringLiteral("N") + QString::fromLatin1(c));
@@ -180,27 +180,26 @@ private slots:
         QVERIFY(Mostra(tela));
         Grid* g = G(tela);
         Seleciona(g, 1, 0);
-        emit g->DblClick();
+        Clica_Duplo(*g, 0, 0);
         QCOMPARE(Coluna(g, 0), (QStringList{"2", "7", "10", "100"}));
         QCOMPARE(g->Cols(), 6);
         QCOMPARE(g->ColWidth(5), 0);
-        g->setCol(0);
-        emit g->DblClick();
+        Clica_Duplo(*g, 0, 0);
         QCOMPARE(Coluna(g, 0), (QStringList{"100", "10", "7", "2"}));
         // The direction goes on alternating on another column.
-        g->setCol(2);
-        emit g->DblClick();
+        Clica_Duplo(*g, 0, 2);
         QCOMPARE(Coluna(g, 2), (QStringList{"N10", "N100", "N2", "N7"}));
-        g->setCol(2);
-        emit g->DblClick();
+        Clica_Duplo(*g, 0, 2);
         QCOMPARE(Coluna(g, 2), (QStringList{"N7", "N2", "N100", "N10"}));
-        // The hidden mark column has no header: no sort.
+        // The hidden mark column has no header: no sort. It takes no mouse (zero
+        // width): the double-click is the grid's own, on that current cell.
+        Clica_Linha(*g, 1, 2);
         g->setCol(4);
         emit g->DblClick();
         QCOMPARE(Coluna(g, 2), (QStringList{"N7", "N2", "N100", "N10"}));
     }
 
-    void aberto_com_numero_nao_registrado()
+    void abertoComNumeroNaoRegistrado()
     {
         Novo(QStringLiteral("1"), QStringLiteral("ANA"));
         Frm_Func tela(t->ctx);

@@ -42,6 +42,21 @@ class TestJanelas : public QObject {
 
     std::unique_ptr<TestContext> t;
 
+    // Two categories, units and sectors, so that each list has a second row.
+    void Duas_Linhas_Cada()
+    {
+        Database& base = *t->ctx.Base;
+        for (const char* nome : {"Limpeza", "Pintura"})
+            Nova_Categoria(base, QString::fromLatin1(nome));
+        Nova_Unidade(base, QStringLiteral("CX"), QStringLiteral("Caixa"));
+        Nova_Unidade(base, QStringLiteral("PC"), QStringLiteral("Pacote"));
+        for (const char* nome : {"Oficina", "Portaria"})
+            base.Consulta_Nomeada(QStringLiteral("SP_INSERT_TAB_SETOR"),
+                                  {{QStringLiteral("pDescricao_sr"), QString::fromLatin1(nome)},
+                                   {QStringLiteral("presponsavel_sr"), QStringLiteral("Ana")}},
+                                  Run::Action);
+    }
+
 private slots:
     void init()
     {
@@ -50,7 +65,7 @@ private slots:
     }
     void cleanup() { t.reset(); }
 
-    void borda_fixa_data()
+    void bordaFixa_data()
     {
         QTest::addColumn<QString>("tela");
         for (const char* nome : {"Frm_Categoria", "Frm_Unidade", "Frm_Func", "Frm_Setor",
@@ -59,7 +74,7 @@ private slots:
     }
     // A resizable window gets a resize strip along its bottom border from the window
     // manager; these screens keep the size they were drawn with, and every control fits.
-    void borda_fixa()
+    void bordaFixa()
     {
         QFETCH(QString, tela);
         const std::unique_ptr<QDialog> janela = Cria(tela, t->ctx);
@@ -77,7 +92,7 @@ private slots:
         }
     }
 
-    void foco_inicial_data()
+    void focoInicial_data()
     {
         QTest::addColumn<QString>("tela");
         QTest::addColumn<bool>("pulaCodigo");
@@ -89,7 +104,7 @@ private slots:
     }
     // The tabbed screens put the focus in their first field, not on the tab bar, so that
     // what the user types at once lands there.
-    void foco_inicial()
+    void focoInicial()
     {
         QFETCH(QString, tela);
         QFETCH(bool, pulaCodigo);
@@ -102,7 +117,7 @@ private slots:
         QCOMPARE(Controle<Rotex_Text>(*janela, campo)->Text(), QStringLiteral("12"));
     }
 
-    void tab_nas_observacoes_data()
+    void tabNasObservacoes_data()
     {
         QTest::addColumn<QString>("tela");
         QTest::newRow("materials") << "Frm_Produtos";
@@ -110,7 +125,7 @@ private slots:
     }
     // Tab leaves the notes for the next control, as in every other field, instead of
     // writing a tab character into them.
-    void tab_nas_observacoes()
+    void tabNasObservacoes()
     {
         QFETCH(QString, tela);
         const std::unique_ptr<QDialog> janela = Cria(tela, t->ctx);
@@ -128,7 +143,7 @@ private slots:
         QVERIFY(!obs->hasFocus());
     }
 
-    void cabecalhos_inteiros_data()
+    void cabecalhosInteiros_data()
     {
         QTest::addColumn<QString>("tela");
         QTest::addColumn<QString>("grade");
@@ -146,7 +161,7 @@ private slots:
                                               << "Grid1";
     }
     // Every shown column is wide enough for its header text ("Matrícula" was cut off).
-    void cabecalhos_inteiros()
+    void cabecalhosInteiros()
     {
         QFETCH(QString, tela);
         QFETCH(QString, grade);
@@ -163,7 +178,7 @@ private slots:
         }
     }
 
-    void linha_pelo_teclado_data()
+    void linhaPeloTeclado_data()
     {
         QTest::addColumn<QString>("tela");
         QTest::addColumn<QString>("campo");
@@ -179,21 +194,12 @@ private slots:
                                 << "Portaria";
     }
     // Space on the grid loads the current row as a click does, so no mouse is needed.
-    void linha_pelo_teclado()
+    void linhaPeloTeclado()
     {
         QFETCH(QString, tela);
         QFETCH(QString, campo);
         QFETCH(QString, esperado);
-        Database& base = *t->ctx.Base;
-        for (const char* nome : {"Limpeza", "Pintura"})
-            Nova_Categoria(base, QString::fromLatin1(nome));
-        Nova_Unidade(base, QStringLiteral("CX"), QStringLiteral("Caixa"));
-        Nova_Unidade(base, QStringLiteral("PC"), QStringLiteral("Pacote"));
-        for (const char* nome : {"Oficina", "Portaria"})
-            base.Consulta_Nomeada(QStringLiteral("SP_INSERT_TAB_SETOR"),
-                                  {{QStringLiteral("pDescricao_sr"), QString::fromLatin1(nome)},
-                                   {QStringLiteral("presponsavel_sr"), QStringLiteral("Ana")}},
-                                  Run::Action);
+        Duas_Linhas_Cada();
         const std::unique_ptr<QDialog> janela = Cria(tela, t->ctx);
         QVERIFY(Mostra(*janela));
         auto* g = Controle<Grid>(*janela, QStringLiteral("grid1"));
@@ -203,7 +209,7 @@ private slots:
         QCOMPARE(Controle<Rotex_Text>(*janela, campo)->Text(), esperado);
     }
 
-    void linha_mostrada_pelo_teclado_data()
+    void linhaMostradaPeloTeclado_data()
     {
         QTest::addColumn<QString>("tela");
         QTest::addColumn<QString>("campo");
@@ -224,22 +230,13 @@ private slots:
     }
     // Reached with Tab, the grid's current row is the first; Down moves to the second,
     // and Space or Enter loads the row shown as current, as a click on it would.
-    void linha_mostrada_pelo_teclado()
+    void linhaMostradaPeloTeclado()
     {
         QFETCH(QString, tela);
         QFETCH(QString, campo);
         QFETCH(QString, esperado);
         QFETCH(int, tecla);
-        Database& base = *t->ctx.Base;
-        for (const char* nome : {"Limpeza", "Pintura"})
-            Nova_Categoria(base, QString::fromLatin1(nome));
-        Nova_Unidade(base, QStringLiteral("CX"), QStringLiteral("Caixa"));
-        Nova_Unidade(base, QStringLiteral("PC"), QStringLiteral("Pacote"));
-        for (const char* nome : {"Oficina", "Portaria"})
-            base.Consulta_Nomeada(QStringLiteral("SP_INSERT_TAB_SETOR"),
-                                  {{QStringLiteral("pDescricao_sr"), QString::fromLatin1(nome)},
-                                   {QStringLiteral("presponsavel_sr"), QStringLiteral("Ana")}},
-                                  Run::Action);
+        Duas_Linhas_Cada();
         const std::unique_ptr<QDialog> janela = Cria(tela, t->ctx);
         QVERIFY(Mostra(*janela));
         auto* g = Controle<Grid>(*janela, QStringLiteral("grid1"));
@@ -251,7 +248,7 @@ private slots:
         QCOMPARE(Controle<Rotex_Text>(*janela, campo)->Text(), esperado);
     }
 
-    void saida_antes_de_gravar_data()
+    void saidaAntesDeGravar_data()
     {
         QTest::addColumn<QString>("tela");
         QTest::addColumn<QString>("antes"); // filled before, "field=text"
@@ -287,7 +284,7 @@ private slots:
     }
     // F5, or the save button (which takes no focus), while the caret is still in a
     // field: the field's leave step (clean-up, lookup) runs before the save.
-    void saida_antes_de_gravar()
+    void saidaAntesDeGravar()
     {
         QFETCH(QString, tela);
         QFETCH(QString, antes);
@@ -316,9 +313,9 @@ private slots:
         QCOMPARE(Um_Texto(*t->ctx.Base, consulta), guardado);
     }
 
-    void tab_sai_da_grade_data() { cabecalhos_inteiros_data(); }
+    void tabSaiDaGrade_data() { cabecalhosInteiros_data(); }
     // Tab moves on from a grid to the next control instead of walking the grid's cells.
-    void tab_sai_da_grade()
+    void tabSaiDaGrade()
     {
         QFETCH(QString, tela);
         QFETCH(QString, grade);
@@ -337,7 +334,7 @@ private slots:
     }
 
     // The search name box shows the light-yellow focus colour while it has the focus.
-    void nome_da_pesquisa_destacado()
+    void nomeDaPesquisaDestacado()
     {
         const std::unique_ptr<QDialog> janela = Cria(QStringLiteral("Frm_Pesquisa"), t->ctx);
         QVERIFY(Mostra(*janela));

@@ -111,7 +111,7 @@ private slots:
         QVERIFY(t->messages.boxes.empty());
     }
 
-    void escolha_por_duplo_clique()
+    void escolhaPorDuploClique()
     {
         const QString mat = Novo_Material(base(), QStringLiteral("ABRACADEIRA"));
         Chamador chamador(QStringLiteral("txtref"));
@@ -121,14 +121,13 @@ private slots:
         QVERIFY(Mostra(tela));
         Controle<PictureButton>(tela, QStringLiteral("BT_Localiza"))->click();
         auto* grid = Controle<Grid>(tela, QStringLiteral("msgrid"));
-        const QRect celula = grid->visualRect(grid->model()->index(0, 0));
-        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, celula.center());
+        Clica_Duplo(*grid, 1, 0);
         QCOMPARE(chamador.destino->text(), mat);
         QCOMPARE(chamador.consultas, QStringList{mat});
         QVERIFY(!tela.isVisible());
     }
 
-    void origem_desconhecida_nada_pesquisa()
+    void origemDesconhecidaNadaPesquisa()
     {
         Novo_Material(base(), QStringLiteral("ABRACADEIRA"));
         Chamador chamador(QStringLiteral("TxtCodigo"));
@@ -145,7 +144,7 @@ private slots:
         QVERIFY(chamador.consultas.isEmpty());
     }
 
-    void digitacao_pesquisa_pelo_inicio()
+    void digitacaoPesquisaPeloInicio()
     {
         Novo_Fornecedor(base(), QStringLiteral("ABC Ferragens"));
         Novo_Fornecedor(base(), QStringLiteral("abacate distribuidora"));
@@ -183,7 +182,7 @@ private slots:
                                      QStringLiteral("abacate distribuidora")}));
     }
 
-    void apostrofo_pesquisado_como_digitado()
+    void apostrofoPesquisadoComoDigitado()
     {
         Novo_Fornecedor(base(), QStringLiteral("D'AVILA COMERCIO"));
         Novo_Fornecedor(base(), QStringLiteral("DAVI METAIS"));
@@ -199,7 +198,7 @@ private slots:
         QCOMPARE(t->system.ended, 0);
     }
 
-    void lista_todos_em_ordem_de_descricao()
+    void listaTodosEmOrdemDeDescricao()
     {
         for (const char* d : {"PARAFUSO", "ARRUELA", "MARTELO", "CHAVE"})
             Novo_Material(base(), QString::fromLatin1(d));
@@ -215,7 +214,7 @@ private slots:
         QCOMPARE(lista, (QStringList{"ARRUELA", "CHAVE", "MARTELO", "PARAFUSO"}));
     }
 
-    void zebra_continua_entre_pesquisas()
+    void zebraContinuaEntrePesquisas()
     {
         for (const char* d : {"ARRUELA", "CHAVE", "MARTELO"})
             Novo_Material(base(), QString::fromLatin1(d));
@@ -245,13 +244,13 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), Controle(tela, QStringLiteral("txtnome")));
     }
 
-    void saida_e_zebra_data()
+    void saidaEZebra_data()
     {
         QTest::addColumn<bool>("pelaTecla");
         QTest::newRow("Esc keeps the toggle") << true;
         QTest::newRow("Sair empties it") << false;
     }
-    void saida_e_zebra()
+    void saidaEZebra()
     {
         QFETCH(bool, pelaTecla);
         Novo_Material(base(), QStringLiteral("ARRUELA"));
@@ -276,7 +275,7 @@ private slots:
 
     // A failed search is shown once; the dialog, what was typed in it and the screen
     // under it stay, and the next search works again.
-    void erro_de_base_mantem_as_telas_data()
+    void erroDeBaseMantemAsTelas_data()
     {
         QTest::addColumn<int>("codigo");
         QTest::addColumn<QString>("tabela");
@@ -286,7 +285,7 @@ private slots:
         QTest::newRow("material, typed") << 2 << "produtos" << false;
         QTest::newRow("material, F1") << 2 << "produtos" << true;
     }
-    void erro_de_base_mantem_as_telas()
+    void erroDeBaseMantemAsTelas()
     {
         QFETCH(int, codigo);
         QFETCH(QString, tabela);
@@ -330,7 +329,7 @@ private slots:
         QCOMPARE(int(t->messages.boxes.size()), 1);
     }
 
-    void linha_de_cabecalho_nao_escolhe()
+    void linhaDeCabecalhoNaoEscolhe()
     {
         Novo_Material(base(), QStringLiteral("ARRUELA"));
         Chamador chamador(QStringLiteral("TxtCodigo"));

@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 
@@ -66,7 +67,7 @@ private slots:
     }
     void cleanup() { t.reset(); }
 
-    void abertura_listas_sem_escolha()
+    void aberturaListasSemEscolha()
     {
         Frm_Produtos tela(t->ctx);
         auto* categorias = Lista(tela, "cbocategoria");
@@ -80,7 +81,7 @@ private slots:
         QCOMPARE(tela.windowTitle(), QStringLiteral("Cadastro de Produtos"));
     }
 
-    void filtros_de_tecla_data()
+    void filtrosDeTecla_data()
     {
         QTest::addColumn<QString>("campo");
         QTest::addColumn<QString>("digitado");
@@ -101,7 +102,7 @@ private slots:
                                              << "1x,5"
                                              << "1x,5";
     }
-    void filtros_de_tecla()
+    void filtrosDeTecla()
     {
         QFETCH(QString, campo);
         QFETCH(QString, digitado);
@@ -113,7 +114,7 @@ private slots:
         QCOMPARE(r->Text(), fica);
     }
 
-    void sem_consulta_data()
+    void semConsulta_data()
     {
         QTest::addColumn<QString>("digitado");
         QTest::addColumn<QString>("destino");
@@ -129,7 +130,7 @@ private slots:
         QTest::newRow("to the description") << "C"
                                             << "Txt_Descricao" << true;
     }
-    void sem_consulta()
+    void semConsulta()
     {
         QFETCH(QString, digitado);
         QFETCH(QString, destino);
@@ -143,7 +144,7 @@ private slots:
         QVERIFY(t->messages.boxes.empty());
     }
 
-    void codigo_nao_registrado_limpa()
+    void codigoNaoRegistradoLimpa()
     {
         Frm_Produtos tela(t->ctx);
         QVERIFY(Mostra(tela));
@@ -160,7 +161,7 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), R(tela, "TxtCodigo")->textBox());
     }
 
-    void carrega_material_data()
+    void carregaMaterial_data()
     {
         QTest::addColumn<QString>("saldo");
         QTest::addColumn<QString>("valor");
@@ -187,7 +188,7 @@ private slots:
                                   << ""
                                   << "0,00";
     }
-    void carrega_material()
+    void carregaMaterial()
     {
         QFETCH(QString, saldo);
         QFETCH(QString, valor);
@@ -211,7 +212,7 @@ private slots:
         QCOMPARE(grid->TextMatrix(0, 1), QStringLiteral("Nome/Fantasia"));
     }
 
-    void grade_de_fornecedores()
+    void gradeDeFornecedores()
     {
         const QString forne = Novo_Fornecedor(base(), QStringLiteral("ACME FERRAGENS LTDA"));
         base().Executa(
@@ -243,14 +244,71 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), R(tela, "TxtCodigo")->textBox());
     }
 
-    void salva_material_carregado_data()
+    // The "Estoque" frame's fields are centred; the unit and category lists sit under
+    // their captions as the labelled fields' boxes do.
+    void alinhamentos()
+    {
+        Frm_Produtos tela(t->ctx);
+        QVERIFY(Mostra(tela));
+        for (const char* nome :
+             {"Txt_ESTOQUE", "TxtQTDMinima", "Txt_Valor", "Txt_Vlr_Total", "Rotex_Text1"}) {
+            QCOMPARE(R(tela, nome)->Alignment(), short(2));
+            QVERIFY(R(tela, nome)->textBox()->alignment() & Qt::AlignHCenter);
+        }
+        QCOMPARE(R(tela, "Txt_Descricao")->Alignment(), short(0));
+        const auto topo = [&tela](QWidget* w) { return w->mapTo(&tela, QPoint(0, 0)).y(); };
+        const QWidget* modelo = R(tela, "TxtCodigo")->textBox();
+        for (const auto& [legenda, lista] :
+             {std::pair{"lblUnidade", "CboUnidade"}, std::pair{"lblGrupo", "cbocategoria"}}) {
+            QWidget* l = Controle<QLabel>(tela, QString::fromLatin1(legenda));
+            QWidget* c = Lista(tela, lista);
+            QCOMPARE(topo(c) - topo(l), modelo->y());
+            QCOMPARE(c->height(), modelo->height());
+            QCOMPARE(topo(l), topo(Controle<QLabel>(tela, QStringLiteral("lblUnidade"))));
+        }
+    }
+
+    // A whole telephone number shows in the suppliers grid, within the grid's width.
+    void telefoneInteiro()
+    {
+        for (const char* tel : {"3333-4444", "9999-9999"}) {
+            const QString forne = Novo_Fornecedor(base(), QStringLiteral("ACME %1").arg(tel));
+            base().Executa(
+                QStringLiteral("UPDATE fornecedor SET FANTASIA = 'Acme', tel = :t "
+                               "WHERE cod_forne = :f"),
+                {{QStringLiteral("t"), QString::fromLatin1(tel)}, {QStringLiteral("f"), forne}});
+            base().Executa(QStringLiteral("INSERT INTO estoque_entrada (nota_fiscal, cod_forne, "
+                                          "cod_produto, quantidade) VALUES ('10', :f, :p, 1)"),
+                           {{QStringLiteral("f"), forne}, {QStringLiteral("p"), codigo}});
+        }
+        Frm_Produtos tela(t->ctx);
+        QVERIFY(Mostra(tela));
+        Carrega(tela, codigo);
+        Controle<QTabWidget>(tela, QStringLiteral("SSTab1"))->setCurrentIndex(1);
+        auto* grid = Controle<Grid>(tela, QStringLiteral("Grid1"));
+        QCOMPARE(grid->Rows(), 3);
+        int total = 0;
+        for (int col = 0; col < 4; ++col)
+            total += grid->columnWidth(col);
+        QVERIFY(total <= grid->viewport()->width());
+        QVERIFY(grid->ColWidth(3) > 1000);
+        // Qt's own measure of the cells: they need no more than the column has.
+        const int largura = grid->columnWidth(3);
+        grid->resizeColumnToContents(3);
+        QVERIFY(grid->columnWidth(3) <= largura);
+        // The other columns keep their widths.
+        QCOMPARE(grid->ColWidth(1), 4000);
+        QCOMPARE(grid->ColWidth(2), 3000);
+    }
+
+    void salvaMaterialCarregado_data()
     {
         QTest::addColumn<QString>("digitado");
         QTest::addColumn<double>("saldo");
         QTest::newRow("no balance typed keeps the stored one") << "" << 12.0;
         QTest::newRow("a typed balance replaces it") << "7,5" << 7.5;
     }
-    void salva_material_carregado()
+    void salvaMaterialCarregado()
     {
         QFETCH(QString, digitado);
         QFETCH(double, saldo);
@@ -269,7 +327,7 @@ private slots:
         QCOMPARE(Materiais(), 1);
     }
 
-    void salva_novo_material()
+    void salvaNovoMaterial()
     {
         Frm_Produtos tela(t->ctx);
         QVERIFY(Mostra(tela));
@@ -304,7 +362,7 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), R(tela, "TxtCodigo")->textBox());
     }
 
-    void campo_obrigatorio_data()
+    void campoObrigatorio_data()
     {
         QTest::addColumn<QString>("descricao");
         QTest::addColumn<QString>("categoria");
@@ -333,7 +391,7 @@ private slots:
             << ""
             << "Favor preencher a unidade!" << int(MessageService::Information) << "CboUnidade";
     }
-    void campo_obrigatorio()
+    void campoObrigatorio()
     {
         QFETCH(QString, descricao);
         QFETCH(QString, categoria);
@@ -358,7 +416,7 @@ private slots:
         QCOMPARE(Caixa(Controle(tela, foco)), QApplication::focusWidget());
     }
 
-    void saida_do_valor_data()
+    void saidaDoValor_data()
     {
         QTest::addColumn<QString>("campo");
         QTest::addColumn<QString>("digitado");
@@ -381,7 +439,7 @@ private slots:
                                                    << ""
                                                    << "";
     }
-    void saida_do_valor()
+    void saidaDoValor()
     {
         QFETCH(QString, campo);
         QFETCH(QString, digitado);
@@ -398,7 +456,73 @@ private slots:
             QCOMPARE(t->messages.boxes.back().prompt, mensagem);
     }
 
-    void inclui_categoria_recarrega_lista()
+    // A balance that is not a number is caught when the field is left, said in the value
+    // check's form, and never reaches the database; the text stays for the user to mend.
+    void saldoInvalido_data()
+    {
+        QTest::addColumn<QString>("campo");
+        QTest::addColumn<QString>("como");
+        for (const char* campo : {"Txt_ESTOQUE", "TxtQTDMinima"})
+            for (const char* como : {"Tab", "F5", "Salvar"})
+                QTest::addRow("%s, %s", campo, como) << campo << como;
+    }
+    void saldoInvalido()
+    {
+        QFETCH(QString, campo);
+        QFETCH(QString, como);
+        Frm_Produtos tela(t->ctx);
+        QVERIFY(Mostra(tela));
+        R(tela, "Txt_Descricao")->setText(QStringLiteral("BALDE"));
+        Escolhe(Lista(tela, "cbocategoria"), QStringLiteral("Limpeza"));
+        Escolhe(Lista(tela, "CboUnidade"), QStringLiteral("UN"));
+        auto* saldo = Controle<Rotex_Text>(tela, campo);
+        Digita(saldo, QStringLiteral("12,5,3"));
+        if (como == u"Tab")
+            Tecla(Qt::Key_Tab);
+        else if (como == u"F5")
+            Tecla(Qt::Key_F5);
+        else
+            Botao(tela, "BT_salvar")->click();
+        QCOMPARE(int(t->messages.boxes.size()), 1);
+        QCOMPARE(t->messages.boxes[0].prompt, QStringLiteral("Valor Inválido"));
+        QCOMPARE(t->messages.boxes[0].icon, MessageService::Critical);
+        QCOMPARE(t->messages.boxes[0].buttons, MessageService::Ok);
+        QCOMPARE(t->messages.boxes[0].title, QStringLiteral("Ajuda"));
+        QCOMPARE(QApplication::focusWidget(), saldo->textBox());
+        QCOMPARE(saldo->Text(), QStringLiteral("12,5,3"));
+        QCOMPARE(Materiais(), 1);
+
+        // Mended, it saves.
+        saldo->setText(QStringLiteral("12,5"));
+        Tecla(Qt::Key_F5);
+        QCOMPARE(int(t->messages.boxes.size()), 2);
+        QCOMPARE(t->messages.boxes[1].prompt, QStringLiteral("Registro inserido com Sucesso!"));
+        const QString novo = Um_Texto(base(), QStringLiteral("SELECT max(COD_MAT) FROM produtos"));
+        QCOMPARE(Campo(campo == u"Txt_ESTOQUE" ? QStringLiteral("Saldo_Atual")
+                                               : QStringLiteral("Saldo_Min"),
+                       novo)
+                     .toDouble(),
+                 12.5);
+    }
+
+    // The balance left wrong on the other tab: the save says so.
+    void saldoInvalidoForaDoFoco()
+    {
+        Frm_Produtos tela(t->ctx);
+        QVERIFY(Mostra(tela));
+        R(tela, "Txt_Descricao")->setText(QStringLiteral("BALDE"));
+        Escolhe(Lista(tela, "cbocategoria"), QStringLiteral("Limpeza"));
+        Escolhe(Lista(tela, "CboUnidade"), QStringLiteral("UN"));
+        R(tela, "TxtQTDMinima")->setText(QStringLiteral("1,,2"));
+        Foca(R(tela, "Txt_Localizacao"));
+        Tecla(Qt::Key_F5);
+        QCOMPARE(int(t->messages.boxes.size()), 1);
+        QCOMPARE(t->messages.boxes[0].prompt, QStringLiteral("Valor Inválido"));
+        QCOMPARE(QApplication::focusWidget(), R(tela, "TxtQTDMinima")->textBox());
+        QCOMPARE(Materiais(), 1);
+    }
+
+    void incluiCategoriaRecarregaLista()
     {
         t->screens.scripts[QStringLiteral("Frm_Categoria")] = [](QDialog& d) {
             Controle<Rotex_Text>(d, QStringLiteral("TxtDescricao"))
@@ -419,7 +543,7 @@ private slots:
         QCOMPARE(categorias->currentIndex(), -1);
     }
 
-    void pesquisa_carrega_o_escolhido()
+    void pesquisaCarregaOEscolhido()
     {
         t->screens.scripts[QStringLiteral("Frm_Pesquisa")] = [this](QDialog& d) {
             [&] { QVERIFY(Mostra(d)); }();
@@ -441,7 +565,7 @@ private slots:
         QCOMPARE(R(tela, "Txt_Vlr_Total")->Text(), QStringLiteral("30,00"));
     }
 
-    void cancela_limpa_tudo()
+    void cancelaLimpaTudo()
     {
         Frm_Produtos tela(t->ctx);
         QVERIFY(Mostra(tela));
@@ -458,7 +582,7 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), R(tela, "TxtCodigo")->textBox());
     }
 
-    void aberto_por_movimento_data()
+    void abertoPorMovimento_data()
     {
         QTest::addColumn<bool>("reconsulta");
         QTest::addColumn<bool>("pelaTecla");
@@ -469,7 +593,7 @@ private slots:
         QTest::newRow("without the flag the exit button does not")
             << false << false << int(QDialog::Rejected);
     }
-    void aberto_por_movimento()
+    void abertoPorMovimento()
     {
         QFETCH(bool, reconsulta);
         QFETCH(bool, pelaTecla);

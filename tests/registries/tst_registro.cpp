@@ -16,7 +16,7 @@ private slots:
     }
     void cleanup() { t.reset(); }
 
-    void abre_pelo_nome_data()
+    void abrePeloNome_data()
     {
         QTest::addColumn<QString>("nome");
         QTest::addColumn<QString>("titulo");
@@ -35,7 +35,7 @@ private slots:
         QTest::newRow("search") << "Frm_Pesquisa"
                                 << "Pesquisa";
     }
-    void abre_pelo_nome()
+    void abrePeloNome()
     {
         QFETCH(QString, nome);
         QFETCH(QString, titulo);

@@ -47,11 +47,6 @@ class TestSetor : public QObject {
                 return r;
         return -1;
     }
-    static void Clica_Linha(Grid* g, int linha)
-    {
-        g->setRow(linha);
-        emit g->Click();
-    }
     // The texts of a column, only those of the rows this test made.
     static QStringList Coluna(Grid* g, int c)
     {
@@ -78,13 +73,13 @@ private slots:
     }
     void cleanup() { t.reset(); }
 
-    void salva_inclui_ou_altera_data()
+    void salvaIncluiOuAltera_data()
     {
         QTest::addColumn<bool>("clicaAntes");
         QTest::newRow("after a grid click: update") << true;
         QTest::newRow("after Cancel: insert, even with the same name") << false;
     }
-    void salva_inclui_ou_altera()
+    void salvaIncluiOuAltera()
     {
         QFETCH(bool, clicaAntes);
         const QString cod = Novo(QStringLiteral("ALMOXARIFADO"), QStringLiteral("Rita"));
@@ -92,7 +87,7 @@ private slots:
         Frm_Setor tela(t->ctx);
         QVERIFY(Mostra(tela));
         QCOMPARE(QApplication::focusWidget(), R(tela, "Txt_Empresa")->textBox());
-        Clica_Linha(G(tela), Linha_De(G(tela), cod));
+        Clica_Linha(*G(tela), Linha_De(G(tela), cod));
         QCOMPARE(R(tela, "Txt_Empresa")->Text(), QStringLiteral("ALMOXARIFADO"));
         if (!clicaAntes) {
             Foca(R(tela, "Txt_Pessoa"));
@@ -112,7 +107,7 @@ private slots:
         QCOMPARE(Linha_De(G(tela), cod) > 0, true);
     }
 
-    void campo_obrigatorio_data()
+    void campoObrigatorio_data()
     {
         QTest::addColumn<QString>("nome");
         QTest::addColumn<QString>("pessoa");
@@ -127,7 +122,7 @@ private slots:
                                    << "Favor preencher a pessoa responsável"
                                    << "Txt_Pessoa";
     }
-    void campo_obrigatorio()
+    void campoObrigatorio()
     {
         QFETCH(QString, nome);
         QFETCH(QString, pessoa);
@@ -145,14 +140,14 @@ private slots:
         QCOMPARE(Setores(), antes);
     }
 
-    void exclui_protegidos_recusados_antes_de_perguntar_data()
+    void excluiProtegidosRecusadosAntesDePerguntar_data()
     {
         QTest::addColumn<QString>("codigo");
         QTest::newRow("1") << "1";
         QTest::newRow("2") << "2";
         QTest::newRow("2 with blanks") << " 2 ";
     }
-    void exclui_protegidos_recusados_antes_de_perguntar()
+    void excluiProtegidosRecusadosAntesDePerguntar()
     {
         QFETCH(QString, codigo);
         Frm_Setor tela(t->ctx);
@@ -166,7 +161,7 @@ private slots:
         QCOMPARE(t->messages.boxes[0].icon, MessageService::Information);
     }
 
-    void exclui_depois_de_confirmar_data()
+    void excluiDepoisDeConfirmar_data()
     {
         QTest::addColumn<int>("resposta");
         QTest::addColumn<bool>("referido");
@@ -177,7 +172,7 @@ private slots:
         QTest::newRow("Yes on a sector an employee refers to is refused")
             << int(MessageService::AnswerYes) << true << false;
     }
-    void exclui_depois_de_confirmar()
+    void excluiDepoisDeConfirmar()
     {
         QFETCH(int, resposta);
         QFETCH(bool, referido);
@@ -194,7 +189,7 @@ private slots:
                                     Run::Action);
         Frm_Setor tela(t->ctx);
         QVERIFY(Mostra(tela));
-        Clica_Linha(G(tela), Linha_De(G(tela), cod));
+        Clica_Linha(*G(tela), Linha_De(G(tela), cod));
         t->messages.answer(MessageService::Answer(resposta));
         Clica(tela, "BT_excluir");
         QCOMPARE(int(t->messages.boxes.size()), referido ? 2 : 1);
@@ -210,7 +205,7 @@ private slots:
         QCOMPARE(R(tela, "Txt_Empresa")->Text(), QStringLiteral("PATIO"));
     }
 
-    void exclui_sem_setor_carregado_nada_faz()
+    void excluiSemSetorCarregadoNadaFaz()
     {
         Novo(QStringLiteral("PATIO"), QStringLiteral("Rita"));
         const QStringList antes = Setores();
@@ -221,7 +216,7 @@ private slots:
         QCOMPARE(Setores(), antes);
     }
 
-    void direito_ordena_alternando()
+    void direitoOrdenaAlternando()
     {
         Novo(QStringLiteral("BETA"), QStringLiteral("Zilda"));
         Novo(QStringLiteral("ALFA"), QStringLiteral("Yara"));

@@ -153,6 +153,25 @@ private slots:
         QVERIFY(Textos(p).contains("Solicitante:"));
     }
 
+    // A line whose material or supplier was deleted since stays on the document (the
+    // supplier gets every line of the order).
+    void pedidoComCadastroApagado()
+    {
+        db = novaBase(QStringLiteral("sqlite"), dir);
+        Fornecedor(*db, QStringLiteral("Papelaria Central"));
+        Material(*db, QStringLiteral("Caneta azul"));
+        Material(*db, QStringLiteral("Lápis preto"));
+        Linha(*db, Pedido{3}, 1, QStringLiteral("5"));
+        Linha(*db, Pedido{3}, 2, QStringLiteral("7"));
+        db->Executa(QStringLiteral("DELETE FROM produtos WHERE COD_MAT = 1"));
+        db->Executa(QStringLiteral("DELETE FROM fornecedor WHERE cod_forne = 1"));
+        ReportDocument doc(Relatorio_Pedido(*db, QStringLiteral("3")), Hoje);
+        QCOMPARE(doc.rowCount(), 2);
+        const ReportPage p = doc.page(0);
+        QCOMPARE(Coluna(p, 150), QStringList({"QTD", "5", "7"}));
+        QCOMPARE(Coluna(p, 1350), QStringList{"Lápis preto"});
+    }
+
     void pedidoSemLinhas_data()
     {
         QTest::addColumn<QString>("numero");
@@ -174,7 +193,9 @@ private slots:
         QCOMPARE(doc.pageCount(), 1);
         const ReportPage p = doc.page(0);
         QVERIFY(Textos(p).contains(
-            QStringLiteral("Nenhum item gravado para o pedido %1.").arg(numero.trimmed())));
+            numero.isEmpty()
+                ? QStringLiteral("Nenhum item gravado para este pedido.")
+                : QStringLiteral("Nenhum item gravado para o pedido %1.").arg(numero)));
         QVERIFY(!Textos(p).contains("Caneta azul"));
         QVERIFY(Textos(p).contains("Sem mais, subscrevo-nos,"));
     }
@@ -261,6 +282,44 @@ private slots:
             QVERIFY(texto.contains(QRegularExpression("Pedido de +Compra")));
             QCOMPARE(texto.count("Sem mais, subscrevo-nos,"), 1);
         }
+    }
+
+    // Writing a long list keeps no read lock while it paints: another workstation saves
+    // in the meantime without waiting for the whole report.
+    void outraEstacaoGravaDuranteAImpressao()
+    {
+        const QString alvo = Cria_Base_Teste(dir.path(), QStringLiteral("longa.mdb"));
+        db = Abre_Base_Teste(alvo);
+        {
+            Transaction t(*db);
+            for (int i = 0; i < 4500; ++i)
+                Material(*db, QStringLiteral("Item %1").arg(i, 4, 10, QChar(u'0')));
+            t.commit();
+        }
+        auto outra = Abre_Base_Teste(alvo);
+        ReportDocument doc(Relatorio_Produtos(*db), Hoje);
+        QVERIFY(doc.rowCount() == 4500);
+        QStringList erros;
+        int gravadas = 0;
+        QString erro;
+        QVERIFY2(doc.writePdf(dir.filePath("longa.pdf"), &erro,
+                              [&](int feitas, int) {
+                                  if (feitas % 10 != 1)
+                                      return true;
+                                  try {
+                                      Transaction t(*outra);
+                                      Material(*outra,
+                                               QStringLiteral("Gravado durante %1").arg(feitas));
+                                      t.commit();
+                                      ++gravadas;
+                                  } catch (const DbError& e) {
+                                      erros << e.texto();
+                                  }
+                                  return true;
+                              }),
+                 qPrintable(erro));
+        QCOMPARE(erros, QStringList{});
+        QVERIFY(gravadas >= 5);
     }
 
     // A failure while writing leaves the file that was there; a stop by the user too.

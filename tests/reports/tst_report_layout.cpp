@@ -232,6 +232,15 @@ private slots:
         QVERIFY(minimo->rect.left() >= capMin->rect.left());
     }
 
+    // A stored text with line breaks prints on its one line.
+    void quebraDeLinha()
+    {
+        Layout l = Produtos(0);
+        l.rows.push_back({7, "Fita\nadesiva\tlarga", "Escritório", "RL", 1.0, 1.0});
+        QCOMPARE(Coluna(l.pages().front(), 1035),
+                 QStringList({"DESCRICAO:", "Fita adesiva larga"}));
+    }
+
     void nulosImpressosVazios()
     {
         Layout l = Produtos(0);

@@ -15,7 +15,9 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
+#include <QPrinter>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTest>
 
@@ -155,6 +157,50 @@ private slots:
         QVERIFY(t->messages.boxes.empty());
     }
 
+    // Printing: on a printer of another resolution the pages read as the PDF does; a page
+    // range and the page on screen print those pages only.
+    void impressao()
+    {
+        {
+            Transaction tr(base());
+            for (int i = 0; i < 120; ++i)
+                Material(base(), QStringLiteral("Material %1").arg(i, 3, 10, QChar(u'0')));
+            tr.commit();
+        }
+        Abre("Dr_Produtos", [&](QDialog& d) {
+            auto& p = dynamic_cast<ReportPreview&>(d);
+            const int paginas = p.document()->pageCount();
+            QVERIFY(paginas >= 3);
+            const QString total = QString::number(paginas);
+            const QString pdf = t->folder + "/lista.pdf";
+            QVERIFY(p.saveAs(pdf));
+            auto imprime = [&](QPrinter::PrintRange faixa, int de, int ate) {
+                QPrinter impressora(QPrinter::HighResolution);
+                impressora.setOutputFormat(QPrinter::PdfFormat);
+                impressora.setOutputFileName(t->folder + "/impresso.pdf");
+                impressora.setPrintRange(faixa);
+                impressora.setFromTo(de, ate);
+                p.print(impressora);
+                return Texto_Pdf(t->folder + "/impresso.pdf");
+            };
+            // Word for word (the spacing pdftotext guesses may differ by a blank).
+            const QRegularExpression branco(QStringLiteral("\\s+"));
+            QCOMPARE(imprime(QPrinter::AllPages, 0, 0).split(branco, Qt::SkipEmptyParts),
+                     Texto_Pdf(pdf).split(branco, Qt::SkipEmptyParts));
+            const QString faixa = imprime(QPrinter::PageRange, 2, 3);
+            QCOMPARE(faixa.count(u'\f'), 2);
+            QVERIFY(!faixa.contains("Relatório de Materiais"));
+            QVERIFY(faixa.contains(QRegularExpression(QStringLiteral("\\b2/ %1").arg(total))));
+            QVERIFY(faixa.contains(QRegularExpression(QStringLiteral("\\b3/ %1").arg(total))));
+            QVERIFY(!faixa.contains(QRegularExpression(QStringLiteral("\\b1/ %1").arg(total))));
+            Aciona(p, "Última");
+            const QString atual = imprime(QPrinter::CurrentPage, 0, 0);
+            QCOMPARE(atual.count(u'\f'), 1);
+            QVERIFY(atual.contains("Material 119"));
+        });
+        QVERIFY(t->messages.boxes.empty());
+    }
+
     // The order screen hands the number over as the property "pedido"; the preview
     // reads it when shown and saves the document as a PDF.
     void pedidoPelaPropriedade()
@@ -284,6 +330,22 @@ private slots:
         QCOMPARE(Controle<DateBox>(tela, "Txt_data")->Text(), QString("22/12/2026"));
         QCOMPARE(Controle<QLabel>(tela, "Lbl_Total_Data")->text(), QString("1"));
         QCOMPARE(Controle<Grid>(tela, "Grid1")->TextMatrix(1, 0), QString("De hoje"));
+    }
+
+    // The tooltips name F1 and Esc, but only the buttons act.
+    void estatisticaSoPelosBotoes()
+    {
+        Material(base(), QStringLiteral("De hoje"), 1, QStringLiteral("22/12/2026"));
+        Frm_Auditoria tela(t->ctx);
+        tela.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tela));
+        QTest::keyClick(&tela, Qt::Key_F1);
+        QCOMPARE(Controle<QLabel>(tela, "Lbl_Total_Data")->text(), QString("0"));
+        QTest::keyClick(&tela, Qt::Key_Escape);
+        QVERIFY(tela.isVisible());
+        QCOMPARE(Controle<PictureButton>(tela, "BT_Sair")->toolTip(), QString("Sair (ESC)"));
+        Controle<PictureButton>(tela, "BT_Sair")->click();
+        QVERIFY(!tela.isVisible());
     }
 };
 

@@ -33,6 +33,8 @@ void tst_DesignerPlugin::loadsAndCreatesTheControl()
     QCOMPARE(iface->name(), QStringLiteral("Rotex_Text"));
     QCOMPARE(iface->includeFile(), QStringLiteral("rotex/Rotex_Text.h"));
     QVERIFY(!iface->isContainer());
+    // Its own picture in the widget box, drawn from the plugin's resources.
+    QVERIFY(!iface->icon().pixmap(22, 22).isNull());
 
     QWidget form;
     QWidget* w = iface->createWidget(&form);

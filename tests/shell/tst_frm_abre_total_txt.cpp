@@ -1,6 +1,7 @@
 #include "data/Ini.h"
 #include "shell/Frm_Abre_Total_Txt.h"
 #include "support/FakeServices.h"
+#include "support/ScreenDriver.h"
 #include "support/TestData.h"
 
 #include <QDir>
@@ -50,13 +51,13 @@ private slots:
         QVERIFY(!QFile::exists(Rede_Ini()));
     }
 
-    void salva_e_proxima_abertura_usa_data()
+    void salvaEProximaAberturaUsa_data()
     {
         QTest::addColumn<bool>("escolhe");
         QTest::newRow("chosen file") << true;
         QTest::newRow("nothing chosen: default file") << false;
     }
-    void salva_e_proxima_abertura_usa()
+    void salvaEProximaAberturaUsa()
     {
         QFETCH(bool, escolhe);
         QTemporaryDir outraPasta;
@@ -92,7 +93,7 @@ private slots:
                     .found());
     }
 
-    void grava_o_arquivo_que_a_abertura_le()
+    void gravaOArquivoQueAAberturaLe()
     {
         // A file copied from another system keeps its upper-case name.
         const QString copiado = QDir(t->folder).filePath(QStringLiteral("REDE.INI"));
@@ -114,7 +115,7 @@ private slots:
         QCOMPARE(t->ctx.Caminho_Base, outra);
     }
 
-    void falha_ao_gravar_nao_encerra()
+    void falhaAoGravarNaoEncerra()
     {
         // A folder in the way: the file cannot be written, not even by root.
         QVERIFY(QDir(t->folder).mkdir(QStringLiteral("rede.ini")));
@@ -130,12 +131,10 @@ private slots:
         QCOMPARE(tela.result(), 0);
     }
 
-    void sair_nao_grava()
+    void sairNaoGrava()
     {
         Frm_Abre_Total_Txt tela(t->ctx);
-        tela.show();
-        tela.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&tela));
+        QVERIFY(Mostra(tela));
         tela.Escolhe_Arquivo = [](QWidget*) { return QStringLiteral("/dados/Tarvo.mdb"); };
         tela.cmdEscolhe_Click();
         QTest::keyClick(&tela, Qt::Key_Escape);
@@ -144,7 +143,7 @@ private slots:
         QCOMPARE(t->system.ended, 0);
     }
 
-    void filtro_lista_so_a_base()
+    void filtroListaSoABase()
     {
         const QString filtro = Frm_Abre_Total_Txt::Filtro();
         QVERIFY(filtro.startsWith(u"Base(*.mdb)"));

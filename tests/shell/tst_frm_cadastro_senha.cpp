@@ -1,8 +1,9 @@
 #include "data/Password.h"
-#include "toolkit/Controls.h"
 #include "shell/Frm_Cadastro_Senha.h"
-#include "toolkit/Grid.h"
 #include "support/FakeServices.h"
+#include "support/ScreenDriver.h"
+#include "toolkit/Controls.h"
+#include "toolkit/Grid.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -17,19 +18,14 @@ class TestFrmCadastroSenha : public QObject {
 
     template <class W = QLineEdit> W* campo(const char* nome) const
     {
-        W* w = tela->findChild<W*>(QString::fromLatin1(nome));
-        if (!w)
-            qFatal("no control %s", nome);
-        return w;
+        return Controle<W>(*tela, QString::fromLatin1(nome));
     }
     Grid* grade() const { return campo<Grid>("grid1"); }
 
     void Abre()
     {
         tela = std::make_unique<Frm_Cadastro_Senha>(t->ctx);
-        tela->show();
-        tela->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(tela.get()));
+        QVERIFY(Mostra(*tela));
     }
     int Linha_De(const QString& usuario) const
     {
@@ -172,13 +168,13 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), campo("Txt_user"));
     }
 
-    void escolhe_na_grade_data()
+    void escolheNaGrade_data()
     {
         QTest::addColumn<bool>("teclado");
         QTest::newRow("click") << false;
         QTest::newRow("Space") << true;
     }
-    void escolhe_na_grade()
+    void escolheNaGrade()
     {
         QFETCH(bool, teclado);
         Abre();
@@ -187,8 +183,7 @@ private slots:
             grade()->setRow(1);
             QTest::keyClick(grade(), Qt::Key_Space);
         } else {
-            const QRect celula = grade()->visualRect(grade()->model()->index(0, 1));
-            QTest::mouseClick(grade()->viewport(), Qt::LeftButton, {}, celula.center());
+            Clica_Linha(*grade(), 1, 1);
         }
         QCOMPARE(campo("Txt_Matricula")->text(), QStringLiteral("1"));
         QCOMPARE(campo("Txt_user")->text(), QStringLiteral("ADMIN"));
@@ -199,7 +194,7 @@ private slots:
 
     // Reached with Tab, the grid shows its current row; Down then Space loads the row
     // shown as current (the one below ADMIN), as a click on it would.
-    void teclado_na_grade()
+    void tecladoNaGrade()
     {
         t->ctx.Base->Consulta_Nomeada(QStringLiteral("SP_SENHA_INC"),
                                       {{QStringLiteral("Pusuario"), QStringLiteral("ANA")},
@@ -223,7 +218,7 @@ private slots:
         QCOMPARE(campo("Txt_nome")->text(), QStringLiteral("Ana"));
     }
 
-    void altera_sem_senha_mantem_senha()
+    void alteraSemSenhaMantemSenha()
     {
         Abre();
         tela->Escolhe_Linha(1);
@@ -240,7 +235,7 @@ private slots:
         QCOMPARE(grade()->Rows(), 2);
     }
 
-    void altera_com_senha_nova()
+    void alteraComSenhaNova()
     {
         Abre();
         tela->Escolhe_Linha(1);
@@ -252,7 +247,7 @@ private slots:
         QVERIFY(!Confere_Senha(QStringLiteral("admin"), guardada));
     }
 
-    void nome_repetido_recusado()
+    void nomeRepetidoRecusado()
     {
         Abre();
         Preenche(QStringLiteral("ADMIN"), QStringLiteral("Outro"), QStringLiteral("x"),
@@ -304,14 +299,14 @@ private slots:
         QCOMPARE(campo("Txt_user")->text(), alvo);
     }
 
-    void exclui_sem_conta_nada_faz()
+    void excluiSemContaNadaFaz()
     {
         Abre();
         tela->BT_excluir_Click();
         QVERIFY(t->messages.boxes.empty());
     }
 
-    void check1_sobrevive_limpar_e_salvar()
+    void check1SobreviveLimparESalvar()
     {
         Abre();
         auto* check = campo<QCheckBox>("Check1");
@@ -329,7 +324,7 @@ private slots:
         QVERIFY(!Login_Ligado());
     }
 
-    void check1_carregado_do_banco()
+    void check1CarregadoDoBanco()
     {
         t->ctx.Base->Consulta_Nomeada(QStringLiteral("SP_ATUALIZA_LOGIN"),
                                       {{QStringLiteral("Pcod"), true}}, Run::Action);
@@ -338,7 +333,7 @@ private slots:
         QVERIFY(Login_Ligado());
     }
 
-    void limpar_esquece_conta()
+    void limparEsqueceConta()
     {
         Abre();
         tela->Escolhe_Linha(1);

@@ -1,6 +1,7 @@
 #include "shell/Frm_Cadastros.h"
 #include "shell/Frm_Principal.h"
 #include "support/FakeServices.h"
+#include "support/ScreenDriver.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -59,7 +60,7 @@ private slots:
         t.reset();
     }
 
-    void legenda_e_status()
+    void legendaEStatus()
     {
         QCOMPARE(janela->windowTitle(), QStringLiteral(" Tarvo"));
         QCOMPARE(janela->Painel(1), QStringLiteral("22/12/2026"));
@@ -75,7 +76,7 @@ private slots:
         QCOMPARE(janela->Painel(3), QStringLiteral("Nível : Supervisor"));
     }
 
-    void titulo_escrito_por_uma_tela()
+    void tituloEscritoPorUmaTela()
     {
         QDialog tela(janela.get());
         QWidget campo(&tela);
@@ -196,7 +197,7 @@ private slots:
         }
     }
 
-    void telas_por_nome_data()
+    void telasPorNome_data()
     {
         QTest::addColumn<QString>("menu");
         QTest::addColumn<QString>("entrada");
@@ -247,7 +248,7 @@ private slots:
                                << "Sobre"
                                << "Frm_Sobre";
     }
-    void telas_por_nome()
+    void telasPorNome()
     {
         QFETCH(QString, menu);
         QFETCH(QString, entrada);
@@ -267,7 +268,7 @@ private slots:
         QCOMPARE(int(t->messages.boxes.size()), 1);
     }
 
-    void entradas_sem_acao()
+    void entradasSemAcao()
     {
         for (const QString texto :
              {"Ajuda", "Conteúdo", "Modelo cadastro", "Pagina do desenvolvedor"})
@@ -307,14 +308,14 @@ private slots:
         }
     }
 
-    void sair_toolbar_data()
+    void sairToolbar_data()
     {
         QTest::addColumn<int>("resposta");
         QTest::addColumn<int>("encerrado");
         QTest::newRow("Yes") << int(MessageService::AnswerYes) << 1;
         QTest::newRow("No") << int(MessageService::AnswerNo) << 0;
     }
-    void sair_toolbar()
+    void sairToolbar()
     {
         QFETCH(int, resposta);
         QFETCH(int, encerrado);
@@ -329,19 +330,17 @@ private slots:
         QCOMPARE(t->system.ended, encerrado);
     }
 
-    void fechar_encerra_data()
+    void fecharEncerra_data()
     {
         QTest::addColumn<QString>("como");
         QTest::newRow("Esc") << "esc";
         QTest::newRow("close box") << "close";
         QTest::newRow("menu Sair") << "menu";
     }
-    void fechar_encerra()
+    void fecharEncerra()
     {
         QFETCH(QString, como);
-        janela->show();
-        janela->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(janela.get()));
+        QVERIFY(Mostra(*janela));
         if (como == u"esc")
             QTest::keyClick(janela.get(), Qt::Key_Escape);
         else if (como == u"close")
@@ -355,13 +354,13 @@ private slots:
 
     // After a screen has closed (and after the start-up) the keyboard is the main
     // window's again: Esc, as the platform delivers it, ends the program.
-    void esc_depois_de_uma_tela_data()
+    void escDepoisDeUmaTela_data()
     {
         QTest::addColumn<QString>("passo");
         QTest::newRow("after a screen") << "tela";
         QTest::newRow("after the start-up") << "inicio";
     }
-    void esc_depois_de_uma_tela()
+    void escDepoisDeUmaTela()
     {
         QFETCH(QString, passo);
         Registra(t->screens, QStringLiteral("Frm_Categoria"));
@@ -391,7 +390,7 @@ private slots:
         QCOMPARE(t->system.ended, 1);
     }
 
-    void toolbar_abre_data()
+    void toolbarAbre_data()
     {
         QTest::addColumn<QString>("chave");
         QTest::addColumn<QString>("tela");
@@ -404,7 +403,7 @@ private slots:
         QTest::newRow("ajuda") << "ajuda"
                                << "Frm_Sobre";
     }
-    void toolbar_abre()
+    void toolbarAbre()
     {
         QFETCH(QString, chave);
         QFETCH(QString, tela);
@@ -414,7 +413,7 @@ private slots:
         QCOMPARE(t->screens.opened, QStringList{tela});
     }
 
-    void lancador_cadastros()
+    void lancadorCadastros()
     {
         for (const QString nome : {"Frm_Produtos", "Frm_Func", "Frm_Fornecedor", "Frm_Categoria"})
             Registra(t->screens, nome);
@@ -429,9 +428,7 @@ private slots:
         QCOMPARE(textos, (QStringList{"Material", "Funcionario", "Fornecedor", "Categoria"}));
         QCOMPARE(t->screens.opened,
                  (QStringList{"Frm_Produtos", "Frm_Func", "Frm_Fornecedor", "Frm_Categoria"}));
-        lancador.show();
-        lancador.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&lancador));
+        QVERIFY(Mostra(lancador));
         QTest::keyClick(&lancador, Qt::Key_Escape);
         QVERIFY(!lancador.isVisible());
     }

@@ -1,5 +1,6 @@
 #include "shell/frm_sel_path.h"
 #include "support/FakeServices.h"
+#include "support/ScreenDriver.h"
 
 #include <QDir>
 #include <QLabel>
@@ -12,7 +13,7 @@ class TestFrmSelPath : public QObject {
     Q_OBJECT
 
 private slots:
-    void abre_na_raiz_e_escolhe()
+    void abreNaRaizEEscolhe()
     {
         TestContext t;
         frm_sel_path tela(t.ctx);
@@ -29,7 +30,7 @@ private slots:
         QCOMPARE(tela.result(), int(QDialog::Accepted));
     }
 
-    void drive_sem_acesso()
+    void driveSemAcesso()
     {
         TestContext t;
         frm_sel_path tela(t.ctx);
@@ -41,14 +42,12 @@ private slots:
         QCOMPARE(tela.Caminho(), QDir::toNativeSeparators(QDir::rootPath()));
     }
 
-    void esc_nao_copia()
+    void escNaoCopia()
     {
         TestContext t;
         frm_sel_path tela(t.ctx);
         QSignalSpy escolhido(&tela, &frm_sel_path::Escolhido);
-        tela.show();
-        tela.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&tela));
+        QVERIFY(Mostra(tela));
         QTest::keyClick(&tela, Qt::Key_Escape);
         QCOMPARE(tela.result(), int(QDialog::Rejected));
         QCOMPARE(escolhido.count(), 0);

@@ -2,6 +2,7 @@
 #include "shell/Frm_Senha.h"
 #include "shell/Frm_Troca_Senha.h"
 #include "support/FakeServices.h"
+#include "support/ScreenDriver.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -27,13 +28,6 @@ QVariant Senha_Guardada(Variaveis& ctx, const QString& usuario)
     const Rows conta = ctx.Base->Consulta_Nomeada(QStringLiteral("SP_SENHA"),
                                                   {{QStringLiteral("Pusuario"), usuario}});
     return conta.found() ? conta.first().value(u"Senha") : QVariant();
-}
-
-void Mostra(QWidget& tela)
-{
-    tela.show();
-    tela.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&tela));
 }
 
 } // namespace
@@ -62,7 +56,7 @@ private slots:
     }
     void cleanup() { t.reset(); }
 
-    void carrega_lista_data_e_limites()
+    void carregaListaDataELimites()
     {
         Frm_Senha tela(t->ctx);
         QStringList lista;
@@ -120,7 +114,7 @@ private slots:
         QFETCH(QString, mensagem);
         QFETCH(QString, titulo);
         Frm_Senha tela(t->ctx);
-        Mostra(tela);
+        QVERIFY(Mostra(tela));
         tela.txtUser()->setText(usuario);
         tela.txtSenha()->setText(senha);
         tela.BtnOK_Click();
@@ -145,7 +139,7 @@ private slots:
         }
     }
 
-    void sessao_preenchida()
+    void sessaoPreenchida()
     {
         Frm_Senha tela(t->ctx);
         tela.txtUser()->setText(QStringLiteral("ADRIANA"));
@@ -159,7 +153,7 @@ private slots:
         QCOMPARE(t->ctx.Sessao.Cod_user, conta.first().text(u"Cod_user"));
     }
 
-    void hash_digitado_nao_entra()
+    void hashDigitadoNaoEntra()
     {
         const QString hash = Senha_Guardada(t->ctx, QStringLiteral("ADRIANA")).toString();
         QVERIFY(Senha_Codificada(hash));
@@ -171,7 +165,7 @@ private slots:
         QCOMPARE(t->messages.boxes[0].title, QStringLiteral("Password..."));
     }
 
-    void senha_em_claro_recodificada()
+    void senhaEmClaroRecodificada()
     {
         QCOMPARE(Senha_Guardada(t->ctx, QStringLiteral("CARLOS")).toString(),
                  QStringLiteral("Segredo"));
@@ -201,7 +195,7 @@ private slots:
         QVERIFY(t->messages.boxes.empty());
     }
 
-    void recodificacao_falha_nao_recusa_login()
+    void recodificacaoFalhaNaoRecusaLogin()
     {
         t->ctx.Base->Executa(QStringLiteral("CREATE TRIGGER bloqueia BEFORE UPDATE ON Passwords "
                                             "BEGIN SELECT RAISE(ABORT, 'bloqueado'); END"));
@@ -218,7 +212,7 @@ private slots:
                  QStringLiteral("Segredo"));
     }
 
-    void completa_usuario_data()
+    void completaUsuario_data()
     {
         QTest::addColumn<QString>("teclas");
         QTest::addColumn<int>("apagar");
@@ -237,14 +231,14 @@ private slots:
         QTest::newRow("two backspaces") << "AD" << 2 << "A"
                                         << "";
     }
-    void completa_usuario()
+    void completaUsuario()
     {
         QFETCH(QString, teclas);
         QFETCH(int, apagar);
         QFETCH(QString, texto);
         QFETCH(QString, selecionado);
         Frm_Senha tela(t->ctx);
-        Mostra(tela);
+        QVERIFY(Mostra(tela));
         tela.txtUser()->setFocus();
         QTest::keyClicks(tela.txtUser(), teclas);
         for (int i = 0; i < apagar; ++i)
@@ -268,7 +262,7 @@ private slots:
         QFETCH(QString, senha);
         QFETCH(bool, entra);
         Frm_Senha tela(t->ctx);
-        Mostra(tela);
+        QVERIFY(Mostra(tela));
         tela.txtUser()->setFocus();
         QTest::keyClicks(tela.txtUser(), QStringLiteral("ADRIANA"));
         tela.txtSenha()->setText(senha);
@@ -279,18 +273,18 @@ private slots:
             QCOMPARE(QApplication::focusWidget(), tela.txtSenha());
     }
 
-    void cancelar_encerra_data()
+    void cancelarEncerra_data()
     {
         QTest::addColumn<int>("tecla");
         QTest::newRow("Esc") << int(Qt::Key_Escape);
         QTest::newRow("F3") << int(Qt::Key_F3);
         QTest::newRow("button") << 0;
     }
-    void cancelar_encerra()
+    void cancelarEncerra()
     {
         QFETCH(int, tecla);
         Frm_Senha tela(t->ctx);
-        Mostra(tela);
+        QVERIFY(Mostra(tela));
         tela.txtUser()->setFocus();
         if (tecla)
             QTest::keyClick(tela.txtUser(), Qt::Key(tecla));
@@ -301,10 +295,10 @@ private slots:
         QVERIFY(t->ctx.Sessao.Usuario.isEmpty());
     }
 
-    void destaca_campo_com_foco()
+    void destacaCampoComFoco()
     {
         Frm_Senha tela(t->ctx);
-        Mostra(tela);
+        QVERIFY(Mostra(tela));
         tela.txtUser()->setFocus();
         QCOMPARE(tela.txtUser()->palette().color(QPalette::Base), QColor(0xFF, 0xFF, 0x80));
         QVERIFY(tela.txtUser()->font().bold());
@@ -314,10 +308,10 @@ private slots:
         QVERIFY(!tela.txtUser()->font().bold());
     }
 
-    void f5_entra()
+    void f5Entra()
     {
         Frm_Senha tela(t->ctx);
-        Mostra(tela);
+        QVERIFY(Mostra(tela));
         tela.txtUser()->setText(QStringLiteral("ADRIANA"));
         tela.txtSenha()->setText(QStringLiteral("adr123"));
         tela.txtSenha()->setFocus();
@@ -325,25 +319,39 @@ private slots:
         QCOMPARE(tela.result(), int(QDialog::Accepted));
     }
 
-    void primeiro_uso_data()
+    // A data file with only ADMIN: the question comes after ADMIN's good login, never
+    // before (the account screen it opens would let anyone make an administrator).
+    void primeiroUso_data()
     {
         QTest::addColumn<int>("resposta");
         QTest::addColumn<bool>("abreContas");
         QTest::newRow("Yes opens the accounts") << int(MessageService::AnswerYes) << true;
         QTest::newRow("No goes on") << int(MessageService::AnswerNo) << false;
     }
-    void primeiro_uso()
+    void primeiroUso()
     {
         QFETCH(int, resposta);
         QFETCH(bool, abreContas);
         TestContext novo;
         novo.withDatabase();
-        novo.messages.answer(MessageService::Answer(resposta));
         Frm_Senha tela(novo.ctx);
+        QVERIFY(Mostra(tela));
+        QTest::qWait(20);
         QVERIFY(novo.messages.boxes.empty());
-        Mostra(tela);
-        QTRY_COMPARE(int(novo.messages.boxes.size()), 1);
-        const FakeMessages::Box& caixa = novo.messages.boxes[0];
+        QVERIFY(tela.txtUser()->isEnabled());
+        tela.txtUser()->setText(QStringLiteral("ADMIN"));
+        tela.txtSenha()->setText(QStringLiteral("errada"));
+        tela.BtnOK_Click();
+        QCOMPARE(int(novo.messages.boxes.size()), 1);
+        QCOMPARE(novo.messages.boxes[0].prompt,
+                 QStringLiteral("Senha Inválida! Tente Novamente ..."));
+        QVERIFY(novo.screens.opened.isEmpty());
+
+        novo.messages.answer(MessageService::Answer(resposta));
+        tela.txtSenha()->setText(QStringLiteral("admin"));
+        tela.BtnOK_Click();
+        QCOMPARE(int(novo.messages.boxes.size()), 2);
+        const FakeMessages::Box& caixa = novo.messages.boxes[1];
         QCOMPARE(caixa.icon, MessageService::Question);
         QCOMPARE(caixa.buttons, MessageService::YesNo);
         QCOMPARE(caixa.title, QStringLiteral("Mensagem de Sistema"));
@@ -351,20 +359,11 @@ private slots:
         QVERIFY(caixa.prompt.endsWith(u"Você deve cadastrar um novo usuário, Deseja cadastrar ?"));
         QVERIFY(!caixa.prompt.contains(u"admin"));
         QCOMPARE(novo.screens.opened.contains(u"Frm_Cadastro_Senha"), abreContas);
-        // Asked once per opening.
-        tela.hide();
-        Mostra(tela);
-        QTest::qWait(20);
-        QCOMPARE(int(novo.messages.boxes.size()), 1);
-        // The login can be used afterwards.
-        QVERIFY(tela.txtUser()->isEnabled());
-        tela.txtUser()->setText(QStringLiteral("ADMIN"));
-        tela.txtSenha()->setText(QStringLiteral("admin"));
-        tela.BtnOK_Click();
         QCOMPARE(tela.result(), int(QDialog::Accepted));
+        QCOMPARE(novo.ctx.Sessao.Usuario, QStringLiteral("ADMIN"));
     }
 
-    void troca_senha_data()
+    void trocaSenha_data()
     {
         QTest::addColumn<QString>("senha");
         QTest::addColumn<bool>("abre");
@@ -372,7 +371,7 @@ private slots:
         QTest::newRow("right password opens the change") << "adr123" << true << "";
         QTest::newRow("wrong password") << "errada" << false << "Password...";
     }
-    void troca_senha()
+    void trocaSenha()
     {
         QFETCH(QString, senha);
         QFETCH(bool, abre);
@@ -387,7 +386,7 @@ private slots:
             return troca.result();
         };
         Frm_Senha tela(t->ctx);
-        Mostra(tela);
+        QVERIFY(Mostra(tela));
         tela.txtUser()->setText(QStringLiteral("ADRIANA"));
         tela.txtSenha()->setText(senha);
         tela.btnNSenha_Click();

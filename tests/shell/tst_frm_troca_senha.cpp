@@ -1,6 +1,7 @@
 #include "data/Password.h"
 #include "shell/Frm_Troca_Senha.h"
 #include "support/FakeServices.h"
+#include "support/ScreenDriver.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -51,9 +52,7 @@ private slots:
         const QVariant antes = Senha_Guardada(QStringLiteral("ADMIN"));
         Frm_Troca_Senha tela(t->ctx);
         tela.setUsuario(QStringLiteral("ADMIN"));
-        tela.show();
-        tela.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&tela));
+        QVERIFY(Mostra(tela));
         tela.Text1()->setText(nova);
         tela.Text2()->setText(confirma);
         tela.Text2()->setFocus();
@@ -77,14 +76,12 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), tela.Text1());
     }
 
-    void sair_nao_grava()
+    void sairNaoGrava()
     {
         const QVariant antes = Senha_Guardada(QStringLiteral("ADMIN"));
         Frm_Troca_Senha tela(t->ctx);
         tela.setUsuario(QStringLiteral("ADMIN"));
-        tela.show();
-        tela.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&tela));
+        QVERIFY(Mostra(tela));
         tela.Text1()->setText(QStringLiteral("x"));
         tela.Text2()->setText(QStringLiteral("x"));
         QTest::keyClick(tela.Text1(), Qt::Key_Escape);

@@ -1,11 +1,11 @@
 #include "rotex/ClassicColor.h"
 #include "rotex/Rotex_Text.h"
+#include "shell/Fucoes.h"
+#include "support/FakeServices.h"
 #include "toolkit/Controls.h"
 #include "toolkit/DateBox.h"
-#include "shell/Fucoes.h"
 #include "toolkit/Grid.h"
 #include "toolkit/MaskedBox.h"
-#include "support/FakeServices.h"
 
 #include <QComboBox>
 #include <QDialog>

@@ -41,7 +41,7 @@ private slots:
         qputenv("HOME", home_);
     }
 
-    void no_runtime_do_usuario()
+    void noRuntimeDoUsuario()
     {
         QTemporaryDir runtime;
         QFile::setPermissions(runtime.path(),
@@ -52,13 +52,13 @@ private slots:
         QVERIFY(!arquivo.startsWith(QDir::tempPath() + QStringLiteral("/tarvo-")));
     }
 
-    void sem_runtime_uma_pasta_propria_data()
+    void semRuntimeUmaPastaPropria_data()
     {
         QTest::addColumn<bool>("ocupada"); // the fallback name is already taken by a plain file
         QTest::newRow("fallback folder free") << false;
         QTest::newRow("fallback name taken") << true;
     }
-    void sem_runtime_uma_pasta_propria()
+    void semRuntimeUmaPastaPropria()
     {
         QFETCH(bool, ocupada);
         // A shared temporary folder, where anyone may create names first.
@@ -85,7 +85,7 @@ private slots:
         QVERIFY(trava.tryLock(0));
     }
 
-    void segunda_instancia_na_mesma_pasta()
+    void segundaInstanciaNaMesmaPasta()
     {
         QTemporaryDir runtime;
         QFile::setPermissions(runtime.path(),

@@ -1,6 +1,6 @@
 #include "shell/Fucoes.h"
-#include "toolkit/Grid.h"
 #include "support/FakeServices.h"
+#include "toolkit/Grid.h"
 
 #include <QTest>
 

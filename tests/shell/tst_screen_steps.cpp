@@ -1,6 +1,7 @@
 // The required-field check and the save step every screen uses.
 #include "shell/ScreenSteps.h"
 #include "support/FakeServices.h"
+#include "support/ScreenDriver.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -43,8 +44,7 @@ private slots:
         auto* pessoa = new QLineEdit(&tela);
         auto* outro = new QLineEdit(&tela);
         nome->setText(QStringLiteral("Almoxarifado"));
-        tela.show();
-        QVERIFY(QTest::qWaitForWindowActive(&tela));
+        QVERIFY(Mostra(tela));
         outro->setFocus();
         const bool ok = Confere_Obrigatorios(
             t->ctx, {{nome, Vazio(nome), QStringLiteral("Favor preencher o nome")},

@@ -110,7 +110,7 @@ private slots:
     }
     void cleanup() { t.reset(); }
 
-    void splash_nao_fecha_data()
+    void splashNaoFecha_data()
     {
         QTest::addColumn<QString>("como");
         QTest::newRow("Esc") << "Esc";
@@ -119,7 +119,7 @@ private slots:
         QTest::newRow("reject") << "reject";
     }
     // The splash stays until its timers have led to the login.
-    void splash_nao_fecha()
+    void splashNaoFecha()
     {
         QFETCH(QString, como);
         Ajusta_Login(t->ctx, true);
@@ -153,7 +153,7 @@ private slots:
         QVERIFY(janela.menuBar()->isEnabled());
     }
 
-    void login_sem_ok_encerra_data()
+    void loginSemOkEncerra_data()
     {
         QTest::addColumn<QString>("como");
         QTest::newRow("Esc") << "Esc";
@@ -163,7 +163,7 @@ private slots:
         QTest::newRow("close") << "close";
         QTest::newRow("reject") << "reject";
     }
-    void login_sem_ok_encerra()
+    void loginSemOkEncerra()
     {
         QFETCH(QString, como);
         Ajusta_Login(t->ctx, true);
@@ -206,7 +206,7 @@ private slots:
     }
 
     // A wrong password keeps the login; only a good one opens the session.
-    void senha_errada_nao_abre()
+    void senhaErradaNaoAbre()
     {
         Ajusta_Login(t->ctx, true);
         Startup inicio(t->ctx);
@@ -238,7 +238,7 @@ private slots:
     }
 
     // Login switched off by the installation: the empty session opens everything.
-    void sem_login_abre()
+    void semLoginAbre()
     {
         Ajusta_Login(t->ctx, false);
         Startup inicio(t->ctx);

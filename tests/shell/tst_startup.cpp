@@ -149,7 +149,7 @@ private slots:
         QCOMPARE(t->screens.opened, telas);
     }
 
-    void login_cancelado_encerra()
+    void loginCanceladoEncerra()
     {
         Startup inicio(t->ctx);
         bool fim = false;
@@ -168,7 +168,7 @@ private slots:
         QVERIFY(t->ctx.Sessao.Usuario.isEmpty());
     }
 
-    void segunda_instancia()
+    void segundaInstancia()
     {
         Startup primeiro(t->ctx);
         QCOMPARE(primeiro.Inicia(), Startup::Resultado::Rodando);
@@ -188,7 +188,7 @@ private slots:
         }
     }
 
-    void instancia_liberada_ao_terminar()
+    void instanciaLiberadaAoTerminar()
     {
         {
             Startup primeiro(t->ctx);
@@ -198,7 +198,7 @@ private slots:
         QCOMPARE(depois.Inicia(), Startup::Resultado::Rodando);
     }
 
-    void erro_ao_abrir_a_base()
+    void erroAoAbrirABase()
     {
         Grava_Ini(QStringLiteral("Geral"), QStringLiteral("Caminho"),
                   QDir(t->folder).filePath(QStringLiteral("falta.mdb")),
@@ -214,7 +214,7 @@ private slots:
         QVERIFY(!QApplication::overrideCursor());
     }
 
-    void abre_base_do_rede_ini_data()
+    void abreBaseDoRedeIni_data()
     {
         QTest::addColumn<QString>("conteudo");
         QTest::addColumn<QString>("arquivo");
@@ -224,7 +224,7 @@ private slots:
         QTest::newRow("Caminho names another file") << "[Geral]\nCaminho=%1\n"
                                                     << "outra.mdb";
     }
-    void abre_base_do_rede_ini()
+    void abreBaseDoRedeIni()
     {
         QFETCH(QString, conteudo);
         QFETCH(QString, arquivo);
@@ -239,7 +239,7 @@ private slots:
         QCOMPARE(QFileInfo(t->ctx.Caminho_Base).fileName(), arquivo);
     }
 
-    void formato_de_data_data()
+    void formatoDeData_data()
     {
         QTest::addColumn<QString>("antes");
         QTest::addColumn<QString>("depois");
@@ -248,7 +248,7 @@ private slots:
         QTest::newRow("already dd/MM/yyyy is kept") << "en_GB"
                                                     << "en_GB";
     }
-    void formato_de_data()
+    void formatoDe_data()
     {
         QFETCH(QString, antes);
         QFETCH(QString, depois);

@@ -1,5 +1,6 @@
 #include "support/FakeServices.h"
 
+#include "data/Password.h"
 #include "support/TestData.h"
 
 #include <QDir>
@@ -35,8 +36,8 @@ TestContext::TestContext() : dir_(std::make_unique<QTemporaryDir>())
 {
     folder = dir_->path();
     settings = std::make_unique<Settings>(QDir(folder).filePath(QStringLiteral("tarvo.conf")));
-    // Password hashing stays cheap in tests.
-    settings->setValue(QStringLiteral("security/pbkdf2_iterations"), 1000);
+    // Password hashing stays as cheap as the installation may make it.
+    settings->setValue(QStringLiteral("security/pbkdf2_iterations"), Iteracoes_Minimas);
     ctx.Pasta_Programa = folder;
     ctx.messages = &messages;
     ctx.screens = &screens;

@@ -42,8 +42,9 @@ public:
 
 class FixedClock : public Clock {
 public:
-    explicit FixedClock(QDateTime at = QDateTime(QDate(2026, 12, 22), QTime(9, 30, 15)))
-        : at_(at) {}
+    explicit FixedClock(QDateTime at = QDateTime(QDate(2026, 12, 22), QTime(9, 30, 15))) : at_(at)
+    {
+    }
     QDate today() const override { return at_.date(); }
     QDateTime now() const override { return at_; }
     void set(QDateTime at) { at_ = at; }

@@ -1,5 +1,6 @@
 // The fixed modal screen skeleton: border, centring, the key map from a table, the
 // focus highlight, and the focused field's leave step before an action.
+#include "support/ScreenDriver.h"
 #include "toolkit/FieldLeft.h"
 #include "toolkit/FixedScreen.h"
 #include "toolkit/PictureButton.h"
@@ -55,18 +56,6 @@ private:
         return b;
     }
 };
-
-bool Mostra(QDialog& tela)
-{
-    tela.show();
-    tela.activateWindow();
-    return QTest::qWaitForWindowActive(&tela);
-}
-
-void Tecla(int key)
-{
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
-}
 
 } // namespace
 

@@ -1,6 +1,6 @@
 #include "rotex/Rotex_Text.h"
-#include "toolkit/FieldLeft.h"
 #include "shell/Fucoes.h"
+#include "toolkit/FieldLeft.h"
 #include "toolkit/KeyFilter.h"
 #include "toolkit/KeyPreview.h"
 

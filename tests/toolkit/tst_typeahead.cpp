@@ -2,8 +2,8 @@
 #include "data/Dialect.h"
 #include "rotex/Rotex_Text.h"
 #include "shell/Fucoes.h"
-#include "toolkit/TypeAhead.h"
 #include "support/FakeServices.h"
+#include "toolkit/TypeAhead.h"
 
 #include <QLineEdit>
 #include <QRandomGenerator>

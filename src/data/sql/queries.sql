@@ -65,12 +65,21 @@ UPDATE categoria SET descricao = :Pdescricao WHERE Cod_cat = :pcod_cat;
 -- params: pcategoria int
 DELETE FROM categoria WHERE Cod_cat = :pcategoria;
 
+-- query: SP_CONTA_PRODUTOS_CATEGORIA rows
+-- params: pcategoria int
+-- choice: a material is in a category by its name, in any letter case; materials whose name
+-- -- another category also has keep a group when this one goes, and are not counted.
+SELECT COUNT(*) AS total FROM produtos p JOIN categoria c ON UPPER(p.Categoria) = UPPER(c.descricao)
+WHERE c.Cod_cat = :pcategoria AND NOT EXISTS
+    (SELECT 1 FROM categoria o WHERE p.Categoria = o.descricao AND o.Cod_cat <> c.Cod_cat);
+
 -- query: SP_CONSULTA_UNIDADE rows
 SELECT unidade, descricao FROM UNIDADE ORDER BY unidade;
 
 -- query: SP_CONSULTA_UNIDADE_PAR rows
 -- params: punidade text
-SELECT unidade, descricao FROM UNIDADE WHERE unidade = :punidade;
+-- choice: abbreviations compare without regard to case ("kg" finds "KG").
+SELECT unidade, descricao FROM UNIDADE WHERE UPPER(unidade) = UPPER(:punidade);
 
 -- query: SP_UNIDADE_INCLUI action
 -- params: punidade text, Pdescricao text
@@ -229,8 +238,10 @@ UPDATE produtos SET Saldo_Atual = ROUND(COALESCE(Saldo_Atual, 0) - :pqtd, 3) WHE
 -- Goods receipt
 
 -- query: SP_CONSULTA_NOTA_ENTRADA rows
-SELECT e.nota_fiscal, e.Data_nota, f.razao FROM estoque_entrada e
-LEFT JOIN fornecedor f ON f.cod_forne = e.cod_forne ORDER BY e.nota_fiscal, e.id;
+-- choice: one row per invoice (nota_entrada, written by the save), so the list of invoices
+-- -- reads 100,000 rows, not a million; the caller's one-row-per-invoice rule still holds.
+SELECT n.nota_fiscal, n.Data_nota, f.razao FROM nota_entrada n
+LEFT JOIN fornecedor f ON f.cod_forne = n.cod_forne ORDER BY n.nota_fiscal;
 
 -- query: SP_CONSULTA_NOTA rows
 -- params: pnota_fiscal text
@@ -251,6 +262,13 @@ INSERT INTO estoque_entrada (nota_fiscal, cod_forne, Data_nota, valor_nota, cod_
     quantidade, Valor_Unitario, Valor)
 VALUES (:pnota_fiscal, :pCod_Forne, :PData_Nota, :PValor_Nota, :PCod_produto,
     ROUND(:PQUANTIDADE, 3), :PValor_Unitario, :pvalor);
+
+-- query: SP_Nota_Entrada_Grava action
+-- params: pnota_fiscal text, pCod_Forne int, PData_Nota date
+-- choice: the invoice's row of nota_entrada (the list of invoices), written with its lines.
+INSERT INTO nota_entrada (nota_fiscal, cod_forne, Data_nota)
+VALUES (:pnota_fiscal, :pCod_Forne, :PData_Nota)
+ON CONFLICT (nota_fiscal) DO UPDATE SET cod_forne = excluded.cod_forne, Data_nota = excluded.Data_nota;
 
 -- query: SP_TRAVA_NOTA_ENTRADA action
 -- params: pnota_fiscal text

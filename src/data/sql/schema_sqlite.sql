@@ -46,6 +46,9 @@ CREATE TABLE estoque_entrada (id INTEGER PRIMARY KEY AUTOINCREMENT, nota_fiscal 
     quantidade REAL, Valor_Unitario NUMERIC, Valor NUMERIC);
 CREATE INDEX estoque_entrada_nota ON estoque_entrada (nota_fiscal);
 CREATE INDEX estoque_entrada_produto ON estoque_entrada (cod_produto);
+-- One row per invoice, written by the receipt's save, so that the list of invoices
+-- reads one row each however many lines they have.
+CREATE TABLE nota_entrada (nota_fiscal TEXT PRIMARY KEY, cod_forne INTEGER, Data_nota DATE) WITHOUT ROWID;
 
 CREATE TABLE movimento (linha INTEGER PRIMARY KEY AUTOINCREMENT, id INTEGER,
     Retirado_por_ID INTEGER, Data DATE, Cod_Mat_ID INTEGER, qtd REAL,
@@ -54,12 +57,13 @@ CREATE INDEX movimento_id ON movimento (id);
 CREATE INDEX movimento_material ON movimento (Cod_Mat_ID);
 -- The open list and today's returned list read only their own lines.
 CREATE INDEX movimento_aberto ON movimento (id) WHERE devolvido = FALSE;
-CREATE INDEX movimento_data ON movimento (Data);
+CREATE INDEX movimento_data ON movimento (Data, id);
 
 CREATE TABLE solicitacao (linha INTEGER PRIMARY KEY AUTOINCREMENT, id INTEGER,
     solicitado_por_ID INTEGER, Data DATE, Cod_Mat_ID INTEGER, qtd REAL,
     aberta BOOLEAN NOT NULL DEFAULT 1);
 CREATE INDEX solicitacao_id ON solicitacao (id);
+CREATE INDEX solicitacao_linha ON solicitacao (id, Cod_Mat_ID);
 
 CREATE TABLE defeituosos (id INTEGER PRIMARY KEY AUTOINCREMENT, Retirado_por_ID INTEGER,
     Data DATE, Cod_Mat_ID INTEGER, status INTEGER, obs TEXT);

@@ -1,5 +1,6 @@
 #include "maintenance/backup/BackupService.h"
 
+#include "data/Catalogue.h"
 #include "data/Database.h"
 #include "data/Dialect.h"
 #include "data/Schema.h"
@@ -14,13 +15,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
 #include <cerrno>
+#include <fcntl.h>
+#include <future>
+#include <optional>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -52,22 +57,35 @@ private:
     QString path_;
 };
 
-// Serialises the backups and restores that use one folder's temporary files. A lock of a
-// process that died is taken over.
+// Serialises the backups and restores that use one folder's temporary files. The engine's own
+// advisory lock: a process that dies lets go of it with its last breath.
 class WorkLock {
 public:
     explicit WorkLock(const QString& folder)
-        : lock_(QDir(folder).filePath(QStringLiteral("tarvo_backup.lock")))
     {
-        lock_.setStaleLockTime(60 * 60 * 1000);
-        if (!lock_.tryLock(Espera_Trava))
+        const QByteArray nome =
+            QFile::encodeName(QDir(folder).filePath(QStringLiteral("tarvo_backup.lock")));
+        fd_ = ::open(nome.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        const QDeadlineTimer prazo(Espera_Trava);
+        while (fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+            if (errno != EWOULDBLOCK || prazo.hasExpired()) {
+                ::close(fd_);
+                fd_ = -1;
+                break;
+            }
+            QThread::msleep(50);
+        }
+        if (fd_ < 0)
             throw BackupError(BackupError::Busy,
                               QStringLiteral("Outro backup ou restauração desta base de dados está "
                                              "em andamento. Tente novamente em instantes."));
     }
+    ~WorkLock() { ::close(fd_); }
+    WorkLock(const WorkLock&) = delete;
+    WorkLock& operator=(const WorkLock&) = delete;
 
 private:
-    QLockFile lock_;
+    int fd_ = -1;
 };
 
 BackupError databaseError(const DbError& e)
@@ -112,6 +130,40 @@ sqlite3* handleOf(const Database& db)
         throw BackupError(BackupError::Database,
                           QStringLiteral("Conexão SQLite sem acesso ao motor."));
     return *static_cast<sqlite3* const*>(h.data());
+}
+
+QString engineText(int code)
+{
+    return QStringLiteral("%1 - %2").arg(code).arg(QString::fromUtf8(sqlite3_errstr(code)));
+}
+
+void recusaSe(const QStringList& problemas)
+{
+    if (!problemas.isEmpty())
+        throw BackupError(BackupError::Foreign,
+                          QStringLiteral("O arquivo não é um backup de uma base de dados deste "
+                                         "sistema:\n") +
+                              problemas.mid(0, 5).join(u'\n'));
+}
+
+// The stored queries the program runs come with the data file; a restored file brings exactly the
+// program's own, never SQL of another origin.
+QStringList consultasDiferentes(Database& db)
+{
+    QStringList out;
+    const Catalogue programa = Catalogue::shipped(Engine::SQLite);
+    Catalogue& arquivo = db.catalogue();
+    if (arquivo.queries().size() != programa.queries().size())
+        out << QStringLiteral("o catálogo tem %1 consultas (o programa tem %2)")
+                   .arg(arquivo.queries().size())
+                   .arg(programa.queries().size());
+    for (const StoredQuery& esperada : programa.queries()) {
+        const StoredQuery* q = arquivo.find(esperada.name);
+        if (!q || q->sql.trimmed() != esperada.sql.trimmed() || q->action != esperada.action ||
+            Catalogue::encodeParams(q->params) != Catalogue::encodeParams(esperada.params))
+            out << QStringLiteral("consulta %1 difere da do programa").arg(esperada.name);
+    }
+    return out;
 }
 
 qlonglong pragma(Database& db, const QString& name)
@@ -171,6 +223,10 @@ BackupService::Backup_Feito BackupService::Backup(const QString& pasta, clsHuffm
                                                   int manter, const QDateTime& quando)
 {
     Backup_Feito feito;
+    // An empty folder name would put the file at the root.
+    if (pasta.trimmed().isEmpty())
+        throw BackupError(BackupError::Codec,
+                          QStringLiteral("Nenhuma pasta de backup foi indicada."));
     feito.arquivo = BackupFolder::arquivo(pasta);
     QByteArray bytes;
     {
@@ -236,8 +292,42 @@ BackupService::Backup_Feito BackupService::Backup(const QString& pasta, clsHuffm
 
 void BackupService::snapshotSqlite(const QString& destino)
 {
+    // The snapshot holds the whole database: the owner's only from its first byte.
+    const int fd =
+        ::open(QFile::encodeName(destino).constData(), O_CREAT | O_EXCL | O_WRONLY, 0600);
+    if (fd >= 0)
+        ::close(fd);
     auto live = openTarget();
-    live->Executa(QStringLiteral("VACUUM INTO :arquivo"), {{QStringLiteral("arquivo"), destino}});
+    // A file with free pages is rewritten compact; one without is copied page by page, which
+    // gives the same snapshot several times faster.
+    if (pragma(*live, QStringLiteral("freelist_count")) > 0) {
+        live->Executa(QStringLiteral("VACUUM INTO :arquivo"),
+                      {{QStringLiteral("arquivo"), destino}});
+        return;
+    }
+    sqlite3* copia = nullptr;
+    const int aberto = sqlite3_open_v2(QFile::encodeName(destino).constData(), &copia,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const std::unique_ptr<sqlite3, int (*)(sqlite3*)> fecha(copia, sqlite3_close);
+    if (aberto != SQLITE_OK)
+        throw BackupError(BackupError::Database, engineText(aberto));
+    // A temporary file: nothing to keep across a crash.
+    sqlite3_exec(copia, "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF", nullptr, nullptr,
+                 nullptr);
+    const QDeadlineTimer prazo(Espera_Gravacao);
+    for (;;) {
+        sqlite3_backup* b = sqlite3_backup_init(copia, "main", handleOf(*live), "main");
+        if (!b)
+            throw BackupError(BackupError::Database, engineText(sqlite3_extended_errcode(copia)));
+        const int passo = sqlite3_backup_step(b, -1);
+        const int fim = sqlite3_backup_finish(b);
+        if (passo == SQLITE_DONE && fim == SQLITE_OK)
+            return;
+        if ((passo != SQLITE_BUSY && passo != SQLITE_LOCKED) || prazo.hasExpired())
+            throw BackupError(BackupError::Database,
+                              engineText(passo == SQLITE_DONE ? fim : passo));
+        QThread::msleep(50);
+    }
 }
 
 void BackupService::snapshotPostgres(const QString& destino)
@@ -281,13 +371,19 @@ bool BackupService::compactIfAlone()
     return true;
 }
 
-QStringList BackupService::Confere_Arquivo(const QString& arquivo)
+QStringList BackupService::Confere_Arquivo(const QString& arquivo, bool consultasDoPrograma)
 {
     try {
         auto db = Database::open(arquivo);
         if (db->engine() != Engine::SQLite)
             return {QStringLiteral("não é um arquivo de dados")};
-        return Schema::confere(*db);
+        // The integrity check reads every page in the order of the trees: mapped, a third
+        // faster than through read calls.
+        db->Executa(QStringLiteral("PRAGMA mmap_size = 2147418112"));
+        QStringList problemas = Schema::confere(*db);
+        if (problemas.isEmpty() && consultasDoPrograma)
+            problemas << consultasDiferentes(*db);
+        return problemas;
     } catch (const DbError& e) {
         return {e.texto()};
     }
@@ -327,50 +423,70 @@ BackupService::Restore_Feito BackupService::Restore(const QString& arquivo, clsH
     TempFile decodificado(decodedPath());
     writePlain(decodificado.path(), bytes, DecodeSource);
     bytes = QByteArray();
-    const QStringList problemas = Confere_Arquivo(decodificado.path());
-    if (!problemas.isEmpty())
-        throw BackupError(BackupError::Foreign,
-                          QStringLiteral("O arquivo não é um backup de uma base de dados deste "
-                                         "sistema:\n") +
-                              problemas.mid(0, 5).join(u'\n'));
+    const QString temporario = decodificado.path();
     try {
-        if (postgres())
-            restorePostgres(decodificado.path());
-        else
-            restoreSqlite(decodificado.path());
+        if (postgres()) {
+            recusaSe(Confere_Arquivo(temporario));
+            restorePostgres(temporario);
+        } else {
+            restoreSqlite(temporario, [temporario] { return Confere_Arquivo(temporario, true); });
+        }
     } catch (const DbError& e) {
         throw databaseError(e);
     }
     return feito;
 }
 
-void BackupService::restoreSqlite(const QString& origem)
+void BackupService::restoreSqlite(const QString& origem,
+                                  const std::function<QStringList()>& confere)
 {
+    // The check reads the file beside the copy; the copy is committed only once it passed.
+    auto conferencia = std::async(std::launch::async, confere);
+    std::optional<QStringList> problemas;
+    auto aguarda = [&] {
+        if (!problemas)
+            problemas = conferencia.get();
+        return problemas->isEmpty();
+    };
     auto live = openTarget();
-    auto copia = Database::open(origem);
+    std::unique_ptr<Database> copia;
+    try {
+        copia = Database::open(origem);
+    } catch (const DbError&) {
+        aguarda();
+        recusaSe(*problemas);
+        throw;
+    }
+    // A large cache: fewer spills, each of which flushes the journal, while the check runs.
+    live->Executa(QStringLiteral("PRAGMA cache_size = -65536"));
+    const qlonglong paginas = pragma(*copia, QStringLiteral("page_count"));
+    if (paginas < 3 && !aguarda())
+        recusaSe(*problemas);
     sqlite3* destino = handleOf(*live);
     sqlite3* fonte = handleOf(*copia);
-    // Page by page into the open file, as one write transaction of the engine: a crash rolls
-    // it back, and every other connection reads the new data at its next statement.
+    // Page by page into the open file, as one write transaction of the engine: a crash or a
+    // failed check rolls it back, and every other connection reads the new data at its next
+    // statement after the commit.
     const QDeadlineTimer prazo(Espera_Gravacao);
     for (;;) {
         sqlite3_backup* b = sqlite3_backup_init(destino, "main", fonte, "main");
         if (!b)
-            throw BackupError(BackupError::Database,
-                              QStringLiteral("%1 - %2")
-                                  .arg(sqlite3_extended_errcode(destino))
-                                  .arg(QString::fromUtf8(sqlite3_errmsg(destino))));
-        const int passo = sqlite3_backup_step(b, -1);
+            throw BackupError(BackupError::Database, engineText(sqlite3_extended_errcode(destino)));
+        // All pages but the last, the transaction left open while the check finishes.
+        int passo = paginas < 3 ? SQLITE_OK : sqlite3_backup_step(b, int(paginas - 1));
+        if (passo == SQLITE_OK) {
+            if (!aguarda()) {
+                sqlite3_backup_finish(b);
+                recusaSe(*problemas);
+            }
+            passo = sqlite3_backup_step(b, -1);
+        }
         const int fim = sqlite3_backup_finish(b);
         if (passo == SQLITE_DONE && fim == SQLITE_OK)
             return;
-        const bool ocupado = passo == SQLITE_BUSY || passo == SQLITE_LOCKED;
-        if (!ocupado || prazo.hasExpired())
-            throw BackupError(
-                BackupError::Database,
-                QStringLiteral("%1 - %2")
-                    .arg(passo == SQLITE_DONE ? fim : passo)
-                    .arg(QString::fromUtf8(sqlite3_errstr(passo == SQLITE_DONE ? fim : passo))));
+        if ((passo != SQLITE_BUSY && passo != SQLITE_LOCKED) || prazo.hasExpired())
+            throw BackupError(BackupError::Database,
+                              engineText(passo == SQLITE_DONE ? fim : passo));
         QThread::msleep(50);
     }
 }

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class clsHuffman;
@@ -42,8 +43,10 @@ public:
     };
     Restore_Feito Restore(const QString& arquivo, clsHuffman& codec);
 
-    // What is wrong with a data file for it to be restored (empty when nothing).
-    static QStringList Confere_Arquivo(const QString& arquivo);
+    // What is wrong with a data file for it to be restored (empty when nothing); with
+    // consultasDoPrograma its stored queries must also be exactly the program's (a SQLite
+    // restore brings them along; a PostgreSQL one keeps the server's).
+    static QStringList Confere_Arquivo(const QString& arquivo, bool consultasDoPrograma = false);
 
     // The temporary files, as a leftover of an interrupted run is found (fixed names).
     QString snapshotPath() const;
@@ -56,7 +59,7 @@ private:
     void snapshotSqlite(const QString& destino);
     void snapshotPostgres(const QString& destino);
     bool compactIfAlone();
-    void restoreSqlite(const QString& origem);
+    void restoreSqlite(const QString& origem, const std::function<QStringList()>& confere);
     void restorePostgres(const QString& origem);
     std::unique_ptr<Database> openTarget() const;
 

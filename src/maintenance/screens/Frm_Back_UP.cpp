@@ -7,32 +7,31 @@
 #include "shell/Fucoes.h"
 #include "shell/Variaveis.h"
 #include "shell/frm_sel_path.h"
-#include "toolkit/KeyPreview.h"
+#include "toolkit/FixedScreen.h"
 
 #include <QCloseEvent>
 
 Frm_Back_UP::Frm_Back_UP(Variaveis& ctx, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint),
-      ctx_(ctx), ui(std::make_unique<Ui::Frm_Back_UP>()), codec_(new clsHuffman(this)),
-      tarefa_(new BackgroundTask(this))
+    : QDialog(parent), ctx_(ctx), ui(std::make_unique<Ui::Frm_Back_UP>()),
+      codec_(new clsHuffman(this)), tarefa_(new BackgroundTask(this))
 {
     ui->setupUi(this);
-    ui->BT_Sair->setRole(PictureButton::Sair);
     ui->BT_Sair->setToolTip(QStringLiteral("Sair (ESC)"));
-    auto* teclas = new KeyPreview(this);
-    teclas->on(Qt::Key_Escape, [this] { reject(); });
     connect(ui->Command1, &QPushButton::clicked, this, &Frm_Back_UP::Command1_Click);
     connect(ui->but_gen_rpt, &QPushButton::clicked, this, &Frm_Back_UP::but_gen_rpt_Click);
-    connect(ui->BT_Sair, &QToolButton::clicked, this, &QDialog::reject);
     // Emitted on the worker thread; delivered here in order, before the work's end.
     connect(codec_, &clsHuffman::Progress, this, &Frm_Back_UP::Progresso);
 
-    ui->Label3->hide();
-    ui->ProgressBar1->hide();
-    adjustSize();
-    setFixedSize(size());
-    Centraliza_Form(this);
+    // Hidden until the work starts, with their room kept: the window has a fixed size.
+    for (QWidget* w :
+         {static_cast<QWidget*>(ui->Label3), static_cast<QWidget*>(ui->ProgressBar1)}) {
+        QSizePolicy politica = w->sizePolicy();
+        politica.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(politica);
+        w->hide();
+    }
+    adjustSize(); // the size its contents need, not the drawn one
+    Monta_Tela(*this, {.buttons = {.sair = ui->BT_Sair}});
 }
 
 Frm_Back_UP::~Frm_Back_UP() = default;

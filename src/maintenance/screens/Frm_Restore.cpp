@@ -6,23 +6,18 @@
 #include "maintenance/screens/Mostra_Falha.h"
 #include "shell/Fucoes.h"
 #include "shell/Variaveis.h"
-#include "toolkit/KeyPreview.h"
+#include "toolkit/FixedScreen.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemModel>
 
 Frm_Restore::Frm_Restore(Variaveis& ctx, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint),
-      ctx_(ctx), ui(std::make_unique<Ui::Frm_Restore>()), codec_(new clsHuffman(this)),
-      tarefa_(new BackgroundTask(this))
+    : QDialog(parent), ctx_(ctx), ui(std::make_unique<Ui::Frm_Restore>()),
+      codec_(new clsHuffman(this)), tarefa_(new BackgroundTask(this))
 {
     ui->setupUi(this);
-    ui->BT_Sair->setRole(PictureButton::Sair);
     ui->BT_Sair->setToolTip(QStringLiteral("Sair (ESC)"));
-    auto* teclas = new KeyPreview(this, false);
-    teclas->on(Qt::Key_Escape, [this] { reject(); });
 
     pastas_ = new QFileSystemModel(this);
     pastas_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
@@ -38,18 +33,29 @@ Frm_Restore::Frm_Restore(Variaveis& ctx, QWidget* parent)
     connect(ui->Drive1, &QComboBox::textActivated, this, &Frm_Restore::Drive1_Change);
     connect(ui->Dir1->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& atual) { Dir1_Change(pastas_->filePath(atual)); });
+    // The tree fills in the background: the folder is shown once its branch has been read.
+    connect(pastas_, &QFileSystemModel::directoryLoaded, this, &Frm_Restore::Mostra_Pasta);
+    // A file is chosen by the mouse or by the arrow keys, as in the users' file lists.
+    connect(ui->File1, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
+        if (item)
+            File1_Click(item->text());
+    });
     connect(ui->File1, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { File1_Click(item->text()); });
     connect(ui->CMD_RESTORE, &QPushButton::clicked, this, &Frm_Restore::CMD_RESTORE_Click);
-    connect(ui->BT_Sair, &QToolButton::clicked, this, &QDialog::reject);
     connect(codec_, &clsHuffman::Progress, this, &Frm_Restore::Progresso);
 
-    ui->Label3->hide();
-    ui->ProgressBar1->hide();
+    // Hidden until the work starts, with their room kept: the window has a fixed size.
+    for (QWidget* w :
+         {static_cast<QWidget*>(ui->Label3), static_cast<QWidget*>(ui->ProgressBar1)}) {
+        QSizePolicy politica = w->sizePolicy();
+        politica.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(politica);
+        w->hide();
+    }
     Dir1_Change(QDir::rootPath());
-    adjustSize();
-    setFixedSize(size());
-    Centraliza_Form(this);
+    adjustSize(); // the size its contents need, not the drawn one
+    Monta_Tela(*this, {.buttons = {.sair = ui->BT_Sair}, .enterAsTab = false});
 }
 
 Frm_Restore::~Frm_Restore() = default;
@@ -100,8 +106,10 @@ void Frm_Restore::Drive1_Change(const QString& drive)
 
 void Frm_Restore::Dir1_Change(const QString& pasta)
 {
-    ui->Label1_1->clear();
     const QDir dir(pasta);
+    if (!pasta_.isEmpty() && dir.absolutePath() == pasta_)
+        return; // the tree catching up with the folder already shown
+    ui->Label1_1->clear();
     if (!dir.exists() || !dir.isReadable()) {
         // The first drive is always readable; anything else falls back to it.
         if (QDir(QDir::fromNativeSeparators(primeiroDrive_)) != dir)
@@ -109,16 +117,25 @@ void Frm_Restore::Dir1_Change(const QString& pasta)
         return;
     }
     pasta_ = dir.absolutePath();
-    const QModelIndex indice = pastas_->index(pasta_);
-    if (indice.isValid() && ui->Dir1->currentIndex() != indice) {
-        ui->Dir1->setCurrentIndex(indice);
-        ui->Dir1->scrollTo(indice);
-    }
+    Mostra_Pasta();
     ui->File1->clear();
     // "*.BK" in any letter case, as the users' file lists showed them.
     for (const QString& nome : dir.entryList(QDir::Files | QDir::Readable, QDir::Name))
         if (nome.endsWith(QStringLiteral(".bk"), Qt::CaseInsensitive))
             ui->File1->addItem(nome);
+}
+
+void Frm_Restore::Mostra_Pasta()
+{
+    const QModelIndex indice = pastas_->index(pasta_);
+    if (!indice.isValid())
+        return;
+    // Expanding a branch reads it; each branch read calls this again, one level deeper.
+    for (QModelIndex acima = indice.parent(); acima.isValid(); acima = acima.parent())
+        ui->Dir1->expand(acima);
+    if (ui->Dir1->currentIndex() != indice)
+        ui->Dir1->setCurrentIndex(indice);
+    ui->Dir1->scrollTo(indice);
 }
 
 void Frm_Restore::File1_Click(const QString& nome)

@@ -42,6 +42,7 @@ private:
     void Progresso(qint16 Procent);
     void Termina();
     void Sem_Acesso();
+    void Mostra_Pasta(); // the tree shows the folder of the file list
 
     Variaveis& ctx_;
     std::unique_ptr<Ui::Frm_Restore> ui;

@@ -4,6 +4,7 @@
 #include "data/Formats.h"
 #include "shell/Fucoes.h"
 #include "shell/Variaveis.h"
+#include "toolkit/FixedScreen.h"
 #include "toolkit/ListGrid.h"
 #include "toolkit/WaitCursor.h"
 
@@ -15,19 +16,12 @@ constexpr double Periodo = 480.0;
 } // namespace
 
 Frm_Auditoria::Frm_Auditoria(Variaveis& ctx, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint),
-      ctx_(ctx), ui(std::make_unique<Ui::Frm_Auditoria>())
+    : QDialog(parent), ctx_(ctx), ui(std::make_unique<Ui::Frm_Auditoria>())
 {
     ui->setupUi(this);
     setObjectName(QStringLiteral("Frm_Auditoria"));
-    ui->BT_Localiza->setRole(PictureButton::Pesquisar);
     ui->BT_Localiza->setToolTip(QStringLiteral("Pesquisar (F1)"));
-    ui->BT_Sair->setRole(PictureButton::Sair);
     ui->BT_Sair->setToolTip(QStringLiteral("Sair (ESC)"));
-    connect(ui->BT_Localiza, &QToolButton::clicked, this,
-            [this] { Protegido(ctx_, [this] { Localiza(); }); });
-    connect(ui->BT_Sair, &QToolButton::clicked, this, &QDialog::reject);
     Fill_List_Grid(*ui->Grid1,
                    {{QStringLiteral("Material"), 1500, {}},
                     {QStringLiteral("Categoria"), 1500, {}},
@@ -35,9 +29,13 @@ Frm_Auditoria::Frm_Auditoria(Variaveis& ctx, QWidget* parent)
                     {QStringLiteral("Localização"), 1500, {}}},
                    Rows(), 1);
     Zera_Contadores();
-    adjustSize();
-    setFixedSize(size());
-    Centraliza_Form(this);
+    // The tooltips name F1 and Esc, but on this screen only the buttons act.
+    Monta_Tela(*this,
+               {.buttons = {.sair = ui->BT_Sair,
+                            .pesquisar = ui->BT_Localiza,
+                            .onPesquisar = [this] { Protegido(ctx_, [this] { Localiza(); }); }},
+                .keys = {{Qt::Key_Escape, {}}},
+                .enterAsTab = false});
 }
 
 Frm_Auditoria::~Frm_Auditoria() = default;

@@ -3,17 +3,13 @@
 
 #include "shell/Fucoes.h"
 #include "shell/Variaveis.h"
-#include "toolkit/KeyPreview.h"
+#include "toolkit/FixedScreen.h"
 
 Frm_Rels::Frm_Rels(Variaveis& ctx, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint),
-      ctx_(ctx), ui(std::make_unique<Ui::Frm_Rels>())
+    : QDialog(parent), ctx_(ctx), ui(std::make_unique<Ui::Frm_Rels>())
 {
     ui->setupUi(this);
     setObjectName(QStringLiteral("Frm_Rels"));
-    auto* teclas = new KeyPreview(this, false);
-    teclas->on(Qt::Key_Escape, [this] { reject(); });
     const std::pair<QPushButton*, QString> botoes[] = {
         {ui->Command4, QStringLiteral("Dr_Produtos")},
         {ui->Command1, QStringLiteral("Dr_funcionarios")},
@@ -22,9 +18,7 @@ Frm_Rels::Frm_Rels(Variaveis& ctx, QWidget* parent)
     for (const auto& [botao, relatorio] : botoes)
         connect(botao, &QPushButton::clicked, this,
                 [this, relatorio = relatorio] { ctx_.screens->open(relatorio, ctx_, this); });
-    adjustSize();
-    setFixedSize(size());
-    Centraliza_Form(this);
+    Monta_Tela(*this, {.enterAsTab = false});
 }
 
 Frm_Rels::~Frm_Rels() = default;

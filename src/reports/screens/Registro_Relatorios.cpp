@@ -18,6 +18,14 @@ template <class T> void Registra(ScreenService& screens, const QString& nome)
     });
 }
 
+// The report connection; a database that is not open is an error shown, not a crash.
+Database& Conexao(Variaveis& ctx)
+{
+    if (!ctx.Report)
+        throw DbError(QStringLiteral("3024"), QStringLiteral("A base de dados não está aberta."));
+    return *ctx.Report;
+}
+
 void Relatorio(ScreenService& screens, const QString& nome, ReportPreview::Loader loader)
 {
     screens.registerScreen(
@@ -33,13 +41,13 @@ void Registra_Relatorios(ScreenService& screens)
     Registra<Frm_Rels>(screens, QStringLiteral("Frm_Rels"));
     Registra<Frm_Auditoria>(screens, QStringLiteral("Frm_Auditoria"));
     Relatorio(screens, QStringLiteral("Dr_Produtos"),
-              [](Variaveis& ctx, QDialog&) { return Relatorio_Produtos(*ctx.Report); });
+              [](Variaveis& ctx, QDialog&) { return Relatorio_Produtos(Conexao(ctx)); });
     Relatorio(screens, QStringLiteral("Dr_Fornecedores"),
-              [](Variaveis& ctx, QDialog&) { return Relatorio_Fornecedores(*ctx.Report); });
+              [](Variaveis& ctx, QDialog&) { return Relatorio_Fornecedores(Conexao(ctx)); });
     Relatorio(screens, QStringLiteral("Dr_funcionarios"),
-              [](Variaveis& ctx, QDialog&) { return Relatorio_Funcionarios(*ctx.Report); });
+              [](Variaveis& ctx, QDialog&) { return Relatorio_Funcionarios(Conexao(ctx)); });
     // The order screen sets the number as the property "pedido" before showing it.
     Relatorio(screens, QStringLiteral("DR_PEDIDO"), [](Variaveis& ctx, QDialog& tela) {
-        return Relatorio_Pedido(*ctx.Report, tela.property("pedido").toString());
+        return Relatorio_Pedido(Conexao(ctx), tela.property("pedido").toString());
     });
 }

@@ -222,6 +222,23 @@ void ReportPreview::savePdf()
         saveAs(path);
 }
 
+void ReportPreview::print(QPrinter& printer)
+{
+    if (!document_)
+        return;
+    int first = 0;
+    int last = -1;
+    if (printer.printRange() == QPrinter::PageRange) {
+        first = printer.fromPage() - 1;
+        last = printer.toPage() - 1;
+    } else if (printer.printRange() == QPrinter::CurrentPage) {
+        first = last = current_;
+    }
+    renderWithProgress([&](const ReportDocument::Progress& progress) {
+        return document_->render(printer, progress, first, last);
+    });
+}
+
 void ReportPreview::print()
 {
     if (!document_)
@@ -230,10 +247,9 @@ void ReportPreview::print()
     printer.setDocName(document_->definition().title);
     printer.setPageLayout(ReportDocument::pageLayout());
     QPrintDialog dialogo(&printer, this);
-    dialogo.setOption(QAbstractPrintDialog::PrintPageRange, false);
+    dialogo.setOption(QAbstractPrintDialog::PrintCurrentPage, true);
+    dialogo.setMinMax(1, document_->pageCount());
     if (dialogo.exec() != QDialog::Accepted)
         return;
-    renderWithProgress([&](const ReportDocument::Progress& progress) {
-        return document_->render(printer, progress);
-    });
+    print(printer);
 }

@@ -8,6 +8,7 @@
 
 class QComboBox;
 class QLabel;
+class QPrinter;
 class QScrollArea;
 class QSpinBox;
 class QToolBar;
@@ -36,7 +37,10 @@ public:
 
     // Writes every page to a PDF file, with progress. False when it failed (shown).
     bool saveAs(const QString& path);
+    // Asks for the printer, then prints the pages chosen there.
     void print();
+    // Prints on that printer: every page, its page range or the page on screen.
+    void print(QPrinter& printer);
     // Asks for the PDF's file name; tests replace it.
     std::function<QString(QWidget*, const QString& suggested)> chooseFile;
 

@@ -1,15 +1,15 @@
 // A window with every toolkit piece, to look at them as a user does (run by hand).
 #include "rotex/Rotex_Text.h"
+#include "shell/Fucoes.h"
+#include "shell/QtMessages.h"
+#include "shell/Variaveis.h"
 #include "toolkit/Controls.h"
 #include "toolkit/DateBox.h"
 #include "toolkit/FieldLeft.h"
-#include "shell/Fucoes.h"
 #include "toolkit/Grid.h"
 #include "toolkit/KeyPreview.h"
 #include "toolkit/MaskedBox.h"
 #include "toolkit/PictureButton.h"
-#include "shell/QtMessages.h"
-#include "shell/Variaveis.h"
 
 #include <QApplication>
 #include <QComboBox>

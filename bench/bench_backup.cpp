@@ -1,0 +1,223 @@
+// Backup and restore end to end on a 200 MiB data file, against what an administrator would run
+// instead: sqlite3 .backup then zstd -1, and zstd -d then sqlite3 "PRAGMA integrity_check".
+// Run by hand: bin/bench_backup [--benchmark_filter=...]. The data file is built once and kept
+// in the build folder (bench_backup_200mb.mdb).
+#include "data/Database.h"
+#include "maintenance/backup/BackupFolder.h"
+#include "maintenance/backup/BackupService.h"
+#include "maintenance/clsHuffman.h"
+#include "support/TestData.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <map>
+#include <string>
+
+namespace {
+
+constexpr qint64 Tamanho = qint64(200) << 20;
+
+QString dataFile()
+{
+    return QStringLiteral(TARVO_BINARY_DIR "/bench_backup_200mb.mdb");
+}
+
+// A stockroom grown large: materials, receipts and withdrawals, with the program's own schema.
+bool build(const QString& path)
+{
+    // Kept while it is a data file of this build (the stored queries change with the program).
+    if (QFileInfo(path).size() >= Tamanho && BackupService::Confere_Arquivo(path).isEmpty())
+        return true;
+    QFile::remove(path);
+    QTemporaryDir dir;
+    const QString fresh = Cria_Base_Teste(dir.path(), QStringLiteral("tarvo.mdb"), true);
+    auto base = Database::open(fresh);
+    QSqlDatabase db = base->connection();
+    const QStringList itens = {"PARAFUSO SEXTAVADO", "ARRUELA LISA",         "LÂMPADA FLUORESCENTE",
+                               "CABO FLEXÍVEL",      "FITA ISOLANTE",        "LUVA DE PROTEÇÃO",
+                               "PAPEL A4",           "CANETA ESFEROGRÁFICA", "DETERGENTE NEUTRO",
+                               "AÇÚCAR REFINADO"};
+    const QStringList unidades = {"UN", "KG", "CX", "MT", "PC"};
+    QRandomGenerator g(11);
+    QSqlQuery produto(db), entrada(db), saida(db);
+    produto.prepare(QStringLiteral(
+        "INSERT INTO produtos (descricao, Categoria, unidade, Saldo_Atual, Saldo_Min, "
+        "CODIGO_INTERNO, obs, consumo, localizacao, Valor, Data_Cadastro, Cod_User_Cadastro, "
+        "Saldo_Base) VALUES (?, 'Limpeza', ?, ?, 5, ?, ?, 0, ?, ?, '2026-12-22', 1, 0)"));
+    entrada.prepare(QStringLiteral(
+        "INSERT INTO estoque_entrada (nota_fiscal, cod_forne, Data_nota, valor_nota, cod_produto, "
+        "quantidade, Valor_Unitario, Valor) VALUES (?, 1, '2026-11-03', ?, ?, ?, ?, ?)"));
+    saida.prepare(QStringLiteral("INSERT INTO movimento (id, Retirado_por_ID, Data, Cod_Mat_ID, "
+                                 "qtd, devolvido) VALUES (?, 1, '2026-12-01', ?, ?, 0)"));
+    qint64 n = 0;
+    bool ok = true;
+    while (ok && QFileInfo(fresh).size() < Tamanho) {
+        db.transaction();
+        for (int i = 0; i < 20000 && ok; ++i, ++n) {
+            produto.addBindValue(itens[g.bounded(itens.size())] + u' ' +
+                                 QString::number(g.bounded(1, 200)) + QStringLiteral("MM"));
+            produto.addBindValue(unidades[g.bounded(unidades.size())]);
+            produto.addBindValue(g.bounded(0, 500));
+            produto.addBindValue(
+                QStringLiteral("789%1").arg(g.bounded(1000000000), 10, 10, QLatin1Char('0')));
+            produto.addBindValue(
+                g.bounded(4) == 0 ? QStringLiteral("Entrega parcial, conferir nota") : QString());
+            produto.addBindValue(QStringLiteral("Prateleira %1").arg(g.bounded(1, 60)));
+            produto.addBindValue(double(g.bounded(5, 500000)) / 100);
+            ok = produto.exec();
+            entrada.addBindValue(QString::number(100000 + n / 5));
+            entrada.addBindValue(double(g.bounded(100, 9000000)) / 100);
+            entrada.addBindValue(n + 1);
+            entrada.addBindValue(g.bounded(1, 100));
+            entrada.addBindValue(double(g.bounded(5, 50000)) / 100);
+            entrada.addBindValue(double(g.bounded(5, 500000)) / 100);
+            ok = ok && entrada.exec();
+            saida.addBindValue(n / 3);
+            saida.addBindValue(n + 1);
+            saida.addBindValue(g.bounded(1, 20));
+            ok = ok && saida.exec();
+        }
+        db.commit();
+    }
+    base.reset();
+    return ok && QFile::rename(fresh, path);
+}
+
+bool sh(const QString& command)
+{
+    return QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"), command}) == 0;
+}
+
+QString q(const QString& path)
+{
+    return u'\'' + path + u'\'';
+}
+
+struct Work {
+    QTemporaryDir dir;
+    QString live;  // the data in use, a copy of the built file
+    QString pasta; // the backup folder
+    QString zst;   // sqlite3 .backup + zstd -1 output
+    Work()
+    {
+        live = dir.filePath(QStringLiteral("tarvo.mdb"));
+        QFile::copy(dataFile(), live);
+        pasta = dir.filePath(QStringLiteral("bk"));
+        QDir().mkpath(pasta);
+        zst = dir.filePath(QStringLiteral("copia.db.zst"));
+    }
+};
+
+Work& work()
+{
+    static Work w;
+    return w;
+}
+
+void BM_Tarvo_Backup(benchmark::State& state)
+{
+    clsHuffman codec;
+    BackupService servico(work().live, {}, work().dir.path());
+    qint64 out = 0;
+    for (auto _ : state)
+        out = servico.Backup(work().pasta, codec).bytes;
+    state.counters["ratio_pct"] = 100.0 * double(out) / double(QFileInfo(work().live).size());
+}
+
+void BM_Sqlite3_Backup_Zstd1(benchmark::State& state)
+{
+    const QString copia = work().dir.filePath(QStringLiteral("copia.db"));
+    for (auto _ : state) {
+        QFile::remove(copia);
+        if (!sh(QStringLiteral("sqlite3 %1 \".backup %2\" && zstd -1 -q -f %2 -o %3")
+                    .arg(q(work().live), q(copia), q(work().zst))))
+            state.SkipWithError("sqlite3 or zstd failed");
+    }
+    QFile::remove(copia);
+    state.counters["ratio_pct"] =
+        100.0 * double(QFileInfo(work().zst).size()) / double(QFileInfo(work().live).size());
+}
+
+void BM_Tarvo_Restore(benchmark::State& state)
+{
+    clsHuffman codec;
+    BackupService servico(work().live, {}, work().dir.path());
+    const QString arquivo = BackupFolder::arquivo(work().pasta);
+    if (!QFileInfo::exists(arquivo))
+        servico.Backup(work().pasta, codec);
+    for (auto _ : state)
+        servico.Restore(arquivo, codec);
+}
+
+void BM_Zstd_Decode_IntegrityCheck(benchmark::State& state)
+{
+    const QString copia = work().dir.filePath(QStringLiteral("volta.db"));
+    if (!QFileInfo::exists(work().zst))
+        sh(QStringLiteral("sqlite3 %1 \".backup %2\" && zstd -1 -q -f %2 -o %3 && rm %2")
+               .arg(q(work().live), q(copia), q(work().zst)));
+    for (auto _ : state)
+        if (!sh(QStringLiteral("zstd -d -q -f %1 -o %2 && sqlite3 %2 \"PRAGMA integrity_check\" "
+                               ">/dev/null")
+                    .arg(q(work().zst), q(copia))))
+            state.SkipWithError("zstd or sqlite3 failed");
+    QFile::remove(copia);
+}
+
+BENCHMARK(BM_Tarvo_Backup)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_Sqlite3_Backup_Zstd1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_Tarvo_Restore)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_Zstd_Decode_IntegrityCheck)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+
+// Keeps each run's time, to print the two ratios at the end.
+class Ratios : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& r : runs)
+            seconds[r.benchmark_name()] = r.real_accumulated_time / double(r.iterations);
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> seconds;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    std::printf("building the %lld MiB data file (once)...\n", Tamanho >> 20);
+    if (!build(dataFile())) {
+        std::fprintf(stderr, "could not build %s\n", qPrintable(dataFile()));
+        return 1;
+    }
+    std::printf("data file: %s, %.1f MiB\n", qPrintable(dataFile()),
+                double(QFileInfo(dataFile()).size()) / (1 << 20));
+    Ratios reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    auto ratio = [&](const char* ours, const char* theirs) {
+        const auto a = reporter.seconds.find(ours);
+        const auto b = reporter.seconds.find(theirs);
+        if (a != reporter.seconds.end() && b != reporter.seconds.end())
+            std::printf("%s / %s = %.2f (goal: 1.00 or less)\n", ours, theirs,
+                        a->second / b->second);
+    };
+    ratio("BM_Tarvo_Backup/iterations:3/real_time",
+          "BM_Sqlite3_Backup_Zstd1/iterations:3/real_time");
+    ratio("BM_Tarvo_Restore/iterations:3/real_time",
+          "BM_Zstd_Decode_IntegrityCheck/iterations:3/real_time");
+    benchmark::Shutdown();
+    return 0;
+}

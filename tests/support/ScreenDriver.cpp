@@ -1,0 +1,93 @@
+#include "support/ScreenDriver.h"
+
+#include "rotex/Rotex_Text.h"
+#include "toolkit/Grid.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTest>
+
+bool Mostra(QWidget& tela)
+{
+    tela.show();
+    tela.activateWindow();
+    if (!QTest::qWaitForWindowActive(&tela))
+        return false;
+    // A window shown over another one: let the platform settle its activation.
+    QCoreApplication::processEvents();
+    if (QApplication::activeWindow() != &tela) {
+        QApplication::setActiveWindow(&tela);
+        return QTest::qWaitForWindowActive(&tela);
+    }
+    return true;
+}
+
+QObject* Controle_Nomeado(QWidget& tela, const QString& nome, const char* tipo)
+{
+    for (QObject* w : tela.findChildren<QObject*>(nome))
+        if (w->inherits(tipo))
+            return w;
+    qFatal("control %s (%s) not found", qPrintable(nome), tipo);
+}
+
+QWidget* Caixa(QWidget* campo)
+{
+    if (auto* r = qobject_cast<Rotex_Text*>(campo))
+        return r->textBox();
+    return campo;
+}
+
+void Foca(QWidget* campo)
+{
+    if (QApplication::focusWidget() != Caixa(campo))
+        Caixa(campo)->setFocus(Qt::OtherFocusReason);
+}
+
+void Digita(QWidget* campo, const QString& texto)
+{
+    Foca(campo);
+    QTest::keyClicks(Caixa(campo), texto);
+}
+
+void Tecla(int tecla, Qt::KeyboardModifiers mods)
+{
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(tecla), mods);
+}
+
+namespace {
+
+// Where to click: the cell's centre, in the viewport (rows) or the header (row 0).
+std::pair<QWidget*, QPoint> Ponto(Grid& grade, int linha, int coluna)
+{
+    if (coluna < 0)
+        for (int c = 0; c < grade.Cols() && coluna < 0; ++c)
+            if (!grade.isColumnHidden(c))
+                coluna = c;
+    if (coluna < 0 || grade.isColumnHidden(coluna))
+        qFatal("grid %s: column %d is not shown", qPrintable(grade.objectName()), coluna);
+    if (linha == 0) {
+        QHeaderView* h = grade.horizontalHeader();
+        return {h->viewport(),
+                QPoint(h->sectionViewportPosition(coluna) + h->sectionSize(coluna) / 2,
+                       h->height() / 2)};
+    }
+    const QModelIndex celula = grade.model()->index(linha - 1, coluna);
+    grade.scrollTo(celula);
+    return {grade.viewport(), grade.visualRect(celula).center()};
+}
+
+} // namespace
+
+void Clica_Linha(Grid& grade, int linha, int coluna)
+{
+    const auto [alvo, ponto] = Ponto(grade, linha, coluna);
+    QTest::mouseClick(alvo, Qt::LeftButton, {}, ponto);
+}
+
+void Clica_Duplo(Grid& grade, int linha, int coluna)
+{
+    const auto [alvo, ponto] = Ponto(grade, linha, coluna);
+    // Apart from the last click, so that two double-clicks are not taken for three.
+    QTest::mouseDClick(alvo, Qt::LeftButton, {}, ponto, QApplication::doubleClickInterval() + 1);
+}
