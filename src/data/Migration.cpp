@@ -213,9 +213,8 @@ bool isoDate(std::string_view t)
 
 bool textTrue(std::string_view t)
 {
-    return !(t.empty() || t == "0" ||
-             QByteArrayView(t.data(), qsizetype(t.size())).compare("false", Qt::CaseInsensitive) ==
-                 0);
+    const QByteArrayView b(t.data(), qsizetype(t.size()));
+    return !(b.isEmpty() || b == "0" || b.compare("false", Qt::CaseInsensitive) == 0);
 }
 
 struct Column {
@@ -226,7 +225,8 @@ struct Column {
     int bits = 64;  // width of a float column
 };
 
-// How a value's canonical text goes into a PostgreSQL array literal.
+// A value's text is sent as it is (Plain: made here of digits, signs and dashes) or with
+// the escapes a text needs (Quoted).
 enum class Form { Null, Plain, Quoted };
 
 // A value's text as the target column will hold it and as both engines agree to read it

@@ -22,7 +22,8 @@ struct Saida {
     QString err;
 };
 
-// Every row of every table of a SQLite file, values with their types, in key order.
+// Every row of every table of a SQLite file, values with their types, each table's rows
+// sorted (tables without rowid have no order of their own).
 QStringList conteudo(const QString& arquivo)
 {
     auto base = Database::open(arquivo);
@@ -36,17 +37,19 @@ QStringList conteudo(const QString& arquivo)
     for (const QString& t : nomes) {
         QSqlQuery q(base->connection());
         q.setForwardOnly(true);
-        q.exec(t == u"sqlite_sequence"
-                   ? QStringLiteral("SELECT * FROM sqlite_sequence ORDER BY name")
-                   : QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(t));
+        if (!q.exec(QStringLiteral("SELECT * FROM %1").arg(t)))
+            return {q.lastError().text()};
+        QStringList linhas;
         while (q.next()) {
             QString linha = t + u':';
             for (int i = 0; i < q.record().count(); ++i)
                 linha += QStringLiteral("%1=%2(%3);")
                              .arg(q.record().fieldName(i), q.value(i).toString(),
                                   QString::number(q.value(i).isNull() ? -1 : q.value(i).typeId()));
-            out << linha;
+            linhas << linha;
         }
+        linhas.sort();
+        out << linhas;
     }
     return out;
 }
