@@ -690,10 +690,12 @@ public:
     }
     void endRow()
     {
-        const int rc = sqlite3_step(st_);
+        if (sqlite3_step(st_) != SQLITE_DONE) {
+            const DbError e = sqliteError(h_);
+            sqlite3_reset(st_);
+            throw e;
+        }
         sqlite3_reset(st_);
-        if (rc != SQLITE_DONE)
-            throw sqliteError(h_);
     }
     void flush() {}
 
@@ -896,7 +898,8 @@ void Migration::copyTable(const Layout& t, Database& target, Table& out)
     }
     out.sourceSum = soma.text();
 
-    // What the target now holds, read as a later reader will.
+    // What the target now holds: PostgreSQL sums the rows it stored itself, in one query;
+    // a new data file is read back.
     if (target.engine() == Engine::PostgreSQL) {
         QStringList partes;
         for (const Column& c : t.columns)
