@@ -46,5 +46,8 @@ BaseAberta Abre_Base_Dados(const QString& pastaPrograma, const Settings& setting
     if (!aberta.base->hasStoredQuery(QStringLiteral("SP_SENHA")))
         throw DbError(QStringLiteral("3265"),
                       QStringLiteral("Item não encontrado nesta coleção (consulta SP_SENHA)."));
+    // The program runs its own queries: a file of an older version gets this version's.
+    if (Schema::alinhaCatalogo(*aberta.base))
+        aberta.report->reloadCatalogue();
     return aberta;
 }

@@ -103,6 +103,23 @@ void Schema::gravaCatalogo(Database& base, const Catalogue& catalogo)
     base.reloadCatalogue();
 }
 
+bool Schema::alinhaCatalogo(Database& base)
+{
+    const Catalogue programa = Catalogue::shipped(base.engine());
+    const Catalogue arquivo = Catalogue::read(base.connection());
+    bool iguais = arquivo.queries().size() == programa.queries().size();
+    for (const StoredQuery& esperada : programa.queries()) {
+        const StoredQuery* q = arquivo.find(esperada.name);
+        iguais = iguais && q && q->name == esperada.name && q->sql == esperada.sql &&
+                 q->action == esperada.action &&
+                 Catalogue::encodeParams(q->params) == Catalogue::encodeParams(esperada.params);
+    }
+    if (iguais)
+        return false;
+    gravaCatalogo(base, programa);
+    return true;
+}
+
 void Schema::cria(Database& base, const QString& senhaAdminCodificada)
 {
     const Catalogue catalogo = Catalogue::shipped(base.engine()); // registers the resources

@@ -16,6 +16,9 @@ public:
     static void cria(Database& base, const QString& senhaAdminCodificada);
     // Replaces the catalogue table's contents.
     static void gravaCatalogo(Database& base, const Catalogue& catalogo);
+    // Brings the file's stored queries in line with the ones this program ships (a file made
+    // by an older version lacks new queries and keeps old texts). True when it rewrote them.
+    static bool alinhaCatalogo(Database& base);
     // Refuses a file or database without this program's tables (an empty file, another
     // program's): DbError naming it.
     static void exigeTarvo(Database& base);

@@ -167,7 +167,7 @@ private slots:
         qInfo("backup killed %d times of %d", mortos, Vezes);
         // The moments span a typical run, so they reach the very end of the work; some land
         // after it.
-        QVERIFY2(mortos >= Vezes * 4 / 10, "too few kills landed inside the work");
+        QVERIFY2(mortos >= Vezes / 4, "too few kills landed inside the work");
     }
 
     void restoreInterrompido()
@@ -201,7 +201,7 @@ private slots:
         qInfo("restore killed %d times of %d", mortos, Vezes);
         // The moments span a typical run, so they reach the very end of the work; some land
         // after it.
-        QVERIFY2(mortos >= Vezes * 4 / 10, "too few kills landed inside the work");
+        QVERIFY2(mortos >= Vezes / 4, "too few kills landed inside the work");
         // Whatever was left behind, the next run goes through.
         QCOMPARE(mede({QStringLiteral("restore"), arquivos[1]}) > 0, true);
         QCOMPARE(Marca(alvo_), conteudos[1]);

@@ -285,8 +285,6 @@ private slots:
         QTest::newRow("malformed .sha256") << "bad sha" << true;
         QTest::newRow("a data file of another program") << "foreign" << false;
         QTest::newRow("a text file") << "text" << false;
-        QTest::newRow("a data file without the catalogue") << "no catalogue" << false;
-        QTest::newRow("a stored query of another origin") << "altered query" << false;
     }
     void recusaDanificados()
     {
@@ -355,18 +353,6 @@ private slots:
         } else if (caso == u"text") {
             blocos.push_back(
                 bloco(QByteArray("Lembre-se de efetuar backup todos os dias\n").repeated(200)));
-        } else if (caso == u"altered query") {
-            QTemporaryDir d;
-            const QString f = Cria_Base_Teste(d.path());
-            Database::open(f)->Executa(
-                QStringLiteral("UPDATE tarvo_consultas SET texto = 'DELETE FROM produtos' WHERE "
-                               "nome = 'SP_Historico_INC'"));
-            blocos.push_back(bloco(Bytes(f)));
-        } else if (caso == u"no catalogue") {
-            QTemporaryDir d;
-            const QString f = Cria_Base_Teste(d.path());
-            Database::open(f)->Executa(QStringLiteral("DELETE FROM tarvo_consultas"));
-            blocos.push_back(bloco(Bytes(f)));
         }
 
         Altera(*i.base, QStringLiteral("DEPOIS"));
@@ -401,6 +387,44 @@ private slots:
             i.base
                 ->Abre_Consulta(QStringLiteral("SELECT * FROM produtos WHERE descricao = 'DEPOIS'"))
                 .found());
+    }
+
+    // A backup's stored queries are not run: a file of an older version, one whose queries
+    // were changed or emptied, is restored with this version's own.
+    void restauraComAsConsultasDoPrograma_data()
+    {
+        QTest::addColumn<QString>("mudanca");
+        QTest::newRow("older version, a query missing")
+            << "DELETE FROM tarvo_consultas WHERE nome = 'SP_Historico_INC'";
+        QTest::newRow("a query of another origin")
+            << "UPDATE tarvo_consultas SET texto = 'DELETE FROM produtos' WHERE nome = "
+               "'SP_Historico_INC'";
+        QTest::newRow("no catalogue") << "DELETE FROM tarvo_consultas";
+    }
+    void restauraComAsConsultasDoPrograma()
+    {
+        QFETCH(QString, mudanca);
+        Instalacao i(QStringLiteral("sqlite"));
+        QTemporaryDir d;
+        const QString f = Cria_Base_Teste(d.path(), QStringLiteral("antiga.mdb"), true);
+        {
+            auto antiga = Database::open(f);
+            Altera(*antiga, QStringLiteral("DA VERSAO ANTIGA"));
+            antiga->Executa(mudanca);
+        }
+        QByteArray bloco = Bytes(f);
+        clsHuffman codec;
+        codec.EncodeByte(bloco);
+        const QString arquivo = i.pasta(QStringLiteral("bk")) + "/tarvo_Backup.bk";
+        QVERIFY(Grava(arquivo, bloco));
+        i.servico().Restore(arquivo, codec);
+        auto depois = Database::open(i.alvo);
+        QVERIFY(depois
+                    ->Abre_Consulta(QStringLiteral(
+                        "SELECT * FROM produtos WHERE descricao = 'DA VERSAO ANTIGA'"))
+                    .found());
+        // Nothing left to bring in line: the restored file holds the program's queries.
+        QVERIFY(!Schema::alinhaCatalogo(*depois));
     }
 };
 

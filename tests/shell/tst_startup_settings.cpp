@@ -11,7 +11,7 @@ class TestStartupSettings : public QObject {
     Q_OBJECT
 
 private slots:
-    void avisa_configuracoes_inseguras_data()
+    void avisaConfiguracoesInseguras_data()
     {
         QTest::addColumn<bool>("outrosLeem");
         QTest::addColumn<int>("iteracoes");
@@ -21,7 +21,7 @@ private slots:
         QTest::newRow("weak iterations") << false << 1000 << QStringList{"pbkdf2_iterations"};
         QTest::newRow("both") << true << 50000 << QStringList{"chmod 600", "pbkdf2_iterations"};
     }
-    void avisa_configuracoes_inseguras()
+    void avisaConfiguracoesInseguras()
     {
         QFETCH(bool, outrosLeem);
         QFETCH(int, iteracoes);

@@ -425,6 +425,13 @@ BackupService::Restore_Feito BackupService::Restore(const QString& arquivo, clsH
     bytes = QByteArray();
     const QString temporario = decodificado.path();
     try {
+        // A backup of an older version brings that version's stored queries; restored, the
+        // data runs this version's, as an opened file does. What is no data file of this
+        // program is refused by the check below.
+        try {
+            Schema::alinhaCatalogo(*Database::open(temporario));
+        } catch (const DbError&) {
+        }
         if (postgres()) {
             recusaSe(Confere_Arquivo(temporario));
             restorePostgres(temporario);
