@@ -1,6 +1,6 @@
 // Moving a large installation to a PostgreSQL server: a data file of 100,000 materials
 // and 1,000,000 document lines copied by tarvo-admin's migration (copy, counters and
-// the read-back comparison of every table, in one transaction), against psql's \copy
+// the comparison of every table on both sides, in one transaction), against psql's \copy
 // loading the same rows from CSV files into the same empty tables (the floor: no
 // comparison, no transaction around the whole). Needs the server (TARVO_PG_URL).
 #include "support/TestData.h"

@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-tools-dev qt6-tools-dev-tools
-  libqt6sql6-sqlite libqt6sql6-psql libsqlite3-dev libgl-dev libx11-dev
+  libqt6sql6-sqlite libqt6sql6-psql libsqlite3-dev libpq-dev libgl-dev libx11-dev
   libssl-dev libcurl4-openssl-dev
   postgresql python3-aiosmtpd poppler-utils
   fonts-urw-base35

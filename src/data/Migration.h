@@ -19,6 +19,9 @@ public:
         qint64 targetRows = -1;
         QString sourceSum;
         QString targetSum;
+        // Values with more decimals than the target's column keeps, copied rounded (half
+        // away from zero) and compared as the column holds them.
+        qint64 rounded = 0;
         bool same() const { return sourceRows == targetRows && sourceSum == targetSum; }
     };
 
@@ -39,7 +42,6 @@ public:
                                 const std::function<void(const QString&)>& note = {});
 
 private:
-    struct Column;
     struct Layout;
     std::vector<Layout> layoutOf(Database& target);
     void copyTable(const Layout& t, Database& target, Table& out);

@@ -4,6 +4,7 @@
 #include "data/Decimal.h"
 #include "data/Formats.h"
 #include "movements/DocumentLines.h"
+#include "movements/DocumentLook.h"
 #include "movements/DocumentSteps.h"
 #include "movements/ListChoice.h"
 #include "movements/MaterialLookup.h"
@@ -28,8 +29,6 @@ namespace {
 
 constexpr QStringView Moeda = u"R$ ###,###,##0.00";
 constexpr QStringView Valor_Digitado = u"###,###,##0.00";
-const QColor Cinza(128, 128, 128);       // &H808080
-const QColor Vermelho_Escuro(128, 0, 0); // &H000080
 
 std::optional<Money> Dinheiro(const QVariant& v)
 {
@@ -51,14 +50,6 @@ QString Data_Lista(const QVariant& v)
     return QString::asprintf("%02d/%02d/%04d", d.day(), d.month(), d.year());
 }
 
-void Mostrador(QLineEdit* caixa)
-{
-    QPalette p = caixa->palette();
-    p.setColor(QPalette::Base, Cinza);
-    p.setColor(QPalette::Text, Qt::white);
-    caixa->setPalette(p);
-}
-
 } // namespace
 
 Frm_Estoque_Entrada::Frm_Estoque_Entrada(Variaveis& ctx, QWidget* parent)
@@ -67,30 +58,18 @@ Frm_Estoque_Entrada::Frm_Estoque_Entrada(Variaveis& ctx, QWidget* parent)
     ui->setupUi(this);
     setObjectName(QStringLiteral("Frm_Estoque_Entrada"));
     ui->SSTab1->setCurrentIndex(0);
-    ui->Bt_Pesquisa_Fone->setRole(PictureButton::Pesquisar);
-    ui->Bt_Pesquisa_Material->setRole(PictureButton::Pesquisar);
-    ui->Bt_Inclui_Forne->setRole(PictureButton::Novo);
-    ui->Bt_Inclui_Material->setRole(PictureButton::Novo);
-    ui->CmdIncluirGrid->setRole(PictureButton::Incluir);
-    ui->CmdExcluirgrid->setRole(PictureButton::Excluir);
-
-    ui->TxtCodigo->setAlignment(Qt::AlignHCenter);
-    ui->TxtCodigo_produto->setAlignment(Qt::AlignHCenter);
-    ui->TxtValor->setAlignment(Qt::AlignHCenter);
-    ui->TxtValor->setEnabled_(false);
-    ui->TxtValor->setBackColor(Cinza);
-    QFont negrito = ui->TxtValor->Font();
-    negrito.setBold(true);
-    ui->TxtValor->setFont_(negrito);
+    Papeis_Botoes({.pesquisaFornecedor = ui->Bt_Pesquisa_Fone,
+                   .incluiFornecedor = ui->Bt_Inclui_Forne,
+                   .pesquisaMaterial = ui->Bt_Pesquisa_Material,
+                   .incluiMaterial = ui->Bt_Inclui_Material,
+                   .incluiLinha = ui->CmdIncluirGrid,
+                   .excluiLinha = ui->CmdExcluirgrid});
+    ui->TxtCodigo->setAlignment(Rotex_Text::Alinha_Centro);
+    ui->TxtCodigo_produto->setAlignment(Rotex_Text::Alinha_Centro);
+    Campo_Calculado(ui->TxtValor);
     Mostrador(ui->TxtFornecedor);
     Mostrador(ui->Txtproduto);
-    QFont grande = ui->LBL_ESTOQUE->font();
-    grande.setBold(true);
-    grande.setPointSizeF(grande.pointSizeF() * 1.6);
-    ui->LBL_ESTOQUE->setFont(grande);
-    QPalette vermelho = ui->LBL_ESTOQUE->palette();
-    vermelho.setColor(QPalette::WindowText, Vermelho_Escuro);
-    ui->LBL_ESTOQUE->setPalette(vermelho);
+    Rotulo_Saldo(ui->LBL_ESTOQUE);
 
     connect(ui->Txt_Nota, &Rotex_Text::KeyPress, this, [](short& k) { k = Tecla_Numero(k); });
     connect(ui->TxtValorNota, &Rotex_Text::KeyPress, this, [](short& k) { k = Tecla_Valor(k); });

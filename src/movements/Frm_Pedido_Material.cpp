@@ -4,6 +4,7 @@
 #include "data/Formats.h"
 #include "data/Quantity.h"
 #include "movements/DocumentLines.h"
+#include "movements/DocumentLook.h"
 #include "movements/DocumentSteps.h"
 #include "movements/ListChoice.h"
 #include "movements/MaterialLookup.h"
@@ -28,10 +29,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int Centralizado = 2; // Rotex_Text's Alignment: 0 left, 1 right, 2 centred
 constexpr QStringView Moeda = u"R$ ###,###,##0.00";
 constexpr QStringView Valor_Digitado = u"###,###,##0.00";
-const QColor Cinza(128, 128, 128); // &H808080
 
 // The date column as drawn (1000 twips), widened when a whole date would not fit in
 // the desktop's font.
@@ -53,14 +52,6 @@ std::vector<DocumentLines::Column> Colunas_Linhas(const Grid& grid)
                {QString(), 400, Field::Marca, Grid::AlignCenter, true}});
 }
 
-void Mostra_Cinza(QLineEdit* caixa)
-{
-    QPalette p = caixa->palette();
-    p.setColor(QPalette::Base, Cinza);
-    p.setColor(QPalette::Text, Qt::white);
-    caixa->setPalette(p);
-}
-
 } // namespace
 
 Frm_Pedido_Material::Frm_Pedido_Material(Variaveis& ctx, QWidget* parent)
@@ -69,27 +60,22 @@ Frm_Pedido_Material::Frm_Pedido_Material(Variaveis& ctx, QWidget* parent)
     ui->setupUi(this);
     setObjectName(QStringLiteral("Frm_Pedido_Material"));
     ui->SSTab1->setCurrentIndex(0);
-    ui->Bt_Pesquisa_Fone->setRole(PictureButton::Pesquisar);
-    ui->Bt_Pesquisa_Material->setRole(PictureButton::Pesquisar);
-    ui->Bt_Inclui_Forne->setRole(PictureButton::Novo);
-    ui->Bt_Inclui_Material->setRole(PictureButton::Novo);
-    ui->CmdIncluirGrid->setRole(PictureButton::Incluir);
-    ui->CmdExcluirgrid->setRole(PictureButton::Excluir);
+    Papeis_Botoes({.pesquisaFornecedor = ui->Bt_Pesquisa_Fone,
+                   .incluiFornecedor = ui->Bt_Inclui_Forne,
+                   .pesquisaMaterial = ui->Bt_Pesquisa_Material,
+                   .incluiMaterial = ui->Bt_Inclui_Material,
+                   .incluiLinha = ui->CmdIncluirGrid,
+                   .excluiLinha = ui->CmdExcluirgrid});
     ui->Bt_Imprimir->setRole(PictureButton::Imprimir);
 
     QPalette vermelho = ui->Option1->palette();
     vermelho.setColor(QPalette::WindowText, Qt::red);
     ui->Option1->setPalette(vermelho);
-    ui->TxtCodigo->setAlignment(Centralizado);
-    ui->TxtCodigo_produto->setAlignment(Centralizado);
-    Mostra_Cinza(ui->TxtFornecedor);
-    Mostra_Cinza(ui->Txtproduto);
-    ui->Txt_TOTAL->setEnabled_(false);
-    ui->Txt_TOTAL->setBackColor(Cinza);
-    ui->Txt_TOTAL->setAlignment(Centralizado);
-    QFont negrito = ui->Txt_TOTAL->Font();
-    negrito.setBold(true);
-    ui->Txt_TOTAL->setFont_(negrito);
+    ui->TxtCodigo->setAlignment(Rotex_Text::Alinha_Centro);
+    ui->TxtCodigo_produto->setAlignment(Rotex_Text::Alinha_Centro);
+    Mostrador(ui->TxtFornecedor);
+    Mostrador(ui->Txtproduto);
+    Campo_Calculado(ui->Txt_TOTAL);
 
     connect(ui->Txt_Pedido, &Rotex_Text::KeyPress, this, [](short& k) { k = Tecla_Numero(k); });
     connect(ui->Txt_Valor, &Rotex_Text::KeyPress, this, [](short& k) { k = Tecla_Valor(k); });

@@ -3,6 +3,7 @@
 
 #include "data/Formats.h"
 #include "movements/DocumentLines.h"
+#include "movements/DocumentLook.h"
 #include "movements/DocumentSteps.h"
 #include "movements/EmployeePicker.h"
 #include "movements/ListChoice.h"
@@ -24,8 +25,6 @@
 
 namespace {
 
-const QColor Vermelho_Escuro(128, 0, 0); // &H000080
-
 QString Dois_Digitos(int n)
 {
     return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
@@ -39,17 +38,11 @@ Frm_Retirada::Frm_Retirada(Variaveis& ctx, QWidget* parent)
     ui->setupUi(this);
     setObjectName(QStringLiteral("Frm_Retirada"));
     ui->Bt_Incluir->setRole(PictureButton::Novo);
-    ui->Bt_Pesquisa_Material->setRole(PictureButton::Pesquisar);
-    ui->CmdIncluirGrid->setRole(PictureButton::Incluir);
-    ui->CmdExcluirgrid->setRole(PictureButton::Excluir);
-    ui->Txt_Nota->setAlignment(Qt::AlignHCenter);
-    QFont grande = ui->LBL_ESTOQUE->font();
-    grande.setBold(true);
-    grande.setPointSizeF(grande.pointSizeF() * 1.6);
-    ui->LBL_ESTOQUE->setFont(grande);
-    QPalette vermelho = ui->LBL_ESTOQUE->palette();
-    vermelho.setColor(QPalette::WindowText, Vermelho_Escuro);
-    ui->LBL_ESTOQUE->setPalette(vermelho);
+    Papeis_Botoes({.pesquisaMaterial = ui->Bt_Pesquisa_Material,
+                   .incluiLinha = ui->CmdIncluirGrid,
+                   .excluiLinha = ui->CmdExcluirgrid});
+    ui->Txt_Nota->setAlignment(Rotex_Text::Alinha_Centro);
+    Rotulo_Saldo(ui->LBL_ESTOQUE);
 
     connect(ui->Txt_Nota, &Rotex_Text::KeyPress, this, [](short& k) { k = Tecla_Numero(k); });
     left_ = new FieldLeft(this);

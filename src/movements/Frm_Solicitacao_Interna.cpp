@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr int Centralizado = 2; // Rotex_Text's Alignment: 0 left, 1 right, 2 centred
 const QString Sistema = QStringLiteral("Mensagem de Sistema");
 
 using Field = DocumentLines::Field;
@@ -45,7 +44,7 @@ Frm_Solicitacao_Interna::Frm_Solicitacao_Interna(Variaveis& ctx, QWidget* parent
     ui->Bt_Pesquisa_Material->setRole(PictureButton::Pesquisar);
     ui->CmdIncluirGrid->setRole(PictureButton::Incluir);
     ui->CmdExcluirgrid->setRole(PictureButton::Excluir);
-    ui->Txt_Nota->setAlignment(Centralizado);
+    ui->Txt_Nota->setAlignment(Rotex_Text::Alinha_Centro);
     connect(ui->Txt_Nota, &Rotex_Text::KeyPress, this, [](short& k) { k = Tecla_Numero(k); });
     for (Grid* g : {ui->msgrid_produto, ui->Grid_Aberto})
         g->setEditTriggers(QAbstractItemView::NoEditTriggers);

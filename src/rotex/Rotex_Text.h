@@ -77,6 +77,9 @@ public:
     void setTXTUSUARIO(const QString& s);
     QString Text() const;
     void setText(const QString& s);
+    // The text's alignment, as the control stores it: 0 left, 1 right, 2 centred (not
+    // Qt's flags; any other value changes nothing).
+    enum Alinhamento : int { Alinha_Esquerda = 0, Alinha_Direita = 1, Alinha_Centro = 2 };
     short Alignment() const;
     void setAlignment(int a);
 

@@ -4,6 +4,7 @@
 #include "shell/Fucoes.h"
 #include "shell/Variaveis.h"
 #include "toolkit/FixedScreen.h"
+#include "toolkit/FolderTree.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -13,16 +14,8 @@ frm_sel_path::frm_sel_path(Variaveis& ctx, QWidget* parent)
     : QDialog(parent), ctx_(ctx), ui(std::make_unique<Ui::frm_sel_path>())
 {
     ui->setupUi(this);
-    pastas_ = new QFileSystemModel(this);
-    pastas_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
-    pastas_->setRootPath(QDir::rootPath());
-    ui->Dir1->setModel(pastas_);
-    for (int c = 1; c < pastas_->columnCount(); ++c)
-        ui->Dir1->hideColumn(c);
-    ui->Dir1->setHeaderHidden(true);
+    pastas_ = Monta_Arvore_Pastas(*ui->Dir1, *ui->Drive1);
 
-    for (const QFileInfo& drive : QDir::drives())
-        ui->Drive1->addItem(QDir::toNativeSeparators(drive.absolutePath()));
     primeiroDrive_ = ui->Drive1->itemText(0);
 
     connect(ui->Drive1, &QComboBox::textActivated, this, &frm_sel_path::Drive1_Change);

@@ -59,6 +59,12 @@ void mostra(QTextStream& out, const std::vector<Migration::Table>& tabelas, bool
                    .arg(t.same() ? t.targetSum : t.sourceSum + QStringLiteral(" / ") + t.targetSum)
                    .arg(t.same() ? QStringLiteral("igual") : QStringLiteral("DIFERENTE"));
     }
+    for (const Migration::Table& t : tabelas)
+        if (t.rounded > 0)
+            out << QStringLiteral("%1: %2 valor(es) com mais casas decimais do que a coluna de "
+                                  "destino guarda, copiado(s) arredondado(s).\n")
+                       .arg(t.name)
+                       .arg(t.rounded);
 }
 
 // A PostgreSQL target may take tables only when it has none.

@@ -6,6 +6,8 @@
 #include "data/Schema.h"
 
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
@@ -20,7 +22,8 @@ struct Saida {
     QString err;
 };
 
-// Every row of every table of a SQLite file, values with their types, in key order.
+// Every row of every table of a SQLite file, values with their types, each table's rows
+// sorted (tables without rowid have no order of their own).
 QStringList conteudo(const QString& arquivo)
 {
     auto base = Database::open(arquivo);
@@ -34,17 +37,19 @@ QStringList conteudo(const QString& arquivo)
     for (const QString& t : nomes) {
         QSqlQuery q(base->connection());
         q.setForwardOnly(true);
-        q.exec(t == u"sqlite_sequence"
-                   ? QStringLiteral("SELECT * FROM sqlite_sequence ORDER BY name")
-                   : QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(t));
+        if (!q.exec(QStringLiteral("SELECT * FROM %1").arg(t)))
+            return {q.lastError().text()};
+        QStringList linhas;
         while (q.next()) {
             QString linha = t + u':';
             for (int i = 0; i < q.record().count(); ++i)
                 linha += QStringLiteral("%1=%2(%3);")
                              .arg(q.record().fieldName(i), q.value(i).toString(),
                                   QString::number(q.value(i).isNull() ? -1 : q.value(i).typeId()));
-            out << linha;
+            linhas << linha;
         }
+        linhas.sort();
+        out << linhas;
     }
     return out;
 }
@@ -121,9 +126,12 @@ class TstMigrate : public QObject {
         return arquivo;
     }
 
-    void idaEVolta(const QString& arquivo)
+    // To the server and back into a new file: every table identical. url: the server's copy.
+    void idaEVolta(const QString& arquivo, QString* urlDestino = nullptr)
     {
         const QString url = Base_Postgres_Vazia(novoNome());
+        if (urlDestino)
+            *urlDestino = url;
         QTemporaryDir dir;
         const QString volta = dir.filePath(QStringLiteral("volta.mdb"));
         const Saida ida = admin({arquivo, url});
@@ -168,6 +176,165 @@ private slots:
         const Rows seq = Database::open(arquivo)->Abre_Consulta(
             QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = 'produtos'"));
         QCOMPARE(seq.first().value(u"seq").toLongLong(), 100200);
+    }
+
+    // Texts with the characters the bulk load escapes, nulls beside empty and "\N" texts,
+    // numbers at the edges of the columns' digits.
+    void valoresDificeis()
+    {
+        QTemporaryDir dir;
+        const QString arquivo = Cria_Base_Teste(dir.path(), QStringLiteral("demo.mdb"), true);
+        Database::open(arquivo)->Executa(QStringLiteral(
+            "INSERT INTO produtos (COD_MAT, descricao, obs, Saldo_Atual, Valor, Data_Cadastro, "
+            "consumo) VALUES "
+            "(901, 'tab' || char(9) || 'linha' || char(10) || 'volta' || char(13) || char(10), "
+            "'\\N', -2.5, 0, '2026-02-28', 1), "
+            "(902, 'barra \\ e \\\\ e \\N \\t', '', 0.001, 1234567890.12, NULL, 0), "
+            "(903, 'aspas \"x\" {a,b} ''y'' , ; $$ \\.', NULL, 999999999999.999, -0.01, "
+            "'1999-12-31', NULL), "
+            "(904, 'ação 日本語 🙂', 'NULL', -0.007, 100, '2000-01-01', 1)"));
+        QString url;
+        idaEVolta(arquivo, &url);
+        if (QTest::currentTestFailed())
+            return;
+        const Rows r = Database::open(url)->Abre_Consulta(QStringLiteral(
+            "SELECT descricao, obs, CAST(saldo_atual AS text) AS s, CAST(valor AS text) AS v, "
+            "CAST(data_cadastro AS text) AS d, consumo FROM produtos WHERE cod_mat > 900 "
+            "ORDER BY cod_mat"));
+        QCOMPARE(r.count(), 4);
+        QCOMPARE(r.text(0, u"descricao"), QStringLiteral("tab\tlinha\nvolta\r\n"));
+        QCOMPARE(r.text(1, u"descricao"), QStringLiteral("barra \\ e \\\\ e \\N \\t"));
+        QCOMPARE(r.text(2, u"descricao"), QStringLiteral("aspas \"x\" {a,b} 'y' , ; $$ \\."));
+        QCOMPARE(r.text(3, u"descricao"), QStringLiteral("ação 日本語 🙂"));
+        QCOMPARE(r.value(0, u"obs").toString(), QStringLiteral("\\N"));
+        QVERIFY(!r[1].isNull(u"obs") && r.text(1, u"obs").isEmpty());
+        QVERIFY(r[2].isNull(u"obs"));
+        QCOMPARE(r.text(3, u"obs"), QStringLiteral("NULL"));
+        const QStringList saldos = {"-2.500", "0.001", "999999999999.999", "-0.007"};
+        const QStringList valores = {"0.00", "1234567890.12", "-0.01", "100.00"};
+        for (int i = 0; i < 4; ++i) {
+            QCOMPARE(r.text(i, u"s"), saldos[i]);
+            QCOMPARE(r.text(i, u"v"), valores[i]);
+        }
+        QVERIFY(r[1].isNull(u"d") && r[2].isNull(u"consumo"));
+        QCOMPARE(r.text(2, u"d"), QStringLiteral("1999-12-31"));
+    }
+
+    // More decimals than the server's column keeps: copied rounded as the column rounds
+    // (half away from zero), compared as it holds them, and counted in the report.
+    void arredondaComoAColuna()
+    {
+        QTemporaryDir dir;
+        const QString arquivo = Cria_Base_Teste(dir.path(), QStringLiteral("demo.mdb"), true);
+        Database::open(arquivo)->Executa(
+            QStringLiteral("INSERT INTO produtos (COD_MAT, descricao, Saldo_Atual, Valor) VALUES "
+                           "(901, 'A', 0.0025, 3.335), (902, 'B', -0.0005, 2.675), "
+                           "(903, 'C', 9.9995, -0.004)"));
+        const QString url = Base_Postgres_Vazia(novoNome());
+        const Saida s = admin({arquivo, url});
+        QVERIFY2(s.codigo == 0, qPrintable(s.err + s.out));
+        QVERIFY2(s.out.contains(u"produtos: 6 valor(es) com mais casas decimais"),
+                 qPrintable(s.out));
+        const Rows r = Database::open(url)->Abre_Consulta(
+            QStringLiteral("SELECT CAST(saldo_atual AS text) AS s, CAST(valor AS text) AS v FROM "
+                           "produtos WHERE cod_mat > 900 ORDER BY cod_mat"));
+        QCOMPARE(r.count(), 3);
+        const QStringList saldos = {"0.003", "-0.001", "10.000"};
+        const QStringList valores = {"3.34", "2.68", "0.00"};
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(r.text(i, u"s"), saldos[i]);
+            QCOMPARE(r.text(i, u"v"), valores[i]);
+        }
+    }
+
+    // The server changes rows as they arrive (a trigger that an event trigger puts on the
+    // new table): the comparison finds every kind of change, and nothing is committed.
+    void adulteracaoNoDestino_data()
+    {
+        QTest::addColumn<QString>("tabela");
+        QTest::addColumn<QString>("corpo");
+        QTest::newRow("quantidade")
+            << "movimento"
+            << "IF NEW.linha = 500 THEN NEW.qtd := NEW.qtd + 0.001; END IF;";
+        QTest::newRow("texto")
+            << "produtos"
+            << "IF NEW.cod_mat = 300 THEN NEW.descricao := NEW.descricao || ' '; "
+               "END IF;";
+        QTest::newRow("vazio virou nulo") << "produtos"
+                                          << "IF NEW.obs = '' THEN NEW.obs := NULL; END IF;";
+        QTest::newRow("data") << "estoque_entrada"
+                              << "IF NEW.id = 77 THEN NEW.data_nota := NEW.data_nota + 1; END IF;";
+        QTest::newRow("código") << "estoque_entrada"
+                                << "IF NEW.id = 78 THEN NEW.cod_produto := NEW.cod_produto + 1; "
+                                   "END IF;";
+        QTest::newRow("marca")
+            << "movimento"
+            << "IF NEW.linha = 9 THEN NEW.devolvido := NOT NEW.devolvido; END IF;";
+        QTest::newRow("linha perdida") << "movimento"
+                                       << "IF NEW.linha = 600 THEN RETURN NULL; END IF;";
+        QTest::newRow("linhas trocadas")
+            << "movimento"
+            << "IF NEW.linha IN (3, 4) THEN NEW.linha := 7 - NEW.linha; END IF;";
+    }
+    void adulteracaoNoDestino()
+    {
+        QFETCH(QString, tabela);
+        QFETCH(QString, corpo);
+        QTemporaryDir dir;
+        const QString arquivo = baseGrande(dir, 1000, 1000);
+        const QString url = Base_Postgres_Vazia(novoNome());
+        {
+            auto pg = Database::open(url);
+            QSqlQuery q(pg->connection());
+            QVERIFY(q.exec(QStringLiteral("CREATE FUNCTION adultera() RETURNS trigger LANGUAGE "
+                                          "plpgsql AS $$ BEGIN %1 RETURN NEW; END $$")
+                               .arg(corpo)));
+            QVERIFY(q.exec(
+                QStringLiteral("CREATE FUNCTION arma() RETURNS event_trigger LANGUAGE plpgsql AS "
+                               "$$ BEGIN IF EXISTS (SELECT 1 FROM pg_event_trigger_ddl_commands() "
+                               "WHERE object_identity = 'public.%1') THEN CREATE TRIGGER adultera "
+                               "BEFORE INSERT ON %1 FOR EACH ROW EXECUTE FUNCTION adultera(); "
+                               "END IF; END $$")
+                    .arg(tabela)));
+            QVERIFY2(q.exec(QStringLiteral("CREATE EVENT TRIGGER arma ON ddl_command_end WHEN TAG "
+                                           "IN ('CREATE TABLE') EXECUTE FUNCTION arma()")),
+                     qPrintable(q.lastError().text()));
+        }
+        const Saida s = admin({arquivo, url});
+        QCOMPARE(s.codigo, 1);
+        QVERIFY2(s.err.contains(u"as tabelas diferem"), qPrintable(s.err + s.out));
+        const QRegularExpression diferente(QStringLiteral("^(\\w+) .*DIFERENTE$"),
+                                           QRegularExpression::MultilineOption);
+        QStringList diferentes;
+        for (auto it = diferente.globalMatch(s.out); it.hasNext();)
+            diferentes << it.next().captured(1);
+        QCOMPARE(diferentes, QStringList{tabela});
+        QCOMPARE(tabelasEm(url), 0);
+    }
+
+    // A value the server refuses in the middle of a table: the server's message, and the
+    // target's connection usable and its database empty.
+    void valorRecusadoNoMeio()
+    {
+        QTemporaryDir dir;
+        const QString arquivo = baseGrande(dir, 1000, 30000);
+        Database::open(arquivo)->Executa(
+            QStringLiteral("UPDATE movimento SET Cod_Mat_ID = 'doze' WHERE linha = (SELECT "
+                           "max(linha) - 10 FROM movimento)"));
+        auto origem = Database::open(arquivo);
+        const QString url = Base_Postgres_Vazia(novoNome());
+        auto destino = Database::create(url);
+        Migration m(*origem);
+        try {
+            m.copyInto(*destino);
+            QFAIL("copied a value the server refuses");
+        } catch (const DbError& e) {
+            QVERIFY2(e.texto().contains(u"\"doze\""), qPrintable(e.texto()));
+        }
+        QCOMPARE(
+            destino->Abre_Consulta(QStringLiteral("SELECT 2 AS n")).first().value(u"n").toInt(), 2);
+        destino.reset();
+        QCOMPARE(tabelasEm(url), 0);
     }
 
     void contadoresNoPostgres()

@@ -3,6 +3,7 @@
 
 #include "maintenance/clsHuffman.h"
 #include "maintenance/screens/BackgroundTask.h"
+#include "maintenance/screens/BackupWork.h"
 #include "maintenance/screens/Mostra_Falha.h"
 #include "shell/Fucoes.h"
 #include "shell/Variaveis.h"
@@ -22,14 +23,7 @@ Frm_Back_UP::Frm_Back_UP(Variaveis& ctx, QWidget* parent)
     // Emitted on the worker thread; delivered here in order, before the work's end.
     connect(codec_, &clsHuffman::Progress, this, &Frm_Back_UP::Progresso);
 
-    // Hidden until the work starts, with their room kept: the window has a fixed size.
-    for (QWidget* w :
-         {static_cast<QWidget*>(ui->Label3), static_cast<QWidget*>(ui->ProgressBar1)}) {
-        QSizePolicy politica = w->sizePolicy();
-        politica.setRetainSizeWhenHidden(true);
-        w->setSizePolicy(politica);
-        w->hide();
-    }
+    Esconde_Progresso(ui->Label3, ui->ProgressBar1);
     adjustSize(); // the size its contents need, not the drawn one
     Monta_Tela(*this, {.buttons = {.sair = ui->BT_Sair}});
 }
@@ -77,21 +71,11 @@ void Frm_Back_UP::but_gen_rpt_Click()
     feito_.reset();
     falha_.reset();
     // The service opens connections of its own on the worker thread: the program's stay here.
-    auto servico = std::make_shared<BackupService>(
-        ctx_.Base->target(),
-        ctx_.settings ? ctx_.settings->value(QStringLiteral("postgresql/password")).toString()
-                      : QString(),
-        ctx_.Pasta_Programa);
+    auto servico = Servico_Da_Base(ctx_);
     const QString pasta = ui->Text2->text();
     tarefa_->start(
         [this, servico, pasta] {
-            try {
-                feito_ = servico->Backup(pasta, *codec_);
-            } catch (const BackupError& e) {
-                falha_ = e;
-            } catch (const std::exception& e) {
-                falha_ = BackupError(BackupError::Database, QString::fromLocal8Bit(e.what()));
-            }
+            falha_ = Executa_Trabalho([&] { feito_ = servico->Backup(pasta, *codec_); });
         },
         [this] { Termina(); });
 }

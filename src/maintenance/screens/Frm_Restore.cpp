@@ -3,10 +3,12 @@
 
 #include "maintenance/clsHuffman.h"
 #include "maintenance/screens/BackgroundTask.h"
+#include "maintenance/screens/BackupWork.h"
 #include "maintenance/screens/Mostra_Falha.h"
 #include "shell/Fucoes.h"
 #include "shell/Variaveis.h"
 #include "toolkit/FixedScreen.h"
+#include "toolkit/FolderTree.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -19,15 +21,7 @@ Frm_Restore::Frm_Restore(Variaveis& ctx, QWidget* parent)
     ui->setupUi(this);
     ui->BT_Sair->setToolTip(QStringLiteral("Sair (ESC)"));
 
-    pastas_ = new QFileSystemModel(this);
-    pastas_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
-    pastas_->setRootPath(QDir::rootPath());
-    ui->Dir1->setModel(pastas_);
-    for (int c = 1; c < pastas_->columnCount(); ++c)
-        ui->Dir1->hideColumn(c);
-    ui->Dir1->setHeaderHidden(true);
-    for (const QFileInfo& drive : QDir::drives())
-        ui->Drive1->addItem(QDir::toNativeSeparators(drive.absolutePath()));
+    pastas_ = Monta_Arvore_Pastas(*ui->Dir1, *ui->Drive1);
     primeiroDrive_ = ui->Drive1->itemText(0);
 
     connect(ui->Drive1, &QComboBox::textActivated, this, &Frm_Restore::Drive1_Change);
@@ -45,14 +39,7 @@ Frm_Restore::Frm_Restore(Variaveis& ctx, QWidget* parent)
     connect(ui->CMD_RESTORE, &QPushButton::clicked, this, &Frm_Restore::CMD_RESTORE_Click);
     connect(codec_, &clsHuffman::Progress, this, &Frm_Restore::Progresso);
 
-    // Hidden until the work starts, with their room kept: the window has a fixed size.
-    for (QWidget* w :
-         {static_cast<QWidget*>(ui->Label3), static_cast<QWidget*>(ui->ProgressBar1)}) {
-        QSizePolicy politica = w->sizePolicy();
-        politica.setRetainSizeWhenHidden(true);
-        w->setSizePolicy(politica);
-        w->hide();
-    }
+    Esconde_Progresso(ui->Label3, ui->ProgressBar1);
     Dir1_Change(QDir::rootPath());
     adjustSize(); // the size its contents need, not the drawn one
     Monta_Tela(*this, {.buttons = {.sair = ui->BT_Sair}, .enterAsTab = false});
@@ -166,22 +153,14 @@ void Frm_Restore::CMD_RESTORE_Click()
     restaurado_ = false;
     falha_.reset();
     // The program's connections stay open: the new data reaches them through the engine.
-    auto servico = std::make_shared<BackupService>(
-        ctx_.Base->target(),
-        ctx_.settings ? ctx_.settings->value(QStringLiteral("postgresql/password")).toString()
-                      : QString(),
-        ctx_.Pasta_Programa);
+    auto servico = Servico_Da_Base(ctx_);
     const QString arquivo = QDir::fromNativeSeparators(Arquivo());
     tarefa_->start(
         [this, servico, arquivo] {
-            try {
+            falha_ = Executa_Trabalho([&] {
                 servico->Restore(arquivo, *codec_);
                 restaurado_ = true;
-            } catch (const BackupError& e) {
-                falha_ = e;
-            } catch (const std::exception& e) {
-                falha_ = BackupError(BackupError::Database, QString::fromLocal8Bit(e.what()));
-            }
+            });
         },
         [this] { Termina(); });
 }
