@@ -24,7 +24,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarvo"));
-    QApplication::setApplicationVersion(QStringLiteral("1.3"));
+    QApplication::setApplicationVersion(QStringLiteral(TARVO_VERSION));
     // The toolkit's own dialogs (file chooser, standard buttons) speak the program's language.
     QTranslator traducao;
     if (traducao.load(QStringLiteral("qtbase_pt_BR"),
