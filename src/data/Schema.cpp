@@ -104,21 +104,31 @@ void Schema::gravaCatalogo(Database& base, const Catalogue& catalogo)
     base.reloadCatalogue();
 }
 
+QStringList Schema::consultasDiferentes(Database& base)
+{
+    QStringList out;
+    const Catalogue programa = Catalogue::shipped(base.engine());
+    base.reloadCatalogue();
+    const Catalogue& arquivo = base.catalogue();
+    if (arquivo.queries().size() != programa.queries().size())
+        out << QStringLiteral("o catálogo tem %1 consultas (o programa tem %2)")
+                   .arg(arquivo.queries().size())
+                   .arg(programa.queries().size());
+    for (const StoredQuery& esperada : programa.queries()) {
+        const StoredQuery* q = arquivo.find(esperada.name);
+        if (!q || q->sql.trimmed() != esperada.sql.trimmed() || q->action != esperada.action ||
+            Catalogue::encodeParams(q->params) != Catalogue::encodeParams(esperada.params))
+            out << QStringLiteral("consulta %1 difere da do programa").arg(esperada.name);
+    }
+    return out;
+}
+
 bool Schema::alinhaCatalogo(Database& base)
 {
     Alinha_Tabelas_Documentos(base);
-    const Catalogue programa = Catalogue::shipped(base.engine());
-    const Catalogue arquivo = Catalogue::read(base.connection());
-    bool iguais = arquivo.queries().size() == programa.queries().size();
-    for (const StoredQuery& esperada : programa.queries()) {
-        const StoredQuery* q = arquivo.find(esperada.name);
-        iguais = iguais && q && q->name == esperada.name && q->sql == esperada.sql &&
-                 q->action == esperada.action &&
-                 Catalogue::encodeParams(q->params) == Catalogue::encodeParams(esperada.params);
-    }
-    if (iguais)
+    if (consultasDiferentes(base).isEmpty())
         return false;
-    gravaCatalogo(base, programa);
+    gravaCatalogo(base, Catalogue::shipped(base.engine()));
     return true;
 }
 

@@ -19,6 +19,8 @@ public:
     // Brings the file's stored queries in line with the ones this program ships (a file made
     // by an older version lacks new queries and keeps old texts). True when it rewrote them.
     static bool alinhaCatalogo(Database& base);
+    // How the file's stored queries differ from the ones this program ships (empty: none).
+    static QStringList consultasDiferentes(Database& base);
     // Refuses a file or database without this program's tables (an empty file, another
     // program's): DbError naming it.
     static void exigeTarvo(Database& base);

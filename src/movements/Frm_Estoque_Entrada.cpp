@@ -1,7 +1,6 @@
 #include "movements/Frm_Estoque_Entrada.h"
 #include "ui_Frm_Estoque_Entrada.h"
 
-#include "data/Decimal.h"
 #include "data/Formats.h"
 #include "movements/DocumentLines.h"
 #include "movements/DocumentLook.h"
@@ -29,16 +28,6 @@ namespace {
 
 constexpr QStringView Moeda = u"R$ ###,###,##0.00";
 constexpr QStringView Valor_Digitado = u"###,###,##0.00";
-
-std::optional<Money> Dinheiro(const QVariant& v)
-{
-    if (v.isNull() || !v.isValid())
-        return std::nullopt;
-    if (v.typeId() == QMetaType::Double)
-        if (const auto c = Decimal::fromDouble(v.toDouble()).scaledInteger(2))
-            return Money::fromCents(*c);
-    return Money::parse(v.toString().replace(u'.', u','));
-}
 
 // A date of the invoice list, as the screens show dates; written by hand, as the list
 // may hold a hundred thousand of them.
@@ -210,7 +199,7 @@ bool Frm_Estoque_Entrada::Consulta_Nota(bool recarrega)
     carregada_ = numero;
     const auto primeira = rows.first();
     ui->Txt_Data->setText(primeira.text(u"Data_nota"));
-    const auto valorNota = Dinheiro(primeira.value(u"valor_nota"));
+    const auto valorNota = primeira.money(u"valor_nota");
     ui->TxtValorNota->setText(valorNota ? Formata(*valorNota, Moeda) : QString());
     ui->TxtCodigo->setText(primeira.text(u"cod_forne"));
     ui->TxtFornecedor->setText(primeira.text(u"razao"));
@@ -220,10 +209,10 @@ bool Frm_Estoque_Entrada::Consulta_Nota(bool recarrega)
         DocumentLines::Line l;
         l.codigo = r.text(u"cod_produto");
         l.descricao = r.text(u"descricao");
-        l.quantidade = Quantity::fromValue(r.value(u"quantidade")).value_or(Quantity());
+        l.quantidade = r.quantity(u"quantidade").value_or(Quantity());
         l.quantidadeTexto = l.quantidade.text();
-        l.unitario = Dinheiro(r.value(u"Valor_Unitario"));
-        l.valor = Dinheiro(r.value(u"Valor")).value_or(Money());
+        l.unitario = r.money(u"Valor_Unitario");
+        l.valor = r.money(u"Valor").value_or(Money());
         l.guardada = l.quantidade;
         carregadas.push_back(std::move(l));
     }

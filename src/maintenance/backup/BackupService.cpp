@@ -1,6 +1,5 @@
 #include "maintenance/backup/BackupService.h"
 
-#include "data/Catalogue.h"
 #include "data/Database.h"
 #include "data/Dialect.h"
 #include "data/Schema.h"
@@ -146,26 +145,6 @@ void recusaSe(const QStringList& problemas)
                           QStringLiteral("O arquivo não é um backup de uma base de dados deste "
                                          "sistema:\n") +
                               problemas.mid(0, 5).join(u'\n'));
-}
-
-// The stored queries the program runs come with the data file; a restored file brings exactly the
-// program's own, never SQL of another origin.
-QStringList consultasDiferentes(Database& db)
-{
-    QStringList out;
-    const Catalogue programa = Catalogue::shipped(Engine::SQLite);
-    Catalogue& arquivo = db.catalogue();
-    if (arquivo.queries().size() != programa.queries().size())
-        out << QStringLiteral("o catálogo tem %1 consultas (o programa tem %2)")
-                   .arg(arquivo.queries().size())
-                   .arg(programa.queries().size());
-    for (const StoredQuery& esperada : programa.queries()) {
-        const StoredQuery* q = arquivo.find(esperada.name);
-        if (!q || q->sql.trimmed() != esperada.sql.trimmed() || q->action != esperada.action ||
-            Catalogue::encodeParams(q->params) != Catalogue::encodeParams(esperada.params))
-            out << QStringLiteral("consulta %1 difere da do programa").arg(esperada.name);
-    }
-    return out;
 }
 
 // The integrity check reads every page in the order of the trees: mapped, a third faster than
@@ -423,7 +402,7 @@ QStringList BackupService::Confere_Arquivo(const QString& arquivo, bool consulta
             obras.push_back(std::async(std::launch::async, trabalha));
         QStringList conteudo = Schema::confereConteudo(*db);
         if (conteudo.isEmpty() && consultasDoPrograma)
-            conteudo << consultasDiferentes(*db);
+            conteudo << Schema::consultasDiferentes(*db);
         QStringList problemas;
         for (auto& o : obras)
             o.get();
