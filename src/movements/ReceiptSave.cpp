@@ -3,6 +3,7 @@
 #include "data/Database.h"
 #include "data/Formats.h"
 #include "data/Numbering.h"
+#include "data/Stock.h"
 
 SavedDocument Grava_Entrada(Database& base, const Receipt& nota)
 {
@@ -14,9 +15,14 @@ SavedDocument Grava_Entrada(Database& base, const Receipt& nota)
     } else {
         const Params p{{QStringLiteral("pnota_fiscal"), feito.numero}};
         base.Consulta_Nomeada(QStringLiteral("SP_TRAVA_NOTA_ENTRADA"), p, Run::Action);
-        feito.alterado = base.Consulta_Nomeada(QStringLiteral("SP_CONSULTA_NOTA"), p).found();
+        const Rows guardadas = base.Consulta_Nomeada(QStringLiteral("SP_CONSULTA_NOTA"), p);
+        feito.alterado = guardadas.found();
         if (feito.alterado) {
-            base.Consulta_Nomeada(QStringLiteral("SP_ESTORNA_NOTA_ENTRADA"), p, Run::Action);
+            // The stored lines are taken back before they are deleted: the invoice counts once.
+            for (int i = 0; i < guardadas.count(); ++i)
+                Subtrai_Saldo(base, guardadas.text(i, u"cod_produto"),
+                              guardadas[i].quantity(u"quantidade").value_or(Quantity()),
+                              {Lancamento::Estorno_Entrada, feito.numero, i + 1});
             base.Consulta_Nomeada(QStringLiteral("SP_EXCLUI_NOTA_ENTRADA"), p, Run::Action);
         }
     }
@@ -30,13 +36,14 @@ SavedDocument Grava_Entrada(Database& base, const Receipt& nota)
              {QStringLiteral("pvalor"), QString()}};
     base.Consulta_Nomeada(QStringLiteral("SP_Nota_Entrada_Grava"), {p[0], p[1], p[2]}, Run::Action);
     for (auto l = nota.linhas.rbegin(); l != nota.linhas.rend(); ++l) {
+        const int linha = int(nota.linhas.rend() - l);
         const QString quantidade = l->quantidade.text();
         p[4].second = l->codigo;
         p[5].second = quantidade;
         p[6].second = l->unitario ? Formata(*l->unitario, u"R$ ###,###,##0.00") : QString();
         p[7].second = Formata(l->valor, u"R$ ###,###,##0.00");
         base.Consulta_Nomeada(QStringLiteral("SP_Estoque_Entrada_INC"), p, Run::Action);
-        Soma_Saldo(base, l->codigo, quantidade);
+        Soma_Saldo(base, l->codigo, l->quantidade, {Lancamento::Entrada, feito.numero, linha});
     }
     t.commit();
     return feito;
