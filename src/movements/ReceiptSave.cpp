@@ -19,10 +19,12 @@ SavedDocument Grava_Entrada(Database& base, const Receipt& nota)
         feito.alterado = guardadas.found();
         if (feito.alterado) {
             // The stored lines are taken back before they are deleted: the invoice counts once.
-            for (int i = 0; i < guardadas.count(); ++i)
+            // They were stored last line first.
+            const int n = guardadas.count();
+            for (int i = 0; i < n; ++i)
                 Subtrai_Saldo(base, guardadas.text(i, u"cod_produto"),
                               guardadas[i].quantity(u"quantidade").value_or(Quantity()),
-                              {Lancamento::Estorno_Entrada, feito.numero, i + 1});
+                              {Lancamento::Estorno_Entrada, feito.numero, n - i});
             base.Consulta_Nomeada(QStringLiteral("SP_EXCLUI_NOTA_ENTRADA"), p, Run::Action);
         }
     }

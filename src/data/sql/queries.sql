@@ -324,6 +324,11 @@ WHERE i.numero = :pnumero ORDER BY COALESCE(p.localizacao, ''), i.cod_mat;
 UPDATE inventario_item SET contado = ROUND(:pcontado, 3)
 WHERE numero = :pnumero AND cod_mat = :pcod_mat AND aberto = TRUE;
 
+-- query: SP_INVENTARIO_TRAVA action
+-- params: pnumero int
+-- choice: locks the count's row before it is read and closed.
+UPDATE inventario SET situacao = situacao WHERE numero = :pnumero;
+
 -- query: SP_INVENTARIO_FECHA action
 -- params: pnumero int, psituacao text, pfechado_em text
 -- choice: only an open count closes (posted or cancelled), once.
