@@ -7,8 +7,8 @@
 #include "data/LedgerTables.h"
 #include "data/Schema.h"
 #include "data/StockCheck.h"
+#include "movements/DefectSave.h"
 #include "movements/ReceiptSave.h"
-#include "movements/Registro_Defeito.h"
 #include "movements/StockRefusal.h"
 #include "movements/WithdrawalSave.h"
 
@@ -88,7 +88,7 @@ private slots:
         Receipt nota{QString(),
                      QString(),
                      QStringLiteral("20/12/2026"),
-                     QString(),
+                     std::nullopt,
                      {{a, Q("2,5"), std::nullopt, Money()}, {b, Q("4"), std::nullopt, Money()}}};
         const QString n = Grava_Entrada(*base_, nota).numero;
         Confere_Linhas(*base_, a, 1, {{"ENTRADA", n, 1, "2,5", "12,5"}});
@@ -118,8 +118,8 @@ private slots:
         semDivergencia();
 
         // A defective record, then its material changed.
-        Registro_Defeito d{QString(), QStringLiteral("1"),        QStringLiteral("20/12/2026"),
-                           a,         Registro_Defeito::Conserto, QString()};
+        Defect d{QString(), QStringLiteral("1"), QStringLiteral("20/12/2026"),
+                 a,         Defect::Conserto,    QString()};
         Grava_Defeito(*base_, d, false);
         const QString id =
             base_->Abre_Consulta(QStringLiteral("SELECT MAX(id) AS id FROM defeituosos"))
@@ -156,7 +156,7 @@ private slots:
         const Receipt nota{QString(),
                            QStringLiteral("x"),
                            QStringLiteral("20/12/2026"),
-                           QString(),
+                           std::nullopt,
                            {{a, Q("2"), std::nullopt, Money()}}};
         QVERIFY_THROWS_EXCEPTION(DbError, Grava_Entrada(*base_, nota));
         QCOMPARE(Linhas_Livro(*base_), antes);
