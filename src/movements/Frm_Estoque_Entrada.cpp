@@ -9,6 +9,7 @@
 #include "movements/MaterialLookup.h"
 #include "movements/ReceiptSave.h"
 #include "movements/SupplierLookup.h"
+#include "movements/Um_Por_Documento.h"
 #include "shell/Frm_Principal.h"
 #include "shell/Fucoes.h"
 #include "shell/Variaveis.h"
@@ -163,19 +164,11 @@ void Frm_Estoque_Entrada::Preenche_Notas()
                     {QStringLiteral("Fornecedor"), 6350, {}, Grid::AlignGeneral, true}},
                    Rows(), 1);
     std::vector<QStringList> notas;
-    QString anterior;
-    bool primeira = true;
-    for (const auto r : rows) {
-        const QString nota = r.text(u"nota_fiscal");
-        if (!primeira && nota == anterior)
-            continue;
-        primeira = false;
-        anterior = nota;
-        notas.push_back({nota, Data_Lista(r.value(u"Data_nota")), r.text(u"razao")});
-    }
-    const int data = Grid::toTwips(
-        ui->Grid_ent->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 10);
-    ui->Grid_ent->setColWidth(1, std::max(1200, data));
+    Um_Por_Documento(rows, u"nota_fiscal", [&](Rows::Row r) {
+        notas.push_back(
+            {r.text(u"nota_fiscal"), Data_Lista(r.value(u"Data_nota")), r.text(u"razao")});
+    });
+    ui->Grid_ent->setColWidth(1, Largura_Legivel(*ui->Grid_ent, 1200, u"00/00/00000"));
     ui->Grid_ent->setRows(1 + int(notas.size()));
     if (!notas.empty())
         ui->Grid_ent->setRowsData(1, notas);
@@ -203,20 +196,12 @@ bool Frm_Estoque_Entrada::Consulta_Nota(bool recarrega)
     ui->TxtValorNota->setText(valorNota ? Formata(*valorNota, Moeda) : QString());
     ui->TxtCodigo->setText(primeira.text(u"cod_forne"));
     ui->TxtFornecedor->setText(primeira.text(u"razao"));
-    std::vector<DocumentLines::Line> carregadas;
-    carregadas.reserve(size_t(rows.count()));
-    for (const auto r : rows) {
-        DocumentLines::Line l;
-        l.codigo = r.text(u"cod_produto");
-        l.descricao = r.text(u"descricao");
-        l.quantidade = r.quantity(u"quantidade").value_or(Quantity());
-        l.quantidadeTexto = l.quantidade.text();
-        l.unitario = r.money(u"Valor_Unitario");
-        l.valor = r.money(u"Valor").value_or(Money());
-        l.guardada = l.quantidade;
-        carregadas.push_back(std::move(l));
-    }
-    linhas_->load(std::move(carregadas));
+    linhas_->load(rows, {.codigo = u"cod_produto",
+                         .quantidade = u"quantidade",
+                         .unitario = u"Valor_Unitario",
+                         .valor = u"Valor",
+                         .look = DocumentLines::QuantityLook::Plain,
+                         .counts = DocumentLines::Counts::Stored});
     Mostra_Totais();
     if (!ui->TxtValorNota->Text().trimmed().isEmpty())
         Mostra_Diferenca(true);

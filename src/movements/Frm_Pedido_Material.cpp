@@ -9,7 +9,6 @@
 #include "movements/ListChoice.h"
 #include "movements/MaterialLookup.h"
 #include "movements/OrderSave.h"
-#include "movements/ReadableColumns.h"
 #include "movements/SupplierLookup.h"
 #include "movements/Um_Por_Documento.h"
 #include "registries/Frm_Produtos.h"
@@ -25,31 +24,21 @@
 #include <algorithm>
 #include <utility>
 
-using namespace Qt::StringLiterals;
-
 namespace {
 
 constexpr QStringView Moeda = u"R$ ###,###,##0.00";
 constexpr QStringView Valor_Digitado = u"###,###,##0.00";
 
-// The date column as drawn (1000 twips), widened when a whole date would not fit in
-// the desktop's font.
-int Largura_Data(const Grid& g)
-{
-    return std::max(1000, Grid::toTwips(g.fontMetrics().horizontalAdvance(u"00/00/0000"_s) + 10));
-}
-
 using Field = DocumentLines::Field;
 
-std::vector<DocumentLines::Column> Colunas_Linhas(const Grid& grid)
+std::vector<DocumentLines::Column> Colunas_Linhas()
 {
-    return Colunas_Legiveis(
-        grid, {{QStringLiteral("Cod Produto"), 0, Field::Codigo, Grid::AlignGeneral, true},
-               {QStringLiteral("Qtde"), 430, Field::Quantidade, Grid::AlignCenter, true},
-               {QStringLiteral("Descrição"), 3000, Field::Descricao, Grid::AlignGeneral, true},
-               {QStringLiteral("Valor"), 1100, Field::Unitario, Grid::AlignRight, true},
-               {QStringLiteral("Valor Total"), 1500, Field::Valor, Grid::AlignRight, true},
-               {QString(), 400, Field::Marca, Grid::AlignCenter, true}});
+    return {{QStringLiteral("Cod Produto"), 0, Field::Codigo, Grid::AlignGeneral, true},
+            {QStringLiteral("Qtde"), 430, Field::Quantidade, Grid::AlignCenter, true},
+            {QStringLiteral("Descrição"), 3000, Field::Descricao, Grid::AlignGeneral, true},
+            {QStringLiteral("Valor"), 1100, Field::Unitario, Grid::AlignRight, true},
+            {QStringLiteral("Valor Total"), 1500, Field::Valor, Grid::AlignRight, true},
+            {QString(), 400, Field::Marca, Grid::AlignCenter, true}};
 }
 
 } // namespace
@@ -82,7 +71,7 @@ Frm_Pedido_Material::Frm_Pedido_Material(Variaveis& ctx, QWidget* parent)
     ui->TxtCodigo->textBox()->installEventFilter(this);
     ui->Txt_Valor->textBox()->installEventFilter(this);
 
-    linhas_ = std::make_unique<DocumentLines>(*ui->MSFGProdutos, Colunas_Linhas(*ui->MSFGProdutos));
+    linhas_ = std::make_unique<DocumentLines>(*ui->MSFGProdutos, Colunas_Linhas());
     No_Highlight(*ui->MSFGProdutos);
     for (Grid* g : {ui->MSFGProdutos, ui->Grid_Aberto_1, ui->Grid_Aberto})
         g->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -167,7 +156,8 @@ void Frm_Pedido_Material::Preenche_Abertos()
     Fill_List_Grid(
         *ui->Grid_Aberto_1,
         {{QStringLiteral("Pedido"), 1000, QStringLiteral("pedido")},
-         {QStringLiteral("Data"), Largura_Data(*ui->Grid_Aberto_1), QStringLiteral("data_pedido")},
+         {QStringLiteral("Data"), Largura_Legivel(*ui->Grid_Aberto_1, 1000, u"00/00/0000"),
+          QStringLiteral("data_pedido")},
          {QStringLiteral("Fornecedor"), 4000, QStringLiteral("razao"), Grid::AlignGeneral, true}},
         Um_Por_Documento(ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_CONSULTA_PEDIDOS_ABERTOS")),
                          u"pedido"),
@@ -214,19 +204,11 @@ void Frm_Pedido_Material::Mostra_Pedido(const Rows& rows)
     const QVariant tipo = r.value(u"Tipo_pedido");
     (!tipo.isNull() && tipo.toBool() ? ui->Option1 : ui->Option2)->setChecked(true);
 
-    std::vector<DocumentLines::Line> lidas;
-    lidas.reserve(size_t(rows.count()));
-    for (const Rows::Row l : rows) {
-        DocumentLines::Line linha;
-        linha.codigo = l.text(u"cod_produto");
-        linha.descricao = l.text(u"descricao");
-        linha.quantidade = Quantity::fromValue(l.value(u"quantidade")).value_or(Quantity());
-        linha.quantidadeTexto = linha.quantidade.text();
-        linha.unitario = l.money(u"Valor_Unitario");
-        linha.valor = l.money(u"Valor").value_or(Money());
-        lidas.push_back(std::move(linha));
-    }
-    linhas_->load(std::move(lidas));
+    linhas_->load(rows, {.codigo = u"cod_produto",
+                         .quantidade = u"quantidade",
+                         .unitario = u"Valor_Unitario",
+                         .valor = u"Valor",
+                         .look = DocumentLines::QuantityLook::Plain});
     Mostra_Totais();
     ScrollbarEnd(*ui->MSFGProdutos);
 }

@@ -150,9 +150,7 @@ void Frm_Retirada::Preenche_Listas()
                                     {{QStringLiteral("pdata"), Formata(ctx_.clock->today())}}),
         1);
     // Dates whole, whatever the desktop font.
-    const int data = Grid::toTwips(
-        ui->Grid_Aberto->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 10);
-    ui->Grid_Aberto->setColWidth(5, std::max(1000, data));
+    ui->Grid_Aberto->setColWidth(5, Largura_Legivel(*ui->Grid_Aberto, 1000, u"00/00/00000"));
 }
 
 bool Frm_Retirada::Consulta_Retirada()
@@ -170,19 +168,11 @@ bool Frm_Retirada::Consulta_Retirada()
     ctx_.Modo_Gravacao = QStringLiteral("ALT");
     carregada_ = numero;
     funcionario_->Mostra(rows.first().text(u"Retirado_por_ID"));
-    std::vector<DocumentLines::Line> carregadas;
-    carregadas.reserve(size_t(rows.count()));
-    for (const auto r : rows) {
-        DocumentLines::Line l;
-        l.codigo = r.text(u"id");
-        l.descricao = r.text(u"descricao");
-        l.quantidade = Quantity::fromValue(r.value(u"qtd")).value_or(Quantity());
-        l.quantidadeTexto = l.quantidade.padded();
-        // A returned line no longer counts in the balance.
-        l.guardada = r.value(u"devolvido").toBool() ? Quantity() : l.quantidade;
-        carregadas.push_back(std::move(l));
-    }
-    linhas_->load(std::move(carregadas));
+    // A returned line no longer counts in the balance.
+    linhas_->load(rows, {.codigo = u"id",
+                         .quantidade = u"qtd",
+                         .counts = DocumentLines::Counts::UnlessReturned,
+                         .devolvido = u"devolvido"});
     ui->txtiten->setText(Dois_Digitos(linhas_->count()));
     return false;
 }

@@ -8,7 +8,6 @@
 #include "movements/EmployeePicker.h"
 #include "movements/ListChoice.h"
 #include "movements/MaterialLookup.h"
-#include "movements/ReadableColumns.h"
 #include "movements/RequestSave.h"
 #include "shell/Fucoes.h"
 #include "shell/Variaveis.h"
@@ -25,12 +24,11 @@ const QString Sistema = QStringLiteral("Mensagem de Sistema");
 
 using Field = DocumentLines::Field;
 
-std::vector<DocumentLines::Column> Colunas_Linhas(const Grid& grid)
+std::vector<DocumentLines::Column> Colunas_Linhas()
 {
-    return Colunas_Legiveis(
-        grid, {{QStringLiteral("Código"), 1000, Field::Codigo},
-               {QStringLiteral("Material"), 4000, Field::Descricao, Grid::AlignGeneral, true},
-               {QStringLiteral("Qtd"), 2500, Field::Quantidade}});
+    return {{QStringLiteral("Código"), 1000, Field::Codigo},
+            {QStringLiteral("Material"), 4000, Field::Descricao, Grid::AlignGeneral, true},
+            {QStringLiteral("Qtd"), 2500, Field::Quantidade}};
 }
 
 } // namespace
@@ -71,8 +69,7 @@ Frm_Solicitacao_Interna::Frm_Solicitacao_Interna(Variaveis& ctx, QWidget* parent
             QTimer::singleShot(0, this, [this] { pararSalvar_ = false; });
         }
     });
-    linhas_ =
-        std::make_unique<DocumentLines>(*ui->msgrid_produto, Colunas_Linhas(*ui->msgrid_produto));
+    linhas_ = std::make_unique<DocumentLines>(*ui->msgrid_produto, Colunas_Linhas());
 
     connect(ui->CmdIncluirGrid, &QToolButton::clicked, this,
             &Frm_Solicitacao_Interna::Inclui_Linha);
@@ -142,16 +139,7 @@ void Frm_Solicitacao_Interna::Mostra_Solicitacao(const Rows& rows)
 {
     // The stored requester, not the first employee of the same name.
     funcionario_->Mostra(rows.first().text(u"solicitado_por_ID"));
-    std::vector<DocumentLines::Line> lidas;
-    lidas.reserve(size_t(rows.count()));
-    for (const Rows::Row r : rows) {
-        DocumentLines::Line l;
-        l.codigo = r.text(u"id");
-        l.descricao = r.text(u"descricao");
-        l.quantidade = Quantity::fromValue(r.value(u"qtd")).value_or(Quantity());
-        lidas.push_back(std::move(l));
-    }
-    linhas_->load(std::move(lidas));
+    linhas_->load(rows, {.codigo = u"id", .quantidade = u"qtd"});
     Mostra_Itens(true);
 }
 
