@@ -4,6 +4,7 @@
 #include "data/Formats.h"
 #include "movements/DocumentLines.h"
 #include "movements/DocumentLook.h"
+#include "movements/DocumentNumber.h"
 #include "movements/DocumentSteps.h"
 #include "movements/ListChoice.h"
 #include "movements/MaterialLookup.h"
@@ -80,15 +81,8 @@ Frm_Estoque_Entrada::Frm_Estoque_Entrada(Variaveis& ctx, QWidget* parent)
     connect(ui->Bt_Inclui_Material, &QAbstractButton::clicked, this,
             [this] { ctx_.screens->open(QStringLiteral("Frm_Produtos"), ctx_, this); });
 
-    left_->watch(ui->Txt_Nota, [this](QWidget* para) {
-        bool segue = true;
-        Protegido(ctx_, [&] { segue = Consulta_Nota(); });
-        // F5 with the cursor still in the number: a called-back invoice is shown first.
-        if (para == ui->BT_salvar && !segue) {
-            pararSalvar_ = true; // for the save that runs right after this step only
-            QTimer::singleShot(0, this, [this] { pararSalvar_ = false; });
-        }
-    });
+    numero_ = new DocumentNumber(ctx_, *left_, {.campo = ui->Txt_Nota, .salvar = ui->BT_salvar},
+                                 [this](const QString& numero) { return Consulta_Nota(numero); });
     left_->watch(ui->TxtValorNota, [this](QWidget*) { Valor_Nota(); });
     left_->watch(ui->TxtValor_uni, [this](QWidget*) { Valor_Linha(); });
     left_->watch(ui->Txt_Data, [this](QWidget*) { Data_Saiu(); });
@@ -174,22 +168,12 @@ void Frm_Estoque_Entrada::Preenche_Notas()
         ui->Grid_ent->setRowsData(1, notas);
 }
 
-bool Frm_Estoque_Entrada::Consulta_Nota(bool recarrega)
+DocumentNumber::Found Frm_Estoque_Entrada::Consulta_Nota(const QString& numero)
 {
-    const QString numero = ui->Txt_Nota->Text().trimmed();
-    if (numero.isEmpty())
-        return true;
-    if (!recarrega && numero == carregada_)
-        return true;
     const Rows rows = ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_CONSULTA_NOTA"),
                                                   {{QStringLiteral("pnota_fiscal"), numero}});
-    if (!rows.found()) {
-        ctx_.Modo_Gravacao = QStringLiteral("INC");
-        carregada_.clear();
-        return true;
-    }
-    ctx_.Modo_Gravacao = QStringLiteral("ALT");
-    carregada_ = numero;
+    if (!rows.found())
+        return DocumentNumber::Found::None;
     const auto primeira = rows.first();
     ui->Txt_Data->setText(primeira.text(u"Data_nota"));
     const auto valorNota = primeira.money(u"valor_nota");
@@ -205,7 +189,7 @@ bool Frm_Estoque_Entrada::Consulta_Nota(bool recarrega)
     Mostra_Totais();
     if (!ui->TxtValorNota->Text().trimmed().isEmpty())
         Mostra_Diferenca(true);
-    return false;
+    return DocumentNumber::Found::Called;
 }
 
 void Frm_Estoque_Entrada::Chama_Nota(int row)
@@ -213,8 +197,7 @@ void Frm_Estoque_Entrada::Chama_Nota(int row)
     Grid& g = *ui->Grid_ent;
     if (g.TextMatrix(row, 0).isEmpty())
         return;
-    ui->Txt_Nota->setText(g.TextMatrix(row, 0));
-    Protegido(ctx_, [this] { Consulta_Nota(true); });
+    numero_->call(g.TextMatrix(row, 0));
     ui->SSTab1->setCurrentIndex(0);
 }
 
@@ -334,7 +317,7 @@ void Frm_Estoque_Entrada::Exclui_Linhas()
 
 void Frm_Estoque_Entrada::Salva()
 {
-    if (std::exchange(pararSalvar_, false))
+    if (numero_->stopSave())
         return;
     if (ui->Txt_Data->isEmpty())
         ui->Txt_Data->setText(Formata(ctx_.clock->today()));
@@ -360,7 +343,6 @@ void Frm_Estoque_Entrada::Salva()
     if (!Protegido(ctx_, [&] { feito = Grava_Entrada(*ctx_.Base, nota); }))
         return;
     ui->Txt_Nota->setText(feito.numero);
-    ctx_.Modo_Gravacao = feito.alterado ? QStringLiteral("ALT") : QStringLiteral("INC");
     Mensagem_Gravado(ctx_, feito);
     Cancela();
 }
@@ -371,7 +353,7 @@ void Frm_Estoque_Entrada::Cancela()
     Limpa_Form(this);
     Configura_Linhas();
     ui->Txt_Nota->setText(QString());
-    carregada_.clear();
+    numero_->novo();
     ui->TxtItens->setText(QStringLiteral("0"));
     ui->Txtsaldo->setText(QStringLiteral("0,00"));
     ui->TxtTotalGrid->setText(QStringLiteral("0,00"));

@@ -5,6 +5,7 @@
 #include "data/Quantity.h"
 #include "movements/DocumentLines.h"
 #include "movements/DocumentLook.h"
+#include "movements/DocumentNumber.h"
 #include "movements/DocumentSteps.h"
 #include "movements/ListChoice.h"
 #include "movements/MaterialLookup.h"
@@ -77,16 +78,11 @@ Frm_Pedido_Material::Frm_Pedido_Material(Variaveis& ctx, QWidget* parent)
         g->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
     left_ = new FieldLeft(this);
-    left_->watch(ui->Txt_Pedido, [this](QWidget* para) {
-        // Saving (F5 or the button) with the cursor still in the number: a stored
-        // document is shown first instead of being saved over.
-        if (para == ui->BT_salvar && ui->Txt_Pedido->Text().trimmed() == carregado_)
-            return;
-        if (!Consulta_Pedido(para) && para == ui->BT_salvar) {
-            pararSalvar_ = true;
-            QTimer::singleShot(0, this, [this] { pararSalvar_ = false; });
-        }
-    });
+    numero_ = new DocumentNumber(ctx_, *left_,
+                                 {.campo = ui->Txt_Pedido,
+                                  .salvar = ui->BT_salvar,
+                                  .semConsulta = {ui->BT_Localiza, ui->BT_cancelar, ui->BT_Sair}},
+                                 [this](const QString& numero) { return Consulta_Pedido(numero); });
     left_->watch(ui->Txt_Valor, [this](QWidget*) { Calcula_Total_Linha(); });
     fornecedor_ = new SupplierLookup(
         ctx_, *this, *left_,
@@ -119,7 +115,6 @@ Frm_Pedido_Material::Frm_Pedido_Material(Variaveis& ctx, QWidget* parent)
                                    .onSalvar = [this] { Salva(); },
                                    .onCancelar = [this] { Cancela(); }}});
 
-    ctx_.Modo_Gravacao = QStringLiteral("INC");
     linhas_->Configura();
     Mostra_Totais();
     ui->Lbl_DATA->setText(Formata(ctx_.clock->today()));
@@ -164,31 +159,14 @@ void Frm_Pedido_Material::Preenche_Abertos()
         1);
 }
 
-bool Frm_Pedido_Material::Consulta_Pedido(QWidget* focoPara)
+DocumentNumber::Found Frm_Pedido_Material::Consulta_Pedido(const QString& numero)
 {
-    const QString texto = ui->Txt_Pedido->Text();
-    if (texto.isEmpty() || focoPara == ui->BT_Localiza || focoPara == ui->BT_cancelar ||
-        focoPara == ui->BT_Sair)
-        return true;
-    if (texto.trimmed().isEmpty()) {
-        linhas_->Configura();
-        Mostra_Totais();
-        return true;
-    }
-    bool segue = true;
-    Protegido(ctx_, [&] {
-        const Rows rows = ctx_.Base->Consulta_Nomeada(
-            QStringLiteral("SP_CONSULTA_pedido"), {{QStringLiteral("ppedido"), texto.trimmed()}});
-        carregado_ = texto.trimmed();
-        if (!rows.found()) {
-            ctx_.Modo_Gravacao = QStringLiteral("INC");
-            return;
-        }
-        ctx_.Modo_Gravacao = QStringLiteral("ALT");
-        Mostra_Pedido(rows);
-        segue = false;
-    });
-    return segue;
+    const Rows rows = ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_CONSULTA_pedido"),
+                                                  {{QStringLiteral("ppedido"), numero}});
+    if (!rows.found())
+        return DocumentNumber::Found::None;
+    Mostra_Pedido(rows);
+    return DocumentNumber::Found::Called;
 }
 
 void Frm_Pedido_Material::Mostra_Pedido(const Rows& rows)
@@ -300,8 +278,7 @@ void Frm_Pedido_Material::Abre_Pedido_Aberto(int row)
     const Grid& g = *ui->Grid_Aberto_1;
     if (g.TextMatrix(row, 0).trimmed().isEmpty())
         return;
-    ui->Txt_Pedido->setText(g.TextMatrix(row, 0));
-    Consulta_Pedido(nullptr);
+    numero_->call(g.TextMatrix(row, 0));
     ui->SSTab1->setCurrentIndex(0);
 }
 
@@ -349,7 +326,7 @@ Order Frm_Pedido_Material::Documento() const
 
 void Frm_Pedido_Material::Salva()
 {
-    if (std::exchange(pararSalvar_, false))
+    if (numero_->stopSave())
         return;
     if (ui->Lbl_DATA->text().trimmed().isEmpty())
         ui->Lbl_DATA->setText(Formata(ctx_.clock->today()));
@@ -359,7 +336,7 @@ void Frm_Pedido_Material::Salva()
         return;
     }
     const Order p = Documento();
-    const bool altera = !p.numero.isEmpty() && ctx_.Modo_Gravacao == u"ALT";
+    const bool altera = !p.numero.isEmpty() && numero_->alterar();
     SavedDocument feito;
     if (!Protegido(ctx_, [&] { feito = Grava_Pedido(*ctx_.Base, p, altera); }))
         return;
@@ -372,9 +349,8 @@ void Frm_Pedido_Material::Salva()
 void Frm_Pedido_Material::Cancela()
 {
     Limpa_Form(this);
-    carregado_.clear();
+    numero_->novo();
     linhas_->Configura();
-    ctx_.Modo_Gravacao = QStringLiteral("INC");
     Mostra_Totais();
     Foco_Seguro(ui->Txt_Pedido);
 }
