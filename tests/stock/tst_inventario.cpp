@@ -1,0 +1,164 @@
+// The physical count: the freeze, counting, posting only by the levels allowed, what moved during
+// the count kept, cancelling, and no material in two open counts.
+#include "../data/Engines.h"
+#include "StockFixture.h"
+
+#include "data/Inventory.h"
+#include "data/StockCheck.h"
+#include "movements/WithdrawalSave.h"
+
+#include <QtTest>
+
+class TstInventario : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<Database> base_;
+    QTemporaryDir dir_;
+    QString luva_, bota_, capa_;
+
+    bool abre()
+    {
+        QFETCH(QString, engine);
+        base_ = novaBase(engine, dir_);
+        if (!base_)
+            return false;
+        base_->Consulta_Nomeada(
+            QStringLiteral("SP_Insert_Func"),
+            {{QStringLiteral("Pcod"), 1}, {QStringLiteral("pNome"), QStringLiteral("Ana")}},
+            Run::Action);
+        luva_ = Novo_Material(*base_, QStringLiteral("Luva"), Q("10"), QStringLiteral("EPI"),
+                              QStringLiteral("Rua A-1"), QStringLiteral("2,50"));
+        bota_ = Novo_Material(*base_, QStringLiteral("Bota"), Q("4"), QStringLiteral("EPI"),
+                              QStringLiteral("rua b-2"), QStringLiteral("80,00"));
+        capa_ = Novo_Material(*base_, QStringLiteral("Capa"), Q("1,5"), QStringLiteral("Chuva"),
+                              QStringLiteral("Rua A-9"));
+        return true;
+    }
+    static const Item_Inventario& item(const std::vector<Item_Inventario>& itens,
+                                       const QString& cod)
+    {
+        for (const Item_Inventario& i : itens)
+            if (i.codigo == cod)
+                return i;
+        qFatal("no line for %s", qPrintable(cod));
+    }
+
+private slots:
+    void retiradaDuranteAContagemFica_data() { addEngineRows(); }
+    void retiradaDuranteAContagemFica()
+    {
+        if (!abre())
+            QSKIP("no PostgreSQL server in this run");
+        const Inventario_Aberto inv = Abre_Inventario(*base_, {});
+        QCOMPARE(inv.itens, 3);
+        QVERIFY(inv.conflitos.empty());
+        // While the count runs, 3 gloves go out.
+        Grava_Retirada(*base_,
+                       {QString(), QStringLiteral("1"), QDate(2026, 12, 20), {{luva_, Q("3")}}},
+                       false);
+        Conta_Item(*base_, inv.numero, luva_, Q("9")); // one short of the 10 frozen
+        Conta_Item(*base_, inv.numero, bota_, Q("4")); // as the system says
+        Conta_Item(*base_, inv.numero, capa_, Q("7")); // typed, then cleared: not counted
+        Conta_Item(*base_, inv.numero, capa_, std::nullopt);
+        const auto itens = Itens_Inventario(*base_, inv.numero);
+        QCOMPARE(item(itens, luva_).congelado, Q("10"));
+        QCOMPARE(item(itens, luva_).diferenca(), Q("-1"));
+        QCOMPARE(item(itens, luva_).valorDiferenca(), Money::fromCents(-250));
+        QVERIFY(!item(itens, capa_).contado);
+        // Sheets go by location, without regard to case.
+        QCOMPARE(itens[0].codigo, luva_);
+        QCOMPARE(itens[1].codigo, capa_);
+        QCOMPARE(itens[2].codigo, bota_);
+
+        QCOMPARE(Efetiva_Inventario(*base_, inv.numero, QStringLiteral("Supervisor")), 1);
+        QCOMPARE(Saldo(*base_, luva_), Q("6")); // 9 counted, less the 3 that left meanwhile
+        QCOMPARE(Saldo(*base_, bota_), Q("4"));
+        QCOMPARE(Saldo(*base_, capa_), Q("1,5"));
+        const Rows l = Livro(*base_, luva_);
+        const auto ultima = l[l.count() - 1];
+        QCOMPARE(ultima.text(u"tipo"), QStringLiteral("INVENTARIO"));
+        QCOMPARE(ultima.text(u"documento"), QString::number(inv.numero));
+        QCOMPARE(ultima.quantity(u"quantidade"), Q("-1"));
+        QCOMPARE(ultima.quantity(u"saldo_apos"), Q("6"));
+        QVERIFY(Livro_Divergente(*base_).isEmpty());
+        QCOMPARE(Saldos_Divergentes(*base_).count(), 0);
+
+        // Posted: read-only.
+        QCOMPARE(Le_Inventario(*base_, inv.numero)->situacao, QStringLiteral("EFETIVADO"));
+        QVERIFY_THROWS_EXCEPTION(DbError, Conta_Item(*base_, inv.numero, luva_, Q("1")));
+        QVERIFY_THROWS_EXCEPTION(
+            DbError, Efetiva_Inventario(*base_, inv.numero, QStringLiteral("Administrador")));
+        QVERIFY_THROWS_EXCEPTION(DbError, Cancela_Inventario(*base_, inv.numero));
+        QCOMPARE(Saldo(*base_, luva_), Q("6"));
+    }
+
+    void efetivarPorNivel_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("nivel");
+        QTest::addColumn<bool>("pode");
+        for (const char* e : {"sqlite", "postgres"}) {
+            QTest::addRow("%s Usuario", e) << e << "Usuario" << false;
+            QTest::addRow("%s no level", e) << e << "" << false;
+            QTest::addRow("%s Supervisor", e) << e << "Supervisor" << true;
+            QTest::addRow("%s Administrador", e) << e << "Administrador" << true;
+        }
+    }
+    void efetivarPorNivel()
+    {
+        if (!abre())
+            QSKIP("no PostgreSQL server in this run");
+        QFETCH(QString, nivel);
+        QFETCH(bool, pode);
+        const int n = Abre_Inventario(*base_, {}).numero;
+        Conta_Item(*base_, n, bota_, Q("2"));
+        const int antes = Linhas_Livro(*base_);
+        if (pode) {
+            QCOMPARE(Efetiva_Inventario(*base_, n, nivel), 1);
+            QCOMPARE(Saldo(*base_, bota_), Q("2"));
+        } else {
+            QVERIFY_THROWS_EXCEPTION(DbError, Efetiva_Inventario(*base_, n, nivel));
+            QCOMPARE(Saldo(*base_, bota_), Q("4"));
+            QCOMPARE(Linhas_Livro(*base_), antes);
+            QVERIFY(Le_Inventario(*base_, n)->aberto());
+        }
+    }
+
+    void umMaterialEmUmaContagemAberta_data() { addEngineRows(); }
+    void umMaterialEmUmaContagemAberta()
+    {
+        if (!abre())
+            QSKIP("no PostgreSQL server in this run");
+        const Inventario_Aberto epi = Abre_Inventario(*base_, {QStringLiteral("EPI"), QString()});
+        QCOMPARE(epi.itens, 2);
+        // A location prefix, without regard to case: Rua A-1 and Rua A-9, one of them taken.
+        const Inventario_Aberto ruaA =
+            Abre_Inventario(*base_, {QString(), QStringLiteral("rua a")});
+        QCOMPARE(ruaA.numero, 0);
+        QCOMPARE(int(ruaA.conflitos.size()), 1);
+        QCOMPARE(ruaA.conflitos[0].material, luva_);
+        QCOMPARE(ruaA.conflitos[0].inventario, epi.numero);
+        const Inventario_Aberto chuva =
+            Abre_Inventario(*base_, {QStringLiteral("Chuva"), QString()});
+        QCOMPARE(chuva.itens, 1);
+        QCOMPARE(Abre_Inventario(*base_, {QStringLiteral("Nada"), QString()}).numero, 0);
+        // Cancelled, its materials are free again and nothing moved.
+        Conta_Item(*base_, epi.numero, luva_, Q("1"));
+        Cancela_Inventario(*base_, epi.numero);
+        QCOMPARE(Saldo(*base_, luva_), Q("10"));
+        QCOMPARE(Le_Inventario(*base_, epi.numero)->situacao, QStringLiteral("CANCELADO"));
+        const Inventario_Aberto denovo =
+            Abre_Inventario(*base_, {QString(), QStringLiteral("RUA A")});
+        QCOMPARE(int(denovo.conflitos.size()), 1); // the raincoat is still in its open count
+        Cancela_Inventario(*base_, chuva.numero);
+        QCOMPARE(Abre_Inventario(*base_, {QString(), QStringLiteral("RUA A")}).itens, 2);
+        // The database itself refuses a second open line for a material.
+        QVERIFY_THROWS_EXCEPTION(
+            DbError, base_->Executa(QStringLiteral("INSERT INTO inventario_item (numero, cod_mat, "
+                                                   "saldo_congelado) VALUES (999, :c, 0)"),
+                                    {{QStringLiteral("c"), luva_.toLongLong()}}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstInventario)
+#include "tst_inventario.moc"
