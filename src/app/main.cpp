@@ -7,6 +7,7 @@
 #include "maintenance/screens/Registro_Manutencao.h"
 #include "registries/Registro.h"
 #include "reports/screens/Registro_Relatorios.h"
+#include "stock/Registro_Estoque.h"
 // clang-format on
 #include "shell/DesktopSystem.h"
 #include "shell/QtMessages.h"
@@ -78,6 +79,7 @@ int main(int argc, char** argv)
     Registra_Movimentos(screens);
     Registra_Relatorios(screens);
     Registra_Manutencao(screens);
+    Registra_Estoque(screens);
 
     Startup startup(ctx);
     switch (startup.Inicia()) {

@@ -67,6 +67,10 @@ Frm_Produtos::Frm_Produtos(Variaveis& ctx, QWidget* parent)
     ui->TxtCodigo->textBox()->setFocus(Qt::OtherFocusReason);
 
     connect(ui->SSTab1, &QTabWidget::currentChanged, this, &Frm_Produtos::Troca_Aba);
+    ui->Bt_Ficha->setRole(PictureButton::Outro);
+    ui->Bt_Ficha->setText(QStringLiteral("Ficha"));
+    ui->Bt_Ficha->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    connect(ui->Bt_Ficha, &QToolButton::clicked, this, &Frm_Produtos::Abre_Ficha);
 
     Protegido(ctx_, [this] {
         Carrega_Categorias();
@@ -82,7 +86,8 @@ Frm_Produtos::Frm_Produtos(Variaveis& ctx, QWidget* parent)
                                    .onSair = [this] { Sai(); },
                                    .onPesquisar = [this] { Pesquisa(); },
                                    .onIncluir = [this] { Inclui_Categoria(); }},
-                       .keys = {{Qt::Key_F1, [this] { Pesquisa(); }}},
+                       .keys = {{Qt::Key_F1, [this] { Pesquisa(); }},
+                                {Qt::Key_F6, [this] { Abre_Ficha(); }}},
                        .highlight = {ui->Txtobs, ui->CboUnidade, ui->cbocategoria}});
 }
 
@@ -240,6 +245,20 @@ void Frm_Produtos::Pesquisa()
 {
     ctx_.Origem_Pesquisa = 2;
     ctx_.screens->open<Frm_Pesquisa>(ctx_, this);
+}
+
+void Frm_Produtos::Abre_Ficha()
+{
+    // The stock card sits above the registries and opens by name.
+    const QString codigo = ui->TxtCodigo->Text().trimmed();
+    if (codigo.isEmpty()) {
+        ctx_.MsgBox(QStringLiteral("Carregue um material para ver a sua ficha de estoque."),
+                    MessageService::Information, MessageService::Ok, Titulo);
+        Foco_Seguro(ui->TxtCodigo);
+        return;
+    }
+    ctx_.screens->open(QStringLiteral("Frm_Ficha_Estoque"), ctx_, this,
+                       [codigo](QDialog& d) { d.setProperty("codigo", codigo); });
 }
 
 void Frm_Produtos::Inclui_Categoria()

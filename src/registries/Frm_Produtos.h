@@ -41,6 +41,7 @@ private:
     void Quantidade_Invalida(Rotex_Text* campo);
     void Valida_Campo_Valor();
     void Pesquisa();
+    void Abre_Ficha();
     void Inclui_Categoria();
     void Salva();
     void Cancela();

@@ -175,3 +175,127 @@ ReportDefinition Layout_Pedido()
          Texto(QStringLiteral("Atenciosamente,"), 4470, 2220, 3360, Qt::AlignHCenter)}};
     return r;
 }
+
+namespace {
+
+// A report header with the date, a title and a subtitle field under it, and a rule.
+ReportBand Cabecalho_Estoque(const QString& titulo)
+{
+    return {1200,
+            {Texto(QStringLiteral("%D"), 7230, 0, 3465, Qt::AlignRight),
+             Titulo(titulo, 2265, 300, 6330),
+             Escuro(Campo(QStringLiteral("subtitulo"), 30, 780, 10635), 8.25),
+             Regua(30, 1125, 10635)}};
+}
+
+ReportElement Dinheiro(ReportElement e)
+{
+    e.format = ReportElement::Money;
+    return e;
+}
+
+} // namespace
+
+ReportDefinition Layout_Ficha()
+{
+    ReportDefinition r;
+    r.name = QStringLiteral("Dr_Ficha_Estoque");
+    r.title = QStringLiteral("Ficha de Estoque");
+    r.width = 10743;
+    r.reportHeader = Cabecalho_Estoque(r.title);
+    r.reportHeader.height = 1500;
+    r.reportHeader.elements.push_back(
+        Texto(QStringLiteral("Saldo inicial:"), 7200, 1200, 1800, Qt::AlignRight));
+    r.reportHeader.elements.push_back(
+        Campo(QStringLiteral("abertura"), 9075, 1200, 1590, Qt::AlignRight));
+    r.pageHeader = {
+        360,
+        {Texto(QStringLiteral("Data"), 30, 60, 1500), Texto(QStringLiteral("Tipo"), 1560, 60, 1500),
+         Texto(QStringLiteral("Documento"), 3090, 60, 1000),
+         Texto(QStringLiteral("Fornecedor / Funcionário"), 4120, 60, 2900),
+         Texto(QStringLiteral("Entrada"), 7050, 60, 1150, Qt::AlignRight),
+         Texto(QStringLiteral("Saída"), 8230, 60, 1150, Qt::AlignRight),
+         Texto(QStringLiteral("Saldo"), 9410, 60, 1255, Qt::AlignRight), Regua(30, 330, 10635)}};
+    r.detail = {285,
+                {Campo(QStringLiteral("data"), 30, 30, 1500),
+                 Campo(QStringLiteral("tipo"), 1560, 30, 1500),
+                 Campo(QStringLiteral("documento"), 3090, 30, 1000),
+                 Campo(QStringLiteral("nome"), 4120, 30, 2900),
+                 Campo(QStringLiteral("entrada"), 7050, 30, 1150, Qt::AlignRight),
+                 Campo(QStringLiteral("saida"), 8230, 30, 1150, Qt::AlignRight),
+                 Campo(QStringLiteral("saldo"), 9410, 30, 1255, Qt::AlignRight)}};
+    r.reportFooter = {
+        480,
+        {Regua(30, 60, 10635),
+         Texto(QStringLiteral("Saldo final:"), 7200, 150, 1800, Qt::AlignRight),
+         Escuro(Campo(QStringLiteral("fechamento"), 9075, 150, 1590, Qt::AlignRight), 8.25)}};
+    r.pageFooter = Rodape(360, 9528, 10038, 10158);
+    r.emptyText = QStringLiteral("Nenhum lançamento no período.");
+    return r;
+}
+
+ReportDefinition Layout_Contagem(bool comSaldo)
+{
+    ReportDefinition r;
+    r.name = QStringLiteral("Dr_Contagem");
+    r.title = QStringLiteral("Inventário - Folha de Contagem");
+    r.width = 10743;
+    r.reportHeader = Cabecalho_Estoque(r.title);
+    r.pageHeader = {360,
+                    {Texto(QStringLiteral("Localização"), 30, 60, 2000),
+                     Texto(QStringLiteral("Código"), 2060, 60, 800, Qt::AlignRight),
+                     Texto(QStringLiteral("Material"), 2950, 60, 3600),
+                     Texto(QStringLiteral("Unid."), 6580, 60, 600),
+                     Texto(QStringLiteral("Contado"), 9300, 60, 1365, Qt::AlignHCenter),
+                     Regua(30, 330, 10635)}};
+    r.detail = {360,
+                {Campo(QStringLiteral("localizacao"), 30, 60, 2000),
+                 Campo(QStringLiteral("codigo"), 2060, 60, 800, Qt::AlignRight),
+                 Campo(QStringLiteral("descricao"), 2950, 60, 3600),
+                 Campo(QStringLiteral("unidade"), 6580, 60, 600), Regua(9300, 300, 1365)}};
+    if (comSaldo) {
+        r.pageHeader.elements.push_back(
+            Texto(QStringLiteral("Sistema"), 7900, 60, 1300, Qt::AlignRight));
+        r.detail.elements.push_back(
+            Campo(QStringLiteral("sistema"), 7900, 60, 1300, Qt::AlignRight));
+    }
+    r.reportFooter = {
+        600,
+        {Texto(QStringLiteral("Contado por: ____________________________"), 30, 300, 5000),
+         Texto(QStringLiteral("Data: ____/____/________"), 6500, 300, 4165)}};
+    r.pageFooter = Rodape(360, 9528, 10038, 10158);
+    r.emptyText = QStringLiteral("Nenhum material neste inventário.");
+    return r;
+}
+
+ReportDefinition Layout_Diferencas()
+{
+    ReportDefinition r;
+    r.name = QStringLiteral("Dr_Diferencas");
+    r.title = QStringLiteral("Inventário - Diferenças");
+    r.width = 10743;
+    r.reportHeader = Cabecalho_Estoque(r.title);
+    r.pageHeader = {360,
+                    {Texto(QStringLiteral("Código"), 30, 60, 800, Qt::AlignRight),
+                     Texto(QStringLiteral("Material"), 900, 60, 3700),
+                     Texto(QStringLiteral("Sistema"), 4650, 60, 1200, Qt::AlignRight),
+                     Texto(QStringLiteral("Contado"), 5900, 60, 1200, Qt::AlignRight),
+                     Texto(QStringLiteral("Diferença"), 7150, 60, 1200, Qt::AlignRight),
+                     Texto(QStringLiteral("Valor"), 8400, 60, 2265, Qt::AlignRight),
+                     Regua(30, 330, 10635)}};
+    r.detail = {285,
+                {Campo(QStringLiteral("codigo"), 30, 30, 800, Qt::AlignRight),
+                 Campo(QStringLiteral("descricao"), 900, 30, 3700),
+                 Campo(QStringLiteral("sistema"), 4650, 30, 1200, Qt::AlignRight),
+                 Campo(QStringLiteral("contado"), 5900, 30, 1200, Qt::AlignRight),
+                 Campo(QStringLiteral("diferenca"), 7150, 30, 1200, Qt::AlignRight),
+                 Dinheiro(Campo(QStringLiteral("valor"), 8400, 30, 2265, Qt::AlignRight))}};
+    r.reportFooter = {
+        480,
+        {Regua(30, 60, 10635),
+         Texto(QStringLiteral("Valor total das diferenças:"), 4650, 150, 3700, Qt::AlignRight),
+         Escuro(Dinheiro(Campo(QStringLiteral("total"), 8400, 150, 2265, Qt::AlignRight)), 8.25)}};
+    r.pageFooter = Rodape(360, 9528, 10038, 10158);
+    r.emptyText = QStringLiteral("Nenhuma diferença: tudo o que se contou confere.");
+    return r;
+}

@@ -23,8 +23,10 @@ const Comando Comandos[] = {
     {"decode", "ORIGEM DESTINO", "descompacta um arquivo de backup"},
     {"print",
      "RELATÓRIO SAÍDA.pdf [--database ALVO] [--quiet]\n"
-     "pedido NÚMERO SAÍDA.pdf [--database ALVO] [--quiet]",
-     "grava um relatório em PDF (produtos, fornecedores, funcionarios, pedido NÚMERO)"},
+     "pedido NÚMERO SAÍDA.pdf [--database ALVO] [--quiet]\n"
+     "ficha CÓDIGO [DE ATÉ] SAÍDA.pdf [--database ALVO] [--quiet]",
+     "grava um relatório em PDF (produtos, fornecedores, funcionarios, pedido NÚMERO, ficha de "
+     "estoque do material CÓDIGO de DE a ATÉ, DD/MM/AAAA, por padrão o mês corrente)"},
     {"backup", "PASTA [--keep N] [--database ALVO] [--quiet]",
      "grava o backup da base em uso em PASTA/tarvo_Backup.bk"},
     {"restore", "ARQUIVO [--database ALVO] [--yes] [--quiet]", "restaura um backup na base em uso"},

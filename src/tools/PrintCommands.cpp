@@ -2,10 +2,13 @@
 #include "tools/Commands.h"
 
 #include "data/Database.h"
+#include "data/Formats.h"
 #include "data/OpenBase.h"
 #include "data/Settings.h"
+#include "data/StockCard.h"
 #include "reports/ReportDocument.h"
 #include "reports/Reports.h"
+#include "reports/StockReports.h"
 
 #include <QDate>
 #include <QDir>
@@ -17,6 +20,14 @@ namespace {
 int printUsage(const QString& motivo = {})
 {
     return Cli::usoErrado(QStringLiteral("print"), motivo);
+}
+
+std::optional<QDate> Data_Do_Comando(const QString& texto)
+{
+    if (const auto d = Le_Data(texto))
+        return d;
+    const QDate iso = QDate::fromString(texto, Qt::ISODate);
+    return iso.isValid() ? std::optional<QDate>(iso) : std::nullopt;
 }
 
 } // namespace
@@ -46,14 +57,34 @@ int Comando_Print(int argc, char** argv)
         return printUsage();
     const QString report = positional.first();
     const bool pedido = report == u"pedido";
-    if (!pedido && report != u"produtos" && report != u"fornecedores" &&
+    const bool ficha = report == u"ficha";
+    if (!pedido && !ficha && report != u"produtos" && report != u"fornecedores" &&
         report != u"funcionarios") {
         return printUsage(QStringLiteral("relatório desconhecido: %1 (produtos, fornecedores, "
-                                         "funcionarios ou pedido NÚMERO)")
+                                         "funcionarios, pedido NÚMERO ou ficha CÓDIGO)")
                               .arg(report));
     }
-    if (positional.size() != (pedido ? 3 : 2))
+    if (ficha ? positional.size() != 3 && positional.size() != 5
+              : positional.size() != (pedido ? 3 : 2))
         return printUsage();
+    const QDate hoje = QDate::currentDate();
+    QDate de(hoje.year(), hoje.month(), 1);
+    QDate ate = hoje;
+    if (ficha) {
+        bool ok = false;
+        positional[1].trimmed().toLongLong(&ok);
+        if (!ok)
+            return printUsage(QStringLiteral("código de material inválido: %1").arg(positional[1]));
+        if (positional.size() == 5) {
+            const auto a = Data_Do_Comando(positional[2]);
+            const auto b = Data_Do_Comando(positional[3]);
+            if (!a || !b || *b < *a)
+                return printUsage(
+                    QStringLiteral("período inválido: %1 a %2").arg(positional[2], positional[3]));
+            de = *a;
+            ate = *b;
+        }
+    }
     const QString saida = positional.last();
     if (pedido && !Numero_Pedido(positional[1]))
         return printUsage(QStringLiteral("número de pedido inválido: %1").arg(positional[1]));
@@ -72,7 +103,13 @@ int Comando_Print(int argc, char** argv)
             preparado = Relatorio_Fornecedores(*base);
         else if (report == u"funcionarios")
             preparado = Relatorio_Funcionarios(*base);
-        else
+        else if (ficha) {
+            if (!Le_Ficha(*base, positional[1], de, de).encontrado) {
+                err << "print: material " << positional[1].trimmed() << " não cadastrado.\n";
+                return 1;
+            }
+            preparado = Relatorio_Ficha(*base, positional[1], de, ate);
+        } else
             preparado = Relatorio_Pedido(*base, positional[1]);
         if (pedido && preparado.data->count() == 0) {
             err << "print: o pedido " << positional[1].trimmed() << " não tem itens gravados.\n";

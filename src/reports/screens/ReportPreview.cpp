@@ -1,6 +1,7 @@
 #include "reports/screens/ReportPreview.h"
 
 #include "reports/screens/ReportPageView.h"
+#include "shell/Services.h"
 #include "shell/Variaveis.h"
 #include "toolkit/PictureButton.h"
 #include "toolkit/WaitCursor.h"
@@ -252,4 +253,19 @@ void ReportPreview::print()
     if (dialogo.exec() != QDialog::Accepted)
         return;
     print(printer);
+}
+
+Database& Conexao_Relatorio(Variaveis& ctx)
+{
+    if (!ctx.Report)
+        throw DbError(QStringLiteral("3024"), QStringLiteral("A base de dados não está aberta."));
+    return *ctx.Report;
+}
+
+void Registra_Relatorio(ScreenService& screens, const QString& nome, ReportPreview::Loader loader)
+{
+    screens.registerScreen(
+        nome, [nome, loader](Variaveis& ctx, QWidget* parent) -> std::unique_ptr<QDialog> {
+            return std::make_unique<ReportPreview>(ctx, nome, loader, parent);
+        });
 }

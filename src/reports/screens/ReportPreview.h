@@ -66,3 +66,11 @@ private:
     QScrollArea* scroll_;
     ReportPageView* view_;
 };
+
+class ScreenService;
+class Database;
+
+// The report connection; a database that is not open is an error shown, not a crash.
+Database& Conexao_Relatorio(Variaveis& ctx);
+// Registers a report's preview under its name; the loader reads it when the preview shows.
+void Registra_Relatorio(ScreenService& screens, const QString& nome, ReportPreview::Loader loader);
