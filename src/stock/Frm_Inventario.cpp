@@ -83,7 +83,7 @@ Frm_Inventario::Frm_Inventario(Variaveis& ctx, QWidget* parent)
                                    .sair = ui->BT_Sair,
                                    .onNovo = [this] { Abre(); },
                                    .onCancelar = [this] { Limpa(); }},
-                       .keys = {{Qt::Key_F5, {}}},
+                       .keys = {{Qt::Key_F2, [this] { Abre(); }}, {Qt::Key_F5, {}}},
                        .highlight = {ui->Cbo_Categoria}});
 }
 

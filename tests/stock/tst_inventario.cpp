@@ -7,7 +7,28 @@
 #include "data/StockCheck.h"
 #include "movements/WithdrawalSave.h"
 
+#include "reports/ReportDocument.h"
+#include "reports/StockReports.h"
+
+#include <QProcess>
 #include <QtTest>
+
+namespace {
+
+// The text of a printed form, through a real PDF reader.
+QString Texto_Pdf(PreparedReport r, const QString& arquivo)
+{
+    ReportDocument d(std::move(r), QDate(2026, 12, 22));
+    QString erro;
+    if (!d.writePdf(arquivo, &erro))
+        qFatal("%s", qPrintable(erro));
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), arquivo, QStringLiteral("-")});
+    p.waitForFinished();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+} // namespace
 
 class TstInventario : public QObject {
     Q_OBJECT
@@ -92,6 +113,36 @@ private slots:
         QCOMPARE(Saldo(*base_, luva_), Q("6"));
     }
 
+    void folhasImpressas_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::newRow("sqlite") << QStringLiteral("sqlite");
+    }
+    void folhasImpressas()
+    {
+        QVERIFY(abre());
+        const int n = Abre_Inventario(*base_, {}).numero;
+        Conta_Item(*base_, n, luva_, Q("9"));
+        const QString pasta = dir_.path();
+        const QString comSaldo = Texto_Pdf(Relatorio_Contagem(*base_, n, true), pasta + "/a.pdf");
+        const QString cega = Texto_Pdf(Relatorio_Contagem(*base_, n, false), pasta + "/b.pdf");
+        const QString difs = Texto_Pdf(Relatorio_Diferencas(*base_, n), pasta + "/c.pdf");
+        // By location: Rua A-1, Rua A-9, rua b-2.
+        QVERIFY2(comSaldo.indexOf(QStringLiteral("Luva")) <
+                     comSaldo.indexOf(QStringLiteral("Capa")),
+                 qPrintable(comSaldo));
+        QVERIFY(comSaldo.indexOf(QStringLiteral("Capa")) <
+                comSaldo.indexOf(QStringLiteral("Bota")));
+        QVERIFY(comSaldo.contains(QStringLiteral("Sistema")));
+        QVERIFY(comSaldo.contains(QStringLiteral("1,5")));
+        QVERIFY2(!cega.contains(QStringLiteral("Sistema")) && !cega.contains(QStringLiteral("1,5")),
+                 qPrintable(cega));
+        QVERIFY(cega.contains(QStringLiteral("Rua A-9")));
+        QVERIFY2(difs.contains(QStringLiteral("-2,50")) && difs.contains(QStringLiteral("Luva")) &&
+                     !difs.contains(QStringLiteral("Bota")),
+                 qPrintable(difs));
+    }
+
     void efetivarPorNivel_data()
     {
         QTest::addColumn<QString>("engine");
@@ -160,5 +211,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstInventario)
+QTEST_MAIN(TstInventario)
 #include "tst_inventario.moc"
