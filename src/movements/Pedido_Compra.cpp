@@ -18,7 +18,9 @@ Money Pedido_Compra::total() const
     return soma;
 }
 
-SavedDocument Grava_Pedido(Database& base, const Pedido_Compra& pedido, bool alterar)
+namespace {
+
+SavedDocument Grava_Uma_Vez(Database& base, const Pedido_Compra& pedido, bool alterar)
 {
     Transaction t(base);
     QString id = pedido.numero.trimmed();
@@ -52,4 +54,11 @@ SavedDocument Grava_Pedido(Database& base, const Pedido_Compra& pedido, bool alt
     }
     t.commit();
     return {id, alterar};
+}
+
+} // namespace
+
+SavedDocument Grava_Pedido(Database& base, const Pedido_Compra& pedido, bool alterar)
+{
+    return Em_Transacao(base, [&] { return Grava_Uma_Vez(base, pedido, alterar); });
 }

@@ -4,21 +4,31 @@
 #include "data/Formats.h"
 #include "data/Numbering.h"
 
-SavedDocument Grava_Entrada(Database& base, const Receipt& nota)
+namespace {
+
+SavedDocument Grava_Uma_Vez(Database& base, const Receipt& nota)
 {
     Transaction t(base);
     SavedDocument feito;
+    QStringList materiais;
+    for (const ReceiptLine& l : nota.linhas)
+        materiais << l.codigo;
     feito.numero = nota.numero.trimmed();
     if (feito.numero.isEmpty()) {
         feito.numero = QString::number(Proximo_Numero(base, Documento::NotaFiscal));
     } else {
         const Params p{{QStringLiteral("pnota_fiscal"), feito.numero}};
         base.Consulta_Nomeada(QStringLiteral("SP_TRAVA_NOTA_ENTRADA"), p, Run::Action);
-        feito.alterado = base.Consulta_Nomeada(QStringLiteral("SP_CONSULTA_NOTA"), p).found();
-        if (feito.alterado) {
-            base.Consulta_Nomeada(QStringLiteral("SP_ESTORNA_NOTA_ENTRADA"), p, Run::Action);
-            base.Consulta_Nomeada(QStringLiteral("SP_EXCLUI_NOTA_ENTRADA"), p, Run::Action);
-        }
+        const Rows guardada = base.Consulta_Nomeada(QStringLiteral("SP_CONSULTA_NOTA"), p);
+        feito.alterado = guardada.found();
+        for (const auto r : guardada)
+            materiais << r.text(u"cod_produto");
+    }
+    Trava_Saldos(base, materiais);
+    if (feito.alterado) {
+        const Params p{{QStringLiteral("pnota_fiscal"), feito.numero}};
+        base.Consulta_Nomeada(QStringLiteral("SP_ESTORNA_NOTA_ENTRADA"), p, Run::Action);
+        base.Consulta_Nomeada(QStringLiteral("SP_EXCLUI_NOTA_ENTRADA"), p, Run::Action);
     }
     Params p{{QStringLiteral("pnota_fiscal"), feito.numero},
              {QStringLiteral("pCod_Forne"), nota.fornecedor.trimmed()},
@@ -40,4 +50,11 @@ SavedDocument Grava_Entrada(Database& base, const Receipt& nota)
     }
     t.commit();
     return feito;
+}
+
+} // namespace
+
+SavedDocument Grava_Entrada(Database& base, const Receipt& nota)
+{
+    return Em_Transacao(base, [&] { return Grava_Uma_Vez(base, nota); });
 }
