@@ -44,8 +44,11 @@ int estacao(const QString& alvo, int saves, const QStringList& codigos)
         for (int s = 0; s < saves; ++s) {
             const Quantity q = Quantity::whole(1 + s % 3);
             if (s % 2 == 0) {
-                Receipt nota{
-                    nota_fiscal, QStringLiteral("1"), QStringLiteral("22/12/2026"), QString(), {}};
+                Receipt nota{nota_fiscal,
+                             QStringLiteral("1"),
+                             QStringLiteral("22/12/2026"),
+                             std::nullopt,
+                             {}};
                 // Saved last line first: the line order given is reversed here.
                 for (auto c = codigos.rbegin(); c != codigos.rend(); ++c)
                     nota.linhas.push_back({*c, q, std::nullopt, Money()});

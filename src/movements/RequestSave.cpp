@@ -1,4 +1,4 @@
-#include "movements/Solicitacao.h"
+#include "movements/RequestSave.h"
 
 #include "data/Database.h"
 #include "data/Formats.h"
@@ -16,7 +16,7 @@ QString Chave(const QString& codigo)
     return ok ? QString::number(n) : codigo.trimmed();
 }
 
-SavedDocument Grava_Uma_Vez(Database& base, const Solicitacao& s, bool alterar)
+SavedDocument Grava_Uma_Vez(Database& base, const Request& s, bool alterar)
 {
     Transaction t(base);
     QString id = s.numero.trimmed();
@@ -38,7 +38,7 @@ SavedDocument Grava_Uma_Vez(Database& base, const Solicitacao& s, bool alterar)
              {QStringLiteral("pqtd"), QString()}};
     QSet<QString> naTela;
     // In screen order, so that the request reads back as it was typed.
-    for (const SolicitacaoLine& l : s.linhas) {
+    for (const RequestLine& l : s.linhas) {
         const QString chave = Chave(l.codigo);
         p[3].second = l.codigo.trimmed();
         p[4].second = l.quantidade.text();
@@ -59,7 +59,7 @@ SavedDocument Grava_Uma_Vez(Database& base, const Solicitacao& s, bool alterar)
 
 } // namespace
 
-SavedDocument Grava_Solicitacao(Database& base, const Solicitacao& s, bool alterar)
+SavedDocument Grava_Solicitacao(Database& base, const Request& s, bool alterar)
 {
     return Em_Transacao(base, [&] { return Grava_Uma_Vez(base, s, alterar); });
 }

@@ -1,4 +1,4 @@
-#include "movements/Registro_Defeito.h"
+#include "movements/DefectSave.h"
 
 #include "data/Database.h"
 #include "data/Numbering.h"
@@ -16,7 +16,7 @@ bool Mesmo_Material(const QString& a, const QString& b)
     return okA && okB ? na == nb : a.trimmed() == b.trimmed();
 }
 
-SavedDocument Grava_Uma_Vez(Database& base, const Registro_Defeito& r, bool alterar)
+SavedDocument Grava_Uma_Vez(Database& base, const Defect& r, bool alterar)
 {
     const QString codigo = r.codigo.trimmed();
     Params p{{QStringLiteral("pRetirado_por_ID"), r.funcionario.trimmed()},
@@ -53,7 +53,7 @@ SavedDocument Grava_Uma_Vez(Database& base, const Registro_Defeito& r, bool alte
 
 } // namespace
 
-SavedDocument Grava_Defeito(Database& base, const Registro_Defeito& r, bool alterar)
+SavedDocument Grava_Defeito(Database& base, const Defect& r, bool alterar)
 {
     return Em_Transacao(base, [&] { return Grava_Uma_Vez(base, r, alterar); });
 }
