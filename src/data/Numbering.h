@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 #include <functional>
 
 class Database;
@@ -14,13 +13,3 @@ enum class Documento { NotaFiscal, Movimento, Solicitacao, Pedido };
 // there to show that nothing else can draw in it.
 int Proximo_Numero(Database& base, Documento documento,
                    const std::function<void()>& entreAvancoELeitura = {});
-
-// The stock-balance pair: SP_ATUALIZA_SALDO_ESTOQUE_+ / _- with the cell texts.
-void Soma_Saldo(Database& base, const QString& cod_mat, const QString& qtd);
-void Subtrai_Saldo(Database& base, const QString& cod_mat, const QString& qtd);
-
-// Before a save moves any balance: the balance rows of these materials (codes as typed; repeats
-// and blanks ignored) locked at once in material-code order, so that two saves touching the same
-// materials in another order wait for each other instead of deadlocking. SQLite's saves hold
-// the whole file already.
-void Trava_Saldos(Database& base, const QStringList& codigos);
