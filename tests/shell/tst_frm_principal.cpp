@@ -90,9 +90,11 @@ private slots:
             {"&Cadastros",
              {"Categorias", "Fornecedores", "&Funcionários", "Materiais", "Unidades", "Setores"}},
             {"&Material",
-             {"Entrada", "Saída", "-", "Devolução", "-", "Pedido", "Pedido de compra / Cotação"}},
+             {"Entrada", "Saída", "-", "Devolução", "-", "Pedido", "Pedido de compra / Cotação",
+              "Inventário"}},
             {"&Relatórios",
-             {"Produtos", "Funcionarios", "Fornecedores", "Estatística de cadastros"}},
+             {"Produtos", "Funcionarios", "Fornecedores", "Estatística de cadastros",
+              "Ficha de Estoque"}},
             {"Base de Dados", {"Backup", "Restaurar", "Caminho do Base de dados"}},
             {"&Utilitários", {"Calculadora", "Gerenciador de Senhas"}},
             {"&Ajuda/Suporte",
@@ -238,6 +240,12 @@ private slots:
         QTest::newRow("Estatistica") << "&Relatórios"
                                      << "Estatística de cadastros"
                                      << "Frm_Auditoria";
+        QTest::newRow("Ficha") << "&Relatórios"
+                               << "Ficha de Estoque"
+                               << "Frm_Ficha_Estoque";
+        QTest::newRow("Inventario") << "&Material"
+                                    << "Inventário"
+                                    << "Frm_Inventario";
         QTest::newRow("Dicas") << "&Ajuda/Suporte"
                                << "Dicas do sistema"
                                << "Frm_dicas";

@@ -1,0 +1,227 @@
+// The stock ledger's costs, on SQLite:
+//  - a 1,000-line receipt saved through its save step (each line's balance and ledger row),
+//    against the same statements without the ledger row (the save before the ledger);
+//  - the stock card of a material with 100,000 ledger rows over ten years: the card read for
+//    this month and the screen opened on it;
+//  - a count of 10,000 materials posted (10,000 ledger rows).
+// A summary with the goals follows the table.
+#include "support/FakeServices.h"
+
+#include "data/Database.h"
+#include "data/Inventory.h"
+#include "data/Numbering.h"
+#include "data/StockCard.h"
+#include "movements/ReceiptSave.h"
+#include "stock/Frm_Ficha_Estoque.h"
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <map>
+#include <unistd.h>
+
+namespace {
+
+constexpr int Linhas = 1000;
+constexpr int Lancamentos = 100000;
+constexpr int Materiais_Contagem = 10000;
+constexpr double MetaLivro = 1.10;
+constexpr double MetaFichaMs = 200.0;
+constexpr double MetaContagemMs = 1000.0;
+
+const QString Serie = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+                                     "FROM n WHERE i < %1) SELECT i FROM n");
+
+// 1,000 materials (and 10,000 for the count) with a balance and its ledger row each; material 1
+// has 100,000 ledger rows, one every 53 minutes back from today.
+class Fixture {
+public:
+    Fixture()
+    {
+        t_.withDatabase();
+        Database& b = base();
+        Transaction t(b);
+        b.Executa(QStringLiteral("INSERT INTO produtos (descricao, Categoria, unidade, "
+                                 "Saldo_Atual, Saldo_Base, Valor, localizacao) SELECT "
+                                 "'Material ' || i, CASE WHEN i <= %2 THEN 'Geral' ELSE "
+                                 "'Contagem' END, 'UN', 1000000, 1000000, 1.5, 'Rua ' || (i % 40) "
+                                 "FROM (%1) s")
+                      .arg(Serie.arg(Linhas + Materiais_Contagem))
+                      .arg(Linhas));
+        b.Executa(QStringLiteral("INSERT INTO livro_estoque (quando, cod_mat, quantidade, tipo, "
+                                 "saldo_apos) SELECT '2016-01-01 00:00:00', COD_MAT, 1000000, "
+                                 "'ABERTURA', 1000000 FROM produtos"));
+        // Material 1: alternating +1 and -1 around a million, ten years up to now.
+        b.Executa(QStringLiteral("INSERT INTO livro_estoque (quando, cod_mat, quantidade, tipo, "
+                                 "documento, saldo_apos) SELECT strftime('%Y-%m-%d %H:%M:%S', "
+                                 "'now', 'localtime', '-' || ((%2 - i) * 53) || ' minutes'), 1, "
+                                 "CASE WHEN i % 2 = 1 THEN 1 ELSE -1 END, 'ENTRADA', "
+                                 "CAST(i AS TEXT), 1000000 + i % 2 FROM (%1) s")
+                      .arg(Serie.arg(Lancamentos))
+                      .arg(Lancamentos));
+        b.Executa(QStringLiteral("INSERT INTO fornecedor (razao) VALUES ('ACME LTDA')"));
+        t.commit();
+        b.Executa(QStringLiteral("ANALYZE"));
+    }
+    Database& base() { return *t_.ctx.Base; }
+    Variaveis& ctx() { return t_.ctx; }
+
+private:
+    TestContext t_;
+};
+
+Fixture& fixture()
+{
+    static Fixture f;
+    return f;
+}
+
+Receipt Nota()
+{
+    Receipt n{
+        QString(), QStringLiteral("1"), QStringLiteral("22/12/2026"), Money::fromCents(150000), {}};
+    for (int l = 1; l <= Linhas; ++l)
+        n.linhas.push_back({QString::number(l), Quantity::fromThousandths(1500),
+                            Money::fromCents(100), Money::fromCents(150)});
+    return n;
+}
+
+void BM_EntradaComLivro(benchmark::State& state)
+{
+    Database& b = fixture().base();
+    const Receipt nota = Nota();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Grava_Entrada(b, nota));
+}
+
+// The same receipt as the save step wrote it before the ledger: number, header, lines and
+// balances in one transaction, no ledger row.
+void BM_EntradaSemLivro(benchmark::State& state)
+{
+    Database& b = fixture().base();
+    const Receipt nota = Nota();
+    for (auto _ : state) {
+        Transaction t(b);
+        const QString numero = QString::number(Proximo_Numero(b, Documento::NotaFiscal));
+        b.Consulta_Nomeada(QStringLiteral("SP_Nota_Entrada_Grava"),
+                           {{QStringLiteral("pnota_fiscal"), numero},
+                            {QStringLiteral("pCod_Forne"), nota.fornecedor},
+                            {QStringLiteral("PData_Nota"), nota.data}},
+                           Run::Action);
+        for (auto l = nota.linhas.rbegin(); l != nota.linhas.rend(); ++l) {
+            b.Consulta_Nomeada(
+                QStringLiteral("SP_Estoque_Entrada_INC"),
+                {{QStringLiteral("pnota_fiscal"), numero},
+                 {QStringLiteral("pCod_Forne"), nota.fornecedor},
+                 {QStringLiteral("PData_Nota"), nota.data},
+                 {QStringLiteral("PValor_Nota"), QVariant::fromValue(*nota.valorNota)},
+                 {QStringLiteral("PCod_produto"), l->codigo},
+                 {QStringLiteral("PQUANTIDADE"), l->quantidade.text()},
+                 {QStringLiteral("PValor_Unitario"), QStringLiteral("R$ 1,00")},
+                 {QStringLiteral("pvalor"), QStringLiteral("R$ 1,50")}},
+                Run::Action);
+            b.Consulta_Nomeada(QStringLiteral("SP_ATUALIZA_SALDO_ESTOQUE_+"),
+                               {{QStringLiteral("pcod_mat"), l->codigo},
+                                {QStringLiteral("pqtd"), l->quantidade.text()}},
+                               Run::Action);
+        }
+        t.commit();
+    }
+}
+
+void BM_FichaMes(benchmark::State& state)
+{
+    Database& b = fixture().base();
+    const QDate hoje = QDate::currentDate();
+    for (auto _ : state) {
+        const Ficha_Estoque f =
+            Le_Ficha(b, QStringLiteral("1"), QDate(hoje.year(), hoje.month(), 1), hoje);
+        benchmark::DoNotOptimize(f.linhas.size());
+    }
+}
+
+void BM_FichaAbre(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    for (auto _ : state) {
+        Frm_Ficha_Estoque tela(f.ctx(), nullptr);
+        tela.setProperty("codigo", QStringLiteral("1"));
+        tela.show();
+        QApplication::processEvents();
+        tela.close();
+    }
+}
+
+void BM_ContagemEfetiva(benchmark::State& state)
+{
+    Database& b = fixture().base();
+    for (auto _ : state) {
+        state.PauseTiming();
+        const Inventario_Aberto a = Abre_Inventario(b, {QStringLiteral("Contagem"), {}});
+        if (a.itens != Materiais_Contagem) {
+            state.SkipWithError("count not opened");
+            return;
+        }
+        // Every line counted one short.
+        b.Executa(QStringLiteral("UPDATE inventario_item SET contado = saldo_congelado - 1 "
+                                 "WHERE numero = :n"),
+                  {{QStringLiteral("n"), a.numero}});
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(Efetiva_Inventario(b, a.numero, QStringLiteral("Supervisor")));
+    }
+}
+
+BENCHMARK(BM_EntradaSemLivro)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_EntradaComLivro)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_FichaMes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FichaAbre)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ContagemEfetiva)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+class Coleta : public benchmark::ConsoleReporter {
+public:
+    Coleta() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& r : runs)
+            if (r.run_type == Run::RT_Iteration && !r.error_occurred)
+                ms[r.benchmark_name()] = r.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> ms;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    Coleta c;
+    benchmark::RunSpecifiedBenchmarks(&c);
+    auto tempo = [&](const char* nome) {
+        const auto it = c.ms.find(std::string("BM_") + nome);
+        return it == c.ms.end() ? -1.0 : it->second;
+    };
+    auto meta = [](bool ok) { return ok ? "goal met" : "goal MISSED"; };
+    std::printf("\nSQLite\n");
+    const double com = tempo("EntradaComLivro");
+    const double sem = tempo("EntradaSemLivro");
+    if (com > 0 && sem > 0)
+        std::printf("  1,000-line receipt saved: %.2f ms with the ledger, %.2f ms without "
+                    "(+%.1f%%)  [<= +%.0f%%: %s]\n",
+                    com, sem, (com / sem - 1) * 100, (MetaLivro - 1) * 100,
+                    meta(com <= sem * MetaLivro));
+    if (const double m = tempo("FichaMes"); m >= 0)
+        std::printf("  stock card of a material with %d rows, this month read: %.2f ms\n",
+                    Lancamentos, m);
+    if (const double a = tempo("FichaAbre"); a >= 0)
+        std::printf("  stock card screen opened on it: %.2f ms  [< %.0f ms: %s]\n", a, MetaFichaMs,
+                    meta(a < MetaFichaMs));
+    if (const double e = tempo("ContagemEfetiva"); e >= 0)
+        std::printf("  count of %d materials posted: %.2f ms  [< %.0f ms: %s]\n",
+                    Materiais_Contagem, e, MetaContagemMs, meta(e < MetaContagemMs));
+    benchmark::Shutdown();
+    return 0;
+}
