@@ -94,8 +94,8 @@ void BM_EntradaComLivro(benchmark::State& state)
         benchmark::DoNotOptimize(Grava_Entrada(b, nota));
 }
 
-// The same receipt as the save step wrote it before the ledger: number, header, lines and
-// balances in one transaction, no ledger row.
+// The same receipt as the save step writes it, without the ledger row: number, header, lines
+// and balances in one transaction.
 void BM_EntradaSemLivro(benchmark::State& state)
 {
     Database& b = fixture().base();
@@ -117,8 +117,8 @@ void BM_EntradaSemLivro(benchmark::State& state)
                  {QStringLiteral("PValor_Nota"), QVariant::fromValue(*nota.valorNota)},
                  {QStringLiteral("PCod_produto"), l->codigo},
                  {QStringLiteral("PQUANTIDADE"), l->quantidade.text()},
-                 {QStringLiteral("PValor_Unitario"), QStringLiteral("R$ 1,00")},
-                 {QStringLiteral("pvalor"), QStringLiteral("R$ 1,50")}},
+                 {QStringLiteral("PValor_Unitario"), QVariant::fromValue(*l->unitario)},
+                 {QStringLiteral("pvalor"), QVariant::fromValue(l->valor)}},
                 Run::Action);
             b.Consulta_Nomeada(QStringLiteral("SP_ATUALIZA_SALDO_ESTOQUE_+"),
                                {{QStringLiteral("pcod_mat"), l->codigo},
@@ -201,8 +201,10 @@ int main(int argc, char** argv)
     Coleta c;
     benchmark::RunSpecifiedBenchmarks(&c);
     auto tempo = [&](const char* nome) {
-        const auto it = c.ms.find(std::string("BM_") + nome);
-        return it == c.ms.end() ? -1.0 : it->second;
+        for (const auto& [n, t] : c.ms)
+            if (n == std::string("BM_") + nome || n.rfind(std::string("BM_") + nome + "/", 0) == 0)
+                return t;
+        return -1.0;
     };
     auto meta = [](bool ok) { return ok ? "goal met" : "goal MISSED"; };
     std::printf("\nSQLite\n");

@@ -66,29 +66,34 @@ void Soma_Saldo(Database& base, const QString& cod_mat, Quantity qtd, const Orig
     if (qtd.isZero())
         return;
     Transaction t(base);
-    const QVariant codigo = cod_mat.trimmed();
+    // Values handed over in their types: no text to convert on every line of a long document.
+    bool numerico = false;
+    const qlonglong n = cod_mat.trimmed().toLongLong(&numerico);
+    const QVariant codigo = numerico ? QVariant(n) : QVariant(cod_mat.trimmed());
+    const auto valor = [](Quantity q) { return QVariant(double(q.thousandths()) / 1000.0); };
     if (Move_Base(origem.tipo))
         base.Consulta_Nomeada(
             QStringLiteral("SP_AJUSTA_SALDO_ESTOQUE"),
-            {{QStringLiteral("pcod_mat"), codigo}, {QStringLiteral("pqtd"), qtd.text()}},
+            {{QStringLiteral("pcod_mat"), codigo}, {QStringLiteral("pqtd"), valor(qtd)}},
             Run::Action);
     else if (qtd > Quantity())
         base.Consulta_Nomeada(
             QStringLiteral("SP_ATUALIZA_SALDO_ESTOQUE_+"),
-            {{QStringLiteral("pcod_mat"), codigo}, {QStringLiteral("pqtd"), qtd.text()}},
+            {{QStringLiteral("pcod_mat"), codigo}, {QStringLiteral("pqtd"), valor(qtd)}},
             Run::Action);
     else
         base.Consulta_Nomeada(
             QStringLiteral("SP_ATUALIZA_SALDO_ESTOQUE_-"),
-            {{QStringLiteral("pcod_mat"), codigo}, {QStringLiteral("pqtd"), (-qtd).text()}},
+            {{QStringLiteral("pcod_mat"), codigo}, {QStringLiteral("pqtd"), valor(-qtd)}},
             Run::Action);
     // The balance after is read from the row just changed, which this transaction holds.
     base.Consulta_Nomeada(
         QStringLiteral("SP_LIVRO_ESTOQUE_INC"),
         {{QStringLiteral("pcod_mat"), codigo},
-         {QStringLiteral("pqtd"), qtd.text()},
+         {QStringLiteral("pqtd"), valor(qtd)},
          {QStringLiteral("pquando"), Momento_Livro(base.agora())},
-         {QStringLiteral("pcod_user"), base.autor()},
+         {QStringLiteral("pcod_user"),
+          base.autor().isEmpty() ? QVariant() : QVariant(base.autor().toLongLong())},
          {QStringLiteral("ptipo"), Codigo_Lancamento(origem.tipo)},
          {QStringLiteral("pdocumento"), origem.documento.trimmed()},
          {QStringLiteral("plinha"), origem.linha > 0 ? QVariant(origem.linha) : QVariant()}},
