@@ -22,6 +22,10 @@ public:
     Engine engine() const { return engine_; }
     QString driverName() const;
     QString schemaResource() const;
+    // The stock ledger's and the count's tables, run after the schema and by the upgrade.
+    QString ledgerResource() const;
+    // The statement that reads the key the last insert of this connection was given.
+    QString lastInsertedKey() const;
 
     // Before a connection is opened: a SQLite file must exist, or, when creating, must not and is
     // made readable by its owner only. Throws DbError.
@@ -55,6 +59,9 @@ public:
     static DbError notOurs(const QString& target);
     // The error says the connection itself is gone (a restarted server, an ended backend).
     bool connectionLost(const QSqlError& e) const;
+    // The engine ended the transaction for a deadlock or a serialization failure, or could not get
+    // a lock in time: the whole transaction may run again.
+    bool mayRetry(const DbError& e) const;
 
     // A user's LIKE pattern as the engine reads it: backslash is no escape character.
     QString likePattern(const QString& pattern) const;
