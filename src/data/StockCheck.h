@@ -2,9 +2,14 @@
 
 #include "data/Rows.h"
 
+#include <QStringList>
+
 class Database;
 
 // The materials whose Saldo_Atual disagrees with the documents: the balance last typed
 // on the registry, plus receipt lines, minus withdrawal lines still out, minus one per
 // defective record. Fields: COD_MAT, descricao, Saldo_Atual, Saldo_Esperado.
 Rows Saldos_Divergentes(Database& base);
+
+// The same as lines a check reports, one per material (empty when every balance agrees).
+QStringList Confere_Saldos(Database& base);

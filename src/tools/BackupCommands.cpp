@@ -19,9 +19,10 @@
 namespace {
 
 struct Opcoes {
-    QString caminho;  // FOLDER or FILE
-    QString database; // --database TARGET
-    int manter = 0;   // --keep N
+    QString caminho;      // FOLDER or FILE
+    QString database;     // --database TARGET
+    int manter = 0;       // --keep N
+    bool semSoma = false; // --no-checksum
 };
 
 QString shown(const QString& target)
@@ -41,6 +42,8 @@ std::optional<Opcoes> parse(const QStringList& args, bool keep)
             o.manter = args[++i].toInt(&ok);
             if (!ok || o.manter < 1)
                 return std::nullopt;
+        } else if (!keep && args[i] == u"--no-checksum") {
+            o.semSoma = true;
         } else if (!args[i].startsWith(u"--") && o.caminho.isEmpty()) {
             o.caminho = args[i];
         } else {
@@ -146,7 +149,7 @@ int Comando_Restore(const QStringList& args)
     QTextStream err(stderr);
     const auto o = parse(args, false);
     if (!o) {
-        err << "usage: tarvo-admin restore FILE [--database TARGET]\n";
+        err << "usage: tarvo-admin restore FILE [--no-checksum] [--database TARGET]\n";
         return 2;
     }
     try {
@@ -156,13 +159,17 @@ int Comando_Restore(const QStringList& args)
         out << "Base: " << shown(alvo) << "\n";
         BackupService servico(alvo, b.senhaPg, Pasta_Programa());
         clsHuffman codec;
-        const auto feito = servico.Restore(o->caminho, codec);
+        const auto feito = servico.Restore(o->caminho, codec, o->semSoma);
         out << "Restaurado de " << QDir::toNativeSeparators(o->caminho) << " ("
             << tamanho(feito.bytes)
-            << (feito.sha256 ? QStringLiteral(", SHA-256 conferido") : QString()) << ")\n";
+            << (feito.sha256 ? QStringLiteral(", SHA-256 conferido")
+                             : QStringLiteral(", sem soma SHA-256"))
+            << ")\n";
         return 0;
     } catch (const BackupError& e) {
         err << "restore: " << texto(e) << "\n";
+        if (e.kind() == BackupError::NoChecksum)
+            err << "restore: para restaurar assim mesmo, use --no-checksum.\n";
     } catch (const DbError& e) {
         err << "restore: " << e.texto() << "\n";
     }

@@ -14,7 +14,7 @@ int usage()
            "       tarvo-admin decode SRC DST\n"
            "       tarvo-admin print REPORT OUT.pdf [--database TARGET]\n"
            "       tarvo-admin backup FOLDER [--keep N] [--database TARGET]\n"
-           "       tarvo-admin restore FILE [--database TARGET]\n"
+           "       tarvo-admin restore FILE [--no-checksum] [--database TARGET]\n"
            "       tarvo-admin migrate SOURCE TARGET [--dry-run] [--write-rede-ini]\n"
            "TARGET is a data file path or a postgresql:// URL.\n";
     return 2;
