@@ -1,6 +1,7 @@
 #include "Engines.h"
 
 #include "data/Database.h"
+#include "data/Dialect.h"
 #include "data/Formats.h"
 #include "data/Lookups.h"
 #include "data/Numbering.h"
@@ -510,6 +511,37 @@ private slots:
                      .first()
                      .value(u"proxima"),
                  QVariant(true));
+    }
+
+    // Every connection gets a page cache that holds the file: a save into a long history would
+    // otherwise spill dirty index pages to the file in the middle of its transaction.
+    void cacheDoTamanhoDoArquivo()
+    {
+        const QString alvo = novoAlvo(QStringLiteral("sqlite"), dir_);
+        {
+            std::unique_ptr<Database> b = Database::open(alvo);
+            QCOMPARE(b->Abre_Consulta(QStringLiteral("PRAGMA cache_size"))
+                         .first()
+                         .value(u"cache_size")
+                         .toLongLong(),
+                     -Dialect::sqliteCacheKiB(QFileInfo(alvo).size()));
+            b->Executa(QStringLiteral("CREATE TABLE enchimento (b BLOB)"));
+            b->Executa(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+                                      "FROM n WHERE i < 3000) INSERT INTO enchimento "
+                                      "SELECT randomblob(8000) FROM n"));
+        }
+        const qint64 tamanho = QFileInfo(alvo).size();
+        QVERIFY(tamanho > 20 << 20);
+        std::unique_ptr<Database> grande = Database::open(alvo);
+        const qint64 kib = -grande->Abre_Consulta(QStringLiteral("PRAGMA cache_size"))
+                                .first()
+                                .value(u"cache_size")
+                                .toLongLong();
+        QVERIFY2(kib * 1024 > tamanho, qPrintable(QString::number(kib)));
+        QCOMPARE(kib, Dialect::sqliteCacheKiB(tamanho));
+        // Bounded for a very large file, never below the engine's own default.
+        QCOMPARE(Dialect::sqliteCacheKiB(qint64(64) << 30), 512 * 1024);
+        QCOMPARE(Dialect::sqliteCacheKiB(0), 2048);
     }
 };
 
