@@ -82,6 +82,18 @@ QString Dialect::schemaResource() const
                                      : QStringLiteral(":/tarvo/sql/schema_postgres.sql");
 }
 
+QString Dialect::ledgerResource() const
+{
+    return engine_ == Engine::SQLite ? QStringLiteral(":/tarvo/sql/ledger_sqlite.sql")
+                                     : QStringLiteral(":/tarvo/sql/ledger_postgres.sql");
+}
+
+QString Dialect::lastInsertedKey() const
+{
+    return engine_ == Engine::SQLite ? QStringLiteral("SELECT last_insert_rowid() AS codigo")
+                                     : QStringLiteral("SELECT lastval() AS codigo");
+}
+
 QString Dialect::searchKey(QStringView text)
 {
     const QString decomposed = text.toString().normalized(QString::NormalizationForm_D);

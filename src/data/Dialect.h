@@ -22,6 +22,10 @@ public:
     Engine engine() const { return engine_; }
     QString driverName() const;
     QString schemaResource() const;
+    // The stock ledger's and the count's tables, run after the schema and by the upgrade.
+    QString ledgerResource() const;
+    // The statement that reads the key the last insert of this connection was given.
+    QString lastInsertedKey() const;
 
     // Before a connection is opened: a SQLite file must exist, or, when creating, must not and is
     // made readable by its owner only. Throws DbError.

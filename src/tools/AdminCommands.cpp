@@ -115,7 +115,7 @@ int Comando_Check(const QStringList& args)
         // Every finding is a failure: a nightly job sees it by the exit status alone.
         QStringList problemas = Schema::confere(*base);
         if (problemas.isEmpty())
-            problemas << Confere_Saldos(*base);
+            problemas << Confere_Saldos(*base) << Confere_Livro(*base);
         for (const QString& p : problemas)
             out << "PROBLEMA: " << p << "\n";
         const auto outros =
@@ -125,7 +125,7 @@ int Comando_Check(const QStringList& args)
                 << ")\n";
         if (problemas.isEmpty()) {
             out << "OK: integridade, tabelas, consultas armazenadas (texto, parâmetros e "
-                   "campos) e saldos conferem.\n";
+                   "campos), saldos e livro de estoque conferem.\n";
             return 0;
         }
         out << problemas.size() << " problema(s) encontrado(s).\n";

@@ -263,8 +263,12 @@ private slots:
         const Saida k = admin({QStringLiteral("check"), alvo});
         QCOMPARE(k.codigo, 1);
         const QStringList problemas = k.out.split(u'\n').filter(QStringLiteral("PROBLEMA"));
-        QCOMPARE(problemas.size(), 1);
-        QVERIFY2(problemas.first().contains(QStringLiteral("material 7 ")), qPrintable(k.out));
+        // Against the documents and against the stock ledger.
+        QCOMPARE(problemas.size(), 2);
+        for (const QString& p : problemas)
+            QVERIFY2(p.contains(QStringLiteral("material 7 ")), qPrintable(k.out));
+        QVERIFY2(problemas.last().contains(QStringLiteral("o livro de estoque dá")),
+                 qPrintable(k.out));
         QVERIFY2(!k.out.contains(QStringLiteral("OK")), qPrintable(k.out));
     }
 

@@ -5,6 +5,7 @@
 #include "data/Formats.h"
 #include "data/Lookups.h"
 #include "data/Numbering.h"
+#include "data/Stock.h"
 
 #include <QtTest>
 
@@ -123,7 +124,7 @@ private slots:
         QVERIFY(r.first().isNull(u"Saldo_Atual"));
         QVERIFY(r.first().isNull(u"Valor") == false);
         // Null counts as zero for the balance pair.
-        Soma_Saldo(base(), cod, QStringLiteral("5"));
+        Soma_Saldo(base(), cod, Quantity::parse(u"5").value(), {Lancamento::Entrada});
         r = base().Consulta_Nomeada(QStringLiteral("SP_MATERIAL_CONSULTA"),
                                     {{QStringLiteral("Pcod"), cod}});
         QCOMPARE(r.first().value(u"Saldo_Atual").toDouble(), 5.0);
@@ -417,9 +418,9 @@ private slots:
         base().Consulta_Nomeada(Inclui, produto(QStringLiteral("Item"), inicial), Run::Action);
         const QString cod = ultimoMaterial(base());
         if (!entra.isEmpty())
-            Soma_Saldo(base(), cod, entra);
+            Soma_Saldo(base(), cod, Quantity::parse(entra).value(), {Lancamento::Entrada});
         if (!sai.isEmpty())
-            Subtrai_Saldo(base(), cod, sai);
+            Subtrai_Saldo(base(), cod, Quantity::parse(sai).value(), {Lancamento::Retirada});
         const Rows r = base().Consulta_Nomeada(QStringLiteral("SP_MATERIAL_CONSULTA"),
                                                {{QStringLiteral("Pcod"), cod}});
         QCOMPARE(r.first().value(u"Saldo_Atual").toDouble(), esperado);

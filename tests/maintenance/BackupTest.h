@@ -71,7 +71,7 @@ inline bool Grava(const QString& path, const QByteArray& bytes)
 inline void Altera(Database& base, const QString& nome)
 {
     base.Executa(QStringLiteral("INSERT INTO produtos (descricao, Saldo_Atual, Saldo_Base, Valor) "
-                                "VALUES (:d, 7.5, 7.5, 12.34)"),
+                                "VALUES (:d, 0, 0, 12.34)"),
                  {{QStringLiteral("d"), nome}});
     base.Executa(QStringLiteral("UPDATE contadores SET ProximoNumeroPedido = "
                                 "ProximoNumeroPedido + 1"));

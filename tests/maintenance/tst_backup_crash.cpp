@@ -54,15 +54,13 @@ void Engorda(Database& base, int linhas)
 {
     Transaction t(base);
     for (int n = 0; n < linhas; ++n)
-        base.Executa(
-            QStringLiteral(
-                "INSERT INTO produtos (descricao, Categoria, unidade, "
-                "Saldo_Atual, Saldo_Base, Valor, obs) VALUES (:d, 'Limpeza', 'UN', :s, :s, "
-                ":v, :o)"),
-            {{QStringLiteral("d"), QStringLiteral("MATERIAL DE TESTE NÚMERO %1").arg(n)},
-             {QStringLiteral("s"), n % 97},
-             {QStringLiteral("v"), double(n % 1000) / 4},
-             {QStringLiteral("o"), QStringLiteral("observação %1 ").repeated(4).arg(n)}});
+        base.Executa(QStringLiteral(
+                         "INSERT INTO produtos (descricao, Categoria, unidade, "
+                         "Saldo_Atual, Saldo_Base, Valor, obs) VALUES (:d, 'Limpeza', 'UN', 0, 0, "
+                         ":v, :o)"),
+                     {{QStringLiteral("d"), QStringLiteral("MATERIAL DE TESTE NÚMERO %1").arg(n)},
+                      {QStringLiteral("v"), double(n % 1000) / 4},
+                      {QStringLiteral("o"), QStringLiteral("observação %1 ").repeated(4).arg(n)}});
     t.commit();
 }
 
