@@ -32,6 +32,12 @@ const Comando Comandos[] = {
      "copia todas as tabelas de uma base para outra e as compara"},
     {"locate", "ALVO [--ask-password | --password-file ARQUIVO]",
      "testa a conexão com ALVO e o grava em rede.ini como a base em uso"},
+    {"export",
+     "LISTA SAÍDA.xlsx|SAÍDA.csv [--database ALVO] [--quiet]\n"
+     "pedido NÚMERO SAÍDA.xlsx|SAÍDA.csv [--database ALVO] [--quiet]",
+     "grava uma lista como planilha (produtos, fornecedores, funcionarios, pedido NÚMERO)"},
+    {"import", "CADASTRO ARQUIVO.csv [--dry-run] [--database ALVO] [--quiet]",
+     "importa materiais, fornecedores ou funcionarios de um CSV (tudo ou nada)"},
 };
 
 const Comando* acha(const QString& nome)

@@ -13,3 +13,6 @@ int Comando_Backup(const QStringList& args);
 int Comando_Restore(const QStringList& args);
 int Comando_Migrate(const QStringList& args);
 int Comando_Locate(const QStringList& args);
+// The lists as spreadsheets; the registries from CSV files.
+int Comando_Export(const QStringList& args);
+int Comando_Import(const QStringList& args);

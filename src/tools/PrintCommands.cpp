@@ -1,4 +1,5 @@
 #include "tools/Cli.h"
+#include "tools/CommandBase.h"
 #include "tools/Commands.h"
 
 #include "data/Database.h"
@@ -58,13 +59,7 @@ int Comando_Print(int argc, char** argv)
     if (pedido && !Numero_Pedido(positional[1]))
         return printUsage(QStringLiteral("número de pedido inválido: %1").arg(positional[1]));
     try {
-        const Settings settings(QDir(Pasta_Programa()).filePath(QStringLiteral("tarvo.conf")));
-        std::unique_ptr<Database> base;
-        if (target.isEmpty())
-            base = std::move(Abre_Base_Dados(Pasta_Programa(), settings).report);
-        else
-            base = Database::open(target,
-                                  settings.value(QStringLiteral("postgresql/password")).toString());
+        std::unique_ptr<Database> base = Base_Do_Comando(target);
         PreparedReport preparado;
         if (report == u"produtos")
             preparado = Relatorio_Produtos(*base);
