@@ -8,6 +8,7 @@
 #include "exchange/Importa.h"
 #include "reports/ReportTable.h"
 #include "reports/Reports.h"
+#include "reports/Reposicao.h"
 
 #include <QDate>
 #include <QFile>
@@ -48,11 +49,12 @@ int Comando_Export(const QStringList& argumentos)
         return Cli::usoErrado(comando);
     const QString lista = args.first();
     const bool pedido = lista == u"pedido";
-    if (!pedido && lista != u"produtos" && lista != u"fornecedores" && lista != u"funcionarios")
-        return Cli::usoErrado(comando,
-                              QStringLiteral("lista desconhecida: %1 (produtos, "
-                                             "fornecedores, funcionarios ou pedido NÚMERO)")
-                                  .arg(lista));
+    if (!pedido && lista != u"produtos" && lista != u"fornecedores" && lista != u"funcionarios" &&
+        lista != u"reposicao")
+        return Cli::usoErrado(comando, QStringLiteral("lista desconhecida: %1 (produtos, "
+                                                      "fornecedores, funcionarios, reposicao ou "
+                                                      "pedido NÚMERO)")
+                                           .arg(lista));
     if (args.size() != (pedido ? 3 : 2))
         return Cli::usoErrado(comando);
     const QString arquivo = args.last();
@@ -67,6 +69,7 @@ int Comando_Export(const QStringList& argumentos)
         PreparedReport r = lista == u"produtos"       ? Relatorio_Produtos(*base)
                            : lista == u"fornecedores" ? Relatorio_Fornecedores(*base)
                            : lista == u"funcionarios" ? Relatorio_Funcionarios(*base)
+                           : lista == u"reposicao"    ? Relatorio_Reposicao(*base)
                                                       : Relatorio_Pedido(*base, args[1]);
         ReportTable tabela(std::move(r));
         const int linhas = tabela.count();

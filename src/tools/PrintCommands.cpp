@@ -7,6 +7,7 @@
 #include "data/Settings.h"
 #include "reports/ReportDocument.h"
 #include "reports/Reports.h"
+#include "reports/Reposicao.h"
 
 #include <QDate>
 #include <QDir>
@@ -31,6 +32,8 @@ int Comando_Print(int argc, char** argv)
     if (Cli::pedeAjuda(args))
         return Cli::ajuda(QStringLiteral("print"));
     Cli::setQuiet(Cli::tiraQuieto(args));
+    if (args.value(0) == u"etiquetas")
+        return Imprime_Etiquetas(args.mid(1));
     QTextStream& out = Cli::out();
     QTextStream& err = Cli::err();
     QString target;
@@ -48,9 +51,9 @@ int Comando_Print(int argc, char** argv)
     const QString report = positional.first();
     const bool pedido = report == u"pedido";
     if (!pedido && report != u"produtos" && report != u"fornecedores" &&
-        report != u"funcionarios") {
+        report != u"funcionarios" && report != u"reposicao") {
         return printUsage(QStringLiteral("relatório desconhecido: %1 (produtos, fornecedores, "
-                                         "funcionarios ou pedido NÚMERO)")
+                                         "funcionarios, reposicao, pedido NÚMERO ou etiquetas)")
                               .arg(report));
     }
     if (positional.size() != (pedido ? 3 : 2))
@@ -67,6 +70,8 @@ int Comando_Print(int argc, char** argv)
             preparado = Relatorio_Fornecedores(*base);
         else if (report == u"funcionarios")
             preparado = Relatorio_Funcionarios(*base);
+        else if (report == u"reposicao")
+            preparado = Relatorio_Reposicao(*base);
         else
             preparado = Relatorio_Pedido(*base, positional[1]);
         if (pedido && preparado.data->count() == 0) {

@@ -127,7 +127,7 @@ void ReportPreview::load()
         QTimer::singleShot(0, this, [this] { reject(); });
         return;
     }
-    const QPageLayout layout = ReportDocument::pageLayout();
+    const QPageLayout layout = ReportDocument::pageLayout(document_->definition());
     const QRectF paper = layout.fullRect(QPageLayout::Point);
     const QRectF body = layout.paintRect(QPageLayout::Point);
     view_->setPaper(paper.size() * 20.0, body.topLeft() * 20.0, document_->fit());
@@ -245,7 +245,7 @@ void ReportPreview::print()
         return;
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(document_->definition().title);
-    printer.setPageLayout(ReportDocument::pageLayout());
+    printer.setPageLayout(ReportDocument::pageLayout(document_->definition()));
     QPrintDialog dialogo(&printer, this);
     dialogo.setOption(QAbstractPrintDialog::PrintCurrentPage, true);
     dialogo.setMinMax(1, document_->pageCount());
