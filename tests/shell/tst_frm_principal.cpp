@@ -238,6 +238,12 @@ private slots:
         QTest::newRow("Estatistica") << "&Relatórios"
                                      << "Estatística de cadastros"
                                      << "Frm_Auditoria";
+        QTest::newRow("Reposicao") << "&Relatórios"
+                                   << "Reposição de estoque"
+                                   << "Frm_Reposicao";
+        QTest::newRow("Reposicao no Material") << "&Material"
+                                               << "Reposição de estoque"
+                                               << "Frm_Reposicao";
         QTest::newRow("Dicas") << "&Ajuda/Suporte"
                                << "Dicas do sistema"
                                << "Frm_dicas";

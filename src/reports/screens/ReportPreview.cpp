@@ -1,7 +1,9 @@
 #include "reports/screens/ReportPreview.h"
 
+#include "reports/ReportTable.h"
 #include "reports/screens/ReportPageView.h"
 #include "shell/Variaveis.h"
+#include "toolkit/GridExport.h"
 #include "toolkit/PictureButton.h"
 #include "toolkit/WaitCursor.h"
 
@@ -76,6 +78,15 @@ ReportPreview::ReportPreview(Variaveis& ctx, const QString& name, Loader loader,
          [this] { print(); });
     acao(QStringLiteral("document-save-as"), QStringLiteral("Salvar PDF"), QKeySequence::Save,
          [this] { savePdf(); });
+    // The list's rows as a spreadsheet, read again from the data.
+    acao(QStringLiteral("x-office-spreadsheet"), QStringLiteral("Exportar"),
+         QKeySequence(Qt::CTRL | Qt::Key_E), [this] {
+             Protegido(ctx_, [this] {
+                 ReportTable lista(loader_(ctx_, *this));
+                 Exporta_Com_Dialogo(this, lista,
+                                     document_ ? document_->definition().title : windowTitle());
+             });
+         });
     tools_->addSeparator();
     acao(QStringLiteral("window-close"), QStringLiteral("Fechar"), QKeySequence(),
          [this] { reject(); });
