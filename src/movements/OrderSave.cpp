@@ -11,7 +11,9 @@ Money Order::total() const
     return soma;
 }
 
-SavedDocument Grava_Pedido(Database& base, const Order& pedido, bool alterar)
+namespace {
+
+SavedDocument Grava_Uma_Vez(Database& base, const Order& pedido, bool alterar)
 {
     Transaction t(base);
     QString id = pedido.numero.trimmed();
@@ -45,4 +47,11 @@ SavedDocument Grava_Pedido(Database& base, const Order& pedido, bool alterar)
     }
     t.commit();
     return {id, alterar};
+}
+
+} // namespace
+
+SavedDocument Grava_Pedido(Database& base, const Order& pedido, bool alterar)
+{
+    return Em_Transacao(base, [&] { return Grava_Uma_Vez(base, pedido, alterar); });
 }

@@ -16,9 +16,7 @@ QString Chave(const QString& codigo)
     return ok ? QString::number(n) : codigo.trimmed();
 }
 
-} // namespace
-
-SavedDocument Grava_Solicitacao(Database& base, const Request& s, bool alterar)
+SavedDocument Grava_Uma_Vez(Database& base, const Request& s, bool alterar)
 {
     Transaction t(base);
     QString id = s.numero.trimmed();
@@ -57,4 +55,11 @@ SavedDocument Grava_Solicitacao(Database& base, const Request& s, bool alterar)
                 {{QStringLiteral("PID"), id}, {QStringLiteral("pCod_Mat_ID"), chave}}, Run::Action);
     t.commit();
     return {id, alterar};
+}
+
+} // namespace
+
+SavedDocument Grava_Solicitacao(Database& base, const Request& s, bool alterar)
+{
+    return Em_Transacao(base, [&] { return Grava_Uma_Vez(base, s, alterar); });
 }
