@@ -13,3 +13,5 @@ ReportDefinition Layout_Ficha();
 // A count sheet (with or without the system balance) and a count's differences.
 ReportDefinition Layout_Contagem(bool comSaldo);
 ReportDefinition Layout_Diferencas();
+// The replenishment list: the materials under their minimum and what to buy.
+ReportDefinition Layout_Reposicao();

@@ -149,6 +149,8 @@ void Frm_Principal::Liga_Menus()
         {ui->mnuEstatistica, "Frm_Auditoria", false},
         {ui->mnuFichaEstoque, "Frm_Ficha_Estoque", false},
         {ui->mnuInventario, "Frm_Inventario", false},
+        {ui->mnuReposicao, "Frm_Reposicao", false},
+        {ui->mnuImportar, "Frm_Importa", true},
         {ui->mnuBackup, "Frm_Back_UP", false},
         {ui->mnuRestaurar, "Frm_Restore", true},
         {ui->mnuCaminho, "Frm_Abre_Total_Txt", true},

@@ -1,4 +1,5 @@
 #include "tools/Cli.h"
+#include "tools/CommandBase.h"
 #include "tools/Commands.h"
 
 #include "data/Database.h"
@@ -8,6 +9,7 @@
 #include "data/StockCard.h"
 #include "reports/ReportDocument.h"
 #include "reports/Reports.h"
+#include "reports/Reposicao.h"
 #include "reports/StockReports.h"
 
 #include <QDate>
@@ -41,6 +43,8 @@ int Comando_Print(int argc, char** argv)
     if (Cli::pedeAjuda(args))
         return Cli::ajuda(QStringLiteral("print"));
     Cli::setQuiet(Cli::tiraQuieto(args));
+    if (args.value(0) == u"etiquetas")
+        return Imprime_Etiquetas(args.mid(1));
     QTextStream& out = Cli::out();
     QTextStream& err = Cli::err();
     QString target;
@@ -59,9 +63,10 @@ int Comando_Print(int argc, char** argv)
     const bool pedido = report == u"pedido";
     const bool ficha = report == u"ficha";
     if (!pedido && !ficha && report != u"produtos" && report != u"fornecedores" &&
-        report != u"funcionarios") {
+        report != u"funcionarios" && report != u"reposicao") {
         return printUsage(QStringLiteral("relatório desconhecido: %1 (produtos, fornecedores, "
-                                         "funcionarios, pedido NÚMERO ou ficha CÓDIGO)")
+                                         "funcionarios, reposicao, pedido NÚMERO, ficha CÓDIGO "
+                                         "ou etiquetas)")
                               .arg(report));
     }
     if (ficha ? positional.size() != 3 && positional.size() != 5
@@ -89,13 +94,7 @@ int Comando_Print(int argc, char** argv)
     if (pedido && !Numero_Pedido(positional[1]))
         return printUsage(QStringLiteral("número de pedido inválido: %1").arg(positional[1]));
     try {
-        const Settings settings(QDir(Pasta_Programa()).filePath(QStringLiteral("tarvo.conf")));
-        std::unique_ptr<Database> base;
-        if (target.isEmpty())
-            base = std::move(Abre_Base_Dados(Pasta_Programa(), settings).report);
-        else
-            base = Database::open(target,
-                                  settings.value(QStringLiteral("postgresql/password")).toString());
+        std::unique_ptr<Database> base = Base_Do_Comando(target);
         PreparedReport preparado;
         if (report == u"produtos")
             preparado = Relatorio_Produtos(*base);
@@ -103,37 +102,39 @@ int Comando_Print(int argc, char** argv)
             preparado = Relatorio_Fornecedores(*base);
         else if (report == u"funcionarios")
             preparado = Relatorio_Funcionarios(*base);
-        else if (ficha) {
-            if (!Le_Ficha(*base, positional[1], de, de).encontrado) {
-                err << "print: material " << positional[1].trimmed() << " não cadastrado.\n";
-                return 1;
-            }
-            preparado = Relatorio_Ficha(*base, positional[1], de, ate);
-        } else
+        const bool ficha = report == u"ficha";
+        if (!pedido && !ficha && report != u"produtos" && report != u"fornecedores" &&
+            report != u"funcionarios" && report != u"reposicao") {
+        return printUsage(QStringLiteral("relatório desconhecido: %1 (produtos, fornecedores, "
+                                         "funcionarios, reposicao, pedido NÚMERO, ficha CÓDIGO "
+                                         "ou etiquetas)")
             preparado = Relatorio_Pedido(*base, positional[1]);
         if (pedido && preparado.data->count() == 0) {
-            err << "print: o pedido " << positional[1].trimmed() << " não tem itens gravados.\n";
-            return 1;
+                err << "print: o pedido " << positional[1].trimmed()
+                    << " não tem itens gravados.\n";
+                return 1;
         }
         ReportDocument documento(std::move(preparado), QDate::currentDate());
         QString erro;
         bool gravou = false;
         {
-            Cli::Progresso progresso(QStringLiteral("Gravando %1").arg(saida));
-            gravou = documento.writePdf(saida, &erro, [&](int feitas, int total) {
-                progresso.mostra(feitas, total);
-                return true;
-            });
+                Cli::Progresso progresso(QStringLiteral("Gravando %1").arg(saida));
+                gravou = documento.writePdf(saida, &erro, [&](int feitas, int total) {
+                    progresso.mostra(feitas, total);
+                    return true;
+                });
         }
         if (!gravou) {
-            err << "print: não foi possível gravar o arquivo " << saida << ": " << erro << "\n";
-            return 1;
+                err << "print: não foi possível gravar o arquivo " << saida << ": " << erro << "\n";
+                return 1;
         }
         out << "Gravado: " << saida << " (" << documento.pageCount() << " página(s), "
             << documento.rowCount() << " linha(s))\n";
         return 0;
-    } catch (const DbError& e) {
-        err << "print: " << e.texto() << "\n";
-        return 1;
+        }
+        catch (const DbError& e)
+        {
+            err << "print: " << e.texto() << "\n";
+            return 1;
+        }
     }
-}

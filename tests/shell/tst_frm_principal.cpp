@@ -91,11 +91,13 @@ private slots:
              {"Categorias", "Fornecedores", "&Funcionários", "Materiais", "Unidades", "Setores"}},
             {"&Material",
              {"Entrada", "Saída", "-", "Devolução", "-", "Pedido", "Pedido de compra / Cotação",
-              "Inventário"}},
+              "Inventário", "Reposição de estoque"}},
             {"&Relatórios",
              {"Produtos", "Funcionarios", "Fornecedores", "Estatística de cadastros",
-              "Ficha de Estoque"}},
-            {"Base de Dados", {"Backup", "Restaurar", "Caminho do Base de dados"}},
+              "Ficha de Estoque", "-", "Reposição de estoque"}},
+            {"Base de Dados",
+             {"Backup", "Restaurar", "Caminho do Base de dados", "-",
+              "Importar cadastros (CSV)..."}},
             {"&Utilitários", {"Calculadora", "Gerenciador de Senhas"}},
             {"&Ajuda/Suporte",
              {"Ajuda", "Conteúdo", "Dicas do sistema", "Modelo cadastro", "-",
@@ -246,6 +248,12 @@ private slots:
         QTest::newRow("Inventario") << "&Material"
                                     << "Inventário"
                                     << "Frm_Inventario";
+        QTest::newRow("Reposicao") << "&Relatórios"
+                                   << "Reposição de estoque"
+                                   << "Frm_Reposicao";
+        QTest::newRow("Reposicao no Material") << "&Material"
+                                               << "Reposição de estoque"
+                                               << "Frm_Reposicao";
         QTest::newRow("Dicas") << "&Ajuda/Suporte"
                                << "Dicas do sistema"
                                << "Frm_dicas";
