@@ -102,39 +102,39 @@ int Comando_Print(int argc, char** argv)
             preparado = Relatorio_Fornecedores(*base);
         else if (report == u"funcionarios")
             preparado = Relatorio_Funcionarios(*base);
-        const bool ficha = report == u"ficha";
-        if (!pedido && !ficha && report != u"produtos" && report != u"fornecedores" &&
-            report != u"funcionarios" && report != u"reposicao") {
-        return printUsage(QStringLiteral("relatório desconhecido: %1 (produtos, fornecedores, "
-                                         "funcionarios, reposicao, pedido NÚMERO, ficha CÓDIGO "
-                                         "ou etiquetas)")
+        else if (report == u"reposicao")
+            preparado = Relatorio_Reposicao(*base);
+        else if (ficha) {
+            if (!Le_Ficha(*base, positional[1], de, de).encontrado) {
+                err << "print: material " << positional[1].trimmed() << " não cadastrado.\n";
+                return 1;
+            }
+            preparado = Relatorio_Ficha(*base, positional[1], de, ate);
+        } else
             preparado = Relatorio_Pedido(*base, positional[1]);
         if (pedido && preparado.data->count() == 0) {
-                err << "print: o pedido " << positional[1].trimmed()
-                    << " não tem itens gravados.\n";
-                return 1;
+            err << "print: o pedido " << positional[1].trimmed() << " não tem itens gravados.\n";
+            return 1;
         }
         ReportDocument documento(std::move(preparado), QDate::currentDate());
         QString erro;
         bool gravou = false;
         {
-                Cli::Progresso progresso(QStringLiteral("Gravando %1").arg(saida));
-                gravou = documento.writePdf(saida, &erro, [&](int feitas, int total) {
-                    progresso.mostra(feitas, total);
-                    return true;
-                });
+            Cli::Progresso progresso(QStringLiteral("Gravando %1").arg(saida));
+            gravou = documento.writePdf(saida, &erro, [&](int feitas, int total) {
+                progresso.mostra(feitas, total);
+                return true;
+            });
         }
         if (!gravou) {
-                err << "print: não foi possível gravar o arquivo " << saida << ": " << erro << "\n";
-                return 1;
+            err << "print: não foi possível gravar o arquivo " << saida << ": " << erro << "\n";
+            return 1;
         }
         out << "Gravado: " << saida << " (" << documento.pageCount() << " página(s), "
             << documento.rowCount() << " linha(s))\n";
         return 0;
-        }
-        catch (const DbError& e)
-        {
-            err << "print: " << e.texto() << "\n";
-            return 1;
-        }
+    } catch (const DbError& e) {
+        err << "print: " << e.texto() << "\n";
+        return 1;
     }
+}
