@@ -49,6 +49,7 @@ Frm_Pesquisa::Frm_Pesquisa(Variaveis& ctx, QWidget* parent)
                                    .onSair = [this] { Sai(); },
                                    .onPesquisar = [this] { Lista_Todos(); }},
                        .keys = {{Qt::Key_F1, [this] { Lista_Todos(); }},
+                                {Qt::Key_F6, [this] { Abre_Ficha(); }},
                                 {Qt::Key_Return, [this] { Enter(); }},
                                 {Qt::Key_Enter, [this] { Enter(); }}},
                        .highlight = {ui->txtnome},
@@ -150,6 +151,20 @@ void Frm_Pesquisa::Escolhe()
         if (focoDepois)
             Foco_Seguro(focoDepois);
     }
+}
+
+void Frm_Pesquisa::Abre_Ficha()
+{
+    // A material's stock card (a screen above this folder, opened by name); the search stays.
+    Grid& g = *ui->msgrid;
+    const int row = g.Row();
+    if (!origem_ || origem_->suppliers || row < 1 || row >= g.Rows())
+        return;
+    const QString codigo = g.TextMatrix(row, 1);
+    if (codigo.isEmpty() || codigo == u"Código")
+        return;
+    ctx_.screens->open(QStringLiteral("Frm_Ficha_Estoque"), ctx_, this,
+                       [codigo](QDialog& d) { d.setProperty("codigo", codigo); });
 }
 
 void Frm_Pesquisa::Cancela()

@@ -28,6 +28,7 @@ private:
     void Lista_Todos();
     void Preenche(const QString& texto, bool ordenado);
     void Escolhe();
+    void Abre_Ficha();
     void Cancela();
     void Sai();
     void Enter();
