@@ -1,5 +1,6 @@
 // Every list's export action: the whole grid read (not only what its view shows), shown
 // columns only, cells typed from their text; Ctrl+E and the save dialog write the file.
+#include "data/Rows.h"
 #include "toolkit/Grid.h"
 #include "toolkit/GridExport.h"
 
@@ -52,6 +53,26 @@ private slots:
         QCOMPARE(int(fim[0][1].kind), int(ExportCell::Money));
         QCOMPARE(fim[0][1].cents, qint64(2999950));
         QCOMPARE(int(fim[0][2].kind), int(ExportCell::Date));
+    }
+
+    // A list shown straight from a query result exports whole, not only the rows drawn.
+    void sourceRows()
+    {
+        std::vector<QVariantList> dados;
+        for (int i = 0; i < 50000; ++i)
+            dados.push_back({i, QStringLiteral("Material %1").arg(i)});
+        auto rows = std::make_shared<const Rows>(QStringList{"c", "d"}, std::move(dados));
+        Grid g;
+        g.setCols(2);
+        g.setRows(50001);
+        g.setColWidth(0, 600);
+        g.setColWidth(1, 2000);
+        g.setSourceRows(1, {rows, {0, 1}, {}});
+        GridTable t(g);
+        const auto fim = t.read(49990, 100);
+        QCOMPARE(int(fim.size()), 10);
+        QCOMPARE(fim.back()[0].number, 49999.0);
+        QCOMPARE(fim.back()[1].text, QStringLiteral("Material 49999"));
     }
 
     // The empty row a list keeps under its header is no record.
