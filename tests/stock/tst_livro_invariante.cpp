@@ -222,7 +222,7 @@ int estacao(const QString& alvo, quint32 semente)
                 } catch (const DbError& e) {
                     if (!base->mayRetry(e) || tentativa == 20)
                         throw;
-                    Database::pauseBeforeRetry(tentativa);
+                    base->pauseBeforeRetry(tentativa);
                 }
             }
         }
