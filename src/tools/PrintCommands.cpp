@@ -1,10 +1,12 @@
 #include "tools/Cli.h"
 #include "tools/CommandBase.h"
 #include "tools/Commands.h"
+#include "tools/OutputPath.h"
 
 #include "data/Database.h"
 #include "data/Formats.h"
 #include "data/OpenBase.h"
+#include "data/Schema.h"
 #include "data/Settings.h"
 #include "data/StockCard.h"
 #include "reports/ReportDocument.h"
@@ -15,6 +17,7 @@
 #include <QDate>
 #include <QDir>
 #include <QGuiApplication>
+#include <QRegularExpression>
 #include <QTextStream>
 
 namespace {
@@ -91,10 +94,19 @@ int Comando_Print(int argc, char** argv)
         }
     }
     const QString saida = positional.last();
-    if (pedido && !Numero_Pedido(positional[1]))
+    // An order number is written in digits and is never below 1 ("-1" and "+3" are not).
+    static const QRegularExpression digitos(QStringLiteral("^\\s*\\d+\\s*$"));
+    if (pedido &&
+        (!digitos.match(positional[1]).hasMatch() || Numero_Pedido(positional[1]).value_or(0) < 1))
         return printUsage(QStringLiteral("número de pedido inválido: %1").arg(positional[1]));
+    if (const QString motivo = Saida_Recusada(saida); !motivo.isEmpty()) {
+        err << "print: " << motivo << "\n";
+        return 1;
+    }
     try {
         std::unique_ptr<Database> base = Base_Do_Comando(target);
+        // Another program's file is named as such, not by the engine's missing table.
+        Schema::exigeTarvo(*base);
         PreparedReport preparado;
         if (report == u"produtos")
             preparado = Relatorio_Produtos(*base);
