@@ -77,9 +77,10 @@ struct Placer {
         if (s.isEmpty())
             return;
         double advance = 0;
-        QString kept = fit.cut(e.family, e.points, e.bold, oneLine(s), e.width, &advance);
+        double scale = 1.0;
+        QString kept = fit.cut(e.family, e.points, e.bold, oneLine(s), e.width, &advance, &scale);
         out.texts.push_back({rect, std::move(kept), e.family, e.points, e.bold, e.color, e.align,
-                             advance, fit.ascent(e.family, e.points, e.bold)});
+                             advance, fit.ascent(e.family, e.points, e.bold), scale});
     }
 };
 
