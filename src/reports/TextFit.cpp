@@ -39,8 +39,12 @@ QString TextFit::compatible(const QString& family)
     for (const auto& [name, others] : metricCompatible())
         if (name.compare(family, Qt::CaseInsensitive) == 0)
             candidates = others;
-    // The font database lists installed families only, not the system's aliases.
-    const QStringList installed = QFontDatabase::families();
+    // The font database lists installed families only, not the system's aliases; a family
+    // found in two foundries comes as "Nimbus Sans [urw]".
+    QStringList installed = QFontDatabase::families();
+    for (QString& f : installed)
+        if (const qsizetype foundry = f.indexOf(QStringLiteral(" [")); foundry > 0)
+            f.truncate(foundry);
     QString chosen;
     for (const QString& c : candidates)
         if (installed.contains(c, Qt::CaseInsensitive)) {
