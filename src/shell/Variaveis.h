@@ -34,7 +34,7 @@ public:
     QString Caminho_Base;
     Sessao_Usuario Sessao;
     int Origem_Pesquisa = 0;
-    QString Modo_Gravacao; // "INC" or "ALT"
+    QString Modo_Gravacao; // the supplier registry's "INC" or "ALT"; documents keep their own
     bool Apagando = false;
     bool Dir_Ordenacao = false;
     bool Zebra_Pesquisa = false;
@@ -60,6 +60,9 @@ public:
     }
 };
 
+// The stock ledger of the database in use names the session's user and reads the context's
+// clock (after opening the database and after a login).
+void Liga_Livro(Variaveis& ctx);
 // Abre_Base: reads rede.ini, opens Base and the report connection and sets
 // Caminho_Base. Throws DbError.
 void Abre_Base(Variaveis& ctx);
