@@ -1,4 +1,5 @@
 #include "movements/Frm_Pedido_Material.h"
+#include "movements/Rascunho_Pedido.h"
 #include "ui_Frm_Pedido_Material.h"
 
 #include "data/Formats.h"
@@ -15,6 +16,7 @@
 #include "registries/Frm_Produtos.h"
 #include "shell/Frm_Principal.h"
 #include "shell/Fucoes.h"
+#include "shell/ScreenSteps.h"
 #include "shell/Variaveis.h"
 #include "toolkit/FieldLeft.h"
 #include "toolkit/FixedScreen.h"
@@ -167,6 +169,31 @@ DocumentNumber::Found Frm_Pedido_Material::Consulta_Pedido(const QString& numero
         return DocumentNumber::Found::None;
     Mostra_Pedido(rows);
     return DocumentNumber::Found::Called;
+}
+
+void Frm_Pedido_Material::Prepara(const Rascunho_Pedido& r)
+{
+    Cancela();
+    (r.cotacao ? ui->Option1 : ui->Option2)->setChecked(true);
+    ui->TxtCodigo->setText(r.fornecedor);
+    ui->TxtFornecedor->setText(r.razao);
+    std::vector<DocumentLines::Line> linhas;
+    linhas.reserve(r.linhas.size());
+    for (const Rascunho_Pedido::Linha& l : r.linhas) {
+        DocumentLines::Line linha;
+        linha.codigo = l.codigo;
+        linha.descricao = l.descricao;
+        linha.quantidade = l.quantidade;
+        linha.quantidadeTexto = l.quantidade.padded();
+        linha.unitario = l.unitario;
+        const auto valor =
+            l.unitario ? Money::times(l.quantidade.text(), *l.unitario) : std::nullopt;
+        linha.valor = valor.value_or(Money());
+        linhas.push_back(std::move(linha));
+    }
+    linhas_->load(std::move(linhas));
+    Mostra_Totais();
+    ScrollbarEnd(*ui->MSFGProdutos);
 }
 
 void Frm_Pedido_Material::Mostra_Pedido(const Rows& rows)
@@ -330,11 +357,13 @@ void Frm_Pedido_Material::Salva()
         return;
     if (ui->Lbl_DATA->text().trimmed().isEmpty())
         ui->Lbl_DATA->setText(Formata(ctx_.clock->today()));
-    if (ui->TxtCodigo->Text().trimmed().isEmpty()) {
-        ctx_.MsgBox(QStringLiteral("Favor preencher o fornecedor"));
-        Foco_Seguro(ui->TxtCodigo);
+    // A document without lines would draw a number and store nothing.
+    if (!Confere_Obrigatorios(
+            ctx_, {{ui->TxtCodigo, Vazio(ui->TxtCodigo),
+                    QStringLiteral("Favor preencher o fornecedor"), MessageService::NoIcon},
+                   {ui->TxtCodigo_produto, linhas_->isEmpty(),
+                    QStringLiteral("Favor preencher os materiais"), MessageService::NoIcon}}))
         return;
-    }
     const Order p = Documento();
     const bool altera = !p.numero.isEmpty() && numero_->alterar();
     SavedDocument feito;

@@ -2,6 +2,7 @@
 #include "ui_Frm_Restore.h"
 
 #include "data/Location.h"
+#include "maintenance/backup/BackupFolder.h"
 #include "maintenance/clsHuffman.h"
 #include "maintenance/screens/BackgroundTask.h"
 #include "maintenance/screens/BackupWork.h"
@@ -148,6 +149,17 @@ void Frm_Restore::CMD_RESTORE_Click()
         ctx_.MsgBox(QStringLiteral("Nenhuma base de dados está aberta."), MessageService::Critical);
         return;
     }
+    const QString arquivo = QDir::fromNativeSeparators(Arquivo());
+    // Without its .sha256 only the codec's one-byte checksum vouches for the file.
+    const bool semSoma = !QFileInfo::exists(BackupFolder::sha256De(arquivo));
+    if (semSoma &&
+        ctx_.MsgBox(QStringLiteral("O arquivo de backup não tem soma SHA-256 (%1.sha256): não é "
+                                   "possível ter certeza de que ele não está danificado.\n"
+                                   "Deseja restaurar assim mesmo?")
+                        .arg(QFileInfo(arquivo).fileName()),
+                    MessageService::Question, MessageService::YesNo,
+                    QStringLiteral("Mensagem de Sistema")) != MessageService::AnswerYes)
+        return;
     if (!Confirma_Outras_Conexoes())
         return;
     ui->ProgressBar1->show();
@@ -157,11 +169,10 @@ void Frm_Restore::CMD_RESTORE_Click()
     falha_.reset();
     // The program's connections stay open: the new data reaches them through the engine.
     auto servico = Servico_Da_Base(ctx_);
-    const QString arquivo = QDir::fromNativeSeparators(Arquivo());
     tarefa_->start(
-        [this, servico, arquivo] {
+        [this, servico, arquivo, semSoma] {
             falha_ = Executa_Trabalho([&] {
-                servico->Restore(arquivo, *codec_);
+                servico->Restore(arquivo, *codec_, semSoma);
                 restaurado_ = true;
             });
         },
