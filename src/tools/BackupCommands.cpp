@@ -144,7 +144,8 @@ int Comando_Backup(const QStringList& args)
         }
         return 0;
     } catch (const BackupError& e) {
-        err << "backup: " << texto(e) << "\n";
+        err << "backup: não foi possível gravar o backup em "
+            << QDir::toNativeSeparators(o->caminho) << ": " << texto(e) << "\n";
     } catch (const DbError& e) {
         err << "backup: " << e.texto() << "\n";
     }
@@ -218,7 +219,8 @@ int Comando_Restore(const QStringList& args)
             << ")\n";
         return 0;
     } catch (const BackupError& e) {
-        err << "restore: " << texto(e) << "\n";
+        err << "restore: não foi possível restaurar " << QDir::toNativeSeparators(o->caminho)
+            << ": " << texto(e) << "\n";
         if (e.kind() == BackupError::NoChecksum)
             err << "restore: para restaurar assim mesmo, use --no-checksum.\n";
     } catch (const DbError& e) {

@@ -1,5 +1,7 @@
 #include "tools/PasswordPrompt.h"
 
+#include "data/FileError.h"
+
 #include <QFile>
 #include <QTextStream>
 #include <cstdio>
@@ -89,7 +91,9 @@ std::optional<QString> PasswordPrompt::fromFile(const QString& path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
-        QTextStream(stderr) << "Não foi possível ler o arquivo de senha: " << path << "\n";
+        QTextStream(stderr) << FileError::texto(FileError::Acao::Ler, path,
+                                                QFile::exists(path) ? EACCES : ENOENT)
+                            << "\n";
         return std::nullopt;
     }
     QByteArray line = f.readLine();
