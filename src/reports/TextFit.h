@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QString>
 #include <map>
 #include <memory>
@@ -23,8 +24,10 @@ public:
     // there is none and another font takes its place.
     static QString compatible(const QString& family);
     // The longest beginning of text that fits in width twips (plus Folga).
-    // advance, when given, receives the width of what is kept; scale, when given, the horizontal
-    // scale it is painted with (1 unless the family had to be replaced by an unexpected font).
+    // advance, when given, receives the width of what is kept; without it a text that surely
+    // fits is not measured at all (it is shaped once, when drawn). scale, when given, receives
+    // the horizontal scale it is painted with (1 unless the family had to be replaced by an
+    // unexpected font).
     QString cut(const QString& family, double points, bool bold, const QString& text, int width,
                 double* advance = nullptr, double* scale = nullptr);
     // The font's ascent in twips (where the baseline lies under the field's top).
@@ -32,6 +35,14 @@ public:
     double width(const QString& family, double points, bool bold, const QString& text);
 
 private:
+    struct Font {
+        std::unique_ptr<QFontMetricsF> metrics;
+        QHash<char16_t, double> widths; // of single characters, as they are met
+    };
+    Font& fontOf(const QString& family, double points, bool bold);
     const QFontMetricsF& metrics(const QString& family, double points, bool bold);
-    std::map<std::tuple<QString, int, bool>, std::unique_ptr<QFontMetricsF>> metrics_;
+    // Whether text certainly fits in width twips: the sum of its characters' own widths, with a
+    // margin for what shaping may add, is no wider.
+    static bool surelyFits(Font& f, const QString& text, double width);
+    std::map<std::tuple<QString, int, bool>, Font> metrics_;
 };
