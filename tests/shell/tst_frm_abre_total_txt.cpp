@@ -191,18 +191,11 @@ private slots:
         QFETCH(QString, usuario);
         QFETCH(QString, senha);
         QFETCH(QString, mensagem);
-        const QString server = Servidor_Postgres();
-        QFile f(QStringLiteral(TARVO_BINARY_DIR "/pg-test/password"));
-        if (server.isEmpty() || !f.open(QIODevice::ReadOnly))
-            QSKIP("no PostgreSQL server in this run");
-        const QString certa = QString::fromLatin1(f.readAll()).trimmed();
         const QString nome = QStringLiteral("w_") + QUuid::createUuid().toString(QUuid::Id128);
-        QUrl url(Base_Postgres_Vazia(nome));
-        Database::open(server)->Executa(
-            QStringLiteral("ALTER DATABASE %1 OWNER TO tarvo_pw").arg(nome));
-        url.setUserName(QStringLiteral("tarvo_pw"));
-        Schema::cria(*Database::create(url.toString(), certa),
-                     Codifica_Senha(QStringLiteral("admin"), 1000));
+        QString certa;
+        const QUrl url(Cria_Base_Postgres_Senha(nome, &certa));
+        if (url.isEmpty())
+            QSKIP("no PostgreSQL server in this run");
         const QString socket = QUrlQuery(url).queryItemValue(QStringLiteral("host"));
         const QString pgpass = QDir(t->folder).filePath(QStringLiteral("pgpass"));
         qputenv("PGPASSFILE", QFile::encodeName(pgpass));

@@ -343,18 +343,11 @@ private slots:
     // without it to rede.ini; a wrong password writes nothing.
     void locateServidor()
     {
-        const QString server = Servidor_Postgres();
-        QFile f(QStringLiteral(TARVO_BINARY_DIR "/pg-test/password"));
-        if (server.isEmpty() || !f.open(QIODevice::ReadOnly))
-            QSKIP("no PostgreSQL server in this run");
-        const QString senha = QString::fromLatin1(f.readAll()).trimmed();
         const QString nome = QStringLiteral("l_") + QUuid::createUuid().toString(QUuid::Id128);
-        QUrl url(Base_Postgres_Vazia(nome));
-        Database::open(server)->Executa(
-            QStringLiteral("ALTER DATABASE %1 OWNER TO tarvo_pw").arg(nome));
-        url.setUserName(QStringLiteral("tarvo_pw"));
-        Schema::cria(*Database::create(url.toString(), senha),
-                     Codifica_Senha(QStringLiteral("admin"), 1000));
+        QString senha;
+        const QUrl url(Cria_Base_Postgres_Senha(nome, &senha));
+        if (url.isEmpty())
+            QSKIP("no PostgreSQL server in this run");
 
         const QString pgpass = home_.filePath(QStringLiteral("pgpass"));
         QFile outra(pgpass);
