@@ -59,7 +59,7 @@ Database::~Database()
 
 std::unique_ptr<Database> Database::open(const QString& target, const QString& pgPassword)
 {
-    std::unique_ptr<Database> base = make(target, Dialect::engineOf(target));
+    std::unique_ptr<Database> base = make(target, engineOf(target));
     base->password_ = pgPassword;
     base->connect(false);
     return base;
@@ -67,7 +67,7 @@ std::unique_ptr<Database> Database::open(const QString& target, const QString& p
 
 std::unique_ptr<Database> Database::create(const QString& target, const QString& pgPassword)
 {
-    std::unique_ptr<Database> base = make(target, Dialect::engineOf(target));
+    std::unique_ptr<Database> base = make(target, engineOf(target));
     base->password_ = pgPassword;
     base->connect(true);
     return base;
@@ -334,12 +334,12 @@ DbError Database::transactionLost()
                                   "nada foi gravado."));
 }
 
-void Database::begin()
+void Database::begin(bool snapshot)
 {
     if (depth_ == 0) {
         ensureOpen();
         QSqlQuery q(connection());
-        if (!q.exec(dialect_->beginStatement()))
+        if (!q.exec(dialect_->beginStatement(snapshot)))
             throw failure(q.lastError());
         failed_ = false;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/DbError.h"
+#include "data/Engine.h"
 #include "data/Rows.h"
 
 #include <QSqlDatabase>
@@ -26,8 +27,6 @@ enum class Run {
     Action,            // executed, nothing returned
     ActionFailOnError, // executed; a row that cannot be changed is an error
 };
-
-enum class Engine { SQLite, PostgreSQL };
 
 // One connection to the data: a SQLite file or a PostgreSQL database.
 class Database {
@@ -61,8 +60,9 @@ public:
     QStringList resultFields(const StoredQuery& query);
     Catalogue& catalogue();
 
-    // Transactions nest: only the outermost begin/commit reach the engine.
-    void begin();
+    // Transactions nest: only the outermost begin/commit reach the engine. A snapshot only
+    // reads, all its statements seeing the data of one moment.
+    void begin(bool snapshot = false);
     void commit();
     void rollback();
     bool inTransaction() const { return depth_ > 0; }
@@ -109,10 +109,11 @@ private:
 };
 
 // One transaction around every save: committed once, rolled back when it goes out of
-// scope uncommitted (an exception on the way).
+// scope uncommitted (an exception on the way). The only way into the engine's transactions.
 class Transaction {
 public:
-    explicit Transaction(Database& db) : db_(db) { db_.begin(); }
+    enum Kind { Write, Snapshot };
+    explicit Transaction(Database& db, Kind kind = Write) : db_(db) { db_.begin(kind == Snapshot); }
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;

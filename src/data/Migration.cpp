@@ -7,7 +7,6 @@
 #include <QCryptographicHash>
 #include <QDate>
 #include <QRegularExpression>
-#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QtEndian>
@@ -60,11 +59,7 @@ QSqlQuery consulta(Database& base, const QString& sql, const QVariantList& binds
 
 sqlite3* sqliteHandle(Database& base)
 {
-    const QVariant handle = base.connection().driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        throw DbError(QStringLiteral("3000"),
-                      QStringLiteral("Conexão SQLite sem acesso ao motor."));
-    return *static_cast<sqlite3* const*>(handle.data());
+    return Dialect::sqliteHandle(base.connection());
 }
 
 DbError sqliteError(sqlite3* h)
@@ -532,11 +527,7 @@ public:
     PostgresWriter(Database& target, const QString& table, const std::vector<Column>& columns)
         : target_(target), columns_(columns)
     {
-        const QVariant handle = target.connection().driver()->handle();
-        if (!handle.isValid() || qstrcmp(handle.typeName(), "pg_conn*") != 0)
-            throw DbError(QStringLiteral("3000"),
-                          QStringLiteral("Conexão PostgreSQL sem acesso ao motor."));
-        c_ = *static_cast<PGconn* const*>(handle.data());
+        c_ = Dialect::postgresHandle(target.connection());
         QStringList nomes;
         for (const Column& col : columns)
             nomes << col.name;
@@ -748,14 +739,16 @@ struct Migration::Layout {
 
 Migration::Migration(Database& source) : source_(source)
 {
-    QSqlQuery q(source_.connection());
     if (source_.engine() == Engine::SQLite) {
         // The write lock without writing: a consistent copy, and no workstation can
         // write into the file while it is copied.
-        if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        try {
+            reading_ = std::make_unique<Transaction>(source_, Transaction::Snapshot);
+        } catch (const DbError&) {
             throw DbError(QStringLiteral("3261"),
                           QStringLiteral("A base de origem está sendo gravada por outra estação. "
                                          "Feche o Tarvo nas outras estações e tente de novo."));
+        }
     } else {
         QSqlQuery outros = consulta(
             source_, QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = "
@@ -767,7 +760,7 @@ Migration::Migration(Database& source) : source_(source)
                                          "conexão(ões)). Feche o Tarvo nas outras estações e "
                                          "tente de novo.")
                               .arg(outros.value(0).toInt()));
-        executa(q, source_, QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
+        reading_ = std::make_unique<Transaction>(source_, Transaction::Snapshot);
     }
     int versao = 0;
     try {
@@ -776,8 +769,7 @@ Migration::Migration(Database& source) : source_(source)
         versao = 0;
     }
     if (versao != Schema::Versao) {
-        QSqlQuery fim(source_.connection());
-        fim.exec(QStringLiteral("ROLLBACK"));
+        reading_.reset();
         throw DbError(QStringLiteral("3262"),
                       versao == 0
                           ? QStringLiteral("A origem não é uma base de dados do Tarvo.")
@@ -788,11 +780,7 @@ Migration::Migration(Database& source) : source_(source)
     }
 }
 
-Migration::~Migration()
-{
-    QSqlQuery q(source_.connection());
-    q.exec(QStringLiteral("ROLLBACK"));
-}
+Migration::~Migration() = default;
 
 std::vector<Migration::Table> Migration::plan()
 {

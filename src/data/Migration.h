@@ -2,9 +2,11 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class Database;
+class Transaction;
 
 // Copies a data file into an empty PostgreSQL database, or a PostgreSQL database into a
 // new data file: every table of the schema, with its codes, numbers, counters, password
@@ -47,4 +49,5 @@ private:
     void copyTable(const Layout& t, Database& target, Table& out);
     void restoreCounters(const Layout& t, Database& target);
     Database& source_;
+    std::unique_ptr<Transaction> reading_; // never committed: the source is only read
 };

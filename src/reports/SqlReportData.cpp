@@ -49,11 +49,7 @@ void SqlReportData::openAt(int first)
     std::vector<QVariant> binds = binds_;
     QString sql = sql_;
     if (first > 0) {
-        // SQLite takes an offset only after a limit.
-        sql =
-            db_.engine() == Engine::SQLite
-                ? QStringLiteral("SELECT * FROM (%1) AS linhas LIMIT -1 OFFSET ?").arg(sql_)
-                : QStringLiteral("SELECT * FROM (%1) AS linhas OFFSET CAST(? AS bigint)").arg(sql_);
+        sql = db_.dialect().fromRow(sql_);
         binds.push_back(qlonglong(first));
     }
     exec(*cursor_, sql, binds, db_.dialect());

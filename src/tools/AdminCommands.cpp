@@ -19,15 +19,10 @@ namespace {
 // The login and password-change fields take at most this many characters.
 constexpr int SenhaMaxima = 10;
 
-bool isUrl(const QString& target)
-{
-    return target.contains(QStringLiteral("://"));
-}
-
 // A target as it may be shown: a password in a URL never reaches the output.
 QString shown(const QString& target)
 {
-    return isUrl(target) ? QUrl(target).toString(QUrl::RemovePassword) : target;
+    return isPostgres(target) ? QUrl(target).toString(QUrl::RemovePassword) : target;
 }
 
 Settings installationSettings()
@@ -60,7 +55,7 @@ int Comando_Create(const QStringList& args)
         err << "usage: tarvo-admin create TARGET [--demo] [--admin-password-file FILE]\n";
         return 2;
     }
-    if (!isUrl(target) && QFile::exists(target)) {
+    if (!isPostgres(target) && QFile::exists(target)) {
         err << "create: o arquivo já existe: " << target << "\n";
         return 1;
     }
@@ -115,7 +110,7 @@ int Comando_Check(const QStringList& args)
             QStringList avisos = Schema::avisos(*base);
             const auto outros =
                 QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
-            if (!isUrl(target) && (QFile::permissions(target) & outros))
+            if (!isPostgres(target) && (QFile::permissions(target) & outros))
                 avisos.prepend(
                     QStringLiteral("o arquivo pode ser lido por outros usuários (chmod 600 %1)")
                         .arg(target));

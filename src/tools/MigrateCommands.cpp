@@ -15,14 +15,9 @@
 
 namespace {
 
-bool ehUrl(const QString& alvo)
-{
-    return alvo.contains(QStringLiteral("://"));
-}
-
 QString semSenha(const QString& alvo)
 {
-    return ehUrl(alvo) ? QUrl(alvo).toString(QUrl::RemovePassword) : alvo;
+    return isPostgres(alvo) ? QUrl(alvo).toString(QUrl::RemovePassword) : alvo;
 }
 
 QString senhaPostgres()
@@ -70,7 +65,7 @@ void mostra(QTextStream& out, const std::vector<Migration::Table>& tabelas, bool
 // A PostgreSQL target may take tables only when it has none.
 void confereDestinoVazio(const QString& alvo)
 {
-    if (!ehUrl(alvo)) {
+    if (!isPostgres(alvo)) {
         if (QFileInfo::exists(alvo))
             throw DbError(QStringLiteral("3204"),
                           QStringLiteral("O arquivo de destino já existe: %1").arg(alvo));
@@ -125,7 +120,7 @@ int Comando_Migrate(const QStringList& args)
             return 0;
         }
         std::unique_ptr<Database> alvo;
-        if (ehUrl(destino)) {
+        if (isPostgres(destino)) {
             alvo = Database::create(destino, senhaPostgres());
         } else {
             const QFileInfo f(destino);
@@ -159,14 +154,14 @@ int Comando_Migrate(const QStringList& args)
         out << "Migração concluída: todas as tabelas conferem.\n";
         if (gravaRede) {
             const QString caminho =
-                ehUrl(destino) ? semSenha(destino) : QFileInfo(destino).absoluteFilePath();
+                isPostgres(destino) ? semSenha(destino) : QFileInfo(destino).absoluteFilePath();
             const QString rede = Arquivo_Rede(Pasta_Programa());
             if (!Grava_Ini(QStringLiteral("Geral"), QStringLiteral("Caminho"), caminho, rede)) {
                 err << "migrate: não foi possível gravar " << rede << "\n";
                 return 1;
             }
             out << rede << ": Caminho = " << caminho << "\n";
-            if (ehUrl(destino) && !QUrl(destino).password().isEmpty())
+            if (isPostgres(destino) && !QUrl(destino).password().isEmpty())
                 out << "A senha não foi gravada em rede.ini: guarde-a no arquivo de senhas do "
                        "PostgreSQL (~/.pgpass) ou em tarvo.conf (postgresql/password).\n";
         }

@@ -14,7 +14,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
@@ -126,11 +125,7 @@ void writePlain(const QString& path, const QByteArray& bytes, const QString& sou
 
 sqlite3* handleOf(const Database& db)
 {
-    const QVariant h = db.connection().driver()->handle();
-    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
-        throw BackupError(BackupError::Database,
-                          QStringLiteral("Conexão SQLite sem acesso ao motor."));
-    return *static_cast<sqlite3* const*>(h.data());
+    return Dialect::sqliteHandle(db.connection());
 }
 
 QString engineText(int code)
@@ -176,7 +171,7 @@ BackupService::BackupService(QString target, QString pgPassword, QString pastaTr
 
 bool BackupService::postgres() const
 {
-    return target_.contains(QStringLiteral("://"));
+    return isPostgres(target_);
 }
 
 QString BackupService::workFolder() const
@@ -332,18 +327,11 @@ void BackupService::snapshotPostgres(const QString& destino)
     copia->Executa(QStringLiteral("PRAGMA journal_mode = OFF"));
     copia->Executa(QStringLiteral("PRAGMA synchronous = OFF"));
     Schema::cria(*copia, QString());
-    QSqlQuery leitura(origem->connection());
-    if (!leitura.exec(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY")))
-        throw origem->dialect().error(leitura.lastError());
-    try {
-        Transaction t(*copia);
-        TableCopy::copy(*origem, *copia);
-        t.commit();
-    } catch (...) {
-        QSqlQuery(origem->connection()).exec(QStringLiteral("ROLLBACK"));
-        throw;
-    }
-    QSqlQuery(origem->connection()).exec(QStringLiteral("COMMIT"));
+    Transaction leitura(*origem, Transaction::Snapshot);
+    Transaction t(*copia);
+    TableCopy::copy(*origem, *copia);
+    t.commit();
+    leitura.commit();
 }
 
 bool BackupService::compactIfAlone()
