@@ -108,11 +108,8 @@ private:
 
 Receipt Nota()
 {
-    Receipt n{QString(),
-              QStringLiteral("1"),
-              QStringLiteral("22/12/2026"),
-              QStringLiteral("1.500,00"),
-              {}};
+    Receipt n{
+        QString(), QStringLiteral("1"), QStringLiteral("22/12/2026"), Money::fromCents(150000), {}};
     for (int l = 1; l <= Linhas; ++l)
         n.linhas.push_back({QString::number(l), Quantity::fromThousandths(1500),
                             Money::fromCents(100), Money::fromCents(150)});
@@ -160,16 +157,17 @@ void BM_EntradaGrava_CommitPorComando(benchmark::State& state, Fixture* f)
     for (auto _ : state) {
         const QString numero = QString::number(Proximo_Numero(base, Documento::NotaFiscal));
         for (auto l = nota.linhas.rbegin(); l != nota.linhas.rend(); ++l) {
-            base.Consulta_Nomeada(QStringLiteral("SP_Estoque_Entrada_INC"),
-                                  {{QStringLiteral("pnota_fiscal"), numero},
-                                   {QStringLiteral("pCod_Forne"), nota.fornecedor},
-                                   {QStringLiteral("PData_Nota"), nota.data},
-                                   {QStringLiteral("PValor_Nota"), nota.valorNota},
-                                   {QStringLiteral("PCod_produto"), l->codigo},
-                                   {QStringLiteral("PQUANTIDADE"), l->quantidade.text()},
-                                   {QStringLiteral("PValor_Unitario"), QStringLiteral("R$ 1,00")},
-                                   {QStringLiteral("pvalor"), QStringLiteral("R$ 1,50")}},
-                                  Run::Action);
+            base.Consulta_Nomeada(
+                QStringLiteral("SP_Estoque_Entrada_INC"),
+                {{QStringLiteral("pnota_fiscal"), numero},
+                 {QStringLiteral("pCod_Forne"), nota.fornecedor},
+                 {QStringLiteral("PData_Nota"), nota.data},
+                 {QStringLiteral("PValor_Nota"), QVariant::fromValue(*nota.valorNota)},
+                 {QStringLiteral("PCod_produto"), l->codigo},
+                 {QStringLiteral("PQUANTIDADE"), l->quantidade.text()},
+                 {QStringLiteral("PValor_Unitario"), QStringLiteral("R$ 1,00")},
+                 {QStringLiteral("pvalor"), QStringLiteral("R$ 1,50")}},
+                Run::Action);
             Soma_Saldo(base, l->codigo, l->quantidade.text());
         }
         state.PauseTiming();

@@ -11,8 +11,8 @@
 #include "data/Numbering.h"
 #include "movements/Frm_Pedido_Material.h"
 #include "movements/Frm_Solicitacao_Interna.h"
-#include "movements/Pedido_Compra.h"
-#include "movements/Solicitacao.h"
+#include "movements/OrderSave.h"
+#include "movements/RequestSave.h"
 #include "rotex/Rotex_Text.h"
 #include "toolkit/FieldLeft.h"
 #include "toolkit/Grid.h"
@@ -65,9 +65,9 @@ public:
     Database& base() { return *t_.ctx.Base; }
     Variaveis& ctx() { return t_.ctx; }
 
-    Pedido_Compra pedido() const
+    Order pedido() const
     {
-        Pedido_Compra p;
+        Order p;
         p.fornecedor = fornecedor_;
         p.data = QStringLiteral("22/12/2026");
         p.condicao = QStringLiteral("30 dias");
@@ -76,9 +76,9 @@ public:
                                 Money::fromCents(1234), Money::fromCents(3085)});
         return p;
     }
-    Solicitacao solicitacao() const
+    Request solicitacao() const
     {
-        Solicitacao s{{}, QStringLiteral("7"), QDate(2026, 12, 22), {}};
+        Request s{{}, QStringLiteral("7"), QDate(2026, 12, 22), {}};
         for (int l = 0; l < Linhas; ++l)
             s.linhas.push_back({codigos_[l], Quantity::fromThousandths(1500 + l)});
         return s;
@@ -98,7 +98,7 @@ void apaga(Database& base, const QString& tabela, const QString& campo, const QS
 
 void BM_Pedido(benchmark::State& state, Fixture* f)
 {
-    const Pedido_Compra p = f->pedido();
+    const Order p = f->pedido();
     for (auto _ : state) {
         const SavedDocument s = Grava_Pedido(f->base(), p, false);
         state.PauseTiming();
@@ -111,14 +111,14 @@ void BM_Pedido(benchmark::State& state, Fixture* f)
 // The same rows, every statement its own commit (what a save without a transaction costs).
 void BM_Pedido_CommitPorComando(benchmark::State& state, Fixture* f)
 {
-    Pedido_Compra p = f->pedido();
+    Order p = f->pedido();
     for (auto _ : state) {
         state.PauseTiming();
         const QString numero = QString::number(Proximo_Numero(f->base(), Documento::Pedido));
         state.ResumeTiming();
-        Pedido_Compra linha = p;
+        Order linha = p;
         linha.numero = numero;
-        for (const PedidoLine& l : p.linhas) {
+        for (const OrderLine& l : p.linhas) {
             linha.linhas = {l};
             Grava_Pedido(f->base(), linha, false);
         }
@@ -131,7 +131,7 @@ void BM_Pedido_CommitPorComando(benchmark::State& state, Fixture* f)
 
 void BM_Solicitacao(benchmark::State& state, Fixture* f)
 {
-    const Solicitacao s = f->solicitacao();
+    const Request s = f->solicitacao();
     for (auto _ : state) {
         const SavedDocument feito = Grava_Solicitacao(f->base(), s, false);
         state.PauseTiming();
@@ -144,7 +144,7 @@ void BM_Solicitacao(benchmark::State& state, Fixture* f)
 // A stored request saved again: its 1,000 stored lines read, each updated.
 void BM_Solicitacao_Regravada(benchmark::State& state, Fixture* f)
 {
-    Solicitacao s = f->solicitacao();
+    Request s = f->solicitacao();
     s.numero = Grava_Solicitacao(f->base(), s, false).numero;
     for (auto _ : state)
         Grava_Solicitacao(f->base(), s, true);

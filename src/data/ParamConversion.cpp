@@ -82,6 +82,8 @@ QVariant ParamConversion::convert(const QString& param, const QVariant& v, Param
         throw typeError(param, v);
     }
     case ParamType::Money: {
+        if (v.metaType() == QMetaType::fromType<Money>())
+            return qlonglong(v.value<Money>().cents());
         if (isIntegral(v))
             return qlonglong(v.toLongLong() * 100);
         if (isNumeric(v))

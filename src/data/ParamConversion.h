@@ -6,8 +6,8 @@
 #include <QVariant>
 
 // The values handed to a stored query, as the original engine converted them: Brazilian money
-// ("R$ 1.234,50", in whole cents) and quantities ("12,5"), dates "DD/MM/YYYY", flags. A text that
-// does not convert is a data-type error, never a silent zero.
+// (a Money, or a text "R$ 1.234,50"; stored in whole cents) and quantities ("12,5"), dates
+// "DD/MM/YYYY", flags. A text that does not convert is a data-type error, never a silent zero.
 class ParamConversion {
 public:
     // The value in its declared type; an empty or unset value is NULL. Money comes back as whole

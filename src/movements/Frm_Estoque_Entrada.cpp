@@ -366,7 +366,7 @@ void Frm_Estoque_Entrada::Salva()
     Receipt nota{ui->Txt_Nota->Text(),
                  ui->TxtCodigo->Text(),
                  ui->Txt_Data->Text(),
-                 ui->TxtValorNota->Text(),
+                 Money::parse(ui->TxtValorNota->Text()),
                  {}};
     nota.linhas.reserve(size_t(linhas_->count()));
     for (const DocumentLines::Line& l : linhas_->lines())

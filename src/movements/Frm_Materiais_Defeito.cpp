@@ -2,11 +2,11 @@
 #include "ui_Frm_Materiais_Defeito.h"
 
 #include "data/Formats.h"
+#include "movements/DefectSave.h"
 #include "movements/DocumentSteps.h"
 #include "movements/EmployeePicker.h"
 #include "movements/ListChoice.h"
 #include "movements/MaterialLookup.h"
-#include "movements/Registro_Defeito.h"
 #include "registries/Frm_Pesquisa.h"
 #include "shell/Fucoes.h"
 #include "shell/Variaveis.h"
@@ -153,12 +153,12 @@ void Frm_Materiais_Defeito::Salva()
         Foco_Seguro(ui->txtref);
         return;
     }
-    Registro_Defeito r;
+    Defect r;
     r.id = ui->Txt_Nota->Text().trimmed();
     r.funcionario = ui->Txt_Matricula->Text().trimmed();
     r.data = ui->Txt_Data->Text();
     r.codigo = codigo;
-    r.status = ui->Option2->isChecked() ? Registro_Defeito::Eliminado : Registro_Defeito::Conserto;
+    r.status = ui->Option2->isChecked() ? Defect::Eliminado : Defect::Conserto;
     r.obs = ui->TxtObs->toPlainText();
     const bool altera = ctx_.Modo_Gravacao == u"ALT" && !r.id.isEmpty();
     SavedDocument feito;

@@ -8,7 +8,7 @@
 #include "movements/DocumentSteps.h"
 #include "movements/ListChoice.h"
 #include "movements/MaterialLookup.h"
-#include "movements/Pedido_Compra.h"
+#include "movements/OrderSave.h"
 #include "movements/ReadableColumns.h"
 #include "movements/SupplierLookup.h"
 #include "movements/Um_Por_Documento.h"
@@ -348,9 +348,9 @@ void Frm_Pedido_Material::Imprime()
                        [numero](QDialog& d) { d.setProperty("pedido", numero); });
 }
 
-Pedido_Compra Frm_Pedido_Material::Documento() const
+Order Frm_Pedido_Material::Documento() const
 {
-    Pedido_Compra p;
+    Order p;
     p.numero = ui->Txt_Pedido->Text().trimmed();
     p.fornecedor = ui->TxtCodigo->Text().trimmed();
     p.data = ui->Lbl_DATA->text();
@@ -376,7 +376,7 @@ void Frm_Pedido_Material::Salva()
         Foco_Seguro(ui->TxtCodigo);
         return;
     }
-    const Pedido_Compra p = Documento();
+    const Order p = Documento();
     const bool altera = !p.numero.isEmpty() && ctx_.Modo_Gravacao == u"ALT";
     SavedDocument feito;
     if (!Protegido(ctx_, [&] { feito = Grava_Pedido(*ctx_.Base, p, altera); }))

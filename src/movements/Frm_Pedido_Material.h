@@ -8,7 +8,7 @@
 class DocumentLines;
 class FieldLeft;
 class MaterialLookup;
-struct Pedido_Compra;
+struct Order;
 class SupplierLookup;
 class Rows;
 class Variaveis;
@@ -46,7 +46,7 @@ private:
     void Salva();
     void Cancela();
     void Mostra_Totais();
-    Pedido_Compra Documento() const;
+    Order Documento() const;
 
     Variaveis& ctx_;
     std::unique_ptr<Ui::Frm_Pedido_Material> ui;

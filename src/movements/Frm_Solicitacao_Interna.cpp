@@ -9,7 +9,7 @@
 #include "movements/ListChoice.h"
 #include "movements/MaterialLookup.h"
 #include "movements/ReadableColumns.h"
-#include "movements/Solicitacao.h"
+#include "movements/RequestSave.h"
 #include "shell/Fucoes.h"
 #include "shell/Variaveis.h"
 #include "toolkit/FieldLeft.h"
@@ -209,7 +209,7 @@ void Frm_Solicitacao_Interna::Salva()
         Foco_Seguro(ui->Txt_Matricula);
         return;
     }
-    Solicitacao s;
+    Request s;
     s.numero = ui->Txt_Nota->Text().trimmed();
     s.funcionario = ui->Txt_Matricula->Text().trimmed();
     s.data = ctx_.clock->today();

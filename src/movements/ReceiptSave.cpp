@@ -1,7 +1,6 @@
 #include "movements/ReceiptSave.h"
 
 #include "data/Database.h"
-#include "data/Formats.h"
 #include "data/Numbering.h"
 
 SavedDocument Grava_Entrada(Database& base, const Receipt& nota)
@@ -23,7 +22,8 @@ SavedDocument Grava_Entrada(Database& base, const Receipt& nota)
     Params p{{QStringLiteral("pnota_fiscal"), feito.numero},
              {QStringLiteral("pCod_Forne"), nota.fornecedor.trimmed()},
              {QStringLiteral("PData_Nota"), nota.data},
-             {QStringLiteral("PValor_Nota"), nota.valorNota.trimmed()},
+             {QStringLiteral("PValor_Nota"),
+              nota.valorNota ? QVariant::fromValue(*nota.valorNota) : QVariant()},
              {QStringLiteral("PCod_produto"), QString()},
              {QStringLiteral("PQUANTIDADE"), QString()},
              {QStringLiteral("PValor_Unitario"), QString()},
@@ -33,8 +33,8 @@ SavedDocument Grava_Entrada(Database& base, const Receipt& nota)
         const QString quantidade = l->quantidade.text();
         p[4].second = l->codigo;
         p[5].second = quantidade;
-        p[6].second = l->unitario ? Formata(*l->unitario, u"R$ ###,###,##0.00") : QString();
-        p[7].second = Formata(l->valor, u"R$ ###,###,##0.00");
+        p[6].second = l->unitario ? QVariant::fromValue(*l->unitario) : QVariant();
+        p[7].second = QVariant::fromValue(l->valor);
         base.Consulta_Nomeada(QStringLiteral("SP_Estoque_Entrada_INC"), p, Run::Action);
         Soma_Saldo(base, l->codigo, quantidade);
     }

@@ -19,10 +19,10 @@ struct ReceiptLine {
 };
 
 struct Receipt {
-    QString numero;     // blank: drawn from the invoice sequence
-    QString fornecedor; // supplier code
-    QString data;       // "dd/mm/yyyy"
-    QString valorNota;  // as shown, may be empty
+    QString numero;                 // blank: drawn from the invoice sequence
+    QString fornecedor;             // supplier code
+    QString data;                   // "dd/mm/yyyy"
+    std::optional<Money> valorNota; // none: not typed
     std::vector<ReceiptLine> linhas;
 };
 

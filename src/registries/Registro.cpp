@@ -11,17 +11,6 @@
 
 #include <QDialog>
 
-namespace {
-
-template <class T> void Registra(ScreenService& screens, const QString& nome)
-{
-    screens.registerScreen(nome, [](Variaveis& ctx, QWidget* parent) -> std::unique_ptr<QDialog> {
-        return std::make_unique<T>(ctx, parent);
-    });
-}
-
-} // namespace
-
 void Registra_Cadastros(ScreenService& screens)
 {
     Registra<Frm_Produtos>(screens, QStringLiteral("Frm_Produtos"));

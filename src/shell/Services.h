@@ -61,6 +61,14 @@ private:
     std::map<QString, Factory> factories_;
 };
 
+// Registers screen T, built as T(ctx, parent), under its class name.
+template <class T> void Registra(ScreenService& screens, const QString& nome)
+{
+    screens.registerScreen(nome, [](Variaveis& ctx, QWidget* parent) -> std::unique_ptr<QDialog> {
+        return std::make_unique<T>(ctx, parent);
+    });
+}
+
 class Clock {
 public:
     virtual ~Clock() = default;

@@ -1,5 +1,6 @@
 #include "data/Database.h"
 #include "data/Dialect.h"
+#include "data/Money.h"
 #include "data/NamedParams.h"
 #include "data/ParamConversion.h"
 
@@ -45,6 +46,11 @@ private slots:
             << QVariant(12) << money << QVariant(qlonglong(1200));
         QTest::newRow("money from a double")
             << QVariant(0.1 + 0.2) << money << QVariant(qlonglong(30));
+        QTest::newRow("money as Money, in cents")
+            << QVariant::fromValue(Money::fromCents(99999999999)) << money
+            << QVariant(qlonglong(99999999999));
+        QTest::newRow("negative Money")
+            << QVariant::fromValue(Money::fromCents(-5)) << money << QVariant(qlonglong(-5));
         QTest::newRow("date") << QVariant("05/01/2026") << date << QVariant(QDate(2026, 1, 5));
         QTest::newRow("date as a date")
             << QVariant(QDate(2026, 2, 3)) << date << QVariant(QDate(2026, 2, 3));

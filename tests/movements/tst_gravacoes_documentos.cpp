@@ -6,9 +6,9 @@
 
 #include "data/Database.h"
 #include "data/StockCheck.h"
-#include "movements/Pedido_Compra.h"
-#include "movements/Registro_Defeito.h"
-#include "movements/Solicitacao.h"
+#include "movements/DefectSave.h"
+#include "movements/OrderSave.h"
+#include "movements/RequestSave.h"
 
 #include <QtTest>
 
@@ -55,9 +55,9 @@ Quantity Q(const char* texto)
 
 const QDate Hoje(2026, 12, 22);
 
-Pedido_Compra Pedido(const QString& fornecedor, const QString& material)
+Order Pedido(const QString& fornecedor, const QString& material)
 {
-    Pedido_Compra p;
+    Order p;
     p.fornecedor = fornecedor;
     p.data = QStringLiteral("22/12/2026");
     p.condicao = QStringLiteral("30 dias");
@@ -99,12 +99,8 @@ private slots:
         if (!abre())
             QSKIP("no PostgreSQL server in this run");
         const QString a = Novo_Material(*base_, QStringLiteral("5"));
-        Registro_Defeito r{{},
-                           QStringLiteral("7"),
-                           QStringLiteral("20/12/2026"),
-                           a,
-                           Registro_Defeito::Destino(status),
-                           QStringLiteral("tela trincada")};
+        Defect r{{}, QStringLiteral("7"),     QStringLiteral("20/12/2026"),
+                 a,  Defect::Destino(status), QStringLiteral("tela trincada")};
         Grava_Defeito(*base_, r, false);
         QCOMPARE(Saldo(*base_, a), QStringLiteral("4"));
         const QString id = Um(*base_, QStringLiteral("SELECT MAX(id) FROM defeituosos"));
@@ -123,13 +119,12 @@ private slots:
             QSKIP("no PostgreSQL server in this run");
         const QString a = Novo_Material(*base_, QStringLiteral("5"));
         const QString b = Novo_Material(*base_, QStringLiteral("10"));
-        Registro_Defeito r{{}, QStringLiteral("7"),        QStringLiteral("20/12/2026"),
-                           a,  Registro_Defeito::Conserto, {}};
+        Defect r{{}, QStringLiteral("7"), QStringLiteral("20/12/2026"), a, Defect::Conserto, {}};
         Grava_Defeito(*base_, r, false);
         r.id = Um(*base_, QStringLiteral("SELECT MAX(id) FROM defeituosos"));
 
         // Saved again, same material, other destination: no second unit.
-        r.status = Registro_Defeito::Eliminado;
+        r.status = Defect::Eliminado;
         QVERIFY(Grava_Defeito(*base_, r, true).alterado);
         Grava_Defeito(*base_, r, true);
         QCOMPARE(Saldo(*base_, a), QStringLiteral("4"));
@@ -154,9 +149,12 @@ private slots:
         if (!abre())
             QSKIP("no PostgreSQL server in this run");
         const QString a = Novo_Material(*base_, QStringLiteral("5"));
-        Registro_Defeito r{QStringLiteral("42"),         QStringLiteral("7"),
-                           QStringLiteral("20/12/2026"), a,
-                           Registro_Defeito::Conserto,   {}};
+        Defect r{QStringLiteral("42"),
+                 QStringLiteral("7"),
+                 QStringLiteral("20/12/2026"),
+                 a,
+                 Defect::Conserto,
+                 {}};
         QVERIFY_THROWS_EXCEPTION(DbError, Grava_Defeito(*base_, r, true));
         QCOMPARE(Saldo(*base_, a), QStringLiteral("5"));
         QCOMPARE(Um(*base_, QStringLiteral("SELECT COUNT(*) FROM defeituosos")),
@@ -171,10 +169,10 @@ private slots:
         const QString a = Novo_Material(*base_, QStringLiteral("3"));
         const QString b = Novo_Material(*base_, QStringLiteral("3"));
         const QString c = Novo_Material(*base_, QStringLiteral("3"));
-        Solicitacao s{{}, QStringLiteral("7"), Hoje, {{a, Q("05")}, {b, Q("2,5")}}};
+        Request s{{}, QStringLiteral("7"), Hoje, {{a, Q("05")}, {b, Q("2,5")}}};
         s.numero = Grava_Solicitacao(*base_, s, false).numero;
         QCOMPARE(s.numero, QStringLiteral("1"));
-        const Solicitacao vazia{{}, QStringLiteral("7"), Hoje, {}};
+        const Request vazia{{}, QStringLiteral("7"), Hoje, {}};
         QCOMPARE(Grava_Solicitacao(*base_, vazia, false).numero, QStringLiteral("2"));
         QCOMPARE(Linhas_Solicitacao(*base_, s.numero),
                  (QStringList{a + QStringLiteral(":5"), b + QStringLiteral(":2,5")}));
@@ -199,7 +197,7 @@ private slots:
             QSKIP("no PostgreSQL server in this run");
         const QString a = Novo_Material(*base_, QStringLiteral("3"));
         Falha_Ao_Inserir(*base_, QStringLiteral("solicitacao"), QStringLiteral("NEW.qtd > 100"));
-        const Solicitacao s{{}, QStringLiteral("7"), Hoje, {{a, Q("5")}, {a, Q("500")}}};
+        const Request s{{}, QStringLiteral("7"), Hoje, {{a, Q("5")}, {a, Q("500")}}};
         QVERIFY_THROWS_EXCEPTION(DbError, Grava_Solicitacao(*base_, s, false));
         QCOMPARE(Um(*base_, QStringLiteral("SELECT COUNT(*) FROM solicitacao")),
                  QStringLiteral("0"));
@@ -213,7 +211,7 @@ private slots:
         if (!abre())
             QSKIP("no PostgreSQL server in this run");
         const QString a = Novo_Material(*base_, QStringLiteral("3"));
-        Pedido_Compra p = Pedido(QStringLiteral("4"), a);
+        Order p = Pedido(QStringLiteral("4"), a);
         QCOMPARE(p.total(), Money::fromCents(125950));
         p.numero = Grava_Pedido(*base_, p, false).numero;
         QCOMPARE(p.numero, QStringLiteral("1"));
@@ -237,14 +235,14 @@ private slots:
         if (!abre())
             QSKIP("no PostgreSQL server in this run");
         const QString a = Novo_Material(*base_, QStringLiteral("3"));
-        Pedido_Compra p1 = Pedido(QStringLiteral("4"), a);
-        Pedido_Compra p2 = p1;
+        Order p1 = Pedido(QStringLiteral("4"), a);
+        Order p2 = p1;
         QCOMPARE(Grava_Pedido(*base_, p1, false).numero, QStringLiteral("1"));
         QCOMPARE(Grava_Pedido(*base_, p2, false).numero, QStringLiteral("2"));
         p1.numero = QStringLiteral("1");
 
         // A typed number no document has is kept; the sequence does not advance.
-        Pedido_Compra p3 = Pedido(QStringLiteral("4"), a);
+        Order p3 = Pedido(QStringLiteral("4"), a);
         p3.numero = QStringLiteral("50");
         QCOMPARE(Grava_Pedido(*base_, p3, false).numero, QStringLiteral("50"));
         QCOMPARE(Um(*base_, QStringLiteral("SELECT ProximoNumeroPedido FROM contadores")),
@@ -262,7 +260,7 @@ private slots:
                  QStringLiteral("5"));
 
         // The next drawn number skips the typed one.
-        Pedido_Compra p4 = Pedido(QStringLiteral("4"), a);
+        Order p4 = Pedido(QStringLiteral("4"), a);
         QCOMPARE(Grava_Pedido(*base_, p4, false).numero, QStringLiteral("51"));
     }
 
@@ -272,7 +270,7 @@ private slots:
         if (!abre())
             QSKIP("no PostgreSQL server in this run");
         const QString a = Novo_Material(*base_, QStringLiteral("3"));
-        Pedido_Compra p = Pedido(QStringLiteral("4"), a);
+        Order p = Pedido(QStringLiteral("4"), a);
         p.numero = Grava_Pedido(*base_, p, false).numero;
         Falha_Ao_Inserir(*base_, QStringLiteral("Pedidos_Compra"),
                          QStringLiteral("NEW.Cod_produto = 999"));
@@ -282,7 +280,7 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(DbError, Grava_Pedido(*base_, p, true));
         QCOMPARE(Um(*base_, QStringLiteral("SELECT COUNT(*) FROM Pedidos_Compra")),
                  QStringLiteral("2"));
-        Pedido_Compra novo = p;
+        Order novo = p;
         novo.numero.clear();
         QVERIFY_THROWS_EXCEPTION(DbError, Grava_Pedido(*base_, novo, false));
         QCOMPARE(Um(*base_, QStringLiteral("SELECT ProximoNumeroPedido FROM contadores")),

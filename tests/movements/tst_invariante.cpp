@@ -98,7 +98,7 @@ private:
 
     bool entrada(const QString& numero, QString& feito)
     {
-        Receipt nota{numero, QStringLiteral("1"), QStringLiteral("22/12/2026"), QString(), {}};
+        Receipt nota{numero, QStringLiteral("1"), QStringLiteral("22/12/2026"), std::nullopt, {}};
         // A number typed by the user that no invoice has yet.
         if (numero.isEmpty() && sorte_.bounded(4) == 0)
             nota.numero = QString::number(900000 + sorte_.bounded(100000));

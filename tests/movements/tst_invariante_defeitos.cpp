@@ -8,8 +8,8 @@
 #include "data/Database.h"
 #include "data/Quantity.h"
 #include "data/StockCheck.h"
+#include "movements/DefectSave.h"
 #include "movements/ReceiptSave.h"
-#include "movements/Registro_Defeito.h"
 #include "movements/StockRefusal.h"
 #include "movements/WithdrawalSave.h"
 
@@ -64,19 +64,16 @@ public:
 
 private:
     QString codigo() { return codigos_[int(sorte_.bounded(qsizetype(codigos_.size())))]; }
-    Registro_Defeito::Destino destino()
-    {
-        return sorte_.bounded(2) ? Registro_Defeito::Eliminado : Registro_Defeito::Conserto;
-    }
+    Defect::Destino destino() { return sorte_.bounded(2) ? Defect::Eliminado : Defect::Conserto; }
 
     void novoDefeito(QString& feito)
     {
-        const Registro_Defeito r{{},
-                                 QString::number(1 + sorte_.bounded(3)),
-                                 QStringLiteral("20/12/2026"),
-                                 codigo(),
-                                 destino(),
-                                 {}};
+        const Defect r{{},
+                       QString::number(1 + sorte_.bounded(3)),
+                       QStringLiteral("20/12/2026"),
+                       codigo(),
+                       destino(),
+                       {}};
         Grava_Defeito(base_, r, false);
         defeitos_ << base_.Abre_Consulta(QStringLiteral("SELECT MAX(id) AS id FROM defeituosos"))
                          .first()
@@ -90,12 +87,12 @@ private:
         const QString id = defeitos_[int(sorte_.bounded(qsizetype(defeitos_.size())))];
         const Rows antes = base_.Consulta_Nomeada(QStringLiteral("SP_LISTA_DEFEITUOSOS_ID"),
                                                   {{QStringLiteral("PID"), id}});
-        Registro_Defeito r{id,
-                           antes.first().text(u"Retirado_por_ID"),
-                           antes.first().text(u"Data"),
-                           antes.first().text(u"Cod_Mat_ID"),
-                           destino(),
-                           QStringLiteral("revisto")};
+        Defect r{id,
+                 antes.first().text(u"Retirado_por_ID"),
+                 antes.first().text(u"Data"),
+                 antes.first().text(u"Cod_Mat_ID"),
+                 destino(),
+                 QStringLiteral("revisto")};
         if (sorte_.bounded(2)) {
             // Another material, sometimes typed with leading zeros.
             r.codigo = (sorte_.bounded(3) == 0 ? QStringLiteral("00") : QString()) + codigo();
@@ -108,7 +105,8 @@ private:
 
     void entrada(QString& feito)
     {
-        Receipt nota{QString(), QStringLiteral("1"), QStringLiteral("22/12/2026"), QString(), {}};
+        Receipt nota{
+            QString(), QStringLiteral("1"), QStringLiteral("22/12/2026"), std::nullopt, {}};
         nota.linhas.push_back({codigo(), Quantity::fromThousandths(100 * (1 + sorte_.bounded(50))),
                                Money::fromCents(100), Money()});
         feito = QStringLiteral("entrada %1").arg(Grava_Entrada(base_, nota).numero);

@@ -8,12 +8,6 @@
 
 void Registra_Manutencao(ScreenService& screens)
 {
-    screens.registerScreen(QStringLiteral("Frm_Back_UP"),
-                           [](Variaveis& ctx, QWidget* parent) -> std::unique_ptr<QDialog> {
-                               return std::make_unique<Frm_Back_UP>(ctx, parent);
-                           });
-    screens.registerScreen(QStringLiteral("Frm_Restore"),
-                           [](Variaveis& ctx, QWidget* parent) -> std::unique_ptr<QDialog> {
-                               return std::make_unique<Frm_Restore>(ctx, parent);
-                           });
+    Registra<Frm_Back_UP>(screens, QStringLiteral("Frm_Back_UP"));
+    Registra<Frm_Restore>(screens, QStringLiteral("Frm_Restore"));
 }

@@ -11,13 +11,6 @@
 
 namespace {
 
-template <class T> void Registra(ScreenService& screens, const QString& nome)
-{
-    screens.registerScreen(nome, [](Variaveis& ctx, QWidget* parent) -> std::unique_ptr<QDialog> {
-        return std::make_unique<T>(ctx, parent);
-    });
-}
-
 // The report connection; a database that is not open is an error shown, not a crash.
 Database& Conexao(Variaveis& ctx)
 {

@@ -1,4 +1,4 @@
-#include "movements/Registro_Defeito.h"
+#include "movements/DefectSave.h"
 
 #include "data/Database.h"
 #include "data/Numbering.h"
@@ -18,7 +18,7 @@ bool Mesmo_Material(const QString& a, const QString& b)
 
 } // namespace
 
-SavedDocument Grava_Defeito(Database& base, const Registro_Defeito& r, bool alterar)
+SavedDocument Grava_Defeito(Database& base, const Defect& r, bool alterar)
 {
     const QString codigo = r.codigo.trimmed();
     Params p{{QStringLiteral("pRetirado_por_ID"), r.funcionario.trimmed()},

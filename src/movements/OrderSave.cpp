@@ -1,24 +1,17 @@
-#include "movements/Pedido_Compra.h"
+#include "movements/OrderSave.h"
 
 #include "data/Database.h"
-#include "data/Formats.h"
 #include "data/Numbering.h"
 
-namespace {
-
-constexpr QStringView Moeda = u"R$ ###,###,##0.00";
-
-} // namespace
-
-Money Pedido_Compra::total() const
+Money Order::total() const
 {
     Money soma;
-    for (const PedidoLine& l : linhas)
+    for (const OrderLine& l : linhas)
         soma += l.valor;
     return soma;
 }
 
-SavedDocument Grava_Pedido(Database& base, const Pedido_Compra& pedido, bool alterar)
+SavedDocument Grava_Pedido(Database& base, const Order& pedido, bool alterar)
 {
     Transaction t(base);
     QString id = pedido.numero.trimmed();
@@ -32,7 +25,7 @@ SavedDocument Grava_Pedido(Database& base, const Pedido_Compra& pedido, bool alt
     Params p{{QStringLiteral("ppedido"), id},
              {QStringLiteral("pCod_Forne"), pedido.fornecedor.trimmed()},
              {QStringLiteral("PData_pedido"), pedido.data.trimmed()},
-             {QStringLiteral("PValor_Nota"), Formata(pedido.total(), Moeda)},
+             {QStringLiteral("PValor_Nota"), QVariant::fromValue(pedido.total())},
              {QStringLiteral("pCond_Pgto"), pedido.condicao.trimmed()},
              {QStringLiteral("pPrazo_Entrega"), pedido.prazo.trimmed()},
              {QStringLiteral("Pipi"), pedido.ipi.trimmed()},
@@ -43,11 +36,11 @@ SavedDocument Grava_Pedido(Database& base, const Pedido_Compra& pedido, bool alt
              {QStringLiteral("PValor_Unitario"), QString()},
              {QStringLiteral("pvalor"), QString()}};
     // In screen order, so that the document reads back as it was typed.
-    for (const PedidoLine& l : pedido.linhas) {
+    for (const OrderLine& l : pedido.linhas) {
         p[9].second = l.codigo.trimmed();
         p[10].second = l.quantidade.text();
-        p[11].second = l.unitario ? Formata(*l.unitario, Moeda) : QString();
-        p[12].second = Formata(l.valor, Moeda);
+        p[11].second = l.unitario ? QVariant::fromValue(*l.unitario) : QVariant();
+        p[12].second = QVariant::fromValue(l.valor);
         base.Consulta_Nomeada(QStringLiteral("SP_pedido_compra_INC"), p, Run::Action);
     }
     t.commit();

@@ -7,7 +7,7 @@
 class Database;
 
 // A defective-material record as its screen saves it.
-struct Registro_Defeito {
+struct Defect {
     enum Destino { Conserto = 1, Eliminado = 2 };
 
     QString id; // the record called back; ignored for a new record
@@ -23,4 +23,4 @@ struct Registro_Defeito {
 // nothing more, and when its material changed the unit moves from the old material's
 // balance to the new one's. Throws DbError (nothing written), also when the record to
 // update no longer exists. A new record's number is given by the database, not here.
-SavedDocument Grava_Defeito(Database& base, const Registro_Defeito& registro, bool alterar);
+SavedDocument Grava_Defeito(Database& base, const Defect& registro, bool alterar);

@@ -1,4 +1,4 @@
-#include "movements/Solicitacao.h"
+#include "movements/RequestSave.h"
 
 #include "data/Database.h"
 #include "data/Formats.h"
@@ -18,7 +18,7 @@ QString Chave(const QString& codigo)
 
 } // namespace
 
-SavedDocument Grava_Solicitacao(Database& base, const Solicitacao& s, bool alterar)
+SavedDocument Grava_Solicitacao(Database& base, const Request& s, bool alterar)
 {
     Transaction t(base);
     QString id = s.numero.trimmed();
@@ -40,7 +40,7 @@ SavedDocument Grava_Solicitacao(Database& base, const Solicitacao& s, bool alter
              {QStringLiteral("pqtd"), QString()}};
     QSet<QString> naTela;
     // In screen order, so that the request reads back as it was typed.
-    for (const SolicitacaoLine& l : s.linhas) {
+    for (const RequestLine& l : s.linhas) {
         const QString chave = Chave(l.codigo);
         p[3].second = l.codigo.trimmed();
         p[4].second = l.quantidade.text();

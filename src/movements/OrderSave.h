@@ -12,14 +12,14 @@ class Database;
 
 // A purchase order or quotation as its screen saves it: the header, repeated on every
 // stored row, and one row per line.
-struct PedidoLine {
+struct OrderLine {
     QString codigo;
     Quantity quantidade;
     std::optional<Money> unitario; // none: no unit value typed
     Money valor;                   // line total
 };
 
-struct Pedido_Compra {
+struct Order {
     QString numero; // typed, or empty for the next number
     QString fornecedor;
     QString data; // dd/mm/yyyy
@@ -28,7 +28,7 @@ struct Pedido_Compra {
     QString ipi;
     QString solicitante;
     bool cotacao = true;
-    std::vector<PedidoLine> linhas;
+    std::vector<OrderLine> linhas;
 
     // The order's total: the sum of its line totals.
     Money total() const;
@@ -37,4 +37,4 @@ struct Pedido_Compra {
 // The order's save, in one transaction. An empty number draws the next one; a typed
 // number is kept. A stored document (alterar) loses its old rows first. Every row
 // carries the order's total. Throws DbError; then nothing is written.
-SavedDocument Grava_Pedido(Database& base, const Pedido_Compra& pedido, bool alterar);
+SavedDocument Grava_Pedido(Database& base, const Order& pedido, bool alterar);

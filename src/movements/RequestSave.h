@@ -11,20 +11,20 @@ class Database;
 
 // An internal request as its screen saves it: the requester and one line per material.
 // Requests move no stock.
-struct SolicitacaoLine {
+struct RequestLine {
     QString codigo;
     Quantity quantidade;
 };
 
-struct Solicitacao {
+struct Request {
     QString numero;      // the number called back; ignored for a new request
     QString funcionario; // requester's employee code
     QDate data;          // the day of the save
-    std::vector<SolicitacaoLine> linhas;
+    std::vector<RequestLine> linhas;
 };
 
 // The request's save, in one transaction. A new one (alterar false) draws its number
 // and inserts every line. A called-back one keeps its number and leaves the stored
 // lines equal to these: stored ones updated, new ones inserted, those no longer given
 // deleted. Throws DbError; then nothing is written.
-SavedDocument Grava_Solicitacao(Database& base, const Solicitacao& solicitacao, bool alterar);
+SavedDocument Grava_Solicitacao(Database& base, const Request& solicitacao, bool alterar);
