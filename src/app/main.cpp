@@ -19,9 +19,37 @@
 #include <QDir>
 #include <QLibraryInfo>
 #include <QTranslator>
+#include <cstdio>
+#include <optional>
+
+namespace {
+
+// Answered before the toolkit starts, so they need no display.
+std::optional<int> Linha_De_Comando(int argc, char** argv)
+{
+    if (argc < 2)
+        return std::nullopt;
+    const QByteArray arg = argv[1];
+    if (arg == "--version" || arg == "-V") {
+        std::printf("tarvo %s\n", TARVO_VERSION);
+        return 0;
+    }
+    if (arg == "--help" || arg == "-h") {
+        std::printf("uso: tarvo [--version | --help]\n"
+                    "Abre o Tarvo sobre a base de dados que rede.ini da pasta do programa "
+                    "indica.\n"
+                    "Opções do Qt (como -platform) também são aceitas; veja tarvo(1).\n");
+        return 0;
+    }
+    return std::nullopt;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
+    if (const auto saida = Linha_De_Comando(argc, argv))
+        return *saida;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarvo"));
     QApplication::setApplicationVersion(QStringLiteral(TARVO_VERSION));

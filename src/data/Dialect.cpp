@@ -5,6 +5,7 @@
 #include "data/FileError.h"
 #include "data/Money.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSysInfo>
 #include <QUrl>
 #include <QUrlQuery>
 #include <fcntl.h>
@@ -20,6 +22,20 @@
 #include <unistd.h>
 
 namespace {
+
+// How a database administrator tells Tarvo's connections apart: program@workstation, in the
+// characters a conninfo value takes unquoted, within the server's 63.
+QString applicationName()
+{
+    QString programa = QCoreApplication::applicationName().toLower();
+    if (!programa.startsWith(u"tarvo"))
+        programa = QStringLiteral("tarvo");
+    QString host;
+    for (const QChar c : QSysInfo::machineHostName())
+        if ((c.isLetterOrNumber() && c.unicode() < 128) || c == u'-' || c == u'.' || c == u'_')
+            host += c;
+    return (programa + u'@' + host).left(63);
+}
 
 void sqliteSearchKey(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
@@ -130,7 +146,8 @@ void Dialect::configure(QSqlDatabase& db, const QString& target, const QString& 
     // A password written in the URL (that is, in rede.ini) is never used.
     if (!password.isEmpty())
         db.setPassword(password);
-    db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+    db.setConnectOptions(QStringLiteral("connect_timeout=10;application_name=") +
+                         applicationName());
 }
 
 void Dialect::prepare(QSqlDatabase& db) const

@@ -56,6 +56,26 @@ Rows Produto_Prefixo(Database& base, const QString& inicio, bool ordenado)
         {{QStringLiteral("chave"), base.dialect().likePattern(chave)}});
 }
 
+QString Busca_Material_Lido(Database& base, const QString& lido)
+{
+    const QString texto = lido.trimmed();
+    if (texto.isEmpty())
+        return {};
+    bool numero = false;
+    const int codigo = texto.toInt(&numero);
+    if (numero && codigo > 0) {
+        const Rows r =
+            base.Abre_Consulta(QStringLiteral("SELECT COD_MAT FROM produtos WHERE COD_MAT = :c"),
+                               {{QStringLiteral("c"), codigo}});
+        if (r.found())
+            return r.first().text(u"COD_MAT");
+    }
+    const Rows r = base.Abre_Consulta(
+        QStringLiteral("SELECT MIN(COD_MAT) AS COD_MAT FROM produtos WHERE CODIGO_INTERNO = :c"),
+        {{QStringLiteral("c"), texto}});
+    return r.found() ? r.first().text(u"COD_MAT") : QString();
+}
+
 Rows Senha_Por_Usuario(Database& base, const QString& usuario)
 {
     return base.Abre_Consulta(

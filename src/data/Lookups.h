@@ -23,6 +23,10 @@ Rows Fornecedor_Prefixo(Database& base, const QString& inicio);
 // produtos rows whose descricao begins with the text: descricao, COD_MAT;
 // ordered by descricao when ordenado.
 Rows Produto_Prefixo(Database& base, const QString& inicio, bool ordenado);
+// What a scanner or a user typed in a material-code field: a material's code, or else
+// its CODIGO_INTERNO (exact, spaces around it ignored). The material's code; empty when
+// neither names a material. Several materials sharing a CODIGO_INTERNO: the lowest code.
+QString Busca_Material_Lido(Database& base, const QString& lido);
 // The account row of Passwords whose Usuario equals the name (exact), as for editing.
 Rows Senha_Por_Usuario(Database& base, const QString& usuario);
 // Writes Senha (already in its stored form) of that account.

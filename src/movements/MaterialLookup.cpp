@@ -14,6 +14,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <algorithm>
 
 MaterialLookup::MaterialLookup(Variaveis& ctx, QDialog& screen, FieldLeft& left, Controls controls,
                                Options options)
@@ -21,6 +22,9 @@ MaterialLookup::MaterialLookup(Variaveis& ctx, QDialog& screen, FieldLeft& left,
       descricaoDigitada_(qobject_cast<Rotex_Text*>(controls.descricao))
 {
     connect(c_.codigo, &Rotex_Text::KeyPress, this, [](short& k) { k = Tecla_Numero(k); });
+    // Room for a scanned CODIGO_INTERNO (an EAN-13 and longer) besides a typed code.
+    if (c_.codigo->MaxLength() > 0)
+        c_.codigo->setMaxLength(std::max(c_.codigo->MaxLength(), 30));
     if (c_.quantidade)
         connect(c_.quantidade, &Rotex_Text::KeyPress, this, [](short& k) { k = Tecla_Valor(k); });
     left.watch(c_.codigo, [this](QWidget*) { Protegido(ctx_, [this] { Consulta_Codigo(); }); });
@@ -93,8 +97,13 @@ void MaterialLookup::Consulta_Codigo()
             setDescricao(QString());
         return;
     }
-    const Rows rows = ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_MATERIAL_CONSULTA"),
-                                                  {{QStringLiteral("Pcod"), texto}}, Run::Dynaset);
+    // A scanner types the code or the CODIGO_INTERNO on the label, then Enter.
+    const QString lido = Busca_Material_Lido(*ctx_.Base, texto);
+    const Rows rows =
+        lido.isEmpty()
+            ? Rows()
+            : ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_MATERIAL_CONSULTA"),
+                                          {{QStringLiteral("Pcod"), lido}}, Run::Dynaset);
     if (rows.found()) {
         const auto r = rows.first();
         Mostra(r.text(u"COD_MAT"), r.text(u"descricao"), r.value(u"Saldo_Atual"));

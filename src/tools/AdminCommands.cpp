@@ -1,3 +1,4 @@
+#include "tools/Cli.h"
 #include "tools/Commands.h"
 #include "tools/PasswordPrompt.h"
 
@@ -47,14 +48,12 @@ int Comando_Create(const QStringList& args)
         } else if (!args[i].startsWith(u"--") && target.isEmpty()) {
             target = args[i];
         } else {
-            err << "create: argumento inesperado: " << args[i] << "\n";
-            return 2;
+            return Cli::usoErrado(QStringLiteral("create"),
+                                  QStringLiteral("argumento inesperado: %1").arg(args[i]));
         }
     }
-    if (target.isEmpty()) {
-        err << "usage: tarvo-admin create TARGET [--demo] [--admin-password-file FILE]\n";
-        return 2;
-    }
+    if (target.isEmpty())
+        return Cli::usoErrado(QStringLiteral("create"), QStringLiteral("falta o ALVO."));
     if (!isPostgres(target) && QFile::exists(target)) {
         err << "create: o arquivo já existe: " << target << "\n";
         return 1;
@@ -89,10 +88,8 @@ int Comando_Check(const QStringList& args)
 {
     QTextStream out(stdout);
     QTextStream err(stderr);
-    if (args.size() != 1) {
-        err << "usage: tarvo-admin check TARGET\n";
-        return 2;
-    }
+    if (args.size() != 1)
+        return Cli::usoErrado(QStringLiteral("check"));
     const QString target = args.first();
     try {
         const Settings settings = installationSettings();

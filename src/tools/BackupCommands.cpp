@@ -1,3 +1,4 @@
+#include "tools/Cli.h"
 #include "tools/Commands.h"
 
 #include "data/Database.h"
@@ -96,13 +97,11 @@ QString tamanho(qint64 bytes)
 
 int Comando_Backup(const QStringList& args)
 {
-    QTextStream out(stdout);
-    QTextStream err(stderr);
+    QTextStream& out = Cli::out();
+    QTextStream& err = Cli::err();
     const auto o = parse(args, true);
-    if (!o) {
-        err << "usage: tarvo-admin backup FOLDER [--keep N] [--database TARGET]\n";
-        return 2;
-    }
+    if (!o)
+        return Cli::usoErrado(QStringLiteral("backup"));
     try {
         Base b = abre(*o);
         const QString alvo = b.base->target();
@@ -110,7 +109,13 @@ int Comando_Backup(const QStringList& args)
         BackupService servico(alvo, b.senhaPg, Pasta_Programa());
         clsHuffman codec;
         const QDateTime agora = QDateTime::currentDateTime();
-        const auto feito = servico.Backup(o->caminho, codec, o->manter, agora);
+        const auto feito = [&] {
+            Cli::Progresso progresso(QStringLiteral("Compactando"));
+            QObject::connect(
+                &codec, &clsHuffman::Progress, &codec, [&](qint16 p) { progresso.percentual(p); },
+                Qt::DirectConnection);
+            return servico.Backup(o->caminho, codec, o->manter, agora);
+        }();
         out << "Backup gravado: " << QDir::toNativeSeparators(feito.arquivo) << " ("
             << tamanho(feito.bytes) << ", SHA-256 " << feito.sha256 << ")\n";
         if (!feito.datado.isEmpty())
@@ -142,13 +147,11 @@ int Comando_Backup(const QStringList& args)
 
 int Comando_Restore(const QStringList& args)
 {
-    QTextStream out(stdout);
-    QTextStream err(stderr);
+    QTextStream& out = Cli::out();
+    QTextStream& err = Cli::err();
     const auto o = parse(args, false);
-    if (!o) {
-        err << "usage: tarvo-admin restore FILE [--database TARGET]\n";
-        return 2;
-    }
+    if (!o)
+        return Cli::usoErrado(QStringLiteral("restore"));
     try {
         Base b = abre(*o);
         const QString alvo = b.base->target();
@@ -156,7 +159,13 @@ int Comando_Restore(const QStringList& args)
         out << "Base: " << shown(alvo) << "\n";
         BackupService servico(alvo, b.senhaPg, Pasta_Programa());
         clsHuffman codec;
-        const auto feito = servico.Restore(o->caminho, codec);
+        const auto feito = [&] {
+            Cli::Progresso progresso(QStringLiteral("Descompactando"));
+            QObject::connect(
+                &codec, &clsHuffman::Progress, &codec, [&](qint16 p) { progresso.percentual(p); },
+                Qt::DirectConnection);
+            return servico.Restore(o->caminho, codec);
+        }();
         out << "Restaurado de " << QDir::toNativeSeparators(o->caminho) << " ("
             << tamanho(feito.bytes)
             << (feito.sha256 ? QStringLiteral(", SHA-256 conferido") : QString()) << ")\n";

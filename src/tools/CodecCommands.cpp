@@ -1,3 +1,4 @@
+#include "tools/Cli.h"
 #include "tools/Commands.h"
 
 #include "maintenance/clsHuffman.h"
@@ -9,15 +10,18 @@ namespace {
 
 int codecUsage(const char* command)
 {
-    QTextStream(stderr) << "usage: tarvo-admin " << command << " SRC DST\n";
-    return 2;
+    return Cli::usoErrado(QString::fromLatin1(command));
 }
 
-int fail(const HuffmanError& e)
+// The codec's own text, inside a sentence saying what failed on which file.
+int fail(const char* command, const QString& src, const HuffmanError& e)
 {
-    QTextStream(stderr) << "tarvo-admin: " << e.source() << ": " << e.description() << " ("
-                        << e.number() << ")\n";
-    return 1;
+    const bool encode = qstrcmp(command, "encode") == 0;
+    Cli::err() << command << ": não foi possível " << (encode ? "compactar" : "descompactar")
+               << " o arquivo " << src << ": " << e.source() << ": " << e.description() << " ("
+               << e.number() << ")\n"
+               << Qt::flush;
+    return Cli::Falha;
 }
 
 HuffmanError outOfMemory(const char* source)
@@ -34,9 +38,9 @@ int Comando_Encode(const QStringList& args)
     clsHuffman codec;
     try {
         if (const auto error = codec.EncodeFile(args[0], args[1]))
-            return fail(*error);
+            return fail("encode", args[0], *error);
     } catch (const std::bad_alloc&) {
-        return fail(outOfMemory("clsHuffman.EncodeFile()"));
+        return fail("encode", args[0], outOfMemory("clsHuffman.EncodeFile()"));
     }
     return 0;
 }
@@ -49,9 +53,9 @@ int Comando_Decode(const QStringList& args)
     try {
         codec.DecodeFile(args[0], args[1]);
     } catch (const HuffmanError& e) {
-        return fail(e);
+        return fail("decode", args[0], e);
     } catch (const std::bad_alloc&) {
-        return fail(outOfMemory("clsHuffman.DecodeFile()"));
+        return fail("decode", args[0], outOfMemory("clsHuffman.DecodeFile()"));
     }
     return 0;
 }

@@ -12,3 +12,4 @@ int Comando_Print(int argc, char** argv);
 int Comando_Backup(const QStringList& args);
 int Comando_Restore(const QStringList& args);
 int Comando_Migrate(const QStringList& args);
+int Comando_Locate(const QStringList& args);

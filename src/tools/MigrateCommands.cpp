@@ -1,3 +1,4 @@
+#include "tools/Cli.h"
 #include "tools/Commands.h"
 
 #include "data/Database.h"
@@ -28,11 +29,7 @@ QString senhaPostgres()
 
 int uso()
 {
-    QTextStream(stderr)
-        << "usage: tarvo-admin migrate SOURCE TARGET [--dry-run] [--write-rede-ini]\n"
-           "SOURCE and TARGET are data file paths or postgresql:// URLs; TARGET must be\n"
-           "an empty PostgreSQL database or a file that does not exist yet.\n";
-    return 2;
+    return Cli::usoErrado(QStringLiteral("migrate"));
 }
 
 void mostra(QTextStream& out, const std::vector<Migration::Table>& tabelas, bool copiou)
@@ -88,8 +85,8 @@ void confereDestinoVazio(const QString& alvo)
 
 int Comando_Migrate(const QStringList& args)
 {
-    QTextStream out(stdout);
-    QTextStream err(stderr);
+    QTextStream& out = Cli::out();
+    QTextStream& err = Cli::err();
     QStringList alvos;
     bool ensaio = false;
     bool gravaRede = false;
@@ -129,7 +126,13 @@ int Comando_Migrate(const QStringList& args)
                     .arg(f.fileName(), QUuid::createUuid().toString(QUuid::Id128)));
             alvo = Database::create(provisorio);
         }
-        const auto tabelas = migracao.copyInto(*alvo);
+        const auto tabelas = [&] {
+            Cli::Progresso progresso(QStringLiteral("Copiando"));
+            const qsizetype total = progresso.ativo() ? qsizetype(migracao.plan().size()) : 0;
+            qsizetype feitas = 0;
+            return migracao.copyInto(*alvo,
+                                     [&](const QString&) { progresso.mostra(feitas++, total); });
+        }();
         out.flush();
         mostra(out, tabelas, true);
         alvo.reset();

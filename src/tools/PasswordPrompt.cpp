@@ -76,6 +76,15 @@ std::optional<QString> PasswordPrompt::fromTerminal(const QString& prompt)
     return first;
 }
 
+std::optional<QString> PasswordPrompt::onceFromTerminal(const QString& prompt)
+{
+    if (!isatty(STDIN_FILENO)) {
+        QTextStream(stderr) << "A senha é pedida no terminal; sem terminal, use --password-file.\n";
+        return std::nullopt;
+    }
+    return readLine(prompt);
+}
+
 std::optional<QString> PasswordPrompt::fromFile(const QString& path)
 {
     QFile f(path);

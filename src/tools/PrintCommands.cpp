@@ -1,3 +1,4 @@
+#include "tools/Cli.h"
 #include "tools/Commands.h"
 
 #include "data/Database.h"
@@ -13,11 +14,9 @@
 
 namespace {
 
-int printUsage()
+int printUsage(const QString& motivo = {})
 {
-    QTextStream(stderr) << "usage: tarvo-admin print REPORT OUT.pdf [--database TARGET]\n"
-                           "REPORT is produtos, fornecedores, funcionarios or pedido NUMBER.\n";
-    return 2;
+    return Cli::usoErrado(QStringLiteral("print"), motivo);
 }
 
 } // namespace
@@ -27,16 +26,19 @@ int Comando_Print(int argc, char** argv)
     // Laying text out needs the fonts of a GUI application, never a display.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    QTextStream out(stdout);
-    QTextStream err(stderr);
     QStringList args = app.arguments().mid(2);
+    if (Cli::pedeAjuda(args))
+        return Cli::ajuda(QStringLiteral("print"));
+    Cli::setQuiet(Cli::tiraQuieto(args));
+    QTextStream& out = Cli::out();
+    QTextStream& err = Cli::err();
     QString target;
     QStringList positional;
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == u"--database" && i + 1 < args.size())
             target = args[++i];
         else if (args[i].startsWith(u"--"))
-            return printUsage();
+            return printUsage(QStringLiteral("opção desconhecida: %1").arg(args[i]));
         else
             positional << args[i];
     }
@@ -46,17 +48,15 @@ int Comando_Print(int argc, char** argv)
     const bool pedido = report == u"pedido";
     if (!pedido && report != u"produtos" && report != u"fornecedores" &&
         report != u"funcionarios") {
-        err << "print: relatório desconhecido: " << report
-            << " (produtos, fornecedores, funcionarios ou pedido NÚMERO)\n";
-        return 1;
+        return printUsage(QStringLiteral("relatório desconhecido: %1 (produtos, fornecedores, "
+                                         "funcionarios ou pedido NÚMERO)")
+                              .arg(report));
     }
     if (positional.size() != (pedido ? 3 : 2))
         return printUsage();
     const QString saida = positional.last();
-    if (pedido && !Numero_Pedido(positional[1])) {
-        err << "print: número de pedido inválido: " << positional[1] << "\n";
-        return 1;
-    }
+    if (pedido && !Numero_Pedido(positional[1]))
+        return printUsage(QStringLiteral("número de pedido inválido: %1").arg(positional[1]));
     try {
         const Settings settings(QDir(Pasta_Programa()).filePath(QStringLiteral("tarvo.conf")));
         std::unique_ptr<Database> base;
@@ -80,8 +80,16 @@ int Comando_Print(int argc, char** argv)
         }
         ReportDocument documento(std::move(preparado), QDate::currentDate());
         QString erro;
-        if (!documento.writePdf(saida, &erro)) {
-            err << "print: " << saida << ": " << erro << "\n";
+        bool gravou = false;
+        {
+            Cli::Progresso progresso(QStringLiteral("Gravando %1").arg(saida));
+            gravou = documento.writePdf(saida, &erro, [&](int feitas, int total) {
+                progresso.mostra(feitas, total);
+                return true;
+            });
+        }
+        if (!gravou) {
+            err << "print: não foi possível gravar o arquivo " << saida << ": " << erro << "\n";
             return 1;
         }
         out << "Gravado: " << saida << " (" << documento.pageCount() << " página(s), "

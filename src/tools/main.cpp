@@ -1,49 +1,59 @@
+#include "tools/Cli.h"
 #include "tools/Commands.h"
 
 #include <QCoreApplication>
-#include <QTextStream>
 
 namespace {
 
-int usage()
+using Comando_Args = int (*)(const QStringList&);
+
+struct Entrada {
+    const char* nome;
+    Comando_Args rodar;
+};
+
+// print builds its own application (it needs fonts); every other command runs here.
+const Entrada Entradas[] = {
+    {"create", Comando_Create},   {"check", Comando_Check},   {"encode", Comando_Encode},
+    {"decode", Comando_Decode},   {"backup", Comando_Backup}, {"restore", Comando_Restore},
+    {"migrate", Comando_Migrate}, {"locate", Comando_Locate},
+};
+
+// The commands that speak only when something fails with --quiet.
+bool aceitaQuieto(const QString& comando)
 {
-    QTextStream err(stderr);
-    err << "usage: tarvo-admin create TARGET [--demo] [--admin-password-file FILE]\n"
-           "       tarvo-admin check TARGET\n"
-           "       tarvo-admin encode SRC DST\n"
-           "       tarvo-admin decode SRC DST\n"
-           "       tarvo-admin print REPORT OUT.pdf [--database TARGET]\n"
-           "       tarvo-admin backup FOLDER [--keep N] [--database TARGET]\n"
-           "       tarvo-admin restore FILE [--database TARGET]\n"
-           "       tarvo-admin migrate SOURCE TARGET [--dry-run] [--write-rede-ini]\n"
-           "TARGET is a data file path or a postgresql:// URL.\n";
-    return 2;
+    return comando == u"backup" || comando == u"restore" || comando == u"print" ||
+           comando == u"migrate";
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    Cli::silenciaAvisosQt();
     if (argc > 1 && qstrcmp(argv[1], "print") == 0)
         return Comando_Print(argc, argv);
     QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("tarvo-admin"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TARVO_VERSION));
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty())
-        return usage();
-    const QString command = args.takeFirst();
-    if (command == u"create")
-        return Comando_Create(args);
-    if (command == u"check")
-        return Comando_Check(args);
-    if (command == u"encode")
-        return Comando_Encode(args);
-    if (command == u"decode")
-        return Comando_Decode(args);
-    if (command == u"backup")
-        return Comando_Backup(args);
-    if (command == u"restore")
-        return Comando_Restore(args);
-    if (command == u"migrate")
-        return Comando_Migrate(args);
-    return usage();
+        return Cli::usoErrado({}, QStringLiteral("falta o comando."));
+    const QString comando = args.takeFirst();
+    if (comando == u"--help" || comando == u"-h" || comando == u"help")
+        return Cli::ajuda(args.value(0));
+    if (comando == u"--version" || comando == u"-V") {
+        Cli::out() << "tarvo-admin " << TARVO_VERSION << "\n";
+        return Cli::Ok;
+    }
+    for (const Entrada& e : Entradas) {
+        if (comando != QLatin1String(e.nome))
+            continue;
+        if (Cli::pedeAjuda(args))
+            return Cli::ajuda(comando);
+        if (aceitaQuieto(comando))
+            Cli::setQuiet(Cli::tiraQuieto(args));
+        return e.rodar(args);
+    }
+    return Cli::usoErrado({}, QStringLiteral("comando desconhecido: %1").arg(comando));
 }

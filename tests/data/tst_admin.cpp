@@ -229,7 +229,7 @@ private slots:
         QTest::newRow("password on the command line")
             << QStringList{"create", "@alvo", "--password", "x"} << QByteArray() << 2
             << "--password";
-        QTest::newRow("no target") << QStringList{"create"} << QByteArray() << 2 << "usage";
+        QTest::newRow("no target") << QStringList{"create"} << QByteArray() << 2 << "uso:";
         QTest::newRow("check without a file")
             << QStringList{"check", "@alvo"} << QByteArray() << 1 << "3024";
     }

@@ -66,6 +66,21 @@ private slots:
     }
     void cleanup() { admin_.reset(); }
 
+    // A database administrator sees which program on which workstation holds a connection.
+    void nomeDaAplicacao()
+    {
+        const QString nome = admin_
+                                 ->Abre_Consulta(QStringLiteral("SELECT application_name AS a "
+                                                                "FROM pg_stat_activity WHERE "
+                                                                "pid = pg_backend_pid()"))
+                                 .first()
+                                 .value(u"a")
+                                 .toString();
+        QVERIFY2(nome.startsWith(u"tarvo@"), qPrintable(nome));
+        QVERIFY2(nome.size() > 6 && QSysInfo::machineHostName().startsWith(nome.mid(6)),
+                 qPrintable(nome));
+    }
+
     void reabreDepoisDeUmaQueda()
     {
         auto base = Database::open(alvo_);

@@ -123,6 +123,49 @@ private slots:
         QCOMPARE(func[2].nome, QStringLiteral("ZULEICA"));
     }
 
+    // A scanned or typed code names a material by its code or its CODIGO_INTERNO.
+    void materialRead_data()
+    {
+        QTest::addColumn<QString>("lido");
+        QTest::addColumn<QString>("codigo");
+        QTest::newRow("a code before another's internal code alike") << "2"
+                                                                     << "2";
+        QTest::newRow("the code with spaces") << " 1 "
+                                              << "1";
+        QTest::newRow("an internal code (EAN-13)") << "7891000100103"
+                                                   << "2";
+        QTest::newRow("an internal code with letters") << "AB-12"
+                                                       << "1";
+        QTest::newRow("an internal code where no material has that code") << "99"
+                                                                          << "6";
+        QTest::newRow("shared internal code: lowest") << "DUP"
+                                                      << "4";
+        QTest::newRow("nothing") << "555"
+                                 << "";
+        QTest::newRow("empty") << "  "
+                               << "";
+        QTest::newRow("a wildcard is no wildcard") << "AB%"
+                                                   << "";
+    }
+    void materialRead()
+    {
+        QFETCH(QString, lido);
+        QFETCH(QString, codigo);
+        for (const auto& [descricao, interno] : {std::pair{"PREGO", "AB-12"},
+                                                 {"ARRUELA", "7891000100103"},
+                                                 {"PARAFUSO", "2"},
+                                                 {"LIXA", "DUP"},
+                                                 {"LIMA", "DUP"},
+                                                 {"SERRA", "99"}})
+            base->Consulta_Nomeada(QStringLiteral("SP_INCLUI_PRODUTO"),
+                                   {{QStringLiteral("pdata"), QStringLiteral("22/12/2026")},
+                                    {QStringLiteral("Pdescricao"), QString::fromUtf8(descricao)},
+                                    {QStringLiteral("pCODIGO_INTERNO"), QString::fromUtf8(interno)},
+                                    {QStringLiteral("pconsumo"), false}},
+                                   Run::Action);
+        QCOMPARE(Busca_Material_Lido(*base, lido), codigo);
+    }
+
     void loginReads()
     {
         QCOMPARE(Usuarios(*base), QStringList{QStringLiteral("ADMIN")});

@@ -125,12 +125,12 @@ private slots:
         QTest::addColumn<int>("codigo");
         QTest::addColumn<QString>("mensagem");
         QTest::newRow("relatório desconhecido")
-            << QStringList{"estoque"} << 1 << "relatório desconhecido: estoque";
+            << QStringList{"estoque"} << 2 << "relatório desconhecido: estoque";
         QTest::newRow("número inválido")
-            << QStringList{"pedido", "doze"} << 1 << "número de pedido inválido: doze";
+            << QStringList{"pedido", "doze"} << 2 << "número de pedido inválido: doze";
         QTest::newRow("pedido sem itens")
             << QStringList{"pedido", "99"} << 1 << "o pedido 99 não tem itens gravados";
-        QTest::newRow("pedido sem número") << QStringList{"pedido"} << 2 << "usage:";
+        QTest::newRow("pedido sem número") << QStringList{"pedido"} << 2 << "uso:";
         QTest::newRow("base que não existe")
             << QStringList{"produtos", "--database", "/nao/existe.mdb"} << 1 << "existe.mdb";
     }
