@@ -1,6 +1,8 @@
 #include "movements/DocumentLines.h"
 
 #include "data/Formats.h"
+#include "data/Rows.h"
+#include "toolkit/ListGrid.h"
 
 #include <algorithm>
 
@@ -15,17 +17,6 @@ std::optional<qint64> Codigo_Numero(QStringView codigo)
     bool ok = false;
     const qint64 n = codigo.trimmed().toLongLong(&ok);
     return ok ? std::optional<qint64>(n) : std::nullopt;
-}
-
-// The given width, widened where the header would be cut off (the widths were drawn
-// for a smaller font than the desktop gives). Hidden columns stay hidden.
-int Largura_Legivel(const Grid& grid, const DocumentLines::Column& col)
-{
-    if (col.twips <= 0 || col.header.isEmpty())
-        return col.twips;
-    constexpr int margens = 10;
-    const int precisa = grid.fontMetrics().horizontalAdvance(col.header) + margens;
-    return std::max(col.twips, Grid::toTwips(precisa));
 }
 
 } // namespace
@@ -51,7 +42,7 @@ void DocumentLines::Configura()
     grid_.setCols(int(columns_.size()));
     for (int c = 0; c < int(columns_.size()); ++c) {
         const Column& col = columns_[size_t(c)];
-        grid_.setColWidth(c, Largura_Legivel(grid_, col));
+        grid_.setColWidth(c, Largura_Legivel(grid_, col.twips, col.header));
         grid_.setColAlignment(c, col.align);
         grid_.setTextMatrix(0, c, col.header);
         if (col.centredHeader)
@@ -129,6 +120,30 @@ void DocumentLines::load(std::vector<Line> lines)
     grid_.setRows(count() + 1);
     if (!data.empty())
         grid_.setRowsData(1, data);
+}
+
+void DocumentLines::load(const Rows& rows, const Stored& campos)
+{
+    std::vector<Line> lidas;
+    lidas.reserve(size_t(rows.count()));
+    for (const Rows::Row r : rows) {
+        Line l;
+        l.codigo = r.text(campos.codigo);
+        l.descricao = r.text(campos.descricao);
+        l.quantidade = r.quantity(campos.quantidade).value_or(Quantity());
+        l.quantidadeTexto =
+            campos.look == QuantityLook::Plain ? l.quantidade.text() : l.quantidade.padded();
+        if (!campos.unitario.isEmpty())
+            l.unitario = r.money(campos.unitario);
+        if (!campos.valor.isEmpty())
+            l.valor = r.money(campos.valor).value_or(Money());
+        if (campos.counts == Counts::Stored)
+            l.guardada = l.quantidade;
+        else if (campos.counts == Counts::UnlessReturned)
+            l.guardada = r.value(campos.devolvido).toBool() ? Quantity() : l.quantidade;
+        lidas.push_back(std::move(l));
+    }
+    load(std::move(lidas));
 }
 
 int DocumentLines::find(QStringView codigo) const

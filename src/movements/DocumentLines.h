@@ -8,6 +8,8 @@
 #include <optional>
 #include <vector>
 
+class Rows;
+
 // The typed lines behind a document screen's lines grid (receipt, withdrawal,
 // request, order). The lines are the truth; the grid shows them, row r > 0 being
 // line r. Each screen names which column shows which field; a field without a
@@ -51,6 +53,24 @@ public:
     int append(Line line);
     // Replaces every line at once (a document called back).
     void load(std::vector<Line> lines);
+
+    // How a called-back document's quantities are shown, and what its stored lines
+    // already count in the balances.
+    enum class QuantityLook { Plain, Padded }; // "5", "2,4" / "05", "2,4"
+    enum class Counts { Nothing, Stored, UnlessReturned };
+    // Where a document's rows keep each field; an empty name is not stored.
+    struct Stored {
+        QStringView codigo;
+        QStringView descricao = u"descricao";
+        QStringView quantidade;
+        QStringView unitario = {};
+        QStringView valor = {};
+        QuantityLook look = QuantityLook::Padded;
+        Counts counts = Counts::Nothing;
+        QStringView devolvido = {}; // with UnlessReturned: the line's returned flag
+    };
+    // Replaces every line by the document's stored rows, one line per row.
+    void load(const Rows& rows, const Stored& campos);
     // The first row whose code equals the given one as a number ("0012" finds 12); 0 none.
     int find(QStringView codigo) const;
     // Adds to the quantity of a row; the cell then shows the sum as a plain number.

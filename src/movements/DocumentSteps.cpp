@@ -2,11 +2,7 @@
 
 #include "movements/DocumentLines.h"
 #include "movements/SavedDocument.h"
-#include "rotex/Rotex_Text.h"
 #include "shell/Variaveis.h"
-
-#include <QApplication>
-#include <QLineEdit>
 
 namespace {
 
@@ -15,16 +11,6 @@ QString Pergunta(const QString& primeira)
     return primeira + u'\r' +
            QStringLiteral("Clique em Não para apagar Todos os registros MARCADOS") + u'\r' +
            QStringLiteral("Clique em CANCELAR para sair da exclusão.");
-}
-
-bool Tem_Foco(QWidget* campo)
-{
-    QWidget* foco = QApplication::focusWidget();
-    if (!foco || !campo)
-        return false;
-    if (auto* r = qobject_cast<Rotex_Text*>(campo))
-        return foco == r->textBox() || foco == r;
-    return foco == campo;
 }
 
 } // namespace
@@ -55,18 +41,6 @@ MessageService::Answer Remove_Linhas(Variaveis& ctx, DocumentLines& linhas, cons
             linhas.removeAt(linhas.selected()); // past the last line: nothing
     }
     return resposta;
-}
-
-bool Consulta_Numero_Antes(QWidget* numero, const QString& carregado,
-                           const std::function<bool()>& consulta)
-{
-    if (!Tem_Foco(numero))
-        return true;
-    auto* r = qobject_cast<Rotex_Text*>(numero);
-    const QString texto = (r ? r->Text() : QString()).trimmed();
-    if (texto.isEmpty() || texto == carregado)
-        return true;
-    return consulta();
 }
 
 void Mensagem_Gravado(Variaveis& ctx, const SavedDocument& feito)

@@ -3,10 +3,8 @@
 #include "shell/Services.h"
 
 #include <QString>
-#include <functional>
 
 class DocumentLines;
-class QWidget;
 class Variaveis;
 struct SavedDocument;
 
@@ -26,13 +24,6 @@ enum class RemoveNo { Marcadas, Selecionada };
 // data file. Returns the answer.
 MessageService::Answer Remove_Linhas(Variaveis& ctx, DocumentLines& linhas, const QString& pergunta,
                                      RemoveNo no);
-
-// F5 while the number field still holds the focus and shows another number than the
-// document on the screen: its lookup runs first, as leaving the field would, so that a
-// stored number is called back before anything is saved. consulta runs the lookup and
-// returns whether the save may go on (false once it has loaded or cleared the screen).
-bool Consulta_Numero_Antes(QWidget* numero, const QString& carregado,
-                           const std::function<bool()>& consulta);
 
 // "Registro cadastrado com Sucesso !!!" or "Registro Alterado com Sucesso !!!" (no icon,
 // title "Mensagem").

@@ -4,11 +4,13 @@
 #include "data/Formats.h"
 #include "movements/DocumentLines.h"
 #include "movements/DocumentLook.h"
+#include "movements/DocumentNumber.h"
 #include "movements/DocumentSteps.h"
 #include "movements/ListChoice.h"
 #include "movements/MaterialLookup.h"
 #include "movements/ReceiptSave.h"
 #include "movements/SupplierLookup.h"
+#include "movements/Um_Por_Documento.h"
 #include "shell/Frm_Principal.h"
 #include "shell/Fucoes.h"
 #include "shell/Variaveis.h"
@@ -79,15 +81,8 @@ Frm_Estoque_Entrada::Frm_Estoque_Entrada(Variaveis& ctx, QWidget* parent)
     connect(ui->Bt_Inclui_Material, &QAbstractButton::clicked, this,
             [this] { ctx_.screens->open(QStringLiteral("Frm_Produtos"), ctx_, this); });
 
-    left_->watch(ui->Txt_Nota, [this](QWidget* para) {
-        bool segue = true;
-        Protegido(ctx_, [&] { segue = Consulta_Nota(); });
-        // F5 with the cursor still in the number: a called-back invoice is shown first.
-        if (para == ui->BT_salvar && !segue) {
-            pararSalvar_ = true; // for the save that runs right after this step only
-            QTimer::singleShot(0, this, [this] { pararSalvar_ = false; });
-        }
-    });
+    numero_ = new DocumentNumber(ctx_, *left_, {.campo = ui->Txt_Nota, .salvar = ui->BT_salvar},
+                                 [this](const QString& numero) { return Consulta_Nota(numero); });
     left_->watch(ui->TxtValorNota, [this](QWidget*) { Valor_Nota(); });
     left_->watch(ui->TxtValor_uni, [this](QWidget*) { Valor_Linha(); });
     left_->watch(ui->Txt_Data, [this](QWidget*) { Data_Saiu(); });
@@ -163,64 +158,38 @@ void Frm_Estoque_Entrada::Preenche_Notas()
                     {QStringLiteral("Fornecedor"), 6350, {}, Grid::AlignGeneral, true}},
                    Rows(), 1);
     std::vector<QStringList> notas;
-    QString anterior;
-    bool primeira = true;
-    for (const auto r : rows) {
-        const QString nota = r.text(u"nota_fiscal");
-        if (!primeira && nota == anterior)
-            continue;
-        primeira = false;
-        anterior = nota;
-        notas.push_back({nota, Data_Lista(r.value(u"Data_nota")), r.text(u"razao")});
-    }
-    const int data = Grid::toTwips(
-        ui->Grid_ent->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 10);
-    ui->Grid_ent->setColWidth(1, std::max(1200, data));
+    Um_Por_Documento(rows, u"nota_fiscal", [&](Rows::Row r) {
+        notas.push_back(
+            {r.text(u"nota_fiscal"), Data_Lista(r.value(u"Data_nota")), r.text(u"razao")});
+    });
+    ui->Grid_ent->setColWidth(1, Largura_Legivel(*ui->Grid_ent, 1200, u"00/00/00000"));
     ui->Grid_ent->setRows(1 + int(notas.size()));
     if (!notas.empty())
         ui->Grid_ent->setRowsData(1, notas);
 }
 
-bool Frm_Estoque_Entrada::Consulta_Nota(bool recarrega)
+DocumentNumber::Found Frm_Estoque_Entrada::Consulta_Nota(const QString& numero)
 {
-    const QString numero = ui->Txt_Nota->Text().trimmed();
-    if (numero.isEmpty())
-        return true;
-    if (!recarrega && numero == carregada_)
-        return true;
     const Rows rows = ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_CONSULTA_NOTA"),
                                                   {{QStringLiteral("pnota_fiscal"), numero}});
-    if (!rows.found()) {
-        ctx_.Modo_Gravacao = QStringLiteral("INC");
-        carregada_.clear();
-        return true;
-    }
-    ctx_.Modo_Gravacao = QStringLiteral("ALT");
-    carregada_ = numero;
+    if (!rows.found())
+        return DocumentNumber::Found::None;
     const auto primeira = rows.first();
     ui->Txt_Data->setText(primeira.text(u"Data_nota"));
     const auto valorNota = primeira.money(u"valor_nota");
     ui->TxtValorNota->setText(valorNota ? Formata(*valorNota, Moeda) : QString());
     ui->TxtCodigo->setText(primeira.text(u"cod_forne"));
     ui->TxtFornecedor->setText(primeira.text(u"razao"));
-    std::vector<DocumentLines::Line> carregadas;
-    carregadas.reserve(size_t(rows.count()));
-    for (const auto r : rows) {
-        DocumentLines::Line l;
-        l.codigo = r.text(u"cod_produto");
-        l.descricao = r.text(u"descricao");
-        l.quantidade = r.quantity(u"quantidade").value_or(Quantity());
-        l.quantidadeTexto = l.quantidade.text();
-        l.unitario = r.money(u"Valor_Unitario");
-        l.valor = r.money(u"Valor").value_or(Money());
-        l.guardada = l.quantidade;
-        carregadas.push_back(std::move(l));
-    }
-    linhas_->load(std::move(carregadas));
+    linhas_->load(rows, {.codigo = u"cod_produto",
+                         .quantidade = u"quantidade",
+                         .unitario = u"Valor_Unitario",
+                         .valor = u"Valor",
+                         .look = DocumentLines::QuantityLook::Plain,
+                         .counts = DocumentLines::Counts::Stored});
     Mostra_Totais();
     if (!ui->TxtValorNota->Text().trimmed().isEmpty())
         Mostra_Diferenca(true);
-    return false;
+    return DocumentNumber::Found::Called;
 }
 
 void Frm_Estoque_Entrada::Chama_Nota(int row)
@@ -228,8 +197,7 @@ void Frm_Estoque_Entrada::Chama_Nota(int row)
     Grid& g = *ui->Grid_ent;
     if (g.TextMatrix(row, 0).isEmpty())
         return;
-    ui->Txt_Nota->setText(g.TextMatrix(row, 0));
-    Protegido(ctx_, [this] { Consulta_Nota(true); });
+    numero_->call(g.TextMatrix(row, 0));
     ui->SSTab1->setCurrentIndex(0);
 }
 
@@ -349,7 +317,7 @@ void Frm_Estoque_Entrada::Exclui_Linhas()
 
 void Frm_Estoque_Entrada::Salva()
 {
-    if (std::exchange(pararSalvar_, false))
+    if (numero_->stopSave())
         return;
     if (ui->Txt_Data->isEmpty())
         ui->Txt_Data->setText(Formata(ctx_.clock->today()));
@@ -375,7 +343,6 @@ void Frm_Estoque_Entrada::Salva()
     if (!Protegido(ctx_, [&] { feito = Grava_Entrada(*ctx_.Base, nota); }))
         return;
     ui->Txt_Nota->setText(feito.numero);
-    ctx_.Modo_Gravacao = feito.alterado ? QStringLiteral("ALT") : QStringLiteral("INC");
     Mensagem_Gravado(ctx_, feito);
     Cancela();
 }
@@ -386,7 +353,7 @@ void Frm_Estoque_Entrada::Cancela()
     Limpa_Form(this);
     Configura_Linhas();
     ui->Txt_Nota->setText(QString());
-    carregada_.clear();
+    numero_->novo();
     ui->TxtItens->setText(QStringLiteral("0"));
     ui->Txtsaldo->setText(QStringLiteral("0,00"));
     ui->TxtTotalGrid->setText(QStringLiteral("0,00"));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "movements/DocumentNumber.h"
+
 #include <QDialog>
 #include <QString>
 #include <memory>
@@ -31,7 +33,7 @@ protected:
 private:
     void Configura_Linhas();
     void Preenche_Notas();
-    bool Consulta_Nota(bool recarrega = false);
+    DocumentNumber::Found Consulta_Nota(const QString& numero);
     void Chama_Nota(int row);
     void Valor_Nota();
     void Valor_Linha();
@@ -51,6 +53,5 @@ private:
     FieldLeft* left_;
     SupplierLookup* fornecedor_;
     MaterialLookup* material_;
-    QString carregada_;        // the number of the invoice called back, empty when none
-    bool pararSalvar_ = false; // the save's own number lookup called an invoice back
+    DocumentNumber* numero_;
 };

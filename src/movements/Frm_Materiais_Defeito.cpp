@@ -34,6 +34,8 @@ Frm_Materiais_Defeito::Frm_Materiais_Defeito(Variaveis& ctx, QWidget* parent)
     ui->Grid_Defeitos->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
     left_ = new FieldLeft(this);
+    numero_ = new DocumentNumber(ctx_, *left_, {.campo = ui->Txt_Nota, .naSaida = false},
+                                 [this](const QString& id) { return Consulta_Registro(id); });
     funcionario_ =
         new EmployeePicker(ctx_, *this, *left_, {ui->Txt_Matricula, ui->Cbo_Funci, ui->Bt_Incluir});
     funcionario_->setNext(ui->txtref);
@@ -62,7 +64,6 @@ Frm_Materiais_Defeito::Frm_Materiais_Defeito(Variaveis& ctx, QWidget* parent)
                                    .onCancelar = [this] { Cancela(); }},
                        .highlight = {ui->Cbo_Funci, ui->TxtObs, ui->Txt_Data}});
 
-    ctx_.Modo_Gravacao = QStringLiteral("INC");
     Protegido(ctx_, [this] {
         Preenche_Defeitos();
         funcionario_->Preenche();
@@ -97,30 +98,31 @@ void Frm_Materiais_Defeito::Chama_Registro(int row)
     const Grid& g = *ui->Grid_Defeitos;
     if (g.TextMatrix(row, 0).trimmed().isEmpty())
         return;
-    ui->Txt_Nota->setText(g.TextMatrix(row, 0));
-    Protegido(ctx_, [this] {
-        const Rows rows = ctx_.Base->Consulta_Nomeada(
-            QStringLiteral("SP_LISTA_DEFEITUOSOS_ID"),
-            {{QStringLiteral("PID"), ui->Txt_Nota->Text().trimmed()}}, Run::Dynaset);
-        if (!rows.found()) {
-            ctx_.MsgBox(QStringLiteral("Registro Não encontrado"), MessageService::Information);
-            Cancela();
-            return;
-        }
-        ctx_.Modo_Gravacao = QStringLiteral("ALT");
-        const Rows::Row r = rows.first();
-        // The stored employee and destination, not a namesake and the last choice.
-        funcionario_->Mostra(r.text(u"Retirado_por_ID"));
-        ui->Txt_Data->setText(r.text(u"Data"));
-        ui->txtdesc->setText(r.text(u"descricao"));
-        ui->TxtObs->setPlainText(r.text(u"obs"));
-        ui->txtref->setText(r.text(u"Cod_Mat_ID"));
-        const QString status = r.text(u"status");
-        if (status == u"2")
-            ui->Option2->setChecked(true);
-        else if (status == u"1")
-            ui->Option1->setChecked(true);
-    });
+    numero_->call(g.TextMatrix(row, 0));
+}
+
+DocumentNumber::Found Frm_Materiais_Defeito::Consulta_Registro(const QString& id)
+{
+    const Rows rows = ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_LISTA_DEFEITUOSOS_ID"),
+                                                  {{QStringLiteral("PID"), id}}, Run::Dynaset);
+    if (!rows.found()) {
+        ctx_.MsgBox(QStringLiteral("Registro Não encontrado"), MessageService::Information);
+        Cancela();
+        return DocumentNumber::Found::Refused;
+    }
+    const Rows::Row r = rows.first();
+    // The stored employee and destination, not a namesake and the last choice.
+    funcionario_->Mostra(r.text(u"Retirado_por_ID"));
+    ui->Txt_Data->setText(r.text(u"Data"));
+    ui->txtdesc->setText(r.text(u"descricao"));
+    ui->TxtObs->setPlainText(r.text(u"obs"));
+    ui->txtref->setText(r.text(u"Cod_Mat_ID"));
+    const QString status = r.text(u"status");
+    if (status == u"2")
+        ui->Option2->setChecked(true);
+    else if (status == u"1")
+        ui->Option1->setChecked(true);
+    return DocumentNumber::Found::Called;
 }
 
 void Frm_Materiais_Defeito::Salva()
@@ -160,7 +162,7 @@ void Frm_Materiais_Defeito::Salva()
     r.codigo = codigo;
     r.status = ui->Option2->isChecked() ? Defect::Eliminado : Defect::Conserto;
     r.obs = ui->TxtObs->toPlainText();
-    const bool altera = ctx_.Modo_Gravacao == u"ALT" && !r.id.isEmpty();
+    const bool altera = numero_->alterar() && !r.id.isEmpty();
     SavedDocument feito;
     if (!Protegido(ctx_, [&] { feito = Grava_Defeito(*ctx_.Base, r, altera); }))
         return;
@@ -174,7 +176,7 @@ void Frm_Materiais_Defeito::Cancela()
     Limpa_Form(this);
     ui->TxtObs->clear();
     funcionario_->Limpa();
-    ctx_.Modo_Gravacao = QStringLiteral("INC");
+    numero_->novo();
     material_->Zera_Estoque();
     Protegido(ctx_, [this] { Carrega_Descricoes(ctx_); });
     Foco_Seguro(ui->Txt_Matricula);

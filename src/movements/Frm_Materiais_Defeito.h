@@ -1,5 +1,7 @@
 #pragma once
 
+#include "movements/DocumentNumber.h"
+
 #include <QDialog>
 #include <memory>
 
@@ -24,6 +26,7 @@ private:
     void Preenche_Defeitos();
     void Pesquisa();
     void Chama_Registro(int row);
+    DocumentNumber::Found Consulta_Registro(const QString& id);
     void Salva();
     void Cancela();
 
@@ -32,4 +35,5 @@ private:
     FieldLeft* left_;
     EmployeePicker* funcionario_;
     MaterialLookup* material_;
+    DocumentNumber* numero_;
 };

@@ -5,11 +5,11 @@
 #include "data/Quantity.h"
 #include "movements/DocumentLines.h"
 #include "movements/DocumentLook.h"
+#include "movements/DocumentNumber.h"
 #include "movements/DocumentSteps.h"
 #include "movements/ListChoice.h"
 #include "movements/MaterialLookup.h"
 #include "movements/OrderSave.h"
-#include "movements/ReadableColumns.h"
 #include "movements/SupplierLookup.h"
 #include "movements/Um_Por_Documento.h"
 #include "registries/Frm_Produtos.h"
@@ -25,31 +25,21 @@
 #include <algorithm>
 #include <utility>
 
-using namespace Qt::StringLiterals;
-
 namespace {
 
 constexpr QStringView Moeda = u"R$ ###,###,##0.00";
 constexpr QStringView Valor_Digitado = u"###,###,##0.00";
 
-// The date column as drawn (1000 twips), widened when a whole date would not fit in
-// the desktop's font.
-int Largura_Data(const Grid& g)
-{
-    return std::max(1000, Grid::toTwips(g.fontMetrics().horizontalAdvance(u"00/00/0000"_s) + 10));
-}
-
 using Field = DocumentLines::Field;
 
-std::vector<DocumentLines::Column> Colunas_Linhas(const Grid& grid)
+std::vector<DocumentLines::Column> Colunas_Linhas()
 {
-    return Colunas_Legiveis(
-        grid, {{QStringLiteral("Cod Produto"), 0, Field::Codigo, Grid::AlignGeneral, true},
-               {QStringLiteral("Qtde"), 430, Field::Quantidade, Grid::AlignCenter, true},
-               {QStringLiteral("Descrição"), 3000, Field::Descricao, Grid::AlignGeneral, true},
-               {QStringLiteral("Valor"), 1100, Field::Unitario, Grid::AlignRight, true},
-               {QStringLiteral("Valor Total"), 1500, Field::Valor, Grid::AlignRight, true},
-               {QString(), 400, Field::Marca, Grid::AlignCenter, true}});
+    return {{QStringLiteral("Cod Produto"), 0, Field::Codigo, Grid::AlignGeneral, true},
+            {QStringLiteral("Qtde"), 430, Field::Quantidade, Grid::AlignCenter, true},
+            {QStringLiteral("Descrição"), 3000, Field::Descricao, Grid::AlignGeneral, true},
+            {QStringLiteral("Valor"), 1100, Field::Unitario, Grid::AlignRight, true},
+            {QStringLiteral("Valor Total"), 1500, Field::Valor, Grid::AlignRight, true},
+            {QString(), 400, Field::Marca, Grid::AlignCenter, true}};
 }
 
 } // namespace
@@ -82,22 +72,17 @@ Frm_Pedido_Material::Frm_Pedido_Material(Variaveis& ctx, QWidget* parent)
     ui->TxtCodigo->textBox()->installEventFilter(this);
     ui->Txt_Valor->textBox()->installEventFilter(this);
 
-    linhas_ = std::make_unique<DocumentLines>(*ui->MSFGProdutos, Colunas_Linhas(*ui->MSFGProdutos));
+    linhas_ = std::make_unique<DocumentLines>(*ui->MSFGProdutos, Colunas_Linhas());
     No_Highlight(*ui->MSFGProdutos);
     for (Grid* g : {ui->MSFGProdutos, ui->Grid_Aberto_1, ui->Grid_Aberto})
         g->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
     left_ = new FieldLeft(this);
-    left_->watch(ui->Txt_Pedido, [this](QWidget* para) {
-        // Saving (F5 or the button) with the cursor still in the number: a stored
-        // document is shown first instead of being saved over.
-        if (para == ui->BT_salvar && ui->Txt_Pedido->Text().trimmed() == carregado_)
-            return;
-        if (!Consulta_Pedido(para) && para == ui->BT_salvar) {
-            pararSalvar_ = true;
-            QTimer::singleShot(0, this, [this] { pararSalvar_ = false; });
-        }
-    });
+    numero_ = new DocumentNumber(ctx_, *left_,
+                                 {.campo = ui->Txt_Pedido,
+                                  .salvar = ui->BT_salvar,
+                                  .semConsulta = {ui->BT_Localiza, ui->BT_cancelar, ui->BT_Sair}},
+                                 [this](const QString& numero) { return Consulta_Pedido(numero); });
     left_->watch(ui->Txt_Valor, [this](QWidget*) { Calcula_Total_Linha(); });
     fornecedor_ = new SupplierLookup(
         ctx_, *this, *left_,
@@ -130,7 +115,6 @@ Frm_Pedido_Material::Frm_Pedido_Material(Variaveis& ctx, QWidget* parent)
                                    .onSalvar = [this] { Salva(); },
                                    .onCancelar = [this] { Cancela(); }}});
 
-    ctx_.Modo_Gravacao = QStringLiteral("INC");
     linhas_->Configura();
     Mostra_Totais();
     ui->Lbl_DATA->setText(Formata(ctx_.clock->today()));
@@ -167,38 +151,22 @@ void Frm_Pedido_Material::Preenche_Abertos()
     Fill_List_Grid(
         *ui->Grid_Aberto_1,
         {{QStringLiteral("Pedido"), 1000, QStringLiteral("pedido")},
-         {QStringLiteral("Data"), Largura_Data(*ui->Grid_Aberto_1), QStringLiteral("data_pedido")},
+         {QStringLiteral("Data"), Largura_Legivel(*ui->Grid_Aberto_1, 1000, u"00/00/0000"),
+          QStringLiteral("data_pedido")},
          {QStringLiteral("Fornecedor"), 4000, QStringLiteral("razao"), Grid::AlignGeneral, true}},
         Um_Por_Documento(ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_CONSULTA_PEDIDOS_ABERTOS")),
                          u"pedido"),
         1);
 }
 
-bool Frm_Pedido_Material::Consulta_Pedido(QWidget* focoPara)
+DocumentNumber::Found Frm_Pedido_Material::Consulta_Pedido(const QString& numero)
 {
-    const QString texto = ui->Txt_Pedido->Text();
-    if (texto.isEmpty() || focoPara == ui->BT_Localiza || focoPara == ui->BT_cancelar ||
-        focoPara == ui->BT_Sair)
-        return true;
-    if (texto.trimmed().isEmpty()) {
-        linhas_->Configura();
-        Mostra_Totais();
-        return true;
-    }
-    bool segue = true;
-    Protegido(ctx_, [&] {
-        const Rows rows = ctx_.Base->Consulta_Nomeada(
-            QStringLiteral("SP_CONSULTA_pedido"), {{QStringLiteral("ppedido"), texto.trimmed()}});
-        carregado_ = texto.trimmed();
-        if (!rows.found()) {
-            ctx_.Modo_Gravacao = QStringLiteral("INC");
-            return;
-        }
-        ctx_.Modo_Gravacao = QStringLiteral("ALT");
-        Mostra_Pedido(rows);
-        segue = false;
-    });
-    return segue;
+    const Rows rows = ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_CONSULTA_pedido"),
+                                                  {{QStringLiteral("ppedido"), numero}});
+    if (!rows.found())
+        return DocumentNumber::Found::None;
+    Mostra_Pedido(rows);
+    return DocumentNumber::Found::Called;
 }
 
 void Frm_Pedido_Material::Mostra_Pedido(const Rows& rows)
@@ -214,19 +182,11 @@ void Frm_Pedido_Material::Mostra_Pedido(const Rows& rows)
     const QVariant tipo = r.value(u"Tipo_pedido");
     (!tipo.isNull() && tipo.toBool() ? ui->Option1 : ui->Option2)->setChecked(true);
 
-    std::vector<DocumentLines::Line> lidas;
-    lidas.reserve(size_t(rows.count()));
-    for (const Rows::Row l : rows) {
-        DocumentLines::Line linha;
-        linha.codigo = l.text(u"cod_produto");
-        linha.descricao = l.text(u"descricao");
-        linha.quantidade = Quantity::fromValue(l.value(u"quantidade")).value_or(Quantity());
-        linha.quantidadeTexto = linha.quantidade.text();
-        linha.unitario = l.money(u"Valor_Unitario");
-        linha.valor = l.money(u"Valor").value_or(Money());
-        lidas.push_back(std::move(linha));
-    }
-    linhas_->load(std::move(lidas));
+    linhas_->load(rows, {.codigo = u"cod_produto",
+                         .quantidade = u"quantidade",
+                         .unitario = u"Valor_Unitario",
+                         .valor = u"Valor",
+                         .look = DocumentLines::QuantityLook::Plain});
     Mostra_Totais();
     ScrollbarEnd(*ui->MSFGProdutos);
 }
@@ -318,8 +278,7 @@ void Frm_Pedido_Material::Abre_Pedido_Aberto(int row)
     const Grid& g = *ui->Grid_Aberto_1;
     if (g.TextMatrix(row, 0).trimmed().isEmpty())
         return;
-    ui->Txt_Pedido->setText(g.TextMatrix(row, 0));
-    Consulta_Pedido(nullptr);
+    numero_->call(g.TextMatrix(row, 0));
     ui->SSTab1->setCurrentIndex(0);
 }
 
@@ -367,7 +326,7 @@ Order Frm_Pedido_Material::Documento() const
 
 void Frm_Pedido_Material::Salva()
 {
-    if (std::exchange(pararSalvar_, false))
+    if (numero_->stopSave())
         return;
     if (ui->Lbl_DATA->text().trimmed().isEmpty())
         ui->Lbl_DATA->setText(Formata(ctx_.clock->today()));
@@ -377,7 +336,7 @@ void Frm_Pedido_Material::Salva()
         return;
     }
     const Order p = Documento();
-    const bool altera = !p.numero.isEmpty() && ctx_.Modo_Gravacao == u"ALT";
+    const bool altera = !p.numero.isEmpty() && numero_->alterar();
     SavedDocument feito;
     if (!Protegido(ctx_, [&] { feito = Grava_Pedido(*ctx_.Base, p, altera); }))
         return;
@@ -390,9 +349,8 @@ void Frm_Pedido_Material::Salva()
 void Frm_Pedido_Material::Cancela()
 {
     Limpa_Form(this);
-    carregado_.clear();
+    numero_->novo();
     linhas_->Configura();
-    ctx_.Modo_Gravacao = QStringLiteral("INC");
     Mostra_Totais();
     Foco_Seguro(ui->Txt_Pedido);
 }

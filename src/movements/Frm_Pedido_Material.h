@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/Money.h"
+#include "movements/DocumentNumber.h"
 
 #include <QDialog>
 #include <memory>
@@ -31,8 +32,7 @@ protected:
 
 private:
     void Preenche_Abertos();
-    // False when a stored document was shown (a save that led here stops).
-    bool Consulta_Pedido(QWidget* focoPara);
+    DocumentNumber::Found Consulta_Pedido(const QString& numero);
     void Mostra_Pedido(const Rows& rows);
     void Inclui_Material();
     void Formata_Valor();
@@ -54,6 +54,5 @@ private:
     std::unique_ptr<DocumentLines> linhas_;
     SupplierLookup* fornecedor_;
     MaterialLookup* material_;
-    QString carregado_; // the number last looked up
-    bool pararSalvar_ = false;
+    DocumentNumber* numero_;
 };

@@ -4,6 +4,7 @@
 #include "data/Formats.h"
 #include "movements/DocumentLines.h"
 #include "movements/DocumentLook.h"
+#include "movements/DocumentNumber.h"
 #include "movements/DocumentSteps.h"
 #include "movements/EmployeePicker.h"
 #include "movements/ListChoice.h"
@@ -46,15 +47,9 @@ Frm_Retirada::Frm_Retirada(Variaveis& ctx, QWidget* parent)
 
     connect(ui->Txt_Nota, &Rotex_Text::KeyPress, this, [](short& k) { k = Tecla_Numero(k); });
     left_ = new FieldLeft(this);
-    left_->watch(ui->Txt_Nota, [this](QWidget* para) {
-        bool segue = true;
-        Protegido(ctx_, [&] { segue = Consulta_Retirada(); });
-        // F5 with the cursor still in the number: a called-back withdrawal is shown first.
-        if (para == ui->BT_salvar && !segue) {
-            pararSalvar_ = true; // for the save that runs right after this step only
-            QTimer::singleShot(0, this, [this] { pararSalvar_ = false; });
-        }
-    });
+    numero_ =
+        new DocumentNumber(ctx_, *left_, {.campo = ui->Txt_Nota, .salvar = ui->BT_salvar},
+                           [this](const QString& numero) { return Consulta_Retirada(numero); });
     funcionario_ =
         new EmployeePicker(ctx_, *this, *left_, {ui->Txt_Matricula, ui->Cbo_Funci, ui->Bt_Incluir});
     funcionario_->setNext(ui->txtref);
@@ -89,7 +84,6 @@ Frm_Retirada::Frm_Retirada(Variaveis& ctx, QWidget* parent)
                                    .onCancelar = [this] { Cancela(); }},
                        .keys = {{Qt::Key_F1, [this] { material_->Pesquisa(); }}},
                        .highlight = {ui->Cbo_Funci}});
-    ctx_.Modo_Gravacao = QStringLiteral("INC");
     Protegido(ctx_, [this] { Preenche_Listas(); });
     Configura_Linhas();
     ui->SSTab1->setCurrentIndex(0);
@@ -150,41 +144,26 @@ void Frm_Retirada::Preenche_Listas()
                                     {{QStringLiteral("pdata"), Formata(ctx_.clock->today())}}),
         1);
     // Dates whole, whatever the desktop font.
-    const int data = Grid::toTwips(
-        ui->Grid_Aberto->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 10);
-    ui->Grid_Aberto->setColWidth(5, std::max(1000, data));
+    ui->Grid_Aberto->setColWidth(5, Largura_Legivel(*ui->Grid_Aberto, 1000, u"00/00/00000"));
 }
 
-bool Frm_Retirada::Consulta_Retirada()
+DocumentNumber::Found Frm_Retirada::Consulta_Retirada(const QString& numero)
 {
-    const QString numero = ui->Txt_Nota->Text().trimmed();
-    if (numero.isEmpty() || numero == carregada_)
-        return true;
     const Rows rows = ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_Movimento_CONSULTA"),
                                                   {{QStringLiteral("PID"), numero}}, Run::Dynaset);
     if (!rows.found()) {
         ctx_.MsgBox(QStringLiteral("Registro Não encontrado"), MessageService::Information);
         Cancela();
-        return false;
+        return DocumentNumber::Found::Refused;
     }
-    ctx_.Modo_Gravacao = QStringLiteral("ALT");
-    carregada_ = numero;
     funcionario_->Mostra(rows.first().text(u"Retirado_por_ID"));
-    std::vector<DocumentLines::Line> carregadas;
-    carregadas.reserve(size_t(rows.count()));
-    for (const auto r : rows) {
-        DocumentLines::Line l;
-        l.codigo = r.text(u"id");
-        l.descricao = r.text(u"descricao");
-        l.quantidade = Quantity::fromValue(r.value(u"qtd")).value_or(Quantity());
-        l.quantidadeTexto = l.quantidade.padded();
-        // A returned line no longer counts in the balance.
-        l.guardada = r.value(u"devolvido").toBool() ? Quantity() : l.quantidade;
-        carregadas.push_back(std::move(l));
-    }
-    linhas_->load(std::move(carregadas));
+    // A returned line no longer counts in the balance.
+    linhas_->load(rows, {.codigo = u"id",
+                         .quantidade = u"qtd",
+                         .counts = DocumentLines::Counts::UnlessReturned,
+                         .devolvido = u"devolvido"});
     ui->txtiten->setText(Dois_Digitos(linhas_->count()));
-    return false;
+    return DocumentNumber::Found::Called;
 }
 
 void Frm_Retirada::Mostra_Itens()
@@ -258,7 +237,7 @@ void Frm_Retirada::Exclui_Linhas()
 
 void Frm_Retirada::Salva()
 {
-    if (std::exchange(pararSalvar_, false))
+    if (numero_->stopSave())
         return;
     if (funcionario_->codigo().isEmpty()) {
         ctx_.MsgBox(QStringLiteral("Favor preencher nome do Funcionário"),
@@ -266,7 +245,7 @@ void Frm_Retirada::Salva()
         Foco_Seguro(ui->Txt_Matricula);
         return;
     }
-    const bool alterar = ctx_.Modo_Gravacao == u"ALT";
+    const bool alterar = numero_->alterar();
     Withdrawal retirada{ui->Txt_Nota->Text(), funcionario_->codigo(), ctx_.clock->today(), {}};
     retirada.linhas.reserve(size_t(linhas_->count()));
     for (const DocumentLines::Line& l : linhas_->lines())
@@ -290,8 +269,7 @@ void Frm_Retirada::Cancela()
     Limpa_Form(this);
     funcionario_->Limpa();
     ui->txtiten->setText(QStringLiteral("0"));
-    ctx_.Modo_Gravacao = QStringLiteral("INC");
-    carregada_.clear();
+    numero_->novo();
     material_->Zera_Estoque();
     const int selecionada = linhas_->selected();
     Configura_Linhas();

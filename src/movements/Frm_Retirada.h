@@ -1,5 +1,7 @@
 #pragma once
 
+#include "movements/DocumentNumber.h"
+
 #include <QDialog>
 #include <QString>
 #include <memory>
@@ -30,7 +32,7 @@ protected:
 private:
     void Configura_Linhas();
     void Preenche_Listas();
-    bool Consulta_Retirada();
+    DocumentNumber::Found Consulta_Retirada(const QString& numero);
     void Inclui_Linha();
     void Exclui_Linhas();
     void Mostra_Itens();
@@ -46,6 +48,5 @@ private:
     FieldLeft* left_;
     EmployeePicker* funcionario_;
     MaterialLookup* material_;
-    QString carregada_;        // the number of the withdrawal called back, empty when none
-    bool pararSalvar_ = false; // the save's own number lookup called one back or cleared
+    DocumentNumber* numero_;
 };

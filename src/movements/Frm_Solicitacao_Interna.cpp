@@ -4,11 +4,11 @@
 #include "data/Formats.h"
 #include "data/Quantity.h"
 #include "movements/DocumentLines.h"
+#include "movements/DocumentNumber.h"
 #include "movements/DocumentSteps.h"
 #include "movements/EmployeePicker.h"
 #include "movements/ListChoice.h"
 #include "movements/MaterialLookup.h"
-#include "movements/ReadableColumns.h"
 #include "movements/RequestSave.h"
 #include "shell/Fucoes.h"
 #include "shell/Variaveis.h"
@@ -25,12 +25,11 @@ const QString Sistema = QStringLiteral("Mensagem de Sistema");
 
 using Field = DocumentLines::Field;
 
-std::vector<DocumentLines::Column> Colunas_Linhas(const Grid& grid)
+std::vector<DocumentLines::Column> Colunas_Linhas()
 {
-    return Colunas_Legiveis(
-        grid, {{QStringLiteral("Código"), 1000, Field::Codigo},
-               {QStringLiteral("Material"), 4000, Field::Descricao, Grid::AlignGeneral, true},
-               {QStringLiteral("Qtd"), 2500, Field::Quantidade}});
+    return {{QStringLiteral("Código"), 1000, Field::Codigo},
+            {QStringLiteral("Material"), 4000, Field::Descricao, Grid::AlignGeneral, true},
+            {QStringLiteral("Qtd"), 2500, Field::Quantidade}};
 }
 
 } // namespace
@@ -61,18 +60,10 @@ Frm_Solicitacao_Interna::Frm_Solicitacao_Interna(Variaveis& ctx, QWidget* parent
         ctx_, *this, *left_,
         {ui->txtref, ui->txtdesc, ui->txtqtd, ui->LBL_ESTOQUE, ui->Bt_Pesquisa_Material},
         {.origem = 6});
-    left_->watch(ui->Txt_Nota, [this](QWidget* para) {
-        // Saving (F5 or the button) with the cursor still in the number: the request is
-        // shown first instead of being saved again under a new number.
-        if (para == ui->BT_salvar && ui->Txt_Nota->Text().trimmed() == carregado_)
-            return;
-        if (!Consulta_Solicitacao() && para == ui->BT_salvar) {
-            pararSalvar_ = true;
-            QTimer::singleShot(0, this, [this] { pararSalvar_ = false; });
-        }
-    });
-    linhas_ =
-        std::make_unique<DocumentLines>(*ui->msgrid_produto, Colunas_Linhas(*ui->msgrid_produto));
+    numero_ =
+        new DocumentNumber(ctx_, *left_, {.campo = ui->Txt_Nota, .salvar = ui->BT_salvar},
+                           [this](const QString& numero) { return Consulta_Solicitacao(numero); });
+    linhas_ = std::make_unique<DocumentLines>(*ui->msgrid_produto, Colunas_Linhas());
 
     connect(ui->CmdIncluirGrid, &QToolButton::clicked, this,
             &Frm_Solicitacao_Interna::Inclui_Linha);
@@ -89,7 +80,6 @@ Frm_Solicitacao_Interna::Frm_Solicitacao_Interna(Variaveis& ctx, QWidget* parent
                        .highlight = {ui->Cbo_Funci}});
     connect(ui->SSTab1, &QTabWidget::currentChanged, this, &Frm_Solicitacao_Interna::Troca_Aba);
 
-    ctx_.Modo_Gravacao = QStringLiteral("INC");
     linhas_->Configura();
     ui->SSTab1->setCurrentIndex(0);
     Protegido(ctx_, [this] {
@@ -116,42 +106,24 @@ void Frm_Solicitacao_Interna::Preenche_Abertos()
         ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_Solicitacao_Em_Aberto")), 1);
 }
 
-bool Frm_Solicitacao_Interna::Consulta_Solicitacao()
+DocumentNumber::Found Frm_Solicitacao_Interna::Consulta_Solicitacao(const QString& numero)
 {
-    const QString numero = ui->Txt_Nota->Text().trimmed();
-    if (numero.isEmpty())
-        return true;
-    bool segue = false;
-    Protegido(ctx_, [&] {
-        const Rows rows =
-            ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_solicitacao_CONSULTA"),
-                                        {{QStringLiteral("PID"), numero}}, Run::Dynaset);
-        if (!rows.found()) {
-            ctx_.MsgBox(QStringLiteral("Registro Não encontrado"), MessageService::Information);
-            Cancela();
-            return;
-        }
-        ctx_.Modo_Gravacao = QStringLiteral("ALT");
-        carregado_ = numero;
-        Mostra_Solicitacao(rows);
-    });
-    return segue;
+    const Rows rows = ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_solicitacao_CONSULTA"),
+                                                  {{QStringLiteral("PID"), numero}}, Run::Dynaset);
+    if (!rows.found()) {
+        ctx_.MsgBox(QStringLiteral("Registro Não encontrado"), MessageService::Information);
+        Cancela();
+        return DocumentNumber::Found::Refused;
+    }
+    Mostra_Solicitacao(rows);
+    return DocumentNumber::Found::Called;
 }
 
 void Frm_Solicitacao_Interna::Mostra_Solicitacao(const Rows& rows)
 {
     // The stored requester, not the first employee of the same name.
     funcionario_->Mostra(rows.first().text(u"solicitado_por_ID"));
-    std::vector<DocumentLines::Line> lidas;
-    lidas.reserve(size_t(rows.count()));
-    for (const Rows::Row r : rows) {
-        DocumentLines::Line l;
-        l.codigo = r.text(u"id");
-        l.descricao = r.text(u"descricao");
-        l.quantidade = Quantity::fromValue(r.value(u"qtd")).value_or(Quantity());
-        lidas.push_back(std::move(l));
-    }
-    linhas_->load(std::move(lidas));
+    linhas_->load(rows, {.codigo = u"id", .quantidade = u"qtd"});
     Mostra_Itens(true);
 }
 
@@ -201,7 +173,7 @@ void Frm_Solicitacao_Interna::Exclui_Linhas()
 
 void Frm_Solicitacao_Interna::Salva()
 {
-    if (std::exchange(pararSalvar_, false))
+    if (numero_->stopSave())
         return;
     if (ui->Txt_Matricula->Text().trimmed().isEmpty()) {
         ctx_.MsgBox(QStringLiteral("Favor preencher nome do Funcionário"),
@@ -216,7 +188,7 @@ void Frm_Solicitacao_Interna::Salva()
     s.linhas.reserve(size_t(linhas_->count()));
     for (const DocumentLines::Line& l : linhas_->lines())
         s.linhas.push_back({l.codigo, l.quantidade});
-    const bool altera = ctx_.Modo_Gravacao == u"ALT" && !s.numero.isEmpty();
+    const bool altera = numero_->alterar() && !s.numero.isEmpty();
     SavedDocument feito;
     if (!Protegido(ctx_, [&] { feito = Grava_Solicitacao(*ctx_.Base, s, altera); }))
         return;
@@ -229,9 +201,8 @@ void Frm_Solicitacao_Interna::Salva()
 void Frm_Solicitacao_Interna::Cancela()
 {
     Limpa_Form(this);
-    carregado_.clear();
+    numero_->novo();
     funcionario_->Limpa();
-    ctx_.Modo_Gravacao = QStringLiteral("INC");
     material_->Zera_Estoque();
     linhas_->Configura();
     Mostra_Itens();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "movements/DocumentNumber.h"
+
 #include <QDialog>
 #include <memory>
 
@@ -26,7 +28,7 @@ public:
 private:
     void Preenche_Abertos();
     // False once it has shown a request or cleared the screen (a save that led here stops).
-    bool Consulta_Solicitacao();
+    DocumentNumber::Found Consulta_Solicitacao(const QString& numero);
     void Mostra_Solicitacao(const Rows& rows);
     void Inclui_Linha();
     void Exclui_Linhas();
@@ -41,6 +43,5 @@ private:
     std::unique_ptr<DocumentLines> linhas_;
     EmployeePicker* funcionario_;
     MaterialLookup* material_;
-    QString carregado_; // the number called back
-    bool pararSalvar_ = false;
+    DocumentNumber* numero_;
 };

@@ -34,7 +34,7 @@ public:
     QString Caminho_Base;
     Sessao_Usuario Sessao;
     int Origem_Pesquisa = 0;
-    QString Modo_Gravacao; // "INC" or "ALT"
+    QString Modo_Gravacao; // the supplier registry's "INC" or "ALT"; documents keep their own
     bool Apagando = false;
     bool Dir_Ordenacao = false;
     bool Zebra_Pesquisa = false;

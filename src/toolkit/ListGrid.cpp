@@ -5,20 +5,14 @@
 #include <QPalette>
 #include <algorithm>
 
-namespace {
-
-// The given width, widened where the header would be cut off: the widths were drawn
-// for a smaller font than the desktop gives. Hidden columns stay hidden.
-int Largura_Legivel(const Grid& grid, const GridColumn& col)
+int Largura_Legivel(const Grid& grid, int twips, QStringView texto)
 {
-    if (col.twips <= 0 || col.header.isEmpty())
-        return col.twips;
+    if (twips <= 0 || texto.isEmpty())
+        return twips;
     constexpr int margens = 10; // the cell's text margins and grid line, in pixels
-    const int precisa = grid.fontMetrics().horizontalAdvance(col.header) + margens;
-    return std::max(col.twips, Grid::toTwips(precisa));
+    const int precisa = grid.fontMetrics().horizontalAdvance(texto.toString()) + margens;
+    return std::max(twips, Grid::toTwips(precisa));
 }
-
-} // namespace
 
 void Fill_List_Grid(Grid& grid, const std::vector<GridColumn>& columns, const Rows& rows,
                     int minRows)
@@ -30,7 +24,7 @@ void Fill_List_Grid(Grid& grid, const std::vector<GridColumn>& columns, const Ro
     std::vector<int> index(size_t(cols), -1);
     for (int c = 0; c < cols; ++c) {
         const GridColumn& col = columns[size_t(c)];
-        grid.setColWidth(c, Largura_Legivel(grid, col));
+        grid.setColWidth(c, Largura_Legivel(grid, col.twips, col.header));
         grid.setColAlignment(c, col.align);
         grid.setTextMatrix(0, c, col.header);
         if (col.centredHeader)

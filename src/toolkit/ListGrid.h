@@ -24,5 +24,10 @@ struct GridColumn {
 void Fill_List_Grid(Grid& grid, const std::vector<GridColumn>& columns, const Rows& rows,
                     int minRows);
 
+// A column width in twips, widened where the text (a header, a whole date) would be cut
+// off: the widths were drawn for a smaller font than the desktop gives. Hidden columns
+// (twips 0) stay hidden.
+int Largura_Legivel(const Grid& grid, int twips, QStringView texto);
+
 // A registry grid whose selected cell is never drawn highlighted.
 void No_Highlight(Grid& grid);

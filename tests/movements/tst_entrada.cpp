@@ -1,5 +1,6 @@
 #include "DocumentTest.h"
 
+#include "movements/DocumentNumber.h"
 #include "movements/Frm_Estoque_Entrada.h"
 #include "toolkit/DateBox.h"
 
@@ -82,7 +83,7 @@ private slots:
         Frm_Estoque_Entrada tela(t->ctx);
         QVERIFY(Mostra(tela));
         Cabecalho(tela, QStringLiteral("777"));
-        QCOMPARE(t->ctx.Modo_Gravacao, QStringLiteral("INC"));
+        QVERIFY(!tela.findChild<DocumentNumber*>()->alterar());
         Linha(tela, bota, QStringLiteral("2,4"), QStringLiteral("1,5"));
         Linha(tela, bota, QStringLiteral("3"));
         Grid* g = G(tela, "MSFGProdutos");
@@ -123,7 +124,7 @@ private slots:
         Frm_Estoque_Entrada tela(t->ctx);
         QVERIFY(Mostra(tela));
         Preenche(R(tela, "Txt_Nota"), QStringLiteral("5"));
-        QCOMPARE(t->ctx.Modo_Gravacao, QStringLiteral("ALT"));
+        QVERIFY(tela.findChild<DocumentNumber*>()->alterar());
         QCOMPARE(R(tela, "TxtCodigo")->Text(), forne);
         QCOMPARE(Controle<QLineEdit>(tela, QStringLiteral("TxtFornecedor"))->text(),
                  QStringLiteral("ACME LTDA"));
@@ -310,7 +311,7 @@ private slots:
         QCOMPARE(abas->currentIndex(), 0);
         QCOMPARE(R(tela, "Txt_Nota")->Text(), QStringLiteral("4"));
         QCOMPARE(G(tela, "MSFGProdutos")->Rows(), 3);
-        QCOMPARE(t->ctx.Modo_Gravacao, QStringLiteral("ALT"));
+        QVERIFY(tela.findChild<DocumentNumber*>()->alterar());
     }
 
     // Save refusals: no line, no supplier. Nothing is written.

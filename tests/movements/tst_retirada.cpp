@@ -1,5 +1,6 @@
 #include "DocumentTest.h"
 
+#include "movements/DocumentNumber.h"
 #include "movements/Frm_Retirada.h"
 #include "registries/Frm_Pesquisa.h"
 #include "toolkit/FieldLeft.h"
@@ -262,7 +263,7 @@ private slots:
         Frm_Retirada tela(t->ctx);
         QVERIFY(Mostra(tela));
         Chama(tela, numero);
-        QCOMPARE(t->ctx.Modo_Gravacao, QStringLiteral("ALT"));
+        QVERIFY(tela.findChild<DocumentNumber*>()->alterar());
         Grid* g = G(tela, "msgrid_produto");
         QCOMPARE(Coluna(g, 2), (QStringList{QStringLiteral("02"), QStringLiteral("03")}));
         QCOMPARE(Controle<QLineEdit>(tela, QStringLiteral("txtiten"))->text(),
@@ -282,7 +283,7 @@ private slots:
         QCOMPARE(Saldo(base(), luva), qint64(5500));
         QCOMPARE(Saldo(base(), bota), qint64(100000));
         QCOMPARE(Saldo(base(), fita), qint64(6000));
-        QCOMPARE(t->ctx.Modo_Gravacao, QStringLiteral("INC"));
+        QVERIFY(!tela.findChild<DocumentNumber*>()->alterar());
     }
 
     // A withdrawal called back stays called back while a dialog opened from the screen
@@ -328,7 +329,7 @@ private slots:
         Digita(R(tela, "Txt_Nota"), numero);
         Tecla(Qt::Key_F5);
         QCOMPARE(int(msgs().boxes.size()), antes);
-        QCOMPARE(t->ctx.Modo_Gravacao, QStringLiteral("ALT"));
+        QVERIFY(tela.findChild<DocumentNumber*>()->alterar());
         QCOMPARE(Coluna(G(tela, "msgrid_produto"), 1), QStringList{QStringLiteral("LUVA")});
         Tecla(Qt::Key_F5);
         QCOMPARE(Ultima_Mensagem(), QStringLiteral("Registro Alterado com Sucesso !!!"));
