@@ -1,5 +1,8 @@
 // The backup codec against the tools a user would pick instead, on a 64 MiB database image, text,
 // random bytes and nearly random bytes. Run by hand: bin/bench_codec [--benchmark_filter=...]
+#include "maintenance/HuffmanDecoder.h"
+#include "maintenance/HuffmanOutput.h"
+#include "maintenance/HuffmanProgress.h"
 #include "maintenance/clsHuffman.h"
 
 #include <QCoreApplication>
@@ -200,6 +203,44 @@ void BM_Huffman_Decode(benchmark::State& state, const QByteArray& in)
     report(state, in.size(), block.size());
 }
 
+// Into one output array used again and again, as the zstd rows decode.
+class ReusedOutput final : public HuffmanOutput {
+public:
+    explicit ReusedOutput(std::size_t size) : m_bytes(size + 8) {}
+    void expect(std::uint64_t) override { m_at = 0; }
+    std::span<unsigned char> room() override
+    {
+        return {m_bytes.data() + m_at, m_bytes.size() - m_at};
+    }
+    bool bounded() const override { return false; }
+    void wrote(std::size_t n) override { m_at += n; }
+    void put(const unsigned char* p, std::size_t n) override
+    {
+        std::memcpy(m_bytes.data() + m_at, p, n);
+        m_at += n;
+    }
+
+private:
+    std::vector<unsigned char> m_bytes;
+    std::size_t m_at = 0;
+};
+
+void BM_Huffman_DecodeReused(benchmark::State& state, const QByteArray& in)
+{
+    clsHuffman codec;
+    QByteArray block = in;
+    codec.EncodeByte(block, quint32(block.size()));
+    ReusedOutput out(std::size_t(in.size()));
+    const HuffmanInput input{
+        reinterpret_cast<const unsigned char*>(block.constData()), std::uint64_t(block.size()), {}};
+    for (auto _ : state) {
+        HuffmanProgress progress({});
+        HuffmanDecoder::decode(input, out, progress);
+        benchmark::ClobberMemory();
+    }
+    report(state, in.size(), block.size());
+}
+
 void BM_Memcpy(benchmark::State& state, const QByteArray& in)
 {
     std::vector<char> out(std::size_t(in.size()));
@@ -330,6 +371,54 @@ void measurePeak(const QByteArray& image)
     }
 }
 
+// The commands as a user runs them, whole processes on an 80 MiB data file: tarvo-admin encode
+// and decode against zstd -1 -T1 and zstd -d -T1.
+struct CommandFiles {
+    QTemporaryDir dir;
+    QString db, bk, zst, out;
+};
+
+void BM_Command(benchmark::State& state, const QString& program, const QStringList& args)
+{
+    for (auto _ : state) {
+        if (QProcess::execute(program, args) != 0) {
+            state.SkipWithError("the command failed");
+            break;
+        }
+    }
+}
+
+void addCommands(CommandFiles& f)
+{
+    f.db = f.dir.filePath(QStringLiteral("tarvo.mdb"));
+    f.bk = f.dir.filePath(QStringLiteral("tarvo_Backup.bk"));
+    f.zst = f.dir.filePath(QStringLiteral("tarvo.mdb.zst"));
+    f.out = f.dir.filePath(QStringLiteral("saida"));
+    const QString admin = QStringLiteral(TARVO_BINARY_DIR "/bin/tarvo-admin");
+    const QString zstd = QStringLiteral("zstd");
+    if (!growDatabase(f.db, qsizetype(80) << 20) || !QFile::exists(admin) ||
+        QProcess::execute(admin, {QStringLiteral("encode"), f.db, f.bk}) != 0 ||
+        QProcess::execute(zstd, {QStringLiteral("-q"), QStringLiteral("-f"), QStringLiteral("-1"),
+                                 QStringLiteral("-T1"), f.db, QStringLiteral("-o"), f.zst}) != 0) {
+        std::printf("commands: skipped (tarvo-admin or zstd missing)\n");
+        return;
+    }
+    std::printf("commands: data file %.1f MiB\n", double(QFileInfo(f.db).size()) / (1 << 20));
+    const auto add = [](const char* name, const QString& program, const QStringList& args) {
+        benchmark::RegisterBenchmark(
+            name, [program, args](benchmark::State& s) { BM_Command(s, program, args); })
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->MinTime(2);
+    };
+    const QString q = QStringLiteral("-q"), force = QStringLiteral("-f"),
+                  one = QStringLiteral("-T1"), o = QStringLiteral("-o");
+    add("command_encode/tarvo_admin", admin, {QStringLiteral("encode"), f.db, f.out});
+    add("command_encode/zstd1", zstd, {q, force, QStringLiteral("-1"), one, f.db, o, f.out});
+    add("command_decode/tarvo_admin", admin, {QStringLiteral("decode"), f.bk, f.out});
+    add("command_decode/zstd1", zstd, {q, force, QStringLiteral("-d"), one, f.zst, o, f.out});
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -356,6 +445,7 @@ int main(int argc, char** argv)
         const std::string n = names[i];
         add("huffman_encode/" + n, BM_Huffman_Encode, data[i]);
         add("huffman_decode/" + n, BM_Huffman_Decode, data[i]);
+        add("huffman_decode_reused/" + n, BM_Huffman_DecodeReused, data[i]);
 #ifdef TARVO_HAVE_ZLIB
         add("gzip1_encode/" + n, BM_Gzip1_Encode, data[i]);
         add("gzip1_decode/" + n, BM_Gzip1_Decode, data[i]);
@@ -366,6 +456,8 @@ int main(int argc, char** argv)
 #endif
         add("memcpy/" + n, BM_Memcpy, data[i]);
     }
+    CommandFiles commands;
+    addCommands(commands);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -13,6 +13,7 @@
 #include "data/Database.h"
 #include "data/Lookups.h"
 #include "data/Numbering.h"
+#include "data/Stock.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -148,7 +149,7 @@ void linhasDoRecebimento(Database& base, int numero)
                                {QStringLiteral("PValor_Unitario"), QStringLiteral("1,00")},
                                {QStringLiteral("pvalor"), QStringLiteral("1,50")}},
                               Run::Action);
-        Soma_Saldo(base, cod, QStringLiteral("1,5"));
+        Soma_Saldo(base, cod, Quantity::parse(u"1,5").value(), {Lancamento::Entrada});
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include "data/Database.h"
 #include "data/Numbering.h"
+#include "data/Stock.h"
 #include "movements/Frm_Estoque_Entrada.h"
 #include "movements/Frm_Retirada.h"
 #include "movements/ReceiptSave.h"
@@ -168,7 +169,7 @@ void BM_EntradaGrava_CommitPorComando(benchmark::State& state, Fixture* f)
                  {QStringLiteral("PValor_Unitario"), QStringLiteral("R$ 1,00")},
                  {QStringLiteral("pvalor"), QStringLiteral("R$ 1,50")}},
                 Run::Action);
-            Soma_Saldo(base, l->codigo, l->quantidade.text());
+            Soma_Saldo(base, l->codigo, l->quantidade, {Lancamento::Entrada});
         }
         state.PauseTiming();
         Apaga(base, "estoque_entrada", "nota_fiscal", numero);
@@ -203,7 +204,7 @@ void BM_RetiradaGrava_CommitPorComando(benchmark::State& state, Fixture* f)
                                    {QStringLiteral("pCod_Mat_ID"), l->codigo},
                                    {QStringLiteral("pqtd"), l->quantidade.text()}},
                                   Run::Action);
-            Subtrai_Saldo(base, l->codigo, l->quantidade.text());
+            Subtrai_Saldo(base, l->codigo, l->quantidade, {Lancamento::Retirada});
         }
         base.Consulta_Nomeada(QStringLiteral("SP_Movimento_Saldos"),
                               {{QStringLiteral("PID"), numero}});

@@ -4,9 +4,11 @@
 #include "data/Engine.h"
 #include "data/Rows.h"
 
+#include <QDateTime>
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <map>
 #include <memory>
 #include <utility>
@@ -74,6 +76,13 @@ public:
     // Forgets the catalogue read so far (after tarvo-admin has written it).
     void reloadCatalogue();
     const QString& connectionName() const { return connectionName_; }
+
+    // Who the stock ledger names for this connection's changes (the session's Cod_user, empty
+    // without a login) and the clock it reads (the system's unless set).
+    void Define_Autor(const QString& codUser) { autor_ = codUser; }
+    const QString& autor() const { return autor_; }
+    void Define_Relogio(std::function<QDateTime()> agora) { relogio_ = std::move(agora); }
+    QDateTime agora() const { return relogio_ ? relogio_() : QDateTime::currentDateTime(); }
     // An unconnected object for that engine; used by open and create.
     static std::unique_ptr<Database> make(const QString& target, Engine engine);
 
@@ -105,6 +114,8 @@ private:
     };
     std::shared_ptr<Drops> drops_ = std::make_shared<Drops>();
     int dropsSeen_ = 0;
+    QString autor_;
+    std::function<QDateTime()> relogio_;
     bool lost_ = false; // this connection was found dropped and is not open again yet
 };
 

@@ -2,7 +2,9 @@
 
 #include "data/Database.h"
 #include "data/Formats.h"
+#include "data/Lookups.h"
 #include "data/Numbering.h"
+#include "data/Stock.h"
 
 #include <QDate>
 #include <QStringList>
@@ -164,6 +166,7 @@ void Dados_Demo(Database& base, const QDate& hoje)
                 ++material;
                 const int centavos = 150 + sorteio.ate(25000);
                 valores.push_back(Money::fromCents(centavos));
+                const int saldo = sorteio.ate(120);
                 base.Consulta_Nomeada(
                     QStringLiteral("SP_INCLUI_PRODUTO"),
                     {{QStringLiteral("pdata"), Formata(hoje.addDays(-(material % 30)))},
@@ -171,7 +174,6 @@ void Dados_Demo(Database& base, const QDate& hoje)
                      {QStringLiteral("Pdescricao"), s(item) + u' ' + s(variante)},
                      {QStringLiteral("pcategoria"), s(c.nome)},
                      {QStringLiteral("punidade"), s(c.unidade)},
-                     {QStringLiteral("pSaldo_Atual"), QString::number(sorteio.ate(120))},
                      {QStringLiteral("pSaldo_Min"), QString::number(5 + sorteio.ate(20))},
                      {QStringLiteral("pCODIGO_INTERNO"),
                       QStringLiteral("789%1").arg(100000 + material * 37, 10, 10, QChar(u'0'))},
@@ -183,6 +185,8 @@ void Dados_Demo(Database& base, const QDate& hoje)
                      {QStringLiteral("pvalor"),
                       Formata(Money::fromCents(centavos), u"###,###,##0.00")}},
                     Run::Action);
+                const QString cod = Codigo_Incluido(base);
+                Define_Saldo(base, cod, Quantity::whole(saldo), {Lancamento::Cadastro, cod});
             }
         }
     }
@@ -251,7 +255,8 @@ void Dados_Demo(Database& base, const QDate& hoje)
                  {QStringLiteral("PValor_Unitario"), Formata(l.unitario, dinheiro)},
                  {QStringLiteral("pvalor"), Formata(l.total, dinheiro)}},
                 Run::Action);
-            Soma_Saldo(base, l.cod, l.qtd);
+            Soma_Saldo(base, l.cod, Quantity::parse(l.qtd).value_or(Quantity()),
+                       {Lancamento::Entrada, QString::number(nota), int(&l - linhas.data()) + 1});
         }
         base.Consulta_Nomeada(QStringLiteral("SP_Nota_Entrada_Grava"),
                               {{QStringLiteral("pnota_fiscal"), QString::number(nota)},
@@ -272,7 +277,8 @@ void Dados_Demo(Database& base, const QDate& hoje)
                                    {QStringLiteral("pCod_Mat_ID"), cod},
                                    {QStringLiteral("pqtd"), qtd}},
                                   Run::Action);
-            Subtrai_Saldo(base, cod, qtd);
+            Subtrai_Saldo(base, cod, Quantity::parse(qtd).value_or(Quantity()),
+                          {Lancamento::Retirada, QString::number(numero), l + 1});
         }
     }
     t.commit();

@@ -17,6 +17,7 @@
 #include <QSysInfo>
 #include <QUrl>
 #include <QUrlQuery>
+#include <algorithm>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -71,6 +72,18 @@ QString Dialect::schemaResource() const
 {
     return engine_ == Engine::SQLite ? QStringLiteral(":/tarvo/sql/schema_sqlite.sql")
                                      : QStringLiteral(":/tarvo/sql/schema_postgres.sql");
+}
+
+QString Dialect::ledgerResource() const
+{
+    return engine_ == Engine::SQLite ? QStringLiteral(":/tarvo/sql/ledger_sqlite.sql")
+                                     : QStringLiteral(":/tarvo/sql/ledger_postgres.sql");
+}
+
+QString Dialect::lastInsertedKey() const
+{
+    return engine_ == Engine::SQLite ? QStringLiteral("SELECT last_insert_rowid() AS codigo")
+                                     : QStringLiteral("SELECT lastval() AS codigo");
 }
 
 QString Dialect::searchKey(QStringView text)
@@ -168,6 +181,18 @@ void Dialect::prepare(QSqlDatabase& db) const
     if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
         throw error(probe.lastError(), db.databaseName());
     probe.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+    probe.exec(QStringLiteral("PRAGMA cache_size = -%1")
+                   .arg(sqliteCacheKiB(QFileInfo(db.databaseName()).size())));
+}
+
+qint64 Dialect::sqliteCacheKiB(qint64 fileBytes)
+{
+    // The whole file and room to grow: a save into a long history dirties index pages all over
+    // it, and a cache smaller than those spills them to the file in the middle of the
+    // transaction. Pages are allocated only as they are read, so a small file costs nothing more.
+    constexpr qint64 Floor = 2048;         // the engine's own default
+    constexpr qint64 Ceiling = 512 * 1024; // a bound for memory on a very large file
+    return std::clamp(fileBytes / 1024 + fileBytes / 4096 + Floor, Floor, Ceiling);
 }
 
 void Dialect::requireEmpty(QSqlDatabase& db) const

@@ -21,6 +21,10 @@ public:
     Engine engine() const { return engine_; }
     QString driverName() const;
     QString schemaResource() const;
+    // The stock ledger's and the count's tables, run after the schema and by the upgrade.
+    QString ledgerResource() const;
+    // The statement that reads the key the last insert of this connection was given.
+    QString lastInsertedKey() const;
 
     // Before a connection is opened: a SQLite file must exist, or, when creating, must not and is
     // made readable by its owner only. Throws DbError.
@@ -28,9 +32,11 @@ public:
     // Where the connection goes: the file, or the URL's database, host or socket folder, port and
     // user, with the password of the settings (never one written in the URL).
     void configure(QSqlDatabase& db, const QString& target, const QString& password) const;
-    // Called once on every new connection: the functions the schema relies on, foreign keys, and
-    // a first read (a file that is not a database fails here). Throws DbError.
+    // Called once on every new connection: the functions the schema relies on, foreign keys, the
+    // page cache, and a first read (a file that is not a database fails here). Throws DbError.
     void prepare(QSqlDatabase& db) const;
+    // SQLite's page cache, in KiB, for a data file of that size.
+    static qint64 sqliteCacheKiB(qint64 fileBytes);
     // A new data file's tables go only into an empty database, never mixed into another's.
     void requireEmpty(QSqlDatabase& db) const;
 

@@ -164,3 +164,8 @@ std::optional<bool> Dicas_Proxima(Database& base)
     return Primeira_Marca(base.Abre_Consulta(QStringLiteral("SELECT proxima FROM tab_dicas")),
                           u"proxima");
 }
+
+QString Codigo_Incluido(Database& base)
+{
+    return base.Abre_Consulta(base.dialect().lastInsertedKey()).first().text(u"codigo");
+}

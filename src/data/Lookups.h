@@ -58,3 +58,7 @@ QStringList Usuarios(Database& base);
 std::optional<bool> Config_Login(Database& base);
 // Whether the tips show at start (tab_dicas.proxima); nullopt when the table has no row.
 std::optional<bool> Dicas_Proxima(Database& base);
+
+// The key the last insert of this connection was given (an AUTOINCREMENT or identity column),
+// read in the same transaction.
+QString Codigo_Incluido(Database& base);

@@ -43,17 +43,3 @@ int Proximo_Numero(Database& base, Documento documento,
     t.commit();
     return numero;
 }
-
-void Soma_Saldo(Database& base, const QString& cod_mat, const QString& qtd)
-{
-    base.Consulta_Nomeada(QStringLiteral("SP_ATUALIZA_SALDO_ESTOQUE_+"),
-                          {{QStringLiteral("pcod_mat"), cod_mat}, {QStringLiteral("pqtd"), qtd}},
-                          Run::Action);
-}
-
-void Subtrai_Saldo(Database& base, const QString& cod_mat, const QString& qtd)
-{
-    base.Consulta_Nomeada(QStringLiteral("SP_ATUALIZA_SALDO_ESTOQUE_-"),
-                          {{QStringLiteral("pcod_mat"), cod_mat}, {QStringLiteral("pqtd"), qtd}},
-                          Run::Action);
-}

@@ -13,7 +13,3 @@ enum class Documento { NotaFiscal, Movimento, Solicitacao, Pedido };
 // there to show that nothing else can draw in it.
 int Proximo_Numero(Database& base, Documento documento,
                    const std::function<void()>& entreAvancoELeitura = {});
-
-// The stock-balance pair: SP_ATUALIZA_SALDO_ESTOQUE_+ / _- with the cell texts.
-void Soma_Saldo(Database& base, const QString& cod_mat, const QString& qtd);
-void Subtrai_Saldo(Database& base, const QString& cod_mat, const QString& qtd);

@@ -4,6 +4,7 @@
 #include "data/Database.h"
 #include "data/Dialect.h"
 #include "data/DocumentTables.h"
+#include "data/LedgerTables.h"
 #include "data/StockCheck.h"
 
 #include <QFile>
@@ -21,6 +22,8 @@ const QStringList Tabelas = {
     QStringLiteral("defeituosos"),     QStringLiteral("tab_setor"),
     QStringLiteral("contadores"),      QStringLiteral("historico_backup"),
     QStringLiteral("tarvo_consultas"), QStringLiteral("tarvo_meta"),
+    QStringLiteral("livro_estoque"),   QStringLiteral("inventario"),
+    QStringLiteral("inventario_item"),
 };
 
 QString paramNames(const std::vector<StoredParam>& params)
@@ -126,6 +129,7 @@ QStringList Schema::consultasDiferentes(Database& base)
 bool Schema::alinhaCatalogo(Database& base)
 {
     Alinha_Tabelas_Documentos(base);
+    Alinha_Livro_Estoque(base);
     if (consultasDiferentes(base).isEmpty())
         return false;
     gravaCatalogo(base, Catalogue::shipped(base.engine()));
@@ -141,6 +145,7 @@ void Schema::cria(Database& base, const QString& senhaAdminCodificada)
     Transaction t(base);
     for (const QString& sql : comandos(QString::fromUtf8(f.readAll())))
         base.Executa(sql);
+    Cria_Livro_Estoque(base);
     base.Executa(QStringLiteral("INSERT INTO tarvo_meta (chave, valor) VALUES ('versao', :v)"),
                  {{QStringLiteral("v"), QString::number(Versao)}});
     base.Executa(
@@ -296,5 +301,6 @@ QStringList Schema::avisos(Database& base)
     } catch (const DbError& e) {
         avisos << QStringLiteral("saldos não conferidos: %1").arg(e.texto());
     }
+    avisos << Confere_Livro(base);
     return avisos;
 }

@@ -2,9 +2,18 @@
 
 #include "data/Rows.h"
 
+#include <QStringList>
+
 class Database;
 
 // The materials whose Saldo_Atual disagrees with the documents: the balance last typed
 // on the registry, plus receipt lines, minus withdrawal lines still out, minus one per
 // defective record. Fields: COD_MAT, descricao, Saldo_Atual, Saldo_Esperado.
 Rows Saldos_Divergentes(Database& base);
+
+// The materials whose Saldo_Atual disagrees with the stock ledger: with the balance after of
+// its last row, or with the sum of its quantities. Fields: COD_MAT, descricao, Saldo_Atual,
+// Ultimo_Saldo, Soma_Livro.
+Rows Livro_Divergente(Database& base);
+// Those materials in the words of tarvo-admin check, one text each.
+QStringList Confere_Livro(Database& base);

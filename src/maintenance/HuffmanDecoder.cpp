@@ -3,8 +3,8 @@
 #include "maintenance/BitLoops.h"
 #include "maintenance/HuffmanBlock.h"
 #include "maintenance/HuffmanError.h"
+#include "maintenance/HuffmanOutput.h"
 #include "maintenance/HuffmanProgress.h"
-#include "maintenance/LargeArray.h"
 
 #include <algorithm>
 #include <bit>
@@ -286,37 +286,48 @@ int runLanes(Lane* lanes, const unsigned char* data, const std::uint32_t* table,
 // not, the verified lane simply decodes the stretch itself.
 class Decoding {
 public:
+    // total: the whole output the data bits give.
     Decoding(const CodeTree& tree, const unsigned char* data, std::uint64_t size,
-             unsigned char* out, unsigned char* oend)
-        : m_tree(tree), m_data(data), m_size(size), m_out(out), m_oend(oend),
-          m_mask((std::uint64_t(1) << tree.bits) - 1)
+             std::uint64_t total)
+        : m_tree(tree), m_data(data), m_size(size), m_total(total),
+          m_mask((std::uint64_t(1) << tree.bits) - 1), m_bytewise(bytewise())
     {
+        const std::uint64_t segment = segmentBytes();
+        if (segment != 0 && !m_bytewise) {
+            // Twice what a segment gives on average; a lane that fills its space just stops early.
+            const std::uint64_t expected = segment * m_total / m_size;
+            m_scratchBytes =
+                std::ptrdiff_t(std::min<std::uint64_t>(Scratch_Bytes, 2 * expected + 4096));
+            m_scratch.reset(new unsigned char[Speculative * std::size_t(m_scratchBytes)]);
+        }
     }
 
-    // Decodes everything and returns the XOR of the output (spread over eight byte lanes);
-    // `reached(bitpos)` is called whenever the verified position has moved on.
-    template <typename Reached> std::uint64_t run(Reached&& reached)
+    // Decodes the next oend - out bytes of the output into [out, oend) and returns their XOR
+    // (spread over eight byte lanes); `reached(bitpos)` is called whenever the verified position
+    // has moved on.
+    template <typename Reached>
+    std::uint64_t run(unsigned char* out, unsigned char* oend, Reached&& reached)
     {
+        m_out = out;
+        m_oend = oend;
+        m_verified.o = out;
         std::uint64_t x = 0;
-        if (bytewise()) {
+        if (m_bytewise) {
             // Every 8 bits are one whole code: a byte for a byte.
             const std::size_t n = std::size_t(m_oend - m_out);
+            const unsigned char* const in = m_data + (m_verified.pos >> 3);
             for (std::size_t from = 0; from < n; from += Scratch_Bytes) {
                 const std::size_t to = std::min<std::size_t>(n, from + Scratch_Bytes);
-                mapBytes(m_data + from, to - from, m_out + from, m_tree.single);
+                mapBytes(in + from, to - from, m_out + from, m_tree.single);
                 x ^= xorBytes(m_out + from, to - from);
-                reached(std::uint64_t(to) * 8);
+                m_verified.pos += std::uint64_t(to - from) * 8;
+                reached(m_verified.pos);
             }
             return x;
         }
         unsigned char* xored = m_out;
-        const std::uint64_t segment = segmentBytes();
+        const std::uint64_t segment = m_scratch ? segmentBytes() : 0;
         if (segment != 0) {
-            // Twice what a segment gives on average; a lane that fills its space just stops early.
-            const std::uint64_t expected = segment * std::uint64_t(m_oend - m_out) / m_size;
-            m_scratchBytes =
-                std::ptrdiff_t(std::min<std::uint64_t>(Scratch_Bytes, 2 * expected + 4096));
-            m_scratch.reset(new unsigned char[Speculative * std::size_t(m_scratchBytes)]);
             while ((m_verified.pos >> 3) + Lanes * segment + Tail_Margin <= m_size &&
                    m_oend - m_verified.o > Merge_Margin) {
                 round(segment);
@@ -358,9 +369,8 @@ private:
     {
         if (m_size < 2048)
             return 0;
-        // Expected output of a segment of s bytes: s * outLength / m_size.
-        const std::uint64_t outLength = std::uint64_t(m_oend - m_out);
-        std::uint64_t s = std::uint64_t(Scratch_Bytes) * 3 / 4 * m_size / outLength;
+        // Expected output of a segment of s bytes: s * m_total / m_size.
+        std::uint64_t s = std::uint64_t(Scratch_Bytes) * 3 / 4 * m_size / m_total;
         s = std::min<std::uint64_t>({s, 16 * 1024, (m_size - Tail_Margin) / (2 * Lanes)});
         return std::max<std::uint64_t>(s, 256);
     }
@@ -563,10 +573,12 @@ private:
     const CodeTree& m_tree;
     const unsigned char* m_data;
     std::uint64_t m_size;
-    unsigned char* m_out;
-    unsigned char* m_oend;
+    std::uint64_t m_total;
     std::uint64_t m_mask;
-    Lane m_verified{0, m_out};
+    bool m_bytewise;
+    unsigned char* m_out = nullptr;
+    unsigned char* m_oend = nullptr;
+    Lane m_verified{0, nullptr};
     std::unique_ptr<unsigned char[]> m_scratch;
     std::ptrdiff_t m_scratchBytes = 0;
     Speculation m_spec[Speculative];
@@ -577,12 +589,27 @@ private:
 QByteArray HuffmanDecoder::decode(const unsigned char* data, std::uint64_t length,
                                   HuffmanProgress& progress)
 {
+    HuffmanMemoryOutput out;
+    decode(HuffmanInput{data, length, {}}, out, progress);
+    return out.take();
+}
+
+void HuffmanDecoder::decode(const HuffmanInput& input, HuffmanOutput& out,
+                            HuffmanProgress& progress)
+{
     using namespace HuffmanBlock;
+    const unsigned char* const data = input.data;
+    const std::uint64_t length = input.length;
     const Kind kind = HuffmanBlock::kind(data, length);
     if (kind == Kind::Stored) {
-        QByteArray out = largeArray(qsizetype(length - Signature_Size));
-        std::memcpy(out.data(), data + Signature_Size, std::size_t(length - Signature_Size));
-        return out;
+        out.expect(length - Signature_Size);
+        constexpr std::uint64_t Piece = 4 << 20;
+        for (std::uint64_t at = Signature_Size; at < length; at += Piece) {
+            const std::uint64_t n = std::min(Piece, length - at);
+            out.put(data + at, std::size_t(n));
+            input.pass(at + n);
+        }
+        return;
     }
     if (kind == Kind::Unknown)
         notIdentified();
@@ -597,7 +624,8 @@ QByteArray HuffmanDecoder::decode(const unsigned char* data, std::uint64_t lengt
             notIdentified();
         if (checksum != 0)
             badChecksum();
-        return QByteArray();
+        out.expect(0);
+        return;
     }
     if (length < Header_Size)
         truncated();
@@ -632,19 +660,26 @@ QByteArray HuffmanDecoder::decode(const unsigned char* data, std::uint64_t lengt
     if (outLength > dataBytes * 8 / tree->minDepth)
         truncated();
 
-    QByteArray output = largeArray(qsizetype(outLength));
-    auto* const out = reinterpret_cast<unsigned char*>(output.data());
-    Decoding decoding(*tree, data + dataStart, dataBytes, out, out + outLength);
-
+    out.expect(outLength);
+    Decoding decoding(*tree, data + dataStart, dataBytes, outLength);
     // Percentages at block positions (counted from 1) of the data bytes the walk has reached.
     std::uint64_t nextMark = (dataStart + 1 + Progress_Step - 1) / Progress_Step * Progress_Step;
-    const std::uint64_t x = decoding.run([&](std::uint64_t bitpos) {
+    const auto reached = [&](std::uint64_t bitpos) {
         const std::uint64_t visited = dataStart + (bitpos + 7) / 8;
         if (visited >= nextMark) {
             progress.multiples(nextMark, visited, Progress_Step, length, 89, 0);
             nextMark = visited / Progress_Step * Progress_Step + Progress_Step;
         }
-    });
+        input.pass(dataStart + bitpos / 8);
+    };
+    std::uint64_t x = 0;
+    for (std::uint64_t done = 0; done < outLength;) {
+        const std::span<unsigned char> room = out.room();
+        const std::uint64_t n = std::min<std::uint64_t>(room.size(), outLength - done);
+        x ^= decoding.run(room.data(), room.data() + n, reached);
+        out.wrote(std::size_t(n));
+        done += n;
+    }
 
     // The checksum was taken while decoding; its percentages are raised here, in their order.
     progress.multiples(Progress_Step, outLength, Progress_Step, outLength, 11, 89);
@@ -654,5 +689,4 @@ QByteArray HuffmanDecoder::decode(const unsigned char* data, std::uint64_t lengt
     if (static_cast<unsigned char>(folded) != checksum)
         badChecksum();
     progress.finish();
-    return output;
 }

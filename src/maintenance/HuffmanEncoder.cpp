@@ -2,8 +2,8 @@
 
 #include "maintenance/BitLoops.h"
 #include "maintenance/HuffmanBlock.h"
+#include "maintenance/HuffmanOutput.h"
 #include "maintenance/HuffmanProgress.h"
-#include "maintenance/LargeArray.h"
 
 #include <algorithm>
 #include <bit>
@@ -348,26 +348,42 @@ HuffmanEncoder::CodeTable HuffmanEncoder::codes(const Counts& counts)
     return table;
 }
 
-QByteArray HuffmanEncoder::stored(const unsigned char* data, std::uint32_t length)
+void HuffmanEncoder::stored(const HuffmanInput& input, HuffmanOutput& out)
 {
     using namespace HuffmanBlock;
-    QByteArray out = largeArray(qsizetype(length) + qsizetype(Signature_Size));
-    std::memcpy(out.data(), Stored_Signature, Signature_Size);
-    if (length > 0)
-        std::memcpy(out.data() + Signature_Size, data, length);
-    return out;
+    out.expect(input.length + Signature_Size);
+    out.put(Stored_Signature, Signature_Size);
+    // In pieces, so that a mapped input can go as it is written.
+    constexpr std::uint64_t Piece = 4 << 20;
+    for (std::uint64_t at = 0; at < input.length; at += Piece) {
+        const std::uint64_t n = std::min(Piece, input.length - at);
+        out.put(input.data + at, std::size_t(n));
+        input.pass(at + n);
+    }
 }
 
 QByteArray HuffmanEncoder::encode(const unsigned char* data, std::uint32_t length,
                                   HuffmanProgress& progress)
 {
+    HuffmanMemoryOutput out;
+    encode(HuffmanInput{data, length, {}}, out, progress);
+    return out.take();
+}
+
+void HuffmanEncoder::encode(const HuffmanInput& input, HuffmanOutput& out,
+                            HuffmanProgress& progress)
+{
+    const unsigned char* const data = input.data;
+    const auto length = std::uint32_t(input.length);
+    Q_ASSERT(input.length == length);
     if (length == 0)
-        return stored(data, 0);
+        return stored(input, out);
 
     CountTables c = {};
     std::uint64_t x = 0;
     progress.stretches(length, 1000, 7, 0, [&](std::uint64_t from, std::uint64_t to) {
         countBytes(data + from, std::size_t(to - from), c, x);
+        input.pass(to);
     });
     const unsigned char checksum = fold(x);
     Counts counts{};
@@ -390,7 +406,7 @@ QByteArray HuffmanEncoder::encode(const unsigned char* data, std::uint32_t lengt
     }
     const std::uint64_t dataBytes = (dataBits + 7) / 8;
     if (dataBytes == 0 || dataBytes > length)
-        return stored(data, length);
+        return stored(input, out);
 
     // The checksum was taken while counting; its percentages are raised here, in their order.
     progress.multiples(0, length - 1, 10000, length, 5, 7);
@@ -398,10 +414,12 @@ QByteArray HuffmanEncoder::encode(const unsigned char* data, std::uint32_t lengt
     const std::uint64_t headerBytes =
         HuffmanBlock::Pairs_At + 2 * std::uint64_t(symbols) + (codeBits + 7) / 8;
     const std::uint64_t total = headerBytes + dataBytes;
-    QByteArray block = largeArray(qsizetype(total + 8));
-    auto* out = reinterpret_cast<unsigned char*>(block.data());
-    HuffmanBlock::writeHeader(out, checksum, length, symbols);
-    unsigned char* pairs = out + HuffmanBlock::Pairs_At;
+    out.expect(total);
+    std::span<unsigned char> room = out.room();
+    unsigned char* base = room.data();
+    unsigned char* limit = base + room.size();
+    HuffmanBlock::writeHeader(base, checksum, length, symbols);
+    unsigned char* pairs = base + HuffmanBlock::Pairs_At;
     for (int v = 0; v < 256; ++v) {
         if (counts[v] != 0) {
             *pairs++ = static_cast<unsigned char>(v);
@@ -431,28 +449,43 @@ QByteArray HuffmanEncoder::encode(const unsigned char* data, std::uint32_t lengt
         pair = std::make_unique<PairTable>();
         buildPairs(*pair, word, len);
     }
+    // A bounded output takes the data in pieces that cannot overflow its room: n codes end at
+    // most n * perCode + 1 bytes further on, and the writers store 8 bytes at a time.
+    const std::size_t perCode = (maxLength + 7) / 8;
+    constexpr std::size_t Store_Slack = 16;
     BitWriter w(dataStart);
     progress.stretches(length, 10000, 88, 12, [&](std::uint64_t from, std::uint64_t to) {
-        const unsigned char* const in = data + from;
-        const std::size_t n = std::size_t(to - from);
-        if (bytewise) {
-            mapBytes(in, n, w.m_out, byteCode);
-            w.m_out += n;
-        } else if (pair) {
-            writePairs(in, n, w, *pair, word, len);
-        } else if (maxLength <= 14) {
-            writeData<false>(in, n, w, word, len);
-        } else if (maxLength <= 56) {
-            writeData<true>(in, n, w, word, len);
-        } else {
-            for (std::size_t k = 0; k < n; ++k)
-                w.putCode(table[in[k]]);
+        while (from < to) {
+            std::size_t n = std::size_t(to - from);
+            if (out.bounded()) {
+                if (std::size_t(limit - w.m_out) < Store_Slack + 4096 * perCode) {
+                    // The partial last byte stays in the writer's buffer and goes with the next.
+                    out.wrote(std::size_t(w.m_out - base));
+                    room = out.room();
+                    base = w.m_out = room.data();
+                    limit = base + room.size();
+                }
+                n = std::min(n, std::size_t(limit - w.m_out - Store_Slack) / perCode);
+            }
+            const unsigned char* const in = data + from;
+            if (bytewise) {
+                mapBytes(in, n, w.m_out, byteCode);
+                w.m_out += n;
+            } else if (pair) {
+                writePairs(in, n, w, *pair, word, len);
+            } else if (maxLength <= 14) {
+                writeData<false>(in, n, w, word, len);
+            } else if (maxLength <= 56) {
+                writeData<true>(in, n, w, word, len);
+            } else {
+                for (std::size_t k = 0; k < n; ++k)
+                    w.putCode(table[in[k]]);
+            }
+            from += n;
+            input.pass(from);
         }
     });
     unsigned char* const end = w.finish();
-    Q_ASSERT(std::uint64_t(end - out) == total);
-    (void)end;
-    block.resize(qsizetype(total));
+    out.wrote(std::size_t(end - base));
     progress.finish();
-    return block;
 }

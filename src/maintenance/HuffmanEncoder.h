@@ -5,6 +5,8 @@
 #include <cstdint>
 
 class HuffmanProgress;
+class HuffmanOutput;
+struct HuffmanInput;
 
 // Builds the block of a byte range: the static code of its own byte frequencies, or the stored
 // form.
@@ -22,7 +24,9 @@ public:
 
     static QByteArray encode(const unsigned char* data, std::uint32_t length,
                              HuffmanProgress& progress);
+    // The block of input (at most 4294967295 bytes) to out, as it is made.
+    static void encode(const HuffmanInput& input, HuffmanOutput& out, HuffmanProgress& progress);
 
 private:
-    static QByteArray stored(const unsigned char* data, std::uint32_t length);
+    static void stored(const HuffmanInput& input, HuffmanOutput& out);
 };

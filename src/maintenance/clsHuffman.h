@@ -49,7 +49,4 @@ signals:
 private:
     QByteArray encode(const QByteArray& data, qsizetype length, const QString& source);
     QByteArray decode(const QByteArray& data, qsizetype length);
-    static QByteArray readWhole(const QString& path, const QString& source, qint64 limit,
-                                const QString& tooLargeText);
-    static void writeWhole(const QString& path, const QByteArray& bytes, const QString& source);
 };

@@ -1,11 +1,12 @@
 #include "movements/DefectSave.h"
 
 #include "data/Database.h"
-#include "data/Numbering.h"
+#include "data/Lookups.h"
+#include "data/Stock.h"
 
 namespace {
 
-const QString Uma = QStringLiteral("1");
+constexpr Quantity Uma = Quantity::whole(1);
 
 bool Mesmo_Material(const QString& a, const QString& b)
 {
@@ -30,7 +31,7 @@ SavedDocument Grava_Defeito(Database& base, const Defect& r, bool alterar)
     QString id = r.id.trimmed();
     if (!alterar) {
         base.Consulta_Nomeada(QStringLiteral("SP_INSERT_DEFEITO"), p, Run::Action);
-        Subtrai_Saldo(base, codigo, Uma);
+        Subtrai_Saldo(base, codigo, Uma, {Lancamento::Defeito, Codigo_Incluido(base)});
     } else {
         // Locked, then read: the unit moves from the material the record really held.
         base.Consulta_Nomeada(QStringLiteral("SP_DEFEITO_Trava"), {{QStringLiteral("PID"), id}},
@@ -44,8 +45,8 @@ SavedDocument Grava_Defeito(Database& base, const Defect& r, bool alterar)
         base.Consulta_Nomeada(QStringLiteral("SP_ATUALIZA_DEFEITOS"), p, Run::Action);
         if (!Mesmo_Material(anterior, codigo)) {
             if (!anterior.isEmpty())
-                Soma_Saldo(base, anterior, Uma);
-            Subtrai_Saldo(base, codigo, Uma);
+                Soma_Saldo(base, anterior, Uma, {Lancamento::Defeito, id});
+            Subtrai_Saldo(base, codigo, Uma, {Lancamento::Defeito, id});
         }
     }
     t.commit();

@@ -2,6 +2,7 @@
 
 #include "data/Database.h"
 #include "data/Numbering.h"
+#include "data/Stock.h"
 
 SavedDocument Grava_Entrada(Database& base, const Receipt& nota)
 {
@@ -13,9 +14,16 @@ SavedDocument Grava_Entrada(Database& base, const Receipt& nota)
     } else {
         const Params p{{QStringLiteral("pnota_fiscal"), feito.numero}};
         base.Consulta_Nomeada(QStringLiteral("SP_TRAVA_NOTA_ENTRADA"), p, Run::Action);
-        feito.alterado = base.Consulta_Nomeada(QStringLiteral("SP_CONSULTA_NOTA"), p).found();
+        const Rows guardadas = base.Consulta_Nomeada(QStringLiteral("SP_CONSULTA_NOTA"), p);
+        feito.alterado = guardadas.found();
         if (feito.alterado) {
-            base.Consulta_Nomeada(QStringLiteral("SP_ESTORNA_NOTA_ENTRADA"), p, Run::Action);
+            // The stored lines are taken back before they are deleted: the invoice counts once.
+            // They were stored last line first.
+            const int n = guardadas.count();
+            for (int i = 0; i < n; ++i)
+                Subtrai_Saldo(base, guardadas.text(i, u"cod_produto"),
+                              guardadas[i].quantity(u"quantidade").value_or(Quantity()),
+                              {Lancamento::Estorno_Entrada, feito.numero, n - i});
             base.Consulta_Nomeada(QStringLiteral("SP_EXCLUI_NOTA_ENTRADA"), p, Run::Action);
         }
     }
@@ -30,13 +38,14 @@ SavedDocument Grava_Entrada(Database& base, const Receipt& nota)
              {QStringLiteral("pvalor"), QString()}};
     base.Consulta_Nomeada(QStringLiteral("SP_Nota_Entrada_Grava"), {p[0], p[1], p[2]}, Run::Action);
     for (auto l = nota.linhas.rbegin(); l != nota.linhas.rend(); ++l) {
+        const int linha = int(nota.linhas.rend() - l);
         const QString quantidade = l->quantidade.text();
         p[4].second = l->codigo;
         p[5].second = quantidade;
         p[6].second = l->unitario ? QVariant::fromValue(*l->unitario) : QVariant();
         p[7].second = QVariant::fromValue(l->valor);
         base.Consulta_Nomeada(QStringLiteral("SP_Estoque_Entrada_INC"), p, Run::Action);
-        Soma_Saldo(base, l->codigo, quantidade);
+        Soma_Saldo(base, l->codigo, l->quantidade, {Lancamento::Entrada, feito.numero, linha});
     }
     t.commit();
     return feito;

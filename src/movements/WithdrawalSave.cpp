@@ -2,6 +2,7 @@
 
 #include "data/Database.h"
 #include "data/Numbering.h"
+#include "data/Stock.h"
 #include "movements/StockRefusal.h"
 
 #include <map>
@@ -38,14 +39,6 @@ std::map<qint64, Guardada> Linhas_Guardadas(Database& base, const QString& id)
     return out;
 }
 
-void Move_Saldo(Database& base, const QString& cod, Quantity menos)
-{
-    if (menos > Quantity())
-        Subtrai_Saldo(base, cod, menos.text());
-    else if (menos < Quantity())
-        Soma_Saldo(base, cod, (-menos).text());
-}
-
 bool Muda_Estado(Database& base, const QString& id, const QString& codMat, bool devolver)
 {
     const auto cod = Codigo(codMat);
@@ -59,10 +52,10 @@ bool Muda_Estado(Database& base, const QString& id, const QString& codMat, bool 
     const Params p{{QStringLiteral("PID"), id}, {QStringLiteral("pCod_Mat_ID"), codMat}};
     if (devolver) {
         base.Consulta_Nomeada(QStringLiteral("SP_DEVOLUCAO_MATERIAL"), p, Run::Action);
-        Soma_Saldo(base, codMat, it->second.quantidade.text());
+        Soma_Saldo(base, codMat, it->second.quantidade, {Lancamento::Devolucao, id});
     } else {
         base.Consulta_Nomeada(QStringLiteral("SP_MATERIAL_em_Aberto"), p, Run::Action);
-        Subtrai_Saldo(base, codMat, it->second.quantidade.text());
+        Subtrai_Saldo(base, codMat, it->second.quantidade, {Lancamento::Reabertura, id});
     }
     t.commit();
     return true;
@@ -96,7 +89,7 @@ SavedDocument Grava_Retirada(Database& base, const Withdrawal& retirada, bool al
             {{QStringLiteral("PID"), feito.numero}, {QStringLiteral("pCod_Mat_ID"), texto}},
             Run::Action);
         if (!g.devolvido)
-            Soma_Saldo(base, texto, g.quantidade.text());
+            Soma_Saldo(base, texto, g.quantidade, {Lancamento::Retirada, feito.numero});
     }
 
     Params p{{QStringLiteral("PID"), feito.numero},
@@ -106,6 +99,7 @@ SavedDocument Grava_Retirada(Database& base, const Withdrawal& retirada, bool al
              {QStringLiteral("pqtd"), QString()}};
     std::map<qint64, Quantity> baixas; // what this save takes from each balance
     for (auto l = retirada.linhas.rbegin(); l != retirada.linhas.rend(); ++l) {
+        const int linha = int(retirada.linhas.rend() - l);
         const auto cod = Codigo(l->codigo);
         const auto g = cod ? guardadas.find(*cod) : guardadas.end();
         p[3].second = l->codigo;
@@ -117,7 +111,7 @@ SavedDocument Grava_Retirada(Database& base, const Withdrawal& retirada, bool al
         } else {
             base.Consulta_Nomeada(QStringLiteral("SP_Movimento_inc"), p, Run::Action);
         }
-        Move_Saldo(base, l->codigo, menos);
+        Subtrai_Saldo(base, l->codigo, menos, {Lancamento::Retirada, feito.numero, linha});
         if (cod)
             baixas[*cod] += menos;
     }

@@ -3,6 +3,7 @@
 
 #include "data/Formats.h"
 #include "data/Lookups.h"
+#include "data/Stock.h"
 #include "registries/Frm_Categoria.h"
 #include "registries/Frm_Pesquisa.h"
 #include "shell/Fucoes.h"
@@ -272,6 +273,7 @@ void Frm_Produtos::Salva()
         return;
     const QString codigo = ui->TxtCodigo->Text();
     const bool inclui = codigo.trimmed().isEmpty();
+    const std::optional<Quantity> saldo = Quantity::parse(ui->Txt_ESTOQUE->Text().trimmed());
     Params p;
     if (inclui) {
         p.push_back({QStringLiteral("pdata"), Formata(ctx_.clock->today())});
@@ -282,7 +284,8 @@ void Frm_Produtos::Salva()
     p.push_back({QStringLiteral("Pdescricao"), ui->Txt_Descricao->Text().trimmed()});
     p.push_back({QStringLiteral("pcategoria"), ui->cbocategoria->currentText().trimmed()});
     p.push_back({QStringLiteral("punidade"), ui->CboUnidade->currentText().trimmed()});
-    p.push_back({QStringLiteral("pSaldo_Atual"), ui->Txt_ESTOQUE->Text().trimmed()});
+    // The typed balance goes through the stock door below, which records it in the ledger.
+    p.push_back({QStringLiteral("pSaldo_Atual"), QString()});
     p.push_back({QStringLiteral("pSaldo_Min"), ui->TxtQTDMinima->Text().trimmed()});
     p.push_back({QStringLiteral("pCODIGO_INTERNO"), ui->Txt_Cod_Barras->Text().trimmed()});
     p.push_back({QStringLiteral("pObs"), ui->Txtobs->toPlainText().trimmed()});
@@ -293,6 +296,9 @@ void Frm_Produtos::Salva()
         ctx_.Base->Consulta_Nomeada(inclui ? QStringLiteral("SP_INCLUI_PRODUTO")
                                            : QStringLiteral("SP_ATUALIZA_PRODUTO"),
                                     p, Run::Action);
+        const QString cod = inclui ? Codigo_Incluido(*ctx_.Base) : codigo.trimmed();
+        if (saldo)
+            Define_Saldo(*ctx_.Base, cod, *saldo, {Lancamento::Cadastro, cod});
     });
     if (!ok)
         return;

@@ -180,6 +180,7 @@ void Frm_Senha::BtnOK_Click()
         ctx_.Sessao.Nivel = linha.text(u"Nivel");
         ctx_.Sessao.Nome_Usuario = linha.text(u"Nome_Usuario");
         ctx_.Sessao.Cod_user = linha.text(u"Cod_user");
+        Liga_Livro(ctx_);
         // Asked only now: the account screen opened from here could make anyone an
         // administrator before a login.
         Pergunta_Primeiro_Uso();

@@ -1,5 +1,6 @@
 #include "shell/Variaveis.h"
 
+#include "data/Database.h"
 #include "data/OpenBase.h"
 
 #include <QDir>
@@ -22,4 +23,15 @@ void Abre_Base(Variaveis& ctx)
     ctx.Caminho_Base = aberta.caminho;
     ctx.Base = std::move(aberta.base);
     ctx.Report = std::move(aberta.report);
+    Liga_Livro(ctx);
+}
+
+void Liga_Livro(Variaveis& ctx)
+{
+    if (!ctx.Base)
+        return;
+    ctx.Base->Define_Autor(ctx.Sessao.Cod_user);
+    const Clock* clock = ctx.clock;
+    ctx.Base->Define_Relogio(clock ? std::function<QDateTime()>([clock] { return clock->now(); })
+                                   : std::function<QDateTime()>());
 }

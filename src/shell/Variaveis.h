@@ -60,6 +60,9 @@ public:
     }
 };
 
+// The stock ledger of the database in use names the session's user and reads the context's
+// clock (after opening the database and after a login).
+void Liga_Livro(Variaveis& ctx);
 // Abre_Base: reads rede.ini, opens Base and the report connection and sets
 // Caminho_Base. Throws DbError.
 void Abre_Base(Variaveis& ctx);

@@ -262,8 +262,11 @@ private slots:
         const Saida k = admin({QStringLiteral("check"), alvo});
         QCOMPARE(k.codigo, 0);
         const QStringList avisos = k.out.split(u'\n').filter(QStringLiteral("AVISO"));
-        QCOMPARE(avisos.size(), 1);
-        QVERIFY2(avisos.first().contains(QStringLiteral("material 7 ")), qPrintable(k.out));
+        // Against the documents and against the stock ledger.
+        QCOMPARE(avisos.size(), 2);
+        for (const QString& a : avisos)
+            QVERIFY2(a.contains(QStringLiteral("material 7 ")), qPrintable(k.out));
+        QVERIFY2(avisos.last().contains(QStringLiteral("o livro de estoque dá")), qPrintable(k.out));
 
         QFile::setPermissions(alvo, QFile::permissions(alvo) | QFile::ReadGroup | QFile::ReadOther);
         const Saida aberto = admin({QStringLiteral("check"), alvo});

@@ -1,9 +1,11 @@
 #include "Engines.h"
 
 #include "data/Database.h"
+#include "data/Dialect.h"
 #include "data/Formats.h"
 #include "data/Lookups.h"
 #include "data/Numbering.h"
+#include "data/Stock.h"
 
 #include <QtTest>
 
@@ -122,7 +124,7 @@ private slots:
         QVERIFY(r.first().isNull(u"Saldo_Atual"));
         QVERIFY(r.first().isNull(u"Valor") == false);
         // Null counts as zero for the balance pair.
-        Soma_Saldo(base(), cod, QStringLiteral("5"));
+        Soma_Saldo(base(), cod, Quantity::parse(u"5").value(), {Lancamento::Entrada});
         r = base().Consulta_Nomeada(QStringLiteral("SP_MATERIAL_CONSULTA"),
                                     {{QStringLiteral("Pcod"), cod}});
         QCOMPARE(r.first().value(u"Saldo_Atual").toDouble(), 5.0);
@@ -416,9 +418,9 @@ private slots:
         base().Consulta_Nomeada(Inclui, produto(QStringLiteral("Item"), inicial), Run::Action);
         const QString cod = ultimoMaterial(base());
         if (!entra.isEmpty())
-            Soma_Saldo(base(), cod, entra);
+            Soma_Saldo(base(), cod, Quantity::parse(entra).value(), {Lancamento::Entrada});
         if (!sai.isEmpty())
-            Subtrai_Saldo(base(), cod, sai);
+            Subtrai_Saldo(base(), cod, Quantity::parse(sai).value(), {Lancamento::Retirada});
         const Rows r = base().Consulta_Nomeada(QStringLiteral("SP_MATERIAL_CONSULTA"),
                                                {{QStringLiteral("Pcod"), cod}});
         QCOMPARE(r.first().value(u"Saldo_Atual").toDouble(), esperado);
@@ -510,6 +512,37 @@ private slots:
                      .first()
                      .value(u"proxima"),
                  QVariant(true));
+    }
+
+    // Every connection gets a page cache that holds the file: a save into a long history would
+    // otherwise spill dirty index pages to the file in the middle of its transaction.
+    void cacheDoTamanhoDoArquivo()
+    {
+        const QString alvo = novoAlvo(QStringLiteral("sqlite"), dir_);
+        {
+            std::unique_ptr<Database> b = Database::open(alvo);
+            QCOMPARE(b->Abre_Consulta(QStringLiteral("PRAGMA cache_size"))
+                         .first()
+                         .value(u"cache_size")
+                         .toLongLong(),
+                     -Dialect::sqliteCacheKiB(QFileInfo(alvo).size()));
+            b->Executa(QStringLiteral("CREATE TABLE enchimento (b BLOB)"));
+            b->Executa(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+                                      "FROM n WHERE i < 3000) INSERT INTO enchimento "
+                                      "SELECT randomblob(8000) FROM n"));
+        }
+        const qint64 tamanho = QFileInfo(alvo).size();
+        QVERIFY(tamanho > 20 << 20);
+        std::unique_ptr<Database> grande = Database::open(alvo);
+        const qint64 kib = -grande->Abre_Consulta(QStringLiteral("PRAGMA cache_size"))
+                                .first()
+                                .value(u"cache_size")
+                                .toLongLong();
+        QVERIFY2(kib * 1024 > tamanho, qPrintable(QString::number(kib)));
+        QCOMPARE(kib, Dialect::sqliteCacheKiB(tamanho));
+        // Bounded for a very large file, never below the engine's own default.
+        QCOMPARE(Dialect::sqliteCacheKiB(qint64(64) << 30), 512 * 1024);
+        QCOMPARE(Dialect::sqliteCacheKiB(0), 2048);
     }
 };
 

@@ -5,6 +5,7 @@
 #include "data/Numbering.h"
 #include "data/Quantity.h"
 #include "data/Schema.h"
+#include "data/Stock.h"
 
 #include <QtTest>
 
@@ -35,7 +36,8 @@ private slots:
             base->Abre_Consulta(QStringLiteral("SELECT nota_fiscal FROM nota_entrada")).count(),
             notas);
         QCOMPARE(base->Consulta_Nomeada(QStringLiteral("SP_CONSULTA_NOTA_ENTRADA")).count(), notas);
-        Soma_Saldo(*base, QStringLiteral("1"), QStringLiteral("0,1"));
+        Soma_Saldo(*base, QStringLiteral("1"), Quantity::parse(u"0,1").value(),
+                   {Lancamento::Entrada});
         QVERIFY(!Alinha_Tabelas_Documentos(*base));
         QVERIFY(Schema::confere(*base).isEmpty());
     }

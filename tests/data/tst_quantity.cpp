@@ -3,6 +3,7 @@
 #include "data/Database.h"
 #include "data/Numbering.h"
 #include "data/Quantity.h"
+#include "data/Stock.h"
 #include "data/StockCheck.h"
 
 #include <QtTest>
@@ -123,7 +124,7 @@ private slots:
                                         {QStringLiteral("PCod_produto"), cod},
                                         {QStringLiteral("PQUANTIDADE"), QStringLiteral("0,1")}},
                                        Run::Action);
-                Soma_Saldo(*base, cod, QStringLiteral("0,1"));
+                Soma_Saldo(*base, cod, Quantity::parse(u"0,1").value(), {Lancamento::Entrada});
             }
             t.commit();
         }
@@ -133,7 +134,7 @@ private slots:
                      .text(u"Saldo_Atual"),
                  QStringLiteral("100,3"));
         QCOMPARE(Saldos_Divergentes(*base).count(), 0);
-        Subtrai_Saldo(*base, cod, QStringLiteral("0,001"));
+        Subtrai_Saldo(*base, cod, Quantity::parse(u"0,001").value(), {Lancamento::Retirada});
         QCOMPARE(saldo(), qint64(100299));
         QCOMPARE(Saldos_Divergentes(*base).count(), 1);
     }

@@ -2,6 +2,7 @@
 
 #include "data/Database.h"
 #include "data/Numbering.h"
+#include "data/Stock.h"
 #include "data/StockCheck.h"
 
 #include <QtTest>
@@ -62,18 +63,18 @@ private slots:
               {{QStringLiteral("pnota_fiscal"), QStringLiteral("1")},
                {QStringLiteral("PCod_produto"), cod_},
                {QStringLiteral("PQUANTIDADE"), QStringLiteral("5")}});
-        Soma_Saldo(*base_, cod_, QStringLiteral("5"));
+        Soma_Saldo(*base_, cod_, Quantity::parse(u"5").value(), {Lancamento::Entrada});
         passo(QStringLiteral("SP_Movimento_inc"), linha);
-        Subtrai_Saldo(*base_, cod_, QStringLiteral("3"));
+        Subtrai_Saldo(*base_, cod_, Quantity::parse(u"3").value(), {Lancamento::Retirada});
         QCOMPARE(Saldos_Divergentes(*base_).count(), 0);
         passo(QStringLiteral("SP_DEVOLUCAO_MATERIAL"), {linha[0], linha[1]});
-        Soma_Saldo(*base_, cod_, QStringLiteral("3"));
+        Soma_Saldo(*base_, cod_, Quantity::parse(u"3").value(), {Lancamento::Entrada});
         QCOMPARE(Saldos_Divergentes(*base_).count(), 0);
         passo(QStringLiteral("SP_MATERIAL_em_Aberto"), {linha[0], linha[1]});
-        Subtrai_Saldo(*base_, cod_, QStringLiteral("3"));
+        Subtrai_Saldo(*base_, cod_, Quantity::parse(u"3").value(), {Lancamento::Retirada});
         passo(QStringLiteral("SP_INSERT_DEFEITO"),
               {{QStringLiteral("pCod_Mat_ID"), cod_}, {QStringLiteral("pstatus"), 1}});
-        Subtrai_Saldo(*base_, cod_, QStringLiteral("1"));
+        Subtrai_Saldo(*base_, cod_, Quantity::parse(u"1").value(), {Lancamento::Retirada});
         QCOMPARE(saldo(), 11.0);
         QCOMPARE(Saldos_Divergentes(*base_).count(), 0);
 
@@ -82,7 +83,7 @@ private slots:
         altera.erase(altera.begin(), altera.begin() + 2);
         altera.push_back({QStringLiteral("pcod_mat"), cod_});
         passo(QStringLiteral("SP_ATUALIZA_PRODUTO"), altera);
-        Soma_Saldo(*base_, cod_, QStringLiteral("2,5"));
+        Soma_Saldo(*base_, cod_, Quantity::parse(u"2,5").value(), {Lancamento::Entrada});
         passo(QStringLiteral("SP_Estoque_Entrada_INC"),
               {{QStringLiteral("pnota_fiscal"), QStringLiteral("2")},
                {QStringLiteral("PCod_produto"), cod_},

@@ -1,6 +1,7 @@
 #include "maintenance/HuffmanEncoder.h"
 #include "maintenance/clsHuffman.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QSignalSpy>
@@ -311,6 +312,10 @@ private slots:
     void claimedHugeLengthAllocatesNothing();
     void refusesFourGibibyteFile();
     void encodeFileWritesBlock();
+    void filesMatchTheFormat_data();
+    void filesMatchTheFormat();
+    void blocksKeepTheirDigests_data();
+    void blocksKeepTheirDigests();
     void encodeFileReportsErrors();
     void decodeFileLeavesDestinationOnError();
     void stringsUseOneCharacterPerByte();
@@ -818,6 +823,98 @@ void tst_clsHuffman::encodeFileWritesBlock()
     QCOMPARE(clsHuffman::Mensagem_Sucesso(),
              QStringLiteral(
                  "BACKUP realizado com sucesso !\r\nLembre-se de efetuar backup todos os dias"));
+}
+
+// Files pass through buffers much smaller than themselves: every writer must carry its bits over
+// from one buffer to the next.
+void tst_clsHuffman::filesMatchTheFormat_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::newRow("short codes") << randomBytes(5 << 20, 41, 40);
+    QTest::newRow("long codes") << geometricBytes(5 << 20, 42);
+    QTest::newRow("every code 8 bits") << randomBytes(3 << 20, 43);
+    QTest::newRow("deep comb") << [] {
+        QByteArray b = fibonacciBytes();
+        while (b.size() < (3 << 20))
+            b += b;
+        return b;
+    }();
+    QTest::newRow("stored") << QByteArray(5 << 20, 'z');
+    QTest::newRow("one byte") << QByteArray("q");
+}
+
+void tst_clsHuffman::filesMatchTheFormat()
+{
+    QFETCH(QByteArray, input);
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("tarvo.mdb"));
+    const QString dest = dir.filePath(QStringLiteral("tarvo_Backup.bk"));
+    QFile f(source);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(input), input.size());
+    f.close();
+    clsHuffman codec;
+    QSignalSpy spy(&codec, &clsHuffman::Progress);
+    QVERIFY(!codec.EncodeFile(source, dest).has_value());
+    const QList<int> encoding = values(spy);
+    QByteArray inMemory = input;
+    spy.clear();
+    codec.EncodeByte(inMemory);
+    QCOMPARE(encoding, values(spy)); // the same percentages, file or memory
+    QFile written(dest);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    const QByteArray block = written.readAll();
+    QVERIFY(block == inMemory);
+    const bool stored = input.size() <= 1 || input.count(input[0]) == input.size();
+    QVERIFY(block == (stored ? QByteArray("HE0\r") + input : formatBlock(input)));
+
+    const QString decoded = dir.filePath(QStringLiteral("Tarvo_bk.mdb"));
+    spy.clear();
+    codec.DecodeFile(dest, decoded);
+    const QList<int> decoding = values(spy);
+    QByteArray back = block;
+    spy.clear();
+    codec.DecodeByte(back);
+    QCOMPARE(decoding, values(spy));
+    QFile out(decoded);
+    QVERIFY(out.open(QIODevice::ReadOnly));
+    QVERIFY(out.readAll() == input);
+}
+
+// The blocks of fixed inputs, as the encoder has always written them: backups made by any
+// version read the same.
+void tst_clsHuffman::blocksKeepTheirDigests_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QByteArray>("sha256");
+    QTest::newRow("short codes")
+        << randomBytes(300000, 51, 12)
+        << QByteArray("dcfecbbb34b95c559ae2f0d8f36a3c104071b4fc018c50f1ecd4c76587d33718");
+    QTest::newRow("long codes, large")
+        << geometricBytes(3 << 20, 52)
+        << QByteArray("b0da0cca4ebc142b3879e0898320868f2fdb2a795608ca960f8ebc551e583cb6");
+    QTest::newRow("short codes, large")
+        << randomBytes(2 << 20, 53, 40)
+        << QByteArray("344f0cd600b434069e24ec1ce8e72825ca4883e7b09a6f74d01cec0ae78430e0");
+    QTest::newRow("every code 8 bits")
+        << randomBytes(1 << 20, 54)
+        << QByteArray("01861d23fab5f1462b06ea8babf2b951ed8170e5dfe8351150473ba1bebc7fe1");
+    QTest::newRow("comb")
+        << fibonacciBytes()
+        << QByteArray("5afb726f14a6a630d94aa70a46b73591ab52d5632b2d0c690dbced98fb39f538");
+    QTest::newRow("stored")
+        << QByteArray(100000, 'x')
+        << QByteArray("fc0b3a5d42365bf92fc39a0cd60077148946502eef4f4786fea4f785845abaa5");
+}
+
+void tst_clsHuffman::blocksKeepTheirDigests()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(QByteArray, sha256);
+    clsHuffman codec;
+    QByteArray bytes = input;
+    codec.EncodeByte(bytes);
+    QCOMPARE(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex(), sha256);
 }
 
 void tst_clsHuffman::encodeFileReportsErrors()

@@ -235,6 +235,111 @@ UPDATE produtos SET Saldo_Atual = ROUND(COALESCE(Saldo_Atual, 0) + :pqtd, 3) WHE
 -- params: pcod_mat int, pqtd number
 UPDATE produtos SET Saldo_Atual = ROUND(COALESCE(Saldo_Atual, 0) - :pqtd, 3) WHERE COD_MAT = :pcod_mat;
 
+-- query: SP_AJUSTA_SALDO_ESTOQUE action
+-- params: pcod_mat int, pqtd number
+-- choice: a balance set by hand (registry, count) moves the typed base of the balance check too.
+UPDATE produtos SET Saldo_Atual = ROUND(COALESCE(Saldo_Atual, 0) + :pqtd, 3),
+    Saldo_Base = ROUND(COALESCE(Saldo_Base, 0) + :pqtd, 3) WHERE COD_MAT = :pcod_mat;
+
+-- query: SP_SALDO_TRAVA action
+-- params: pcod_mat int
+-- choice: locks the material's row before its balance is read and set.
+UPDATE produtos SET Saldo_Atual = Saldo_Atual WHERE COD_MAT = :pcod_mat;
+
+-- Stock ledger (livro_estoque): appended by every change of Saldo_Atual, never changed.
+
+-- query: SP_LIVRO_ESTOQUE_INC action
+-- params: pcod_mat int, pqtd number, pquando text, pcod_user int, ptipo text, pdocumento text, plinha int
+-- choice: the balance after is read from the material's row the same transaction just changed.
+INSERT INTO livro_estoque (quando, Cod_user, cod_mat, quantidade, tipo, documento, linha, saldo_apos)
+SELECT :pquando, :pcod_user, COD_MAT, ROUND(:pqtd, 3), :ptipo, :pdocumento, :plinha,
+    ROUND(COALESCE(Saldo_Atual, 0), 3) FROM produtos WHERE COD_MAT = :pcod_mat;
+
+-- query: SP_FICHA_SALDO_ANTERIOR rows
+-- params: pcod_mat int, pde text
+-- choice: the balance before a moment is the last row before it (one index seek).
+SELECT saldo_apos FROM livro_estoque WHERE cod_mat = :pcod_mat AND quando < :pde
+ORDER BY quando DESC, id DESC LIMIT 1;
+
+-- query: SP_FICHA_ESTOQUE rows
+-- params: pcod_mat int, pde text, pate text
+-- choice: rows from pde (inclusive) to pate (exclusive), in time order; nome is the supplier
+-- -- of a receipt or the employee of a withdrawal or defective record.
+SELECT l.id, l.quando, l.tipo, l.documento, l.linha, l.quantidade, l.saldo_apos, l.Cod_user,
+    CASE WHEN l.tipo IN ('ENTRADA', 'ESTORNO_ENTRADA') THEN
+        (SELECT f.razao FROM nota_entrada n JOIN fornecedor f ON f.cod_forne = n.cod_forne
+         WHERE n.nota_fiscal = l.documento)
+    WHEN l.tipo IN ('RETIRADA', 'DEVOLUCAO', 'REABERTURA') THEN
+        (SELECT fu.nome FROM movimento m JOIN funcionario fu ON fu.Cod_Func = m.Retirado_por_ID
+         WHERE m.id = CAST(l.documento AS INTEGER) LIMIT 1)
+    WHEN l.tipo = 'DEFEITO' THEN
+        (SELECT fu.nome FROM defeituosos d JOIN funcionario fu ON fu.Cod_Func = d.Retirado_por_ID
+         WHERE d.id = CAST(l.documento AS INTEGER))
+    END AS nome
+FROM livro_estoque l WHERE l.cod_mat = :pcod_mat AND l.quando >= :pde AND l.quando < :pate
+ORDER BY l.quando, l.id;
+
+-- Physical counts (inventario): balances frozen at the opening, counted quantities typed.
+
+-- query: SP_INVENTARIO_INC action
+-- params: paberto_em text, pcod_user int, pfiltro text
+INSERT INTO inventario (aberto_em, Cod_user, filtro, situacao) VALUES (:paberto_em, :pcod_user, :pfiltro, 'ABERTO');
+
+-- query: SP_INVENTARIO_CONFLITOS rows
+-- params: pcategoria text, plocal text
+-- choice: a location is chosen by its beginning, without regard to case.
+SELECT i.cod_mat, i.numero FROM inventario_item i JOIN produtos p ON p.COD_MAT = i.cod_mat
+WHERE i.aberto = TRUE AND (:pcategoria IS NULL OR p.Categoria = :pcategoria)
+    AND (:plocal IS NULL OR UPPER(SUBSTR(COALESCE(p.localizacao, ''), 1, LENGTH(:plocal))) = UPPER(:plocal))
+ORDER BY i.cod_mat;
+
+-- query: SP_INVENTARIO_CONGELA action
+-- params: pnumero int, pcategoria text, plocal text
+INSERT INTO inventario_item (numero, cod_mat, saldo_congelado, aberto)
+SELECT :pnumero, COD_MAT, ROUND(COALESCE(Saldo_Atual, 0), 3), TRUE FROM produtos
+WHERE (:pcategoria IS NULL OR Categoria = :pcategoria)
+    AND (:plocal IS NULL OR UPPER(SUBSTR(COALESCE(localizacao, ''), 1, LENGTH(:plocal))) = UPPER(:plocal))
+ORDER BY COD_MAT;
+
+-- query: SP_INVENTARIO_CONSULTA rows
+-- params: pnumero int
+SELECT numero, aberto_em, Cod_user, filtro, situacao, fechado_em,
+    (SELECT COUNT(*) FROM inventario_item i WHERE i.numero = inventario.numero) AS itens
+FROM inventario WHERE numero = :pnumero;
+
+-- query: SP_INVENTARIOS rows
+SELECT numero, aberto_em, filtro, situacao FROM inventario ORDER BY numero;
+
+-- query: SP_INVENTARIO_ITENS rows
+-- params: pnumero int
+-- choice: lines in location order (no location first), then by material code.
+SELECT i.cod_mat, p.descricao, p.unidade, p.localizacao, p.CODIGO_INTERNO, p.Valor,
+    i.saldo_congelado, i.contado
+FROM inventario_item i JOIN produtos p ON p.COD_MAT = i.cod_mat
+WHERE i.numero = :pnumero ORDER BY COALESCE(p.localizacao, ''), i.cod_mat;
+
+-- query: SP_INVENTARIO_CONTA action
+-- params: pnumero int, pcod_mat int, pcontado number
+-- choice: an empty count clears the line (not counted); a closed count takes nothing.
+UPDATE inventario_item SET contado = ROUND(:pcontado, 3)
+WHERE numero = :pnumero AND cod_mat = :pcod_mat AND aberto = TRUE;
+
+-- query: SP_INVENTARIO_TRAVA action
+-- params: pnumero int
+-- choice: locks the count's row before it is read and closed.
+UPDATE inventario SET situacao = situacao WHERE numero = :pnumero;
+
+-- query: SP_INVENTARIO_FECHA action
+-- params: pnumero int, psituacao text, pfechado_em text
+-- choice: only an open count closes (posted or cancelled), once.
+UPDATE inventario SET situacao = :psituacao, fechado_em = :pfechado_em
+WHERE numero = :pnumero AND situacao = 'ABERTO';
+
+-- query: SP_INVENTARIO_LIBERA action
+-- params: pnumero int
+-- choice: a closed count's materials may go into another count.
+UPDATE inventario_item SET aberto = FALSE WHERE numero = :pnumero AND aberto = TRUE;
+
 -- Goods receipt
 
 -- query: SP_CONSULTA_NOTA_ENTRADA rows
@@ -275,16 +380,6 @@ ON CONFLICT (nota_fiscal) DO UPDATE SET cod_forne = excluded.cod_forne, Data_not
 -- choice: a save of an invoice first locks its stored lines, so that two workstations
 -- -- saving the same invoice take its quantities back one after the other.
 UPDATE estoque_entrada SET nota_fiscal = nota_fiscal WHERE nota_fiscal = :pnota_fiscal;
-
--- query: SP_ESTORNA_NOTA_ENTRADA action
--- params: pnota_fiscal text
--- choice: a re-saved invoice takes back its stored lines' quantities before they are
--- -- deleted, so the balance counts the invoice once.
-UPDATE produtos SET Saldo_Atual = ROUND(COALESCE(Saldo_Atual, 0) - COALESCE((SELECT SUM(e.quantidade)
-    FROM estoque_entrada e WHERE e.nota_fiscal = :pnota_fiscal AND e.cod_produto = produtos.COD_MAT), 0), 3)
-WHERE COD_MAT IN (SELECT cod_produto FROM estoque_entrada WHERE nota_fiscal = :pnota_fiscal);
-
--- Withdrawals and returns
 
 -- query: SP_Mov_Em_Aberto rows
 SELECT m.id, m.Cod_Mat_ID AS COD_MAT, f.nome, p.descricao, m.qtd, m.Data FROM movimento m

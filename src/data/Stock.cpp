@@ -1,0 +1,117 @@
+#include "data/Stock.h"
+
+#include "data/Database.h"
+
+#include <QDateTime>
+
+#include <array>
+
+namespace {
+
+struct Tipo {
+    Lancamento tipo;
+    const char16_t* codigo;
+    const char16_t* nome;
+};
+
+constexpr std::array<Tipo, 9> Tipos{{
+    {Lancamento::Abertura, u"ABERTURA", u"Saldo de abertura"},
+    {Lancamento::Entrada, u"ENTRADA", u"Entrada"},
+    {Lancamento::Estorno_Entrada, u"ESTORNO_ENTRADA", u"Estorno de entrada"},
+    {Lancamento::Retirada, u"RETIRADA", u"Retirada"},
+    {Lancamento::Devolucao, u"DEVOLUCAO", u"Devolução"},
+    {Lancamento::Reabertura, u"REABERTURA", u"Reabertura"},
+    {Lancamento::Defeito, u"DEFEITO", u"Defeito"},
+    {Lancamento::Cadastro, u"CADASTRO", u"Cadastro"},
+    {Lancamento::Inventario, u"INVENTARIO", u"Inventário"},
+}};
+
+// Balances set by hand (the registry, a count) move the typed base of the balance check too.
+bool Move_Base(Lancamento tipo)
+{
+    return tipo == Lancamento::Cadastro || tipo == Lancamento::Inventario;
+}
+
+} // namespace
+
+QString Momento_Livro(const QDateTime& quando)
+{
+    return quando.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+QDateTime Le_Momento_Livro(const QString& texto)
+{
+    return QDateTime::fromString(texto, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+QString Codigo_Lancamento(Lancamento tipo)
+{
+    for (const Tipo& t : Tipos)
+        if (t.tipo == tipo)
+            return QString::fromUtf16(t.codigo);
+    return {};
+}
+
+QString Nome_Lancamento(const QString& codigo)
+{
+    for (const Tipo& t : Tipos)
+        if (codigo == QStringView(t.codigo))
+            return QString::fromUtf16(t.nome);
+    return codigo;
+}
+
+void Soma_Saldo(Database& base, const QString& cod_mat, Quantity qtd, const Origem& origem)
+{
+    if (qtd.isZero())
+        return;
+    Transaction t(base);
+    const QVariant codigo = cod_mat.trimmed();
+    if (Move_Base(origem.tipo))
+        base.Consulta_Nomeada(
+            QStringLiteral("SP_AJUSTA_SALDO_ESTOQUE"),
+            {{QStringLiteral("pcod_mat"), codigo}, {QStringLiteral("pqtd"), qtd.text()}},
+            Run::Action);
+    else if (qtd > Quantity())
+        base.Consulta_Nomeada(
+            QStringLiteral("SP_ATUALIZA_SALDO_ESTOQUE_+"),
+            {{QStringLiteral("pcod_mat"), codigo}, {QStringLiteral("pqtd"), qtd.text()}},
+            Run::Action);
+    else
+        base.Consulta_Nomeada(
+            QStringLiteral("SP_ATUALIZA_SALDO_ESTOQUE_-"),
+            {{QStringLiteral("pcod_mat"), codigo}, {QStringLiteral("pqtd"), (-qtd).text()}},
+            Run::Action);
+    // The balance after is read from the row just changed, which this transaction holds.
+    base.Consulta_Nomeada(
+        QStringLiteral("SP_LIVRO_ESTOQUE_INC"),
+        {{QStringLiteral("pcod_mat"), codigo},
+         {QStringLiteral("pqtd"), qtd.text()},
+         {QStringLiteral("pquando"), Momento_Livro(base.agora())},
+         {QStringLiteral("pcod_user"), base.autor()},
+         {QStringLiteral("ptipo"), Codigo_Lancamento(origem.tipo)},
+         {QStringLiteral("pdocumento"), origem.documento.trimmed()},
+         {QStringLiteral("plinha"), origem.linha > 0 ? QVariant(origem.linha) : QVariant()}},
+        Run::Action);
+    t.commit();
+}
+
+void Subtrai_Saldo(Database& base, const QString& cod_mat, Quantity qtd, const Origem& origem)
+{
+    Soma_Saldo(base, cod_mat, -qtd, origem);
+}
+
+Quantity Define_Saldo(Database& base, const QString& cod_mat, Quantity novo, const Origem& origem)
+{
+    Transaction t(base);
+    const Params p{{QStringLiteral("pcod_mat"), cod_mat.trimmed()}};
+    base.Consulta_Nomeada(QStringLiteral("SP_SALDO_TRAVA"), p, Run::Action);
+    const Rows r = base.Consulta_Nomeada(QStringLiteral("SP_MATERIAL_CONSULTA"),
+                                         {{QStringLiteral("Pcod"), cod_mat.trimmed()}});
+    Quantity diferenca;
+    if (r.found()) {
+        diferenca = novo - r.first().quantity(u"Saldo_Atual").value_or(Quantity());
+        Soma_Saldo(base, cod_mat, diferenca, origem);
+    }
+    t.commit();
+    return diferenca;
+}

@@ -1,0 +1,122 @@
+#include "maintenance/HuffmanFiles.h"
+
+#include "data/FileError.h"
+
+#include <QFileInfo>
+#include <cerrno>
+#include <sys/mman.h>
+#include <unistd.h>
+
+HuffmanError huffmanFileError(const QString& source, bool writing, const QFileDevice& file, int err)
+{
+    // ENOMEDIUM is what a missing removable disk gives. The system's description is the
+    // program's own, naming the file.
+    if (err == 0)
+        return HuffmanError(qint32(file.error()), source, file.errorString());
+    return HuffmanError(err, source,
+                        FileError::texto(writing ? FileError::Acao::Gravar : FileError::Acao::Ler,
+                                         file.fileName(), err),
+                        err == ENOMEDIUM);
+}
+
+MappedInput::MappedInput(const QString& path, const QString& source, qint64 limit,
+                         const QString& tooLargeText)
+    : m_file(path)
+{
+    if (!QFileInfo(path).isFile()) {
+        // A file in a folder the user may not enter is there all the same.
+        errno = 0;
+        if (::access(QFile::encodeName(path).constData(), F_OK) != 0 && errno == EACCES)
+            throw huffmanFileError(source, false, m_file, EACCES);
+        throw HuffmanError::codec(source, QStringLiteral("Source file does not exist"));
+    }
+    errno = 0;
+    if (!m_file.open(QIODevice::ReadOnly))
+        throw huffmanFileError(source, false, m_file, errno);
+    const qint64 size = m_file.size();
+    if (size > limit)
+        throw HuffmanError::codec(source, tooLargeText);
+    if (size > 0) {
+        errno = 0;
+        m_map = m_file.map(0, size);
+        if (m_map == nullptr && errno == ENOMEM)
+            throw HuffmanError::codec(source, QStringLiteral("Out of memory"));
+        if (m_map == nullptr)
+            throw huffmanFileError(source, false, m_file, errno);
+        (void)::madvise(m_map, std::size_t(size), MADV_SEQUENTIAL); // advice only
+    }
+    m_input.data = m_map;
+    m_input.length = std::uint64_t(size);
+    m_input.passed = [this](std::uint64_t position) { release(position); };
+}
+
+MappedInput::~MappedInput()
+{
+    if (m_map != nullptr)
+        m_file.unmap(m_map);
+}
+
+void MappedInput::release(std::uint64_t position)
+{
+    // In steps of some megabytes: the pages stay in the system's cache, only this process's hold
+    // on them goes. A new pass starts again from the beginning.
+    constexpr std::uint64_t Step = 8 << 20;
+    if (position < m_released)
+        m_released = 0;
+    const std::uint64_t page = std::uint64_t(::sysconf(_SC_PAGESIZE));
+    const std::uint64_t upTo = position / page * page;
+    if (upTo < m_released + Step && position < m_input.length)
+        return;
+    if (upTo > m_released)
+        (void)::madvise(m_map + m_released, std::size_t(upTo - m_released), MADV_DONTNEED);
+    m_released = upTo;
+}
+
+HuffmanFileOutput::HuffmanFileOutput(const QString& path, const QString& source)
+    : m_file(path), m_source(source), m_buffer(new unsigned char[Buffer_Size])
+{
+    const bool existed = QFileInfo::exists(path);
+    if (QFileInfo(path).isDir())
+        throw huffmanFileError(source, true, m_file, EISDIR);
+    errno = 0;
+    if (!m_file.open(QIODevice::WriteOnly))
+        throw huffmanFileError(source, true, m_file, errno);
+    m_open = true;
+    // A new file holds the whole database: readable by its owner only. A replaced one keeps its
+    // permissions.
+    if (!existed)
+        m_file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+HuffmanFileOutput::~HuffmanFileOutput()
+{
+    if (m_open)
+        m_file.cancelWriting();
+}
+
+void HuffmanFileOutput::put(const unsigned char* bytes, std::size_t n)
+{
+    if (seen && n > 0)
+        seen(bytes, n);
+    std::size_t done = 0;
+    while (done < n) {
+        errno = 0;
+        const qint64 w =
+            m_file.write(reinterpret_cast<const char*>(bytes) + done, qint64(n - done));
+        if (w <= 0) {
+            const int err = errno;
+            m_file.cancelWriting();
+            m_open = false;
+            throw huffmanFileError(m_source, true, m_file, err);
+        }
+        done += std::size_t(w);
+    }
+}
+
+void HuffmanFileOutput::commit()
+{
+    errno = 0;
+    m_open = false;
+    if (!m_file.commit())
+        throw huffmanFileError(m_source, true, m_file, errno);
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "maintenance/HuffmanError.h"
+#include "maintenance/HuffmanOutput.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <memory>
+
+// The codec's files: the input mapped (no copy, and what a pass has left behind is let go, so a
+// large file does not stay in the process's memory), the output written in large blocks as it
+// is made. Errors are HuffmanError with the given source.
+class MappedInput {
+public:
+    // Refuses a file larger than limit with tooLargeText; a missing file is "Source file does not
+    // exist".
+    MappedInput(const QString& path, const QString& source, qint64 limit,
+                const QString& tooLargeText);
+    ~MappedInput();
+    MappedInput(const MappedInput&) = delete;
+    MappedInput& operator=(const MappedInput&) = delete;
+
+    // The whole file; its `passed` lets the pages behind a pass go.
+    const HuffmanInput& input() const { return m_input; }
+
+private:
+    void release(std::uint64_t position);
+
+    QFile m_file;
+    unsigned char* m_map = nullptr;
+    std::uint64_t m_released = 0;
+    HuffmanInput m_input;
+};
+
+// A file replaced whole or not at all: written beside the target and renamed over it by commit().
+class HuffmanFileOutput final : public HuffmanOutput {
+public:
+    HuffmanFileOutput(const QString& path, const QString& source);
+    ~HuffmanFileOutput() override;
+
+    void expect(std::uint64_t) override {}
+    std::span<unsigned char> room() override { return {m_buffer.get(), Buffer_Size}; }
+    void wrote(std::size_t n) override { put(m_buffer.get(), n); }
+    void put(const unsigned char* bytes, std::size_t n) override;
+    // Also shown every byte written, in order (a digest taken on the way).
+    std::function<void(const unsigned char*, std::size_t)> seen;
+
+    void commit();
+
+private:
+    static constexpr std::size_t Buffer_Size = 1 << 20;
+    QSaveFile m_file;
+    QString m_source;
+    std::unique_ptr<unsigned char[]> m_buffer;
+    bool m_open = false;
+};
+
+// The error of a failed file call, errno read right after it.
+HuffmanError huffmanFileError(const QString& source, bool writing, const QFileDevice& file,
+                              int err);
