@@ -3,7 +3,7 @@
 
 #include "data/Database.h"
 #include "data/Ini.h"
-#include "data/Migration.h"
+#include "copy/Migration.h"
 #include "data/OpenBase.h"
 #include "data/Settings.h"
 

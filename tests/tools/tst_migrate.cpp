@@ -2,7 +2,7 @@
 
 #include "data/Database.h"
 #include "data/Ini.h"
-#include "data/Migration.h"
+#include "copy/Migration.h"
 #include "data/Schema.h"
 
 #include <QProcess>

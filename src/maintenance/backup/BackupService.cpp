@@ -1,5 +1,6 @@
 #include "maintenance/backup/BackupService.h"
 
+#include "copy/TableCopier.h"
 #include "data/Database.h"
 #include "data/Dialect.h"
 #include "data/Schema.h"
@@ -7,7 +8,6 @@
 #include "maintenance/backup/BackupError.h"
 #include "maintenance/backup/BackupFolder.h"
 #include "maintenance/backup/Sha256.h"
-#include "maintenance/backup/TableCopy.h"
 #include "maintenance/clsHuffman.h"
 
 #include <QDeadlineTimer>
@@ -154,6 +154,25 @@ struct Fatia {
     QString tabela;
     bool rapida = false;
 };
+
+// Every table of one database into another on the other engine: a PostgreSQL database into a
+// fresh data file (a backup) and such a file back into PostgreSQL (a restore). The stored-query
+// catalogue stays the target's own; a file that lacks a table or column of the target is no
+// backup of this program.
+void copyTables(Database& from, Database& to)
+{
+    TableCopier::Options copia;
+    copia.compare = false;
+    try {
+        TableCopier::copy(from, to, copia);
+    } catch (const MissingInSource& e) {
+        throw BackupError(BackupError::Foreign,
+                          e.column.isEmpty()
+                              ? QStringLiteral("A tabela %1 não existe na cópia.").arg(e.table)
+                              : QStringLiteral("A tabela %1 não tem a coluna %2 na cópia.")
+                                    .arg(e.table, e.column));
+    }
+}
 
 qlonglong pragma(Database& db, const QString& name)
 {
@@ -329,7 +348,7 @@ void BackupService::snapshotPostgres(const QString& destino)
     Schema::cria(*copia, QString());
     Transaction leitura(*origem, Transaction::Snapshot);
     Transaction t(*copia);
-    TableCopy::copy(*origem, *copia);
+    copyTables(*origem, *copia);
     t.commit();
     leitura.commit();
 }
@@ -520,6 +539,6 @@ void BackupService::restorePostgres(const QString& origem)
     auto live = openTarget();
     auto copia = Database::open(origem);
     Transaction t(*live);
-    TableCopy::copy(*copia, *live);
+    copyTables(*copia, *live);
     t.commit();
 }
