@@ -203,7 +203,7 @@ Database::Prepared& Database::prepared(const StoredQuery& query)
     return *prepared_.emplace(key, std::move(p)).first->second;
 }
 
-Rows Database::Consulta_Nomeada(const QString& nome, const Params& params, Run run)
+const StoredQuery& Database::storedQuery(const QString& nome, const Params& params)
 {
     const StoredQuery* query = catalogue().find(nome);
     if (!query)
@@ -215,6 +215,40 @@ Rows Database::Consulta_Nomeada(const QString& nome, const Params& params, Run r
                           QStringLiteral("Item não encontrado nesta coleção (parâmetro %1 de %2).")
                               .arg(k, query->name));
     }
+    return *query;
+}
+
+QVariant Database::bound(const StoredParam& param, const Params& params) const
+{
+    const QVariant* v = given(params, param.name);
+    return dialect_->bindValue(
+        v ? ParamConversion::convert(param.name, *v, param.type) : QVariant(), param.type);
+}
+
+Database::BoundQuery Database::boundQuery(const QString& nome, const Params& params)
+{
+    const StoredQuery& query = storedQuery(nome, params);
+    const NamedParams::Rewritten r = NamedParams::rewrite(
+        query.sql, *dialect_, [&](const QString& name) -> std::optional<ParamType> {
+            if (const StoredParam* sp = query.param(name))
+                return sp->type;
+            return std::nullopt;
+        });
+    BoundQuery out{r.sql, {}};
+    for (const QString& name : r.names) {
+        const StoredParam* sp = query.param(name);
+        if (!sp)
+            throw DbError(
+                QStringLiteral("3061"),
+                QStringLiteral("Parâmetro não declarado na consulta %1: %2").arg(query.name, name));
+        out.values.push_back(bound(*sp, params));
+    }
+    return out;
+}
+
+Rows Database::Consulta_Nomeada(const QString& nome, const Params& params, Run run)
+{
+    const StoredQuery* query = &storedQuery(nome, params);
     ensureOpen();
     Prepared& p = prepared(*query);
     QSqlQuery& q = *p.query;
@@ -222,13 +256,8 @@ Rows Database::Consulta_Nomeada(const QString& nome, const Params& params, Run r
     if (p.names.isEmpty()) {
         ok = q.exec(p.sql);
     } else {
-        for (int i = 0; i < p.names.size(); ++i) {
-            const StoredParam* sp = query->param(p.names[i]);
-            const QVariant* v = given(params, p.names[i]);
-            const QVariant converted =
-                v ? ParamConversion::convert(sp->name, *v, sp->type) : QVariant();
-            q.bindValue(i, dialect_->bindValue(converted, sp->type));
-        }
+        for (int i = 0; i < p.names.size(); ++i)
+            q.bindValue(i, bound(*query->param(p.names[i]), params));
         ok = q.exec();
     }
     if (!ok) {

@@ -18,6 +18,7 @@ class Dialect;
 class QSqlError;
 class Catalogue;
 struct StoredQuery;
+struct StoredParam;
 
 // Parameter name and value. Values are usually the trimmed texts shown on screen;
 // Consulta_Nomeada converts them to the type the stored query declares.
@@ -56,6 +57,15 @@ public:
     Rows Abre_Consulta(const QString& sql, const Params& binds = {});
     // Executes one of the program's own SQL statements (binds as above).
     void Executa(const QString& sql, const Params& binds = {});
+
+    // A stored row query as the engine runs it, its parameters converted and given in marker
+    // order: for a caller that streams the rows itself (the reports). Checked and converted as
+    // by Consulta_Nomeada. Throws DbError.
+    struct BoundQuery {
+        QString sql;
+        std::vector<QVariant> values;
+    };
+    BoundQuery boundQuery(const QString& nome, const Params& params = {});
 
     bool hasStoredQuery(const QString& nome);
     // The names of the fields a row query returns (it is run for no rows). Throws DbError.
@@ -99,6 +109,10 @@ private:
     static DbError transactionLost();
     Rows run(const QString& sql, const std::vector<QVariant>& values, bool returnsRows);
     Rows runOwn(const QString& sql, const Params& binds, bool returnsRows);
+    // The stored query of that name, every given parameter one it declares. Throws DbError.
+    const StoredQuery& storedQuery(const QString& nome, const Params& params);
+    // A parameter's value as the engine binds it: converted to its declared type; unset, NULL.
+    QVariant bound(const StoredParam& param, const Params& params) const;
     struct Prepared; // a stored query prepared once per connection
     Prepared& prepared(const StoredQuery& query);
     std::map<QString, std::unique_ptr<Prepared>> prepared_;

@@ -7,9 +7,11 @@
 #include <QSqlField>
 #include <QSqlRecord>
 
-SqlReportData::SqlReportData(Database& db, QString sql, std::vector<QVariant> binds)
-    : db_(db), sql_(std::move(sql).trimmed()), binds_(std::move(binds))
+SqlReportData::SqlReportData(Database& db, const QString& query, const Params& params) : db_(db)
 {
+    Database::BoundQuery q = db.boundQuery(query, params);
+    sql_ = std::move(q.sql).trimmed();
+    binds_ = std::move(q.values);
     if (sql_.endsWith(u';'))
         sql_.chop(1);
 }

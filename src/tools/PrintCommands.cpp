@@ -3,6 +3,7 @@
 
 #include "data/Database.h"
 #include "data/OpenBase.h"
+#include "data/Schema.h"
 #include "data/Settings.h"
 #include "reports/ReportDocument.h"
 #include "reports/Reports.h"
@@ -65,6 +66,13 @@ int Comando_Print(int argc, char** argv)
         else
             base = Database::open(target,
                                   settings.value(QStringLiteral("postgresql/password")).toString());
+        // The reports read this version's stored queries, as the program opens a file; one that
+        // cannot be written keeps its own.
+        try {
+            if (!target.isEmpty() && Schema::alinhaCatalogo(*base))
+                base->reloadCatalogue();
+        } catch (const DbError&) {
+        }
         PreparedReport preparado;
         if (report == u"produtos")
             preparado = Relatorio_Produtos(*base);

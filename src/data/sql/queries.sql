@@ -137,6 +137,19 @@ WHERE Data_Cadastro = :pdata ORDER BY COD_MAT;
 SELECT COD_MAT, descricao AS DESCRICAO, Categoria AS CATEGORIA, unidade AS UNIDADE, Saldo_Atual,
     Saldo_Min FROM produtos ORDER BY descricao_chave, COD_MAT;
 
+-- query: Sp_Relatorio_Fornecedores rows
+SELECT * FROM fornecedor ORDER BY cod_forne;
+
+-- query: Sp_Relatorio_Funcionarios rows
+SELECT * FROM funcionario ORDER BY Cod_Func;
+
+-- query: Sp_Relatorio_Pedido_Itens rows
+-- params: ppedido int
+-- choice: the lines stay on the document when their material is gone; no prices.
+SELECT c.QUANTIDADE AS QUANTIDADE, p.unidade AS UNIDADE, p.descricao AS DESCRICAO
+FROM Pedidos_Compra c LEFT JOIN produtos p ON p.COD_MAT = c.Cod_produto
+WHERE c.Pedido = :ppedido ORDER BY c.id;
+
 -- Suppliers
 
 -- query: SP_Fornecedor_consulta_Parametro rows
