@@ -10,6 +10,9 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QUuid>
+#include <chrono>
+#include <random>
+#include <thread>
 
 namespace {
 
@@ -361,6 +364,19 @@ DbError Database::transactionLost()
     return DbError(QStringLiteral("3000"),
                    QStringLiteral("A conexão com o banco de dados foi perdida durante a gravação; "
                                   "nada foi gravado."));
+}
+
+bool Database::mayRetry(const DbError& e) const
+{
+    return dialect_->mayRetry(e);
+}
+
+void Database::pauseBeforeRetry(int attempt)
+{
+    thread_local std::minstd_rand random(std::random_device{}());
+    const int teto = 20 * (1 << std::min(attempt, 5)); // 40, 80, 160 ... ms
+    std::this_thread::sleep_for(
+        std::chrono::milliseconds(std::uniform_int_distribution<int>(teto / 4, teto)(random)));
 }
 
 void Database::begin(bool snapshot)

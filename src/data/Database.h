@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -78,6 +79,12 @@ public:
     void commit();
     void rollback();
     bool inTransaction() const { return depth_ > 0; }
+    // The engine ended the transaction for a deadlock or a serialization failure, or could not get
+    // a lock in time (see Dialect::mayRetry).
+    bool mayRetry(const DbError& e) const;
+    // Before running a retried transaction again: a short wait, longer each time, with some chance
+    // in it so that two workstations that met do not meet again.
+    static void pauseBeforeRetry(int attempt);
 
     // Connections to the same data that a restarted server drops together: once one finds its
     // connection closed, the other opens its own again before its next statement as well.
@@ -148,3 +155,40 @@ private:
     Database& db_;
     bool done_ = false;
 };
+
+// Runs work inside one transaction, committed when it returns (work returning bool commits only
+// when it returns true). Outermost only: a transaction the engine ended for a deadlock, a
+// serialization failure or a lock it could not get is rolled back and work runs again whole, up to
+// Tentativas_Transacao times; the error goes on only when they are spent. Work must therefore
+// change nothing outside the database before it returns. Inside another transaction work runs once
+// and the outer one retries. Returns what work returns.
+//     return Em_Transacao(base, [&] { ...; return feito; });
+constexpr int Tentativas_Transacao = 5;
+template <class F> std::invoke_result_t<F&> Em_Transacao(Database& base, F&& work)
+{
+    using R = std::invoke_result_t<F&>;
+    for (int tentativa = 1;; ++tentativa) {
+        const bool externa = !base.inTransaction();
+        try {
+            Transaction t(base);
+            if constexpr (std::is_void_v<R>) {
+                work();
+                t.commit();
+                return;
+            } else if constexpr (std::is_same_v<R, bool>) {
+                const bool ok = work();
+                if (ok)
+                    t.commit();
+                return ok;
+            } else {
+                R r = work();
+                t.commit();
+                return r;
+            }
+        } catch (const DbError& e) {
+            if (!externa || tentativa >= Tentativas_Transacao || !base.mayRetry(e))
+                throw;
+        }
+        Database::pauseBeforeRetry(tentativa);
+    }
+}

@@ -142,7 +142,9 @@ void Dialect::configure(QSqlDatabase& db, const QString& target, const QString& 
 {
     if (engine_ == Engine::SQLite) {
         db.setDatabaseName(target);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        // Writers take the file one at a time: the wait outlasts a queue of workstations' saves, a
+        // long report or a backup's snapshot, so a clerk never sees "database is locked" for them.
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=30000"));
         return;
     }
     const QUrl url(target);
@@ -372,4 +374,13 @@ bool Dialect::connectionLost(const QSqlError& e) const
     const QString state = e.nativeErrorCode();
     return state.isEmpty() || state.startsWith(u"08") || state == u"57P01" || state == u"57P02" ||
            state == u"57P03";
+}
+
+bool Dialect::mayRetry(const DbError& e) const
+{
+    if (engine_ == Engine::PostgreSQL)
+        return e.numero() == u"40P01" || e.numero() == u"40001";
+    bool ok = false;
+    const int code = e.numero().toInt(&ok) & 0xff;
+    return ok && (code == SQLITE_BUSY || code == SQLITE_LOCKED);
 }

@@ -66,6 +66,9 @@ public:
     static DbError notOurs(const QString& target);
     // The error says the connection itself is gone (a restarted server, an ended backend).
     bool connectionLost(const QSqlError& e) const;
+    // The engine ended the transaction for a deadlock or a serialization failure, or could not get
+    // a lock in time: the whole transaction may run again.
+    bool mayRetry(const DbError& e) const;
 
     // A user's LIKE pattern as the engine reads it: backslash is no escape character.
     QString likePattern(const QString& pattern) const;

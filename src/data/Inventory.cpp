@@ -144,7 +144,12 @@ int Efetiva_Inventario(Database& base, int numero, const QString& nivel)
     Trava_Aberto(base, numero);
     int lancados = 0;
     const QString documento = QString::number(numero);
-    for (const Item_Inventario& i : Itens_Inventario(base, numero)) {
+    const std::vector<Item_Inventario> itens = Itens_Inventario(base, numero);
+    QStringList materiais;
+    for (const Item_Inventario& i : itens)
+        materiais << i.codigo;
+    Trava_Saldos(base, materiais);
+    for (const Item_Inventario& i : itens) {
         if (i.diferenca().isZero())
             continue;
         Soma_Saldo(base, i.codigo, i.diferenca(), {Lancamento::Inventario, documento});

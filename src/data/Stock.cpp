@@ -5,6 +5,7 @@
 #include <QDateTime>
 
 #include <array>
+#include <set>
 
 namespace {
 
@@ -114,4 +115,28 @@ Quantity Define_Saldo(Database& base, const QString& cod_mat, Quantity novo, con
     }
     t.commit();
     return diferenca;
+}
+
+void Trava_Saldos(Database& base, const QStringList& codigos)
+{
+    if (base.engine() != Engine::PostgreSQL)
+        return;
+    std::set<qint64> ordem;
+    for (const QString& c : codigos) {
+        bool ok = false;
+        const qint64 n = c.trimmed().toLongLong(&ok);
+        if (ok)
+            ordem.insert(n);
+    }
+    if (ordem.empty())
+        return;
+    QStringList lista;
+    for (qint64 n : ordem)
+        lista << QString::number(n);
+    // The lock an UPDATE of the balance takes, so that inserting a line that names the material
+    // (its foreign key) at another workstation does not wait for it.
+    base.Abre_Consulta(QStringLiteral("SELECT COD_MAT FROM produtos WHERE COD_MAT = "
+                                      "ANY(CAST(:codigos AS bigint[])) ORDER BY COD_MAT "
+                                      "FOR NO KEY UPDATE"),
+                       {{QStringLiteral("codigos"), QStringLiteral("{%1}").arg(lista.join(u','))}});
 }

@@ -3,6 +3,7 @@
 #include "data/Quantity.h"
 
 #include <QString>
+#include <QStringList>
 
 class QDateTime;
 
@@ -40,6 +41,11 @@ struct Origem {
 // one ledger row records when, who (the connection's Autor), the material, the quantity, the
 // origin and the balance after, in the caller's transaction. A material that does not exist
 // changes nothing. Throws DbError.
+// Before a save moves any balance: the balance rows of these materials (codes as typed; repeats
+// and blanks ignored) locked at once in material-code order, so that two saves touching the same
+// materials in another order wait for each other instead of deadlocking. SQLite's saves hold
+// the whole file already.
+void Trava_Saldos(Database& base, const QStringList& codigos);
 void Soma_Saldo(Database& base, const QString& cod_mat, Quantity qtd, const Origem& origem);
 void Subtrai_Saldo(Database& base, const QString& cod_mat, Quantity qtd, const Origem& origem);
 // Sets the balance (the registry's typed balance, a count): the difference goes through

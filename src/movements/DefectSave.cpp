@@ -17,9 +17,7 @@ bool Mesmo_Material(const QString& a, const QString& b)
     return okA && okB ? na == nb : a.trimmed() == b.trimmed();
 }
 
-} // namespace
-
-SavedDocument Grava_Defeito(Database& base, const Defect& r, bool alterar)
+SavedDocument Grava_Uma_Vez(Database& base, const Defect& r, bool alterar)
 {
     const QString codigo = r.codigo.trimmed();
     Params p{{QStringLiteral("pRetirado_por_ID"), r.funcionario.trimmed()},
@@ -44,6 +42,7 @@ SavedDocument Grava_Defeito(Database& base, const Defect& r, bool alterar)
         p.insert(p.begin(), {QStringLiteral("PID"), id});
         base.Consulta_Nomeada(QStringLiteral("SP_ATUALIZA_DEFEITOS"), p, Run::Action);
         if (!Mesmo_Material(anterior, codigo)) {
+            Trava_Saldos(base, {anterior, codigo});
             if (!anterior.isEmpty())
                 Soma_Saldo(base, anterior, Uma, {Lancamento::Defeito, id});
             Subtrai_Saldo(base, codigo, Uma, {Lancamento::Defeito, id});
@@ -51,4 +50,11 @@ SavedDocument Grava_Defeito(Database& base, const Defect& r, bool alterar)
     }
     t.commit();
     return {id, alterar};
+}
+
+} // namespace
+
+SavedDocument Grava_Defeito(Database& base, const Defect& r, bool alterar)
+{
+    return Em_Transacao(base, [&] { return Grava_Uma_Vez(base, r, alterar); });
 }

@@ -13,6 +13,7 @@
 #include "movements/Um_Por_Documento.h"
 #include "shell/Frm_Principal.h"
 #include "shell/Fucoes.h"
+#include "shell/ScreenSteps.h"
 #include "shell/Variaveis.h"
 #include "toolkit/FieldLeft.h"
 #include "toolkit/FixedScreen.h"
@@ -321,16 +322,12 @@ void Frm_Estoque_Entrada::Salva()
         return;
     if (ui->Txt_Data->isEmpty())
         ui->Txt_Data->setText(Formata(ctx_.clock->today()));
-    if (linhas_->isEmpty()) {
-        ctx_.MsgBox(QStringLiteral("Favor preencher os materiais"));
-        Foco_Seguro(ui->TxtCodigo_produto);
+    if (!Confere_Obrigatorios(
+            ctx_, {{ui->TxtCodigo_produto, linhas_->isEmpty(),
+                    QStringLiteral("Favor preencher os materiais"), MessageService::NoIcon},
+                   {ui->TxtCodigo, Vazio(ui->TxtCodigo),
+                    QStringLiteral("Favor preencher o fornecedor"), MessageService::NoIcon}}))
         return;
-    }
-    if (ui->TxtCodigo->Text().trimmed().isEmpty()) {
-        ctx_.MsgBox(QStringLiteral("Favor preencher o fornecedor"));
-        Foco_Seguro(ui->TxtCodigo);
-        return;
-    }
     Receipt nota{ui->Txt_Nota->Text(),
                  ui->TxtCodigo->Text(),
                  ui->Txt_Data->Text(),

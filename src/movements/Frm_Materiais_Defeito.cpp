@@ -9,6 +9,7 @@
 #include "movements/MaterialLookup.h"
 #include "registries/Frm_Pesquisa.h"
 #include "shell/Fucoes.h"
+#include "shell/ScreenSteps.h"
 #include "shell/Variaveis.h"
 #include "toolkit/FieldLeft.h"
 #include "toolkit/FixedScreen.h"
@@ -127,12 +128,9 @@ DocumentNumber::Found Frm_Materiais_Defeito::Consulta_Registro(const QString& id
 
 void Frm_Materiais_Defeito::Salva()
 {
-    if (ui->Txt_Matricula->Text().trimmed().isEmpty()) {
-        ctx_.MsgBox(QStringLiteral("Favor preencher nome do Funcionário"),
-                    MessageService::Information);
-        Foco_Seguro(ui->Txt_Matricula);
+    if (!Confere_Obrigatorios(ctx_, {{ui->Txt_Matricula, Vazio(ui->Txt_Matricula),
+                                      QStringLiteral("Favor preencher nome do Funcionário")}}))
         return;
-    }
     if (ui->Txt_Data->Text().trimmed().isEmpty()) {
         ui->Txt_Data->setDate(ctx_.clock->today());
         ctx_.MsgBox(QStringLiteral("Favor preencher Data da ocorrência"),

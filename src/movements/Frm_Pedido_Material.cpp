@@ -15,6 +15,7 @@
 #include "registries/Frm_Produtos.h"
 #include "shell/Frm_Principal.h"
 #include "shell/Fucoes.h"
+#include "shell/ScreenSteps.h"
 #include "shell/Variaveis.h"
 #include "toolkit/FieldLeft.h"
 #include "toolkit/FixedScreen.h"
@@ -330,11 +331,13 @@ void Frm_Pedido_Material::Salva()
         return;
     if (ui->Lbl_DATA->text().trimmed().isEmpty())
         ui->Lbl_DATA->setText(Formata(ctx_.clock->today()));
-    if (ui->TxtCodigo->Text().trimmed().isEmpty()) {
-        ctx_.MsgBox(QStringLiteral("Favor preencher o fornecedor"));
-        Foco_Seguro(ui->TxtCodigo);
+    // A document without lines would draw a number and store nothing.
+    if (!Confere_Obrigatorios(
+            ctx_, {{ui->TxtCodigo, Vazio(ui->TxtCodigo),
+                    QStringLiteral("Favor preencher o fornecedor"), MessageService::NoIcon},
+                   {ui->TxtCodigo_produto, linhas_->isEmpty(),
+                    QStringLiteral("Favor preencher os materiais"), MessageService::NoIcon}}))
         return;
-    }
     const Order p = Documento();
     const bool altera = !p.numero.isEmpty() && numero_->alterar();
     SavedDocument feito;

@@ -12,6 +12,7 @@
 #include "movements/StockRefusal.h"
 #include "movements/WithdrawalSave.h"
 #include "shell/Fucoes.h"
+#include "shell/ScreenSteps.h"
 #include "shell/Variaveis.h"
 #include "toolkit/FieldLeft.h"
 #include "toolkit/FixedScreen.h"
@@ -239,12 +240,12 @@ void Frm_Retirada::Salva()
 {
     if (numero_->stopSave())
         return;
-    if (funcionario_->codigo().isEmpty()) {
-        ctx_.MsgBox(QStringLiteral("Favor preencher nome do Funcionário"),
-                    MessageService::Information);
-        Foco_Seguro(ui->Txt_Matricula);
+    // A document without lines would draw a number and store nothing.
+    if (!Confere_Obrigatorios(ctx_, {{ui->Txt_Matricula, funcionario_->codigo().isEmpty(),
+                                      QStringLiteral("Favor preencher nome do Funcionário")},
+                                     {ui->txtref, linhas_->isEmpty(),
+                                      QStringLiteral("Favor preencher os materiais")}}))
         return;
-    }
     const bool alterar = numero_->alterar();
     Withdrawal retirada{ui->Txt_Nota->Text(), funcionario_->codigo(), ctx_.clock->today(), {}};
     retirada.linhas.reserve(size_t(linhas_->count()));

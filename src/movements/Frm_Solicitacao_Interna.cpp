@@ -11,6 +11,7 @@
 #include "movements/MaterialLookup.h"
 #include "movements/RequestSave.h"
 #include "shell/Fucoes.h"
+#include "shell/ScreenSteps.h"
 #include "shell/Variaveis.h"
 #include "toolkit/FieldLeft.h"
 #include "toolkit/FixedScreen.h"
@@ -175,12 +176,12 @@ void Frm_Solicitacao_Interna::Salva()
 {
     if (numero_->stopSave())
         return;
-    if (ui->Txt_Matricula->Text().trimmed().isEmpty()) {
-        ctx_.MsgBox(QStringLiteral("Favor preencher nome do Funcionário"),
-                    MessageService::Information);
-        Foco_Seguro(ui->Txt_Matricula);
+    // A document without lines would draw a number and store nothing.
+    if (!Confere_Obrigatorios(ctx_, {{ui->Txt_Matricula, Vazio(ui->Txt_Matricula),
+                                      QStringLiteral("Favor preencher nome do Funcionário")},
+                                     {ui->txtref, linhas_->isEmpty(),
+                                      QStringLiteral("Favor preencher os materiais")}}))
         return;
-    }
     Request s;
     s.numero = ui->Txt_Nota->Text().trimmed();
     s.funcionario = ui->Txt_Matricula->Text().trimmed();

@@ -3,6 +3,8 @@
 #include "data/Database.h"
 #include "data/Numbering.h"
 
+#include <ranges>
+
 Money Order::total() const
 {
     Money soma;
@@ -11,7 +13,9 @@ Money Order::total() const
     return soma;
 }
 
-SavedDocument Grava_Pedido(Database& base, const Order& pedido, bool alterar)
+namespace {
+
+SavedDocument Grava_Uma_Vez(Database& base, const Order& pedido, bool alterar)
 {
     Transaction t(base);
     QString id = pedido.numero.trimmed();
@@ -35,8 +39,8 @@ SavedDocument Grava_Pedido(Database& base, const Order& pedido, bool alterar)
              {QStringLiteral("PQUANTIDADE"), QString()},
              {QStringLiteral("PValor_Unitario"), QString()},
              {QStringLiteral("pvalor"), QString()}};
-    // In screen order, so that the document reads back as it was typed.
-    for (const OrderLine& l : pedido.linhas) {
+    // From the last line to the first, as every document stores its lines.
+    for (const OrderLine& l : std::views::reverse(pedido.linhas)) {
         p[9].second = l.codigo.trimmed();
         p[10].second = l.quantidade.text();
         p[11].second = l.unitario ? QVariant::fromValue(*l.unitario) : QVariant();
@@ -45,4 +49,11 @@ SavedDocument Grava_Pedido(Database& base, const Order& pedido, bool alterar)
     }
     t.commit();
     return {id, alterar};
+}
+
+} // namespace
+
+SavedDocument Grava_Pedido(Database& base, const Order& pedido, bool alterar)
+{
+    return Em_Transacao(base, [&] { return Grava_Uma_Vez(base, pedido, alterar); });
 }

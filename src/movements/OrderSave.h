@@ -35,6 +35,7 @@ struct Order {
 };
 
 // The order's save, in one transaction. An empty number draws the next one; a typed
-// number is kept. A stored document (alterar) loses its old rows first. Every row
-// carries the order's total. Throws DbError; then nothing is written.
+// number is kept. A stored document (alterar) loses its old rows first. The lines are
+// stored from the last to the first, every row carrying the order's total. Throws
+// DbError; then nothing is written.
 SavedDocument Grava_Pedido(Database& base, const Order& pedido, bool alterar);

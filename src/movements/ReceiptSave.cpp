@@ -4,10 +4,15 @@
 #include "data/Numbering.h"
 #include "data/Stock.h"
 
-SavedDocument Grava_Entrada(Database& base, const Receipt& nota)
+namespace {
+
+SavedDocument Grava_Uma_Vez(Database& base, const Receipt& nota)
 {
     Transaction t(base);
     SavedDocument feito;
+    QStringList materiais;
+    for (const ReceiptLine& l : nota.linhas)
+        materiais << l.codigo;
     feito.numero = nota.numero.trimmed();
     if (feito.numero.isEmpty()) {
         feito.numero = QString::number(Proximo_Numero(base, Documento::NotaFiscal));
@@ -16,6 +21,9 @@ SavedDocument Grava_Entrada(Database& base, const Receipt& nota)
         base.Consulta_Nomeada(QStringLiteral("SP_TRAVA_NOTA_ENTRADA"), p, Run::Action);
         const Rows guardadas = base.Consulta_Nomeada(QStringLiteral("SP_CONSULTA_NOTA"), p);
         feito.alterado = guardadas.found();
+        for (const auto r : guardadas)
+            materiais << r.text(u"cod_produto");
+        Trava_Saldos(base, materiais);
         if (feito.alterado) {
             // The stored lines are taken back before they are deleted: the invoice counts once.
             // They were stored last line first.
@@ -36,6 +44,8 @@ SavedDocument Grava_Entrada(Database& base, const Receipt& nota)
              {QStringLiteral("PQUANTIDADE"), QString()},
              {QStringLiteral("PValor_Unitario"), QString()},
              {QStringLiteral("pvalor"), QString()}};
+    if (nota.numero.trimmed().isEmpty())
+        Trava_Saldos(base, materiais);
     base.Consulta_Nomeada(QStringLiteral("SP_Nota_Entrada_Grava"), {p[0], p[1], p[2]}, Run::Action);
     for (auto l = nota.linhas.rbegin(); l != nota.linhas.rend(); ++l) {
         const int linha = int(nota.linhas.rend() - l);
@@ -49,4 +59,11 @@ SavedDocument Grava_Entrada(Database& base, const Receipt& nota)
     }
     t.commit();
     return feito;
+}
+
+} // namespace
+
+SavedDocument Grava_Entrada(Database& base, const Receipt& nota)
+{
+    return Em_Transacao(base, [&] { return Grava_Uma_Vez(base, nota); });
 }

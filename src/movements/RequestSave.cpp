@@ -5,6 +5,7 @@
 #include "data/Numbering.h"
 
 #include <QSet>
+#include <ranges>
 
 namespace {
 
@@ -16,9 +17,7 @@ QString Chave(const QString& codigo)
     return ok ? QString::number(n) : codigo.trimmed();
 }
 
-} // namespace
-
-SavedDocument Grava_Solicitacao(Database& base, const Request& s, bool alterar)
+SavedDocument Grava_Uma_Vez(Database& base, const Request& s, bool alterar)
 {
     Transaction t(base);
     QString id = s.numero.trimmed();
@@ -39,8 +38,8 @@ SavedDocument Grava_Solicitacao(Database& base, const Request& s, bool alterar)
              {QStringLiteral("pCod_Mat_ID"), QString()},
              {QStringLiteral("pqtd"), QString()}};
     QSet<QString> naTela;
-    // In screen order, so that the request reads back as it was typed.
-    for (const RequestLine& l : s.linhas) {
+    // From the last line to the first, as every document stores its lines.
+    for (const RequestLine& l : std::views::reverse(s.linhas)) {
         const QString chave = Chave(l.codigo);
         p[3].second = l.codigo.trimmed();
         p[4].second = l.quantidade.text();
@@ -57,4 +56,11 @@ SavedDocument Grava_Solicitacao(Database& base, const Request& s, bool alterar)
                 {{QStringLiteral("PID"), id}, {QStringLiteral("pCod_Mat_ID"), chave}}, Run::Action);
     t.commit();
     return {id, alterar};
+}
+
+} // namespace
+
+SavedDocument Grava_Solicitacao(Database& base, const Request& s, bool alterar)
+{
+    return Em_Transacao(base, [&] { return Grava_Uma_Vez(base, s, alterar); });
 }

@@ -24,7 +24,7 @@ struct Request {
 };
 
 // The request's save, in one transaction. A new one (alterar false) draws its number
-// and inserts every line. A called-back one keeps its number and leaves the stored
-// lines equal to these: stored ones updated, new ones inserted, those no longer given
-// deleted. Throws DbError; then nothing is written.
+// and inserts every line, the last first. A called-back one keeps its number and
+// leaves the stored lines equal to these: stored ones updated, new ones inserted, those
+// no longer given deleted. Throws DbError; then nothing is written.
 SavedDocument Grava_Solicitacao(Database& base, const Request& solicitacao, bool alterar);

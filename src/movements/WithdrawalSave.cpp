@@ -39,7 +39,7 @@ std::map<qint64, Guardada> Linhas_Guardadas(Database& base, const QString& id)
     return out;
 }
 
-bool Muda_Estado(Database& base, const QString& id, const QString& codMat, bool devolver)
+bool Muda_Estado_Uma_Vez(Database& base, const QString& id, const QString& codMat, bool devolver)
 {
     const auto cod = Codigo(codMat);
     if (!cod)
@@ -61,9 +61,12 @@ bool Muda_Estado(Database& base, const QString& id, const QString& codMat, bool 
     return true;
 }
 
-} // namespace
+bool Muda_Estado(Database& base, const QString& id, const QString& codMat, bool devolver)
+{
+    return Em_Transacao(base, [&] { return Muda_Estado_Uma_Vez(base, id, codMat, devolver); });
+}
 
-SavedDocument Grava_Retirada(Database& base, const Withdrawal& retirada, bool alterar)
+SavedDocument Grava_Retirada_Uma_Vez(Database& base, const Withdrawal& retirada, bool alterar)
 {
     Transaction t(base);
     SavedDocument feito;
@@ -77,9 +80,15 @@ SavedDocument Grava_Retirada(Database& base, const Withdrawal& retirada, bool al
     }
 
     std::map<qint64, bool> naTela;
-    for (const WithdrawalLine& l : retirada.linhas)
+    QStringList materiais;
+    for (const WithdrawalLine& l : retirada.linhas) {
+        materiais << l.codigo;
         if (const auto cod = Codigo(l.codigo))
             naTela[*cod] = true;
+    }
+    for (const auto& g : guardadas)
+        materiais << QString::number(g.first);
+    Trava_Saldos(base, materiais);
     for (const auto& [cod, g] : guardadas) {
         if (naTela.count(cod))
             continue;
@@ -134,6 +143,13 @@ SavedDocument Grava_Retirada(Database& base, const Withdrawal& retirada, bool al
     }
     t.commit();
     return feito;
+}
+
+} // namespace
+
+SavedDocument Grava_Retirada(Database& base, const Withdrawal& retirada, bool alterar)
+{
+    return Em_Transacao(base, [&] { return Grava_Retirada_Uma_Vez(base, retirada, alterar); });
 }
 
 bool Devolve_Material(Database& base, const QString& id, const QString& codMat)

@@ -34,25 +34,24 @@ bool Vazio(const QWidget* campo);
 void Recomeca(Variaveis& ctx, QWidget& tela, const std::function<void()>& monta, QWidget* primeiro);
 
 // Runs a save: the work inside one transaction on ctx.Base, committed when it ends
-// normally. A DbError rolls everything back and is shown with its number and message
-// under the program's title (Protegido); the screen keeps what the user typed. Work
-// that returns bool commits only when it returns true (false: refused, rolled back,
-// nothing shown). Returns true when the work was committed.
+// normally. A deadlock or a lock the engine could not get runs the work again whole
+// (Em_Transacao), so the work changes nothing outside the database. A DbError that
+// remains rolls everything back and is shown with its number and message under the
+// program's title (Protegido); the screen keeps what the user typed. Work that returns
+// bool commits only when it returns true (false: refused, rolled back, nothing shown).
+// Returns true when the work was committed.
 //     if (!Grava(ctx_, [&] { ctx_.Base->Consulta_Nomeada(..., Run::Action); }))
 //         return;
 template <class F> bool Grava(Variaveis& ctx, F&& work)
 {
     bool gravou = false;
     Protegido(ctx, [&] {
-        Transaction t(*ctx.Base);
         if constexpr (std::is_same_v<std::invoke_result_t<F&>, bool>) {
-            if (!work())
-                return;
+            gravou = Em_Transacao(*ctx.Base, work);
         } else {
-            work();
+            Em_Transacao(*ctx.Base, work);
+            gravou = true;
         }
-        t.commit();
-        gravou = true;
     });
     return gravou;
 }

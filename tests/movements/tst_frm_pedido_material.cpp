@@ -95,8 +95,8 @@ private slots:
         Aperta(Qt::Key_F5);
         QCOMPARE(d->prompts(), QStringList{QStringLiteral("Registro cadastrado com Sucesso !!!")});
         QCOMPARE(Gravadas(QStringLiteral("1")),
-                 (QStringList{d->luva + QStringLiteral("|2,5|123450|308625|308655|cotacao"),
-                              d->luva + QStringLiteral("|3|10|30|308655|cotacao")}));
+                 (QStringList{d->luva + QStringLiteral("|3|10|30|308655|cotacao"),
+                              d->luva + QStringLiteral("|2,5|123450|308625|308655|cotacao")}));
         QCOMPARE(d->um(QStringLiteral("SELECT DISTINCT Cond_Pgto FROM Pedidos_Compra")),
                  QStringLiteral("30 dias"));
         QCOMPARE(d->saldo(d->luva), QStringLiteral("5"));
@@ -159,13 +159,14 @@ private slots:
         QCOMPARE(R(tela, "txt_IPI")->Text(), QStringLiteral("5%"));
         QCOMPARE(R(tela, "Txt_Prazo")->Text(), QString());
         Grid* g = G(tela, "MSFGProdutos");
-        QCOMPARE(Coluna(g, 2), (QStringList{QStringLiteral("Luva"), QStringLiteral("Cabo")}));
+        // Stored from the last line to the first, read back in the stored order.
+        QCOMPARE(Coluna(g, 2), (QStringList{QStringLiteral("Cabo"), QStringLiteral("Luva")}));
         QCOMPARE(Total(tela), QStringLiteral("R$ 13,00"));
         QCOMPARE(Caixa_(tela, "TxtItens")->text(), QStringLiteral("2"));
 
-        // Marking the first line copies it into the entry fields; No removes it.
-        Clique(g, 1, 2);
-        QCOMPARE(g->TextMatrix(1, 5), QStringLiteral("X"));
+        // Marking a line copies it into the entry fields; No removes it.
+        Clique(g, 2, 2);
+        QCOMPARE(g->TextMatrix(2, 5), QStringLiteral("X"));
         QCOMPARE(R(tela, "TxtCodigo_produto")->Text(), d->luva);
         QCOMPARE(R(tela, "Txt_TOTAL")->Text(), QStringLiteral("R$ 6,00"));
         d->responde(MessageService::AnswerNo);
@@ -278,6 +279,21 @@ private slots:
         QCOMPARE(d->t.messages.boxes[0].icon, MessageService::NoIcon);
         QCOMPARE(d->t.messages.boxes[0].title, QStringLiteral("Tarvo"));
         QCOMPARE(d->um(QStringLiteral("SELECT COUNT(*) FROM Pedidos_Compra")), QStringLiteral("0"));
+    }
+
+    // A supplier and no line: refused before a number is drawn, nothing stored.
+    void semLinhasRecusado()
+    {
+        Frm_Pedido_Material tela(d->t.ctx);
+        QVERIFY(Mostra(tela));
+        Cabecalho(tela);
+        Tecla(Qt::Key_F5);
+        QCOMPARE(d->prompts(), QStringList{QStringLiteral("Favor preencher os materiais")});
+        QCOMPARE(QApplication::focusWidget(), R(tela, "TxtCodigo_produto")->textBox());
+        QCOMPARE(d->um(QStringLiteral("SELECT COUNT(*) FROM Pedidos_Compra")), QStringLiteral("0"));
+        QCOMPARE(d->um(QStringLiteral("SELECT ProximoNumeroPedido FROM contadores")),
+                 QStringLiteral("0"));
+        QCOMPARE(R(tela, "Txt_Pedido")->Text(), QString());
     }
 
     // Leaving the supplier code for a search button does not look it up.

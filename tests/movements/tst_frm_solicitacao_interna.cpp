@@ -67,7 +67,7 @@ private slots:
         QCOMPARE(d->prompts(), QStringList{QStringLiteral("Registro cadastrado com Sucesso !!!")});
         QCOMPARE(d->t.messages.boxes[0].title, QStringLiteral("Mensagem"));
         QCOMPARE(Gravadas(QStringLiteral("1")),
-                 (QStringList{d->luva + QStringLiteral(":12"), d->cabo + QStringLiteral(":2,5")}));
+                 (QStringList{d->cabo + QStringLiteral(":2,5"), d->luva + QStringLiteral(":12")}));
         QCOMPARE(d->um(QStringLiteral("SELECT DISTINCT solicitado_por_ID FROM solicitacao")),
                  QStringLiteral("9"));
         QCOMPARE(d->saldo(d->luva), QStringLiteral("5"));
@@ -76,13 +76,14 @@ private slots:
         QCOMPARE(Itens(tela), QStringLiteral("0"));
         QCOMPARE(QApplication::focusWidget(), R(tela, "Txt_Matricula")->textBox());
         QCOMPARE(Coluna(G(tela, "Grid_Aberto"), 4),
-                 (QStringList{QStringLiteral("Luva"), QStringLiteral("Cabo")}));
+                 (QStringList{QStringLiteral("Cabo"), QStringLiteral("Luva")}));
         QCOMPARE(Coluna(G(tela, "Grid_Aberto"), 3),
                  (QStringList{QStringLiteral("BRUNO D'AVILA"), QStringLiteral("BRUNO D'AVILA")}));
 
-        // A blank number again: the next number, even without lines.
+        // A blank number again: the next number.
         d->esquece();
         Requisitante(tela, QStringLiteral("7"));
+        Linha(tela, d->luva, QStringLiteral("1"));
         Aperta(Qt::Key_F5);
         QCOMPARE(d->prompts(), QStringList{QStringLiteral("Registro cadastrado com Sucesso !!!")});
         QCOMPARE(d->um(QStringLiteral("SELECT ProximoNumerosolicitacao FROM contadores")),
@@ -130,6 +131,33 @@ private slots:
         QCOMPARE(d->prompts(), QStringList{mensagem});
         QCOMPARE(d->t.messages.boxes[0].title, QStringLiteral("Mensagem de Sistema"));
         QCOMPARE(G(tela, "msgrid_produto")->Rows(), 1);
+    }
+
+    // The requester and no line: refused before a number is drawn; a request called
+    // back with every line removed is refused too and keeps its lines.
+    void semLinhasRecusada()
+    {
+        Frm_Solicitacao_Interna tela(d->t.ctx);
+        QVERIFY(Mostra(tela));
+        Requisitante(tela, QStringLiteral("7"));
+        d->esquece();
+        Tecla(Qt::Key_F5);
+        QCOMPARE(d->prompts(), QStringList{QStringLiteral("Favor preencher os materiais")});
+        QCOMPARE(d->um(QStringLiteral("SELECT COUNT(*) FROM solicitacao")), QStringLiteral("0"));
+        QCOMPARE(d->um(QStringLiteral("SELECT ProximoNumerosolicitacao FROM contadores")),
+                 QStringLiteral("0"));
+
+        Linha(tela, d->luva, QStringLiteral("2"));
+        Tecla(Qt::Key_F5);
+        Preenche(R(tela, "Txt_Nota"), QStringLiteral("1"));
+        QCOMPARE(G(tela, "msgrid_produto")->Rows(), 2);
+        d->responde(MessageService::AnswerYes);
+        Clica(tela, "CmdExcluirgrid");
+        QCOMPARE(G(tela, "msgrid_produto")->Rows(), 1);
+        d->esquece();
+        Tecla(Qt::Key_F5);
+        QCOMPARE(d->prompts(), QStringList{QStringLiteral("Favor preencher os materiais")});
+        QCOMPARE(d->um(QStringLiteral("SELECT COUNT(*) FROM solicitacao")), QStringLiteral("1"));
     }
 
     // Called back: the stored requester (not the first ANA), its lines; then a line

@@ -174,8 +174,9 @@ private slots:
         QCOMPARE(s.numero, QStringLiteral("1"));
         const Request vazia{{}, QStringLiteral("7"), Hoje, {}};
         QCOMPARE(Grava_Solicitacao(*base_, vazia, false).numero, QStringLiteral("2"));
+        // Stored from the last line to the first.
         QCOMPARE(Linhas_Solicitacao(*base_, s.numero),
-                 (QStringList{a + QStringLiteral(":5"), b + QStringLiteral(":2,5")}));
+                 (QStringList{b + QStringLiteral(":2,5"), a + QStringLiteral(":5")}));
 
         // Called back: b removed, a changed, c added; no balance moves.
         s.linhas = {{a, Q("8")}, {c, Q("0,125")}};
@@ -223,8 +224,9 @@ private slots:
                      std::optional(Money::fromCents(125950)));
             QVERIFY(l.value(u"Tipo_pedido").toBool());
         }
-        QCOMPARE(r[0].text(u"quantidade"), QStringLiteral("2,5"));
-        QCOMPARE(r[1].text(u"quantidade"), QStringLiteral("1"));
+        // Stored from the last line to the first.
+        QCOMPARE(r[0].text(u"quantidade"), QStringLiteral("1"));
+        QCOMPARE(r[1].text(u"quantidade"), QStringLiteral("2,5"));
         QCOMPARE(r[0].text(u"Cond_Pgto"), QStringLiteral("30 dias"));
         QCOMPARE(Saldo(*base_, a), QStringLiteral("3"));
     }

@@ -122,6 +122,21 @@ private slots:
 
     // 5 then 3 of one material is one line of 8; a code typed 0012 is material 12; the
     // second addition is checked with the first: 8 and 8 against 10 is refused.
+    // The employee and no line: refused before a number is drawn, no balance moves.
+    void semLinhasRecusada()
+    {
+        Frm_Retirada tela(t->ctx);
+        QVERIFY(Mostra(tela));
+        Funcionario(tela, QStringLiteral("1"));
+        msgs().boxes.clear();
+        Tecla(Qt::Key_F5);
+        QCOMPARE(Prompts(msgs()), QStringList{QStringLiteral("Favor preencher os materiais")});
+        QCOMPARE(QApplication::focusWidget(), R(tela, "txtref")->textBox());
+        QVERIFY(Guardadas().isEmpty());
+        QCOMPARE(Um_Texto(base(), QStringLiteral("SELECT ProximoNumeroMovimento FROM contadores")),
+                 QStringLiteral("0"));
+    }
+
     void linhasDoMesmoMaterialSeJuntam()
     {
         Frm_Retirada tela(t->ctx);
@@ -424,6 +439,7 @@ private slots:
         QCOMPARE(G(tela, "msgrid_produto")->Rows(), 1);
         QVERIFY(R(tela, "Txt_Matricula")->Text().isEmpty());
         Funcionario(tela, QStringLiteral("2"));
+        Linha(tela, luva, QStringLiteral("1"));
         Tecla(Qt::Key_F5);
         QCOMPARE(Ultima_Mensagem(), QStringLiteral("Registro cadastrado com Sucesso !!!"));
         Clica(tela, "BT_salvar");
