@@ -1,5 +1,7 @@
 #include "copy/Counters.h"
 
+#include "copy/Sql.h"
+
 #include "data/Database.h"
 #include "data/Dialect.h"
 
@@ -8,19 +10,6 @@
 #include <algorithm>
 
 namespace {
-
-QSqlQuery run(Database& db, const QString& sql, const QVariantList& binds = {})
-{
-    QSqlQuery q(db.connection());
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        throw db.dialect().error(q.lastError());
-    for (const QVariant& v : binds)
-        q.addBindValue(v);
-    if (!q.exec())
-        throw db.dialect().error(q.lastError());
-    return q;
-}
 
 // The highest code the source's counter has given, or 0.
 qint64 sourceCounter(Database& from, const TableLayout& t)
@@ -49,20 +38,21 @@ void restoreCounter(Database& from, Database& to, const TableLayout& t)
     if (t.counter.isEmpty())
         return;
     qint64 contador = sourceCounter(from, t);
-    QSqlQuery maior = run(to, QStringLiteral("SELECT max(%1) FROM %2").arg(t.counter, t.table));
+    QSqlQuery maior = runSql(to, QStringLiteral("SELECT max(%1) FROM %2").arg(t.counter, t.table));
     if (maior.next())
         contador = std::max(contador, maior.value(0).toLongLong());
     if (to.engine() == Engine::PostgreSQL) {
         // An empty table starts again at 1.
-        run(to,
+        runSql(
+            to,
             QStringLiteral("SELECT setval(CAST(pg_get_serial_sequence(CAST(? AS text), CAST(? AS "
                            "text)) AS regclass), CAST(? AS bigint), CAST(? AS boolean))"),
             {t.table.toLower(), t.counter.toLower(), QString::number(std::max<qint64>(contador, 1)),
              contador > 0 ? QStringLiteral("true") : QStringLiteral("false")});
         return;
     }
-    run(to, QStringLiteral("DELETE FROM sqlite_sequence WHERE name = ?"), {t.table});
+    runSql(to, QStringLiteral("DELETE FROM sqlite_sequence WHERE name = ?"), {t.table});
     if (contador > 0)
-        run(to, QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)"),
-            {t.table, contador});
+        runSql(to, QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)"),
+               {t.table, contador});
 }

@@ -4,6 +4,7 @@
 #include "copy/Counters.h"
 #include "copy/PostgresWriter.h"
 #include "copy/SourceRows.h"
+#include "copy/Sql.h"
 #include "copy/SqliteWriter.h"
 #include "copy/Tables.h"
 #include "data/Database.h"
@@ -24,18 +25,9 @@ namespace {
 
 const QString Catalogo = QStringLiteral("tarvo_consultas");
 
-QSqlQuery run(Database& db, const QString& sql)
-{
-    QSqlQuery q(db.connection());
-    q.setForwardOnly(true);
-    if (!q.exec(sql))
-        throw db.dialect().error(q.lastError());
-    return q;
-}
-
 qint64 rowCount(Database& db, const QString& table)
 {
-    QSqlQuery q = run(db, QStringLiteral("SELECT count(*) FROM %1").arg(table));
+    QSqlQuery q = runSql(db, QStringLiteral("SELECT count(*) FROM %1").arg(table));
     return q.next() ? q.value(0).toLongLong() : 0;
 }
 
@@ -84,12 +76,12 @@ void clear(Database& to, const std::vector<TableLayout>& tables)
         for (const TableLayout& t : tables)
             names << t.table;
         if (!names.isEmpty())
-            run(to, QStringLiteral("TRUNCATE TABLE %1").arg(names.join(QStringLiteral(", "))));
+            runSql(to, QStringLiteral("TRUNCATE TABLE %1").arg(names.join(QStringLiteral(", "))));
         return;
     }
     for (const TableLayout& t : tables)
-        if (run(to, QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(t.table)).next())
-            run(to, QStringLiteral("DELETE FROM %1").arg(t.table));
+        if (runSql(to, QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(t.table)).next())
+            runSql(to, QStringLiteral("DELETE FROM %1").arg(t.table));
 }
 
 // Copies every row of rows into writer, adding each to the checksum when there is one.

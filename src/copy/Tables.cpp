@@ -1,5 +1,7 @@
 #include "copy/Tables.h"
 
+#include "copy/Sql.h"
+
 #include "data/Database.h"
 #include "data/Dialect.h"
 
@@ -8,15 +10,6 @@
 #include <QSqlQuery>
 
 namespace {
-
-QSqlQuery query(Database& db, const QString& sql)
-{
-    QSqlQuery q(db.connection());
-    q.setForwardOnly(true);
-    if (!q.exec(sql))
-        throw db.dialect().error(q.lastError());
-    return q;
-}
 
 QString quoted(const QString& identifier)
 {
@@ -27,7 +20,7 @@ QString quoted(const QString& identifier)
 std::vector<TableLayout> postgresTables(Database& db)
 {
     std::vector<TableLayout> out;
-    QSqlQuery q = query(
+    QSqlQuery q = runSql(
         db, QStringLiteral(
                 "SELECT c.table_name, c.column_name, c.udt_name, c.is_generated, c.is_identity, "
                 "c.numeric_scale FROM information_schema.columns c JOIN information_schema.tables "
@@ -57,8 +50,8 @@ std::vector<TableLayout> postgresTables(Database& db)
 std::vector<TableLayout> sqliteTables(Database& db)
 {
     QSqlQuery tabelas =
-        query(db, QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'table' AND "
-                                 "name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name"));
+        runSql(db, QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'table' AND "
+                                  "name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name"));
     std::vector<std::pair<QString, bool>> lista;
     while (tabelas.next())
         // Only AUTOINCREMENT keys have a counter of their own (sqlite_sequence).
@@ -67,7 +60,7 @@ std::vector<TableLayout> sqliteTables(Database& db)
     std::vector<TableLayout> out;
     for (const auto& [tabela, autoincremento] : lista) {
         TableLayout l{tabela, {}, {}};
-        QSqlQuery c = query(db, QStringLiteral("PRAGMA table_xinfo(%1)").arg(quoted(tabela)));
+        QSqlQuery c = runSql(db, QStringLiteral("PRAGMA table_xinfo(%1)").arg(quoted(tabela)));
         while (c.next()) {
             // hidden: 0 an ordinary column, 2 and 3 generated ones.
             const int oculta = c.value(6).toInt();
