@@ -1,4 +1,5 @@
 #include "toolkit/Grid.h"
+#include "toolkit/GridExport.h"
 
 #include "data/Formats.h"
 #include "toolkit/GridModel.h"
@@ -103,6 +104,7 @@ Grid::Grid(QWidget* parent) : QTableView(parent), model_(new GridModel(this))
     connect(model_, &QAbstractItemModel::layoutChanged, this, [this] { applyCurrent(); });
     setCols(2);
     setRows(2);
+    Liga_Exportacao(*this);
 }
 
 Grid::~Grid() = default;
@@ -154,6 +156,11 @@ void Grid::setTextMatrix(int row, int col, const QString& text)
 void Grid::setRowsData(int firstRow, const std::vector<QStringList>& data)
 {
     model_->setRows(firstRow, data);
+}
+
+void Grid::setSourceRows(int firstRow, GridModel::Source source)
+{
+    model_->setSourceRows(firstRow, std::move(source));
 }
 
 void Grid::setColumnData(int col, int firstRow, const std::vector<QStringList>& data)
