@@ -1,9 +1,9 @@
 #include "tools/Cli.h"
 #include "tools/Commands.h"
 
+#include "copy/Migration.h"
 #include "data/Database.h"
 #include "data/Ini.h"
-#include "copy/Migration.h"
 #include "data/OpenBase.h"
 #include "data/Settings.h"
 
@@ -13,6 +13,7 @@
 #include <QTextStream>
 #include <QUrl>
 #include <QUuid>
+#include <sys/stat.h>
 
 namespace {
 
@@ -63,7 +64,10 @@ void mostra(QTextStream& out, const std::vector<Migration::Table>& tabelas, bool
 void confereDestinoVazio(const QString& alvo)
 {
     if (!isPostgres(alvo)) {
-        if (QFileInfo::exists(alvo))
+        // lstat: a link that points nowhere is there too, and the copy would land where it
+        // points.
+        struct stat st {};
+        if (::lstat(QFile::encodeName(alvo).constData(), &st) == 0)
             throw DbError(QStringLiteral("3204"),
                           QStringLiteral("O arquivo de destino já existe: %1").arg(alvo));
         if (!QFileInfo(QFileInfo(alvo).absolutePath()).isDir())
