@@ -86,7 +86,7 @@ Frm_Estoque_Entrada::Frm_Estoque_Entrada(Variaveis& ctx, QWidget* parent)
                                  [this](const QString& numero) { return Consulta_Nota(numero); });
     left_->watch(ui->TxtValorNota, [this](QWidget*) { Valor_Nota(); });
     left_->watch(ui->TxtValor_uni, [this](QWidget*) { Valor_Linha(); });
-    left_->watch(ui->Txt_Data, [this](QWidget*) { Data_Saiu(); });
+    left_->watch(ui->Txt_Data, [this](QWidget* para) { Data_Saiu(para); });
     ui->TxtValor_uni->textBox()->installEventFilter(this);
 
     connect(ui->CmdIncluirGrid, &QAbstractButton::clicked, this,
@@ -259,10 +259,12 @@ void Frm_Estoque_Entrada::Valor_Linha()
     ui->TxtValor_uni->setText(Formata(*unit, Valor_Digitado));
 }
 
-void Frm_Estoque_Entrada::Data_Saiu()
+void Frm_Estoque_Entrada::Data_Saiu(QWidget* para)
 {
     if (ui->Txt_Data->isEmpty())
         ui->Txt_Data->setText(Formata(ctx_.clock->today()));
+    else if (para != ui->BT_salvar && para != ui->BT_cancelar && para != ui->BT_Sair)
+        Confere_Data(ctx_, ui->Txt_Data); // a save refuses it by itself
 }
 
 void Frm_Estoque_Entrada::Inclui_Linha()
@@ -323,7 +325,9 @@ void Frm_Estoque_Entrada::Salva()
     if (ui->Txt_Data->isEmpty())
         ui->Txt_Data->setText(Formata(ctx_.clock->today()));
     if (!Confere_Obrigatorios(
-            ctx_, {{ui->TxtCodigo_produto, linhas_->isEmpty(),
+            ctx_, {{ui->Txt_Data, !ui->Txt_Data->valid(), QStringLiteral("Data inválida !!!"),
+                    MessageService::Exclamation},
+                   {ui->TxtCodigo_produto, linhas_->isEmpty(),
                     QStringLiteral("Favor preencher os materiais"), MessageService::NoIcon},
                    {ui->TxtCodigo, Vazio(ui->TxtCodigo),
                     QStringLiteral("Favor preencher o fornecedor"), MessageService::NoIcon}}))
