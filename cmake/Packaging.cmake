@@ -84,6 +84,9 @@ set(CPACK_DEBIAN_PROGRAM_PACKAGE_NAME tarvo)
 set(CPACK_DEBIAN_PROGRAM_FILE_NAME DEB-DEFAULT)
 # What the linker cannot see: the platform, SQL driver and picture plugins Qt loads.
 set(CPACK_DEBIAN_PROGRAM_PACKAGE_DEPENDS "qt6-qpa-plugins, libqt6sql6-sqlite, libqt6svg6")
+# The spreadsheet, CSV and bar-code libraries (dpkg-shlibdeps finds them too; named so the
+# package says what the export, the import and the labels need).
+string(APPEND CPACK_DEBIAN_PROGRAM_PACKAGE_DEPENDS ", libxlsxwriter4, libcsv3, libzint2.11")
 set(CPACK_DEBIAN_PROGRAM_PACKAGE_RECOMMENDS "libqt6sql6-psql, qt6-translations-l10n")
 set(CPACK_DEBIAN_PROGRAM_PACKAGE_SUGGESTS "postgresql-client")
 # The first line of each description is the package's summary.

@@ -6,6 +6,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-tools-dev qt6-tools-dev-tools
   libqt6sql6-sqlite libqt6sql6-psql libsqlite3-dev libpq-dev libgl-dev libx11-dev
   libssl-dev libcurl4-openssl-dev
+  libxlsxwriter-dev libcsv-dev libzint-dev zbar-tools unzip
   postgresql python3-aiosmtpd poppler-utils
   fonts-urw-base35
   openssl

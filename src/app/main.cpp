@@ -2,6 +2,7 @@
 #include "data/Settings.h"
 // Each folder adds its registration here; their order is not the formatter's business.
 // clang-format off
+#include "buying/Registro_Compras.h"
 #include "help/Registro_Ajuda.h"
 #include "movements/Registro_Movimentos.h"
 #include "maintenance/screens/Registro_Manutencao.h"
@@ -78,6 +79,7 @@ int main(int argc, char** argv)
     Registra_Movimentos(screens);
     Registra_Relatorios(screens);
     Registra_Manutencao(screens);
+    Registra_Compras(screens);
 
     Startup startup(ctx);
     switch (startup.Inicia()) {

@@ -5,9 +5,9 @@
 #include "data/Dialect.h"
 #include "data/DocumentTables.h"
 #include "data/LedgerTables.h"
-#include "data/StockCheck.h"
 
 #include <QFile>
+#include <tuple>
 
 namespace {
 
@@ -248,6 +248,27 @@ QStringList Schema::confereConteudo(Database& base)
             problemas << QStringLiteral("nenhuma conta de usuário em Passwords");
     } catch (const DbError&) {
     }
+    // A stored search key that is not the key of its text: a name changed behind the engine's
+    // back (a flipped bit in a backup shows here first).
+    for (const auto& [tabela, codigo, texto, chave, nome] :
+         {std::tuple{"produtos", "COD_MAT", "descricao", "descricao_chave", "material"},
+          std::tuple{"fornecedor", "cod_forne", "razao", "razao_chave", "fornecedor"}}) {
+        try {
+            // The SQLite key column compares without case; the check compares every bit.
+            const QString binario =
+                base.engine() == Engine::SQLite ? QStringLiteral(" COLLATE BINARY") : QString();
+            const Rows r =
+                base.Abre_Consulta(QStringLiteral("SELECT %2 FROM %1 WHERE COALESCE(%4, '')%5 <> "
+                                                  "COALESCE(tarvo_chave(%3), '') ORDER BY %2")
+                                       .arg(QLatin1String(tabela), QLatin1String(codigo),
+                                            QLatin1String(texto), QLatin1String(chave), binario));
+            for (const auto row : r)
+                problemas << QStringLiteral("%1 %2: a chave de busca não confere com o nome")
+                                 .arg(QLatin1String(nome), row.text(QString::fromLatin1(codigo)));
+        } catch (const DbError&) {
+            // a missing table is reported above
+        }
+    }
     const int v = versao(base);
     if (v != Versao)
         problemas << QStringLiteral("versão do esquema %1 (esperada %2)").arg(v).arg(Versao);
@@ -287,20 +308,4 @@ QStringList Schema::confereConteudo(Database& base)
         problemas << QStringLiteral("catálogo de consultas: %1").arg(e.texto());
     }
     return problemas;
-}
-
-QStringList Schema::avisos(Database& base)
-{
-    QStringList avisos;
-    try {
-        const Rows r = Saldos_Divergentes(base);
-        for (const auto row : r)
-            avisos << QStringLiteral("saldo do material %1 (%2) é %3; os documentos dão %4")
-                          .arg(row.text(u"COD_MAT"), row.text(u"descricao"),
-                               row.text(u"Saldo_Atual"), row.text(u"Saldo_Esperado"));
-    } catch (const DbError& e) {
-        avisos << QStringLiteral("saldos não conferidos: %1").arg(e.texto());
-    }
-    avisos << Confere_Livro(base);
-    return avisos;
 }

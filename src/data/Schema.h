@@ -38,9 +38,6 @@ public:
     static QStringList integridade(Database& base, const QString& tabela = {}, bool rapida = false);
     // confere without the integrity check.
     static QStringList confereConteudo(Database& base);
-    // What does not stop the program but deserves a look: balances that disagree with
-    // the documents (files written without transactions may have them).
-    static QStringList avisos(Database& base);
     // The statements of a schema script (";" at a line end, $$ bodies kept whole).
     static QStringList comandos(const QString& script);
 };

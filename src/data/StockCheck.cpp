@@ -1,6 +1,7 @@
 #include "data/StockCheck.h"
 
 #include "data/Database.h"
+#include "data/DbError.h"
 
 Rows Saldos_Divergentes(Database& base)
 {
@@ -19,6 +20,21 @@ Rows Saldos_Divergentes(Database& base)
         "Saldo_Esperado"
         " FROM produtos p) s "
         "WHERE Saldo_Atual <> Saldo_Esperado ORDER BY COD_MAT"));
+}
+
+QStringList Confere_Saldos(Database& base)
+{
+    QStringList problemas;
+    try {
+        const Rows r = Saldos_Divergentes(base);
+        for (const auto row : r)
+            problemas << QStringLiteral("saldo do material %1 (%2) é %3; os documentos dão %4")
+                             .arg(row.text(u"COD_MAT"), row.text(u"descricao"),
+                                  row.text(u"Saldo_Atual"), row.text(u"Saldo_Esperado"));
+    } catch (const DbError& e) {
+        problemas << QStringLiteral("saldos não conferidos: %1").arg(e.texto());
+    }
+    return problemas;
 }
 
 Rows Livro_Divergente(Database& base)

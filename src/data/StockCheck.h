@@ -11,6 +11,8 @@ class Database;
 // defective record. Fields: COD_MAT, descricao, Saldo_Atual, Saldo_Esperado.
 Rows Saldos_Divergentes(Database& base);
 
+// The same as lines a check reports, one per material (empty when every balance agrees).
+QStringList Confere_Saldos(Database& base);
 // The materials whose Saldo_Atual disagrees with the stock ledger: with the balance after of
 // its last row, or with the sum of its quantities. Fields: COD_MAT, descricao, Saldo_Atual,
 // Ultimo_Saldo, Soma_Livro.

@@ -32,15 +32,46 @@ void Acrescenta_Linha(QByteArray& saida, const QString& linha)
     saida += "\r\n";
 }
 
+// A header line longer than the limit is folded before a blank: the blank begins the
+// continuation line, so no part of a long value can start a header of its own.
+void Acrescenta_Cabecalho(QByteArray& saida, const QString& linha)
+{
+    QByteArray resto = linha.toUtf8();
+    while (resto.size() > Limite_Linha) {
+        const qsizetype corte = resto.lastIndexOf(' ', Limite_Linha);
+        if (corte <= 0)
+            break; // refused by problema(); never cut elsewhere
+        saida += resto.left(corte);
+        saida += "\r\n";
+        resto.remove(0, corte);
+    }
+    saida += resto;
+    saida += "\r\n";
+}
+
+// Every piece between blanks fits a line, so the header folds.
+bool Dobra(const QString& linha)
+{
+    for (const QByteArray& palavra : linha.toUtf8().split(' '))
+        if (palavra.size() >= Limite_Linha)
+            return false;
+    return true;
+}
+
 } // namespace
+
+QStringList MailMessage::cabecalhos() const
+{
+    return {QStringLiteral("FROM: ") + nome + QStringLiteral(" < ") + email + QStringLiteral(" > "),
+            QStringLiteral("TO: Sr. Analista <") + destino + u'>',
+            QStringLiteral("SUBJECT: Sugestões do Sistema Tarvo - ") + tipo};
+}
 
 QByteArray MailMessage::corpo() const
 {
     QByteArray saida;
-    Acrescenta_Linha(saida, QStringLiteral("FROM: ") + nome + QStringLiteral(" < ") + email +
-                                QStringLiteral(" > "));
-    Acrescenta_Linha(saida, QStringLiteral("TO: Sr. Analista <") + destino + u'>');
-    Acrescenta_Linha(saida, QStringLiteral("SUBJECT: Sugestões do Sistema Tarvo - ") + tipo);
+    for (const QString& cabecalho : cabecalhos())
+        Acrescenta_Cabecalho(saida, cabecalho);
     Acrescenta_Linha(saida, QString());
     Acrescenta_Linha(saida, nome + u' ' + serial);
     // Whatever the text box gave (LF, CR LF or a lone CR), the wire gets CR LF.
@@ -65,8 +96,14 @@ QString MailMessage::problema() const
         return QStringLiteral("o nome contém uma quebra de linha ou um caractere de controle");
     if (!Linha_Simples(email) || !Linha_Simples(destino))
         return QStringLiteral("o endereço contém uma quebra de linha ou um caractere de controle");
+    if (!Linha_Simples(tipo) || !Linha_Simples(serial))
+        return QStringLiteral("o tipo da mensagem contém uma quebra de linha ou um caractere de "
+                              "controle");
     if (email.trimmed().isEmpty() || destino.trimmed().isEmpty())
         return QStringLiteral("endereço vazio");
+    for (const QString& cabecalho : cabecalhos())
+        if (!Dobra(cabecalho))
+            return QStringLiteral("o nome, o endereço ou o tipo é longo demais para o cabeçalho");
     return {};
 }
 

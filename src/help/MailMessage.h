@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 // The suggestion as it travels: the envelope (sender's address, recipient) and the
 // message itself, built line by line as the support desk has always received it.
@@ -19,9 +20,13 @@ public:
     // are the transport's (libcurl does both).
     QByteArray corpo() const;
 
-    // Why this cannot be sent, or empty. A name or an address holding a line break or
-    // another control character is refused: it could add headers or commands.
+    // Why this cannot be sent, or empty. A name, an address or a type holding a line break
+    // or another control character is refused: it could add headers or commands. So is a
+    // header with a word too long to fold.
     QString problema() const;
+
+    // The three header lines, unfolded.
+    QStringList cabecalhos() const;
 
     // No control character (CR, LF, NUL ...) in the text.
     static bool Linha_Simples(const QString& texto);

@@ -1,4 +1,5 @@
 #include "movements/Frm_Pedido_Material.h"
+#include "movements/Rascunho_Pedido.h"
 #include "ui_Frm_Pedido_Material.h"
 
 #include "data/Formats.h"
@@ -168,6 +169,31 @@ DocumentNumber::Found Frm_Pedido_Material::Consulta_Pedido(const QString& numero
         return DocumentNumber::Found::None;
     Mostra_Pedido(rows);
     return DocumentNumber::Found::Called;
+}
+
+void Frm_Pedido_Material::Prepara(const Rascunho_Pedido& r)
+{
+    Cancela();
+    (r.cotacao ? ui->Option1 : ui->Option2)->setChecked(true);
+    ui->TxtCodigo->setText(r.fornecedor);
+    ui->TxtFornecedor->setText(r.razao);
+    std::vector<DocumentLines::Line> linhas;
+    linhas.reserve(r.linhas.size());
+    for (const Rascunho_Pedido::Linha& l : r.linhas) {
+        DocumentLines::Line linha;
+        linha.codigo = l.codigo;
+        linha.descricao = l.descricao;
+        linha.quantidade = l.quantidade;
+        linha.quantidadeTexto = l.quantidade.padded();
+        linha.unitario = l.unitario;
+        const auto valor =
+            l.unitario ? Money::times(l.quantidade.text(), *l.unitario) : std::nullopt;
+        linha.valor = valor.value_or(Money());
+        linhas.push_back(std::move(linha));
+    }
+    linhas_->load(std::move(linhas));
+    Mostra_Totais();
+    ScrollbarEnd(*ui->MSFGProdutos);
 }
 
 void Frm_Pedido_Material::Mostra_Pedido(const Rows& rows)

@@ -10,6 +10,7 @@ class DocumentLines;
 class FieldLeft;
 class MaterialLookup;
 struct Order;
+struct Rascunho_Pedido;
 class SupplierLookup;
 class Rows;
 class Variaveis;
@@ -26,6 +27,9 @@ class Frm_Pedido_Material : public QDialog {
 public:
     explicit Frm_Pedido_Material(Variaveis& ctx, QWidget* parent = nullptr);
     ~Frm_Pedido_Material() override;
+
+    // Shows a new document prepared elsewhere; nothing is saved until the user saves.
+    void Prepara(const Rascunho_Pedido& rascunho);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

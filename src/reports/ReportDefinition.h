@@ -1,16 +1,18 @@
 #pragma once
 
 #include <QColor>
+#include <QMarginsF>
 #include <QString>
 #include <vector>
 
 // One piece of a band. Positions and sizes are in twips from the band's top left.
 struct ReportElement {
     enum Kind {
-        Label, // text, where %D, %p and %P are replaced
-        Field, // a field: of the row in the detail band, of the report's values elsewhere
-        Rule,  // a horizontal line along the top edge
-        Box,   // a rectangle
+        Label,   // text, where %D, %p and %P are replaced
+        Field,   // a field: of the row in the detail band, of the report's values elsewhere
+        Rule,    // a horizontal line along the top edge
+        Box,     // a rectangle
+        Code128, // a bar code of the field's value (or the text), drawn as vectors
     };
     enum Format {
         General, // numbers as typed in Brazil ("12,5"), dates dd/mm/yyyy
@@ -48,4 +50,6 @@ struct ReportDefinition {
     ReportBand reportFooter;
     // When there is no row, a line of its own in place of the detail band (if not empty).
     QString emptyText;
+    // The paper's margins in millimetres (label sheets place their labels exactly).
+    QMarginsF margins{10, 10, 10, 10};
 };

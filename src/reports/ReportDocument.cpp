@@ -1,6 +1,7 @@
 #include "reports/ReportDocument.h"
 
 #include "data/DbError.h"
+#include "reports/Barcode.h"
 
 #include <QPageSize>
 #include <QPagedPaintDevice>
@@ -20,7 +21,7 @@ constexpr int Bloco = 2000;
 ReportDocument::ReportDocument(PreparedReport report, const QDate& date)
     : report_(std::move(report))
 {
-    const QRectF body = pageLayout().paintRect(QPageLayout::Point);
+    const QRectF body = pageLayout(report_.definition).paintRect(QPageLayout::Point);
     const double width = body.width() * 20.0;
     fit_ = report_.definition.width > width ? width / report_.definition.width : 1.0;
     bodyHeight_ = int(std::floor(body.height() * 20.0 / fit_));
@@ -31,10 +32,15 @@ ReportDocument::ReportDocument(PreparedReport report, const QDate& date)
     values_.values = report_.values;
 }
 
+QPageLayout ReportDocument::pageLayout(const ReportDefinition& report)
+{
+    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, report.margins,
+                       QPageLayout::Millimeter, QMarginsF(0, 0, 0, 0));
+}
+
 QPageLayout ReportDocument::pageLayout()
 {
-    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10),
-                       QPageLayout::Millimeter);
+    return pageLayout(ReportDefinition());
 }
 
 ReportPage ReportDocument::page(int index)
@@ -60,6 +66,10 @@ void ReportDocument::paint(QPainter& painter, const ReportPage& page)
 {
     painter.save();
     for (const PlacedShape& s : page.shapes) {
+        if (!s.barcode.isEmpty()) {
+            Desenha_Code128(painter, s.rect, s.barcode);
+            continue;
+        }
         QPen pen(s.color);
         pen.setWidthF(10.0);
         painter.setPen(pen);
@@ -95,7 +105,7 @@ void ReportDocument::paint(QPainter& painter, const ReportPage& page)
 bool ReportDocument::render(QPagedPaintDevice& device, const Progress& progress, int first,
                             int last)
 {
-    device.setPageLayout(pageLayout());
+    device.setPageLayout(pageLayout(report_.definition));
     QPainter painter;
     if (!painter.begin(&device))
         return false;

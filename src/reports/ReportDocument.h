@@ -30,6 +30,8 @@ public:
     ReportDocument(PreparedReport report, const QDate& date);
 
     static QPageLayout pageLayout();
+    // The paper of a report: A4 with its margins.
+    static QPageLayout pageLayout(const ReportDefinition& report);
     const ReportDefinition& definition() const { return report_.definition; }
     int pageCount() const { return int(plan_.size()); }
     int rowCount() const { return rows_; }

@@ -46,14 +46,15 @@ struct Placer {
             const QRect rect(e.left, y + e.top, e.width, e.height);
             switch (e.kind) {
             case ReportElement::Rule:
-                out.shapes.push_back({QRect(e.left, y + e.top, e.width, 0), e.color, false});
+                out.shapes.push_back({QRect(e.left, y + e.top, e.width, 0), e.color, false, {}});
                 break;
             case ReportElement::Box:
-                out.shapes.push_back({rect, e.color, true});
+                out.shapes.push_back({rect, e.color, true, {}});
                 break;
             case ReportElement::Label:
                 text(e, rect, ReportLayout::specialText(e.text, pageNumber, page));
                 break;
+            case ReportElement::Code128:
             case ReportElement::Field: {
                 QVariant v;
                 if (row && columns) {
@@ -65,7 +66,12 @@ struct Placer {
                         if (it.key().compare(e.text, Qt::CaseInsensitive) == 0)
                             v = it.value();
                 }
-                text(e, rect, ReportLayout::valueText(v, e.format));
+                if (e.kind == ReportElement::Field) {
+                    text(e, rect, ReportLayout::valueText(v, e.format));
+                } else if (const QString codigo = ReportLayout::valueText(v, e.format);
+                           !codigo.isEmpty()) {
+                    out.shapes.push_back({rect, e.color, false, codigo});
+                }
                 break;
             }
             }

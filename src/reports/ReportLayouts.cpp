@@ -175,3 +175,46 @@ ReportDefinition Layout_Pedido()
          Texto(QStringLiteral("Atenciosamente,"), 4470, 2220, 3360, Qt::AlignHCenter)}};
     return r;
 }
+
+ReportDefinition Layout_Reposicao()
+{
+    ReportDefinition r;
+    r.name = QStringLiteral("Dr_Reposicao");
+    r.title = QStringLiteral("Materiais Abaixo do Mínimo");
+    r.width = 10770;
+    r.emptyText = QStringLiteral("Nenhum material abaixo do mínimo.");
+    r.reportHeader = {990,
+                      {Texto(QStringLiteral("%D"), 7300, 0, 3465, Qt::AlignRight),
+                       Titulo(r.title, 2700, 300, 5400), Regua(0, 975, 10770)}};
+    struct Coluna {
+        const char* titulo;
+        const char* campo;
+        int left, width;
+        Qt::Alignment align;
+        ReportElement::Format format;
+    };
+    const Coluna colunas[] = {
+        {"Código", "COD_MAT", 0, 650, Qt::AlignHCenter, ReportElement::General},
+        {"Descrição", "descricao", 700, 3200, Qt::AlignLeft, ReportElement::General},
+        {"Unid.", "unidade", 3950, 500, Qt::AlignHCenter, ReportElement::General},
+        {"Saldo", "Saldo_Atual", 4500, 750, Qt::AlignRight, ReportElement::General},
+        {"Mínimo", "Saldo_Min", 5300, 750, Qt::AlignRight, ReportElement::General},
+        {"Em pedido", "Em_Pedido", 6100, 800, Qt::AlignRight, ReportElement::General},
+        {"Sugerido", "Sugerido", 6950, 800, Qt::AlignRight, ReportElement::General},
+        {"Último fornecedor", "razao", 7850, 1950, Qt::AlignLeft, ReportElement::General},
+        {"Valor unit.", "Valor_Unitario", 9850, 920, Qt::AlignRight, ReportElement::Money},
+    };
+    r.pageHeader.height = 330;
+    r.detail.height = 285;
+    for (const Coluna& c : colunas) {
+        ReportElement t = Texto(QString::fromUtf8(c.titulo), c.left, 45, c.width, c.align);
+        t.bold = true;
+        r.pageHeader.elements.push_back(t);
+        ReportElement f = Campo(QString::fromLatin1(c.campo), c.left, 30, c.width, c.align);
+        f.format = c.format;
+        r.detail.elements.push_back(f);
+    }
+    r.pageHeader.elements.push_back(Regua(0, 315, 10770));
+    r.pageFooter = Rodape(315, 9555, 10065, 10185);
+    return r;
+}

@@ -8,3 +8,5 @@ ReportDefinition Layout_Fornecedores();
 ReportDefinition Layout_Funcionarios();
 // The purchase-order document; its non-detail fields are the values of PedidoValores.
 ReportDefinition Layout_Pedido();
+// The replenishment list: the materials under their minimum and what to buy.
+ReportDefinition Layout_Reposicao();

@@ -23,6 +23,7 @@ struct PlacedShape {
     QRect rect; // a rule has height 0
     QColor color;
     bool box = false;
+    QString barcode; // not empty: a Code 128 of this text fills rect
 };
 
 struct ReportPage {

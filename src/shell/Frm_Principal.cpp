@@ -147,6 +147,8 @@ void Frm_Principal::Liga_Menus()
         {ui->mnuRelFuncionarios, "Dr_funcionarios", false},
         {ui->mnuRelFornecedores, "Dr_Fornecedores", false},
         {ui->mnuEstatistica, "Frm_Auditoria", false},
+        {ui->mnuReposicao, "Frm_Reposicao", false},
+        {ui->mnuImportar, "Frm_Importa", true},
         {ui->mnuBackup, "Frm_Back_UP", false},
         {ui->mnuRestaurar, "Frm_Restore", true},
         {ui->mnuCaminho, "Frm_Abre_Total_Txt", true},

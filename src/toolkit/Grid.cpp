@@ -1,4 +1,5 @@
 #include "toolkit/Grid.h"
+#include "toolkit/GridExport.h"
 
 #include "data/Formats.h"
 #include "toolkit/GridModel.h"
@@ -103,6 +104,7 @@ Grid::Grid(QWidget* parent) : QTableView(parent), model_(new GridModel(this))
     connect(model_, &QAbstractItemModel::layoutChanged, this, [this] { applyCurrent(); });
     setCols(2);
     setRows(2);
+    Liga_Exportacao(*this);
 }
 
 Grid::~Grid() = default;

@@ -8,10 +8,13 @@
 #include "data/Password.h"
 #include "data/Schema.h"
 #include "data/Settings.h"
+#include "data/StockCheck.h"
+#include "maintenance/backup/BackupService.h"
 
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTextStream>
 #include <QUrl>
 
@@ -103,25 +106,26 @@ int Comando_Check(const QStringList& args)
             out << "AVISO: " << a << "\n";
         auto base = Database::open(target, settings.senhaPostgres());
         Schema::exigeTarvo(*base);
+        // The copies an interrupted backup or restore left beside the data hold all of it.
+        BackupService(isUrl(target) ? target : QFileInfo(target).absoluteFilePath(), {},
+                      Pasta_Programa())
+            .Remove_Sobras();
         out << "Base: " << shown(target) << "\n";
         out << "Versão do esquema: " << Schema::versao(*base) << "\n";
-        const QStringList problemas = Schema::confere(*base);
+        // Every finding is a failure: a nightly job sees it by the exit status alone.
+        QStringList problemas = Schema::confere(*base);
+        if (problemas.isEmpty())
+            problemas << Confere_Saldos(*base) << Confere_Livro(*base);
         for (const QString& p : problemas)
             out << "PROBLEMA: " << p << "\n";
+        const auto outros =
+            QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
+        if (!isUrl(target) && (QFile::permissions(target) & outros))
+            out << "AVISO: o arquivo pode ser lido por outros usuários (chmod 600 " << target
+                << ")\n";
         if (problemas.isEmpty()) {
-            QStringList avisos = Schema::avisos(*base);
-            const auto outros =
-                QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
-            if (!isUrl(target) && (QFile::permissions(target) & outros))
-                avisos.prepend(
-                    QStringLiteral("o arquivo pode ser lido por outros usuários (chmod 600 %1)")
-                        .arg(target));
-            for (const QString& a : avisos)
-                out << "AVISO: " << a << "\n";
-        }
-        if (problemas.isEmpty()) {
-            out << "OK: integridade, tabelas e consultas armazenadas (texto, parâmetros e "
-                   "campos) conferem.\n";
+            out << "OK: integridade, tabelas, consultas armazenadas (texto, parâmetros e "
+                   "campos), saldos e livro de estoque conferem.\n";
             return 0;
         }
         out << problemas.size() << " problema(s) encontrado(s).\n";

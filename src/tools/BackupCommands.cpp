@@ -20,9 +20,10 @@
 namespace {
 
 struct Opcoes {
-    QString caminho;  // FOLDER or FILE
-    QString database; // --database TARGET
-    int manter = 0;   // --keep N
+    QString caminho;      // FOLDER or FILE
+    QString database;     // --database TARGET
+    int manter = 0;       // --keep N
+    bool semSoma = false; // --no-checksum
 };
 
 QString shown(const QString& target)
@@ -42,6 +43,8 @@ std::optional<Opcoes> parse(const QStringList& args, bool keep)
             o.manter = args[++i].toInt(&ok);
             if (!ok || o.manter < 1)
                 return std::nullopt;
+        } else if (!keep && args[i] == u"--no-checksum") {
+            o.semSoma = true;
         } else if (!args[i].startsWith(u"--") && o.caminho.isEmpty()) {
             o.caminho = args[i];
         } else {
@@ -164,14 +167,18 @@ int Comando_Restore(const QStringList& args)
             QObject::connect(
                 &codec, &clsHuffman::Progress, &codec, [&](qint16 p) { progresso.percentual(p); },
                 Qt::DirectConnection);
-            return servico.Restore(o->caminho, codec);
+            return servico.Restore(o->caminho, codec, o->semSoma);
         }();
         out << "Restaurado de " << QDir::toNativeSeparators(o->caminho) << " ("
             << tamanho(feito.bytes)
-            << (feito.sha256 ? QStringLiteral(", SHA-256 conferido") : QString()) << ")\n";
+            << (feito.sha256 ? QStringLiteral(", SHA-256 conferido")
+                             : QStringLiteral(", sem soma SHA-256"))
+            << ")\n";
         return 0;
     } catch (const BackupError& e) {
         err << "restore: " << texto(e) << "\n";
+        if (e.kind() == BackupError::NoChecksum)
+            err << "restore: para restaurar assim mesmo, use --no-checksum.\n";
     } catch (const DbError& e) {
         err << "restore: " << e.texto() << "\n";
     }

@@ -23,15 +23,31 @@ const Comando Comandos[] = {
     {"decode", "ORIGEM DESTINO", "descompacta um arquivo de backup"},
     {"print",
      "RELATÓRIO SAÍDA.pdf [--database ALVO] [--quiet]\n"
-     "pedido NÚMERO SAÍDA.pdf [--database ALVO] [--quiet]",
-     "grava um relatório em PDF (produtos, fornecedores, funcionarios, pedido NÚMERO)"},
+     "pedido NÚMERO SAÍDA.pdf [--database ALVO] [--quiet]\n"
+     "etiquetas materiais CÓDIGO[xCÓPIAS]... SAÍDA.pdf [--folha NOME] [--pular N] [--database "
+     "ALVO]\n"
+     "etiquetas nota NÚMERO SAÍDA.pdf [--por-unidade] [--folha NOME] [--pular N] [--database "
+     "ALVO]\n"
+     "etiquetas reposicao SAÍDA.pdf [--folha NOME] [--pular N] [--database ALVO]\n"
+     "etiquetas locais LOCAL... SAÍDA.pdf [--folha NOME] [--pular N]\n"
+     "etiquetas folhas",
+     "grava um relatório em PDF (produtos, fornecedores, funcionarios, reposicao, pedido "
+     "NÚMERO) ou folhas de etiquetas com código de barras"},
     {"backup", "PASTA [--keep N] [--database ALVO] [--quiet]",
      "grava o backup da base em uso em PASTA/tarvo_Backup.bk"},
-    {"restore", "ARQUIVO [--database ALVO] [--yes] [--quiet]", "restaura um backup na base em uso"},
+    {"restore", "ARQUIVO [--database ALVO] [--no-checksum] [--yes] [--quiet]",
+     "restaura um backup na base em uso"},
     {"migrate", "ORIGEM DESTINO [--dry-run] [--write-rede-ini] [--quiet]",
      "copia todas as tabelas de uma base para outra e as compara"},
     {"locate", "ALVO [--ask-password | --password-file ARQUIVO]",
      "testa a conexão com ALVO e o grava em rede.ini como a base em uso"},
+    {"export",
+     "LISTA SAÍDA.xlsx|SAÍDA.csv [--database ALVO] [--quiet]\n"
+     "pedido NÚMERO SAÍDA.xlsx|SAÍDA.csv [--database ALVO] [--quiet]",
+     "grava uma lista como planilha (produtos, fornecedores, funcionarios, reposicao, "
+     "pedido NÚMERO)"},
+    {"import", "CADASTRO ARQUIVO.csv [--dry-run] [--database ALVO] [--quiet]",
+     "importa materiais, fornecedores ou funcionarios de um CSV (tudo ou nada)"},
 };
 
 const Comando* acha(const QString& nome)

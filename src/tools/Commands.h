@@ -13,3 +13,8 @@ int Comando_Backup(const QStringList& args);
 int Comando_Restore(const QStringList& args);
 int Comando_Migrate(const QStringList& args);
 int Comando_Locate(const QStringList& args);
+// The lists as spreadsheets; the registries from CSV files.
+int Comando_Export(const QStringList& args);
+int Comando_Import(const QStringList& args);
+// print etiquetas ...: sheets of labels with bar codes (args after "etiquetas").
+int Imprime_Etiquetas(const QStringList& args);

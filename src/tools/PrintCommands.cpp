@@ -1,4 +1,5 @@
 #include "tools/Cli.h"
+#include "tools/CommandBase.h"
 #include "tools/Commands.h"
 
 #include "data/Database.h"
@@ -6,6 +7,7 @@
 #include "data/Settings.h"
 #include "reports/ReportDocument.h"
 #include "reports/Reports.h"
+#include "reports/Reposicao.h"
 
 #include <QDate>
 #include <QDir>
@@ -30,6 +32,8 @@ int Comando_Print(int argc, char** argv)
     if (Cli::pedeAjuda(args))
         return Cli::ajuda(QStringLiteral("print"));
     Cli::setQuiet(Cli::tiraQuieto(args));
+    if (args.value(0) == u"etiquetas")
+        return Imprime_Etiquetas(args.mid(1));
     QTextStream& out = Cli::out();
     QTextStream& err = Cli::err();
     QString target;
@@ -47,9 +51,9 @@ int Comando_Print(int argc, char** argv)
     const QString report = positional.first();
     const bool pedido = report == u"pedido";
     if (!pedido && report != u"produtos" && report != u"fornecedores" &&
-        report != u"funcionarios") {
+        report != u"funcionarios" && report != u"reposicao") {
         return printUsage(QStringLiteral("relatório desconhecido: %1 (produtos, fornecedores, "
-                                         "funcionarios ou pedido NÚMERO)")
+                                         "funcionarios, reposicao, pedido NÚMERO ou etiquetas)")
                               .arg(report));
     }
     if (positional.size() != (pedido ? 3 : 2))
@@ -58,13 +62,7 @@ int Comando_Print(int argc, char** argv)
     if (pedido && !Numero_Pedido(positional[1]))
         return printUsage(QStringLiteral("número de pedido inválido: %1").arg(positional[1]));
     try {
-        const Settings settings(QDir(Pasta_Programa()).filePath(QStringLiteral("tarvo.conf")));
-        std::unique_ptr<Database> base;
-        if (target.isEmpty())
-            base = std::move(Abre_Base_Dados(Pasta_Programa(), settings).report);
-        else
-            base = Database::open(target,
-                                  settings.value(QStringLiteral("postgresql/password")).toString());
+        std::unique_ptr<Database> base = Base_Do_Comando(target);
         PreparedReport preparado;
         if (report == u"produtos")
             preparado = Relatorio_Produtos(*base);
@@ -72,6 +70,8 @@ int Comando_Print(int argc, char** argv)
             preparado = Relatorio_Fornecedores(*base);
         else if (report == u"funcionarios")
             preparado = Relatorio_Funcionarios(*base);
+        else if (report == u"reposicao")
+            preparado = Relatorio_Reposicao(*base);
         else
             preparado = Relatorio_Pedido(*base, positional[1]);
         if (pedido && preparado.data->count() == 0) {

@@ -16,14 +16,15 @@ struct Entrada {
 const Entrada Entradas[] = {
     {"create", Comando_Create},   {"check", Comando_Check},   {"encode", Comando_Encode},
     {"decode", Comando_Decode},   {"backup", Comando_Backup}, {"restore", Comando_Restore},
-    {"migrate", Comando_Migrate}, {"locate", Comando_Locate},
+    {"migrate", Comando_Migrate}, {"locate", Comando_Locate}, {"export", Comando_Export},
+    {"import", Comando_Import},
 };
 
 // The commands that speak only when something fails with --quiet.
 bool aceitaQuieto(const QString& comando)
 {
     return comando == u"backup" || comando == u"restore" || comando == u"print" ||
-           comando == u"migrate";
+           comando == u"migrate" || comando == u"export" || comando == u"import";
 }
 
 } // namespace

@@ -253,21 +253,29 @@ private slots:
         QVERIFY(!QFile::exists(alvo));
     }
 
-    void saldoDivergenteEAviso()
+    // A balance that differs from its documents fails the check, as a damaged file does.
+    void saldoDivergenteFalha()
     {
         QTemporaryDir dir;
         const QString alvo = Cria_Base_Teste(dir.path(), QStringLiteral("tarvo.mdb"), true);
         Database::open(alvo)->Executa(
             QStringLiteral("UPDATE produtos SET Saldo_Atual = Saldo_Atual + 1 WHERE COD_MAT = 7"));
         const Saida k = admin({QStringLiteral("check"), alvo});
-        QCOMPARE(k.codigo, 0);
-        const QStringList avisos = k.out.split(u'\n').filter(QStringLiteral("AVISO"));
+        QCOMPARE(k.codigo, 1);
+        const QStringList problemas = k.out.split(u'\n').filter(QStringLiteral("PROBLEMA"));
         // Against the documents and against the stock ledger.
-        QCOMPARE(avisos.size(), 2);
-        for (const QString& a : avisos)
-            QVERIFY2(a.contains(QStringLiteral("material 7 ")), qPrintable(k.out));
-        QVERIFY2(avisos.last().contains(QStringLiteral("o livro de estoque dá")), qPrintable(k.out));
+        QCOMPARE(problemas.size(), 2);
+        for (const QString& p : problemas)
+            QVERIFY2(p.contains(QStringLiteral("material 7 ")), qPrintable(k.out));
+        QVERIFY2(problemas.last().contains(QStringLiteral("o livro de estoque dá")),
+                 qPrintable(k.out));
+        QVERIFY2(!k.out.contains(QStringLiteral("OK")), qPrintable(k.out));
+    }
 
+    void arquivoAbertoEAviso()
+    {
+        QTemporaryDir dir;
+        const QString alvo = Cria_Base_Teste(dir.path(), QStringLiteral("tarvo.mdb"), true);
         QFile::setPermissions(alvo, QFile::permissions(alvo) | QFile::ReadGroup | QFile::ReadOther);
         const Saida aberto = admin({QStringLiteral("check"), alvo});
         QCOMPARE(aberto.codigo, 0);

@@ -101,25 +101,67 @@ private slots:
         QCOMPARE(junto.remove(u' '), esperado.remove(u' '));
     }
 
+    // A long name folds before a blank: no piece of it starts a header line of its own.
+    void cabecalhoLongoDobrado()
+    {
+        MailMessage m = Mensagem();
+        m.nome = QString(990, u'a') + QStringLiteral(" Reply-To:x@y.com Bcc:todos@y.com");
+        QVERIFY2(m.problema().isEmpty(), qPrintable(m.problema()));
+        const QByteArray corpo = m.corpo();
+        const QByteArray cabecalho = corpo.left(corpo.indexOf("\r\n\r\n"));
+        const QList<QByteArray> linhas = cabecalho.split('\n');
+        QCOMPARE(linhas.size(), 4);
+        for (const QByteArray& l : linhas)
+            QVERIFY2(l.size() <= 999, l.left(40).constData());
+        QVERIFY(linhas[0].startsWith("FROM: "));
+        QVERIFY(linhas[1].startsWith(' '));
+        QVERIFY(linhas[2].startsWith("TO: "));
+        QVERIFY(linhas[3].startsWith("SUBJECT: "));
+        // Unfolded (CR LF before a blank removed), the header is the line it was.
+        QByteArray unido = cabecalho.left(cabecalho.indexOf("\r\nTO: "));
+        unido.replace("\r\n", "");
+        QCOMPARE(QString::fromUtf8(unido), m.cabecalhos().first());
+    }
+
+    // A word too long to fold is refused, not cut.
+    void cabecalhoSemDobraRecusado()
+    {
+        MailMessage m = Mensagem();
+        m.nome = QString(1200, u'a');
+        QVERIFY(!m.problema().isEmpty());
+        SmtpTestServer servidor;
+        QVERIFY(servidor.running());
+        QVERIFY(!Envia(Config(servidor.port()), m).enviado);
+        QVERIFY(servidor.received().empty());
+    }
+
     void quebraNoNomeOuEndereco_data()
     {
         QTest::addColumn<QString>("nome");
         QTest::addColumn<QString>("email");
+        QTest::addColumn<QString>("tipo");
+        const QString tipo = QStringLiteral("Comentário");
         QTest::newRow("LF in name") << "José\nBcc: todos@empresa.com"
-                                    << "jose@empresa.com";
+                                    << "jose@empresa.com" << tipo;
         QTest::newRow("CR in name") << "José\r"
-                                    << "jose@empresa.com";
+                                    << "jose@empresa.com" << tipo;
         QTest::newRow("CRLF in address") << "José"
-                                         << "jose@empresa.com\r\nRCPT TO:<x@y.com>";
-        QTest::newRow("NUL in address") << "José" << QStringLiteral("jose@empresa.com") + QChar(0);
+                                         << "jose@empresa.com\r\nRCPT TO:<x@y.com>" << tipo;
+        QTest::newRow("NUL in address")
+            << "José" << QStringLiteral("jose@empresa.com") + QChar(0) << tipo;
+        QTest::newRow("CRLF in type") << "José"
+                                      << "jose@empresa.com"
+                                      << "Comentário\r\nBcc: todos@empresa.com";
     }
     void quebraNoNomeOuEndereco()
     {
         QFETCH(QString, nome);
         QFETCH(QString, email);
+        QFETCH(QString, tipo);
         MailMessage m = Mensagem();
         m.nome = nome;
         m.email = email;
+        m.tipo = tipo;
         QVERIFY(!m.problema().isEmpty());
         SmtpTestServer servidor;
         QVERIFY(servidor.running());

@@ -5,6 +5,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
@@ -69,9 +70,47 @@ inline bool Grava(const QString& path, const QByteArray& bytes)
 // Makes a change that every table comparison sees: a new material, a new employee.
 inline void Altera(Database& base, const QString& nome)
 {
-    base.Executa(QStringLiteral("INSERT INTO produtos (descricao, Saldo_Atual, Valor) VALUES "
-                                "(:d, 7.5, 12.34)"),
+    base.Executa(QStringLiteral("INSERT INTO produtos (descricao, Saldo_Atual, Saldo_Base, Valor) "
+                                "VALUES (:d, 0, 0, 12.34)"),
                  {{QStringLiteral("d"), nome}});
     base.Executa(QStringLiteral("UPDATE contadores SET ProximoNumeroPedido = "
                                 "ProximoNumeroPedido + 1"));
+}
+
+// Data files that are no good copy of Tarvo's data, made from a good one at `path`:
+// "pagina zerada" (one page of a table zeroed), "outro programa" (another program's SQLite file),
+// "vazio" (0 bytes), "chave trocada" (a material's stored search key no longer its name's, the
+// file otherwise sound).
+inline bool Estraga(const QString& path, const QString& como)
+{
+    QFile::remove(path);
+    if (como == u"vazio")
+        return Grava(path, {});
+    if (como == u"outro programa") {
+        Database::create(path)->Executa(QStringLiteral("CREATE TABLE notas (n int)"));
+        return true;
+    }
+    const QString pasta = QFileInfo(path).absolutePath();
+    const QString nome = QFileInfo(path).fileName();
+    Cria_Base_Teste(pasta, nome, true);
+    {
+        auto base = Database::open(path);
+        base->Executa(QStringLiteral("INSERT INTO produtos (descricao, Saldo_Atual, Valor) VALUES "
+                                     "('AÇÃO DE TESTE', 0, 1)"));
+    }
+    QByteArray bytes = Bytes(path);
+    if (como == u"chave trocada") {
+        // The key is in the row and in its index; both changed, the file stays consistent.
+        if (bytes.count("ACAO DE TESTE") != 2)
+            return false;
+        bytes.replace("ACAO DE TESTE", "ACAO DE TESTF");
+        return Grava(path, bytes);
+    }
+    // The page that holds the materials' rows.
+    const qsizetype linha = bytes.indexOf("AÇÃO DE TESTE");
+    const qsizetype pagina = 4096;
+    if (linha < pagina)
+        return false;
+    bytes.replace(linha / pagina * pagina, pagina, QByteArray(pagina, '\0'));
+    return Grava(path, bytes);
 }

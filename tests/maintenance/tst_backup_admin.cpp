@@ -106,6 +106,201 @@ private slots:
         QCOMPARE(Conteudo(*Database::open(alvo)), conteudos[2]);
     }
 
+    // The last good backup stays when the data is damaged or not Tarvo's: nothing in the folder
+    // changes.
+    void dadosRuinsNaoSubstituemOBackup_data()
+    {
+        QTest::addColumn<QString>("como");
+        QTest::addColumn<QString>("mensagem");
+        QTest::newRow("a page zeroed") << "pagina zerada"
+                                       << "integridade";
+        QTest::newRow("another program's file") << "outro programa"
+                                                << "tabela produtos ausente";
+        QTest::newRow("empty file") << "vazio"
+                                    << "tabela produtos ausente";
+        QTest::newRow("a search key changed") << "chave trocada"
+                                              << "a chave de busca não confere";
+    }
+    void dadosRuinsNaoSubstituemOBackup()
+    {
+        QFETCH(QString, como);
+        QFETCH(QString, mensagem);
+        QTemporaryDir dir;
+        const QString boa = Cria_Base_Teste(dir.path(), QStringLiteral("boa.mdb"), true);
+        const QString pasta = dir.filePath(QStringLiteral("bk"));
+        QDir().mkpath(pasta);
+        const Saida b = Admin(home_.path(),
+                              {QStringLiteral("backup"), pasta, QStringLiteral("--database"), boa});
+        QVERIFY2(b.codigo == 0, qPrintable(b.err));
+        const QString arquivo = BackupFolder::arquivo(pasta);
+        const QByteArray backup = Bytes(arquivo);
+        const QByteArray soma = Bytes(BackupFolder::sha256De(arquivo));
+
+        const QString ruim = dir.filePath(QStringLiteral("ruim.mdb"));
+        QVERIFY(Estraga(ruim, como));
+        const Saida s = Admin(
+            home_.path(), {QStringLiteral("backup"), pasta, QStringLiteral("--database"), ruim});
+        QCOMPARE(s.codigo, 1);
+        QVERIFY2(s.err.contains(mensagem), qPrintable(s.err));
+        QCOMPARE(Bytes(arquivo), backup);
+        QCOMPARE(Bytes(BackupFolder::sha256De(arquivo)), soma);
+        QCOMPARE(QDir(pasta).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{QStringLiteral("tarvo_Backup.bk"),
+                              QStringLiteral("tarvo_Backup.bk.sha256")}));
+        // The check says the same of the file.
+        const Saida k = Admin(home_.path(), {QStringLiteral("check"), ruim});
+        QCOMPARE(k.codigo, 1);
+    }
+
+    // Only Tarvo's data is replaced by a restore.
+    void restauraSoEmBaseDoTarvo_data()
+    {
+        QTest::addColumn<QString>("como");
+        QTest::newRow("another program's file") << "outro programa";
+        QTest::newRow("empty file") << "vazio";
+    }
+    void restauraSoEmBaseDoTarvo()
+    {
+        QFETCH(QString, como);
+        QTemporaryDir dir;
+        const QString boa = Cria_Base_Teste(dir.path(), QStringLiteral("boa.mdb"), true);
+        QCOMPARE(Admin(home_.path(),
+                       {QStringLiteral("backup"), dir.path(), QStringLiteral("--database"), boa})
+                     .codigo,
+                 0);
+        const QString outra = dir.filePath(QStringLiteral("outra.mdb"));
+        QVERIFY(Estraga(outra, como));
+        const QByteArray antes = Bytes(outra);
+        const Saida r =
+            Admin(home_.path(), {QStringLiteral("restore"), BackupFolder::arquivo(dir.path()),
+                                 QStringLiteral("--database"), outra});
+        QCOMPARE(r.codigo, 1);
+        QVERIFY2(r.err.contains(u"não é um arquivo de dados do Tarvo"), qPrintable(r.err));
+        QCOMPARE(Bytes(outra), antes);
+    }
+
+    // A backup without its .sha256 is restored only when asked for by name.
+    void semSomaSoComOpcao()
+    {
+        QTemporaryDir dir;
+        const QString alvo = Cria_Base_Teste(dir.path(), QStringLiteral("x.mdb"), true);
+        const QString conteudo = Conteudo(*Database::open(alvo));
+        QCOMPARE(Admin(home_.path(),
+                       {QStringLiteral("backup"), dir.path(), QStringLiteral("--database"), alvo})
+                     .codigo,
+                 0);
+        const QString arquivo = BackupFolder::arquivo(dir.path());
+        QVERIFY(QFile::remove(BackupFolder::sha256De(arquivo)));
+        Altera(*Database::open(alvo), QStringLiteral("DEPOIS"));
+        const QByteArray antes = Bytes(alvo);
+        const QStringList args = {QStringLiteral("restore"), arquivo, QStringLiteral("--database"),
+                                  alvo};
+        const Saida recusado = Admin(home_.path(), args);
+        QCOMPARE(recusado.codigo, 1);
+        QVERIFY2(recusado.err.contains(u"não tem soma SHA-256") &&
+                     recusado.err.contains(u"--no-checksum"),
+                 qPrintable(recusado.err));
+        QCOMPARE(Bytes(alvo), antes);
+        const Saida r = Admin(home_.path(), args + QStringList{QStringLiteral("--no-checksum")});
+        QVERIFY2(r.codigo == 0, qPrintable(r.err));
+        QVERIFY2(r.out.contains(u"sem soma SHA-256"), qPrintable(r.out));
+        QCOMPARE(Conteudo(*Database::open(alvo)), conteudo);
+    }
+
+    // The .sha256 as sha256sum writes or accepts it: capitals, "*name", and a wrong digest in
+    // either form refused.
+    void formasDaSoma_data()
+    {
+        QTest::addColumn<bool>("maiusculas");
+        QTest::addColumn<QByteArray>("separador");
+        QTest::addColumn<bool>("certa");
+        QTest::newRow("capitals") << true << QByteArray("  ") << true;
+        QTest::newRow("binary mark") << false << QByteArray(" *") << true;
+        QTest::newRow("capitals and binary mark") << true << QByteArray(" *") << true;
+        QTest::newRow("capitals, wrong digest") << true << QByteArray("  ") << false;
+        QTest::newRow("binary mark, wrong digest") << false << QByteArray(" *") << false;
+    }
+    void formasDaSoma()
+    {
+        QFETCH(bool, maiusculas);
+        QFETCH(QByteArray, separador);
+        QFETCH(bool, certa);
+        QTemporaryDir dir;
+        const QString alvo = Cria_Base_Teste(dir.path(), QStringLiteral("x.mdb"), true);
+        const QString conteudo = Conteudo(*Database::open(alvo));
+        QCOMPARE(Admin(home_.path(),
+                       {QStringLiteral("backup"), dir.path(), QStringLiteral("--database"), alvo})
+                     .codigo,
+                 0);
+        const QString arquivo = BackupFolder::arquivo(dir.path());
+        QByteArray soma = Bytes(BackupFolder::sha256De(arquivo)).left(64);
+        if (!certa)
+            soma[10] = soma[10] == '0' ? '1' : '0';
+        if (maiusculas)
+            soma = soma.toUpper();
+        QVERIFY(Grava(BackupFolder::sha256De(arquivo), soma + separador + "tarvo_Backup.bk\n"));
+        Altera(*Database::open(alvo), QStringLiteral("DEPOIS"));
+        const QByteArray antes = Bytes(alvo);
+        const Saida r = Admin(
+            home_.path(), {QStringLiteral("restore"), arquivo, QStringLiteral("--database"), alvo});
+        if (!certa) {
+            QCOMPARE(r.codigo, 1);
+            QVERIFY2(r.err.contains(u"SHA-256 não confere"), qPrintable(r.err));
+            QCOMPARE(Bytes(alvo), antes);
+            return;
+        }
+        QVERIFY2(r.codigo == 0, qPrintable(r.err));
+        QVERIFY2(r.out.contains(u"SHA-256 conferido"), qPrintable(r.out));
+        QCOMPARE(Conteudo(*Database::open(alvo)), conteudo);
+    }
+
+    // Backup, restore and check leave nothing beside the data (no lock file for other users to
+    // trip over), and each removes the copies a killed run left there and in the backup folder.
+    void semSobras_data()
+    {
+        QTest::addColumn<QString>("comando");
+        QTest::newRow("backup") << "backup";
+        QTest::newRow("restore") << "restore";
+        QTest::newRow("check") << "check";
+    }
+    void semSobras()
+    {
+        QFETCH(QString, comando);
+        QTemporaryDir dir;
+        const QString dados = dir.filePath(QStringLiteral("dados"));
+        const QString pasta = dir.filePath(QStringLiteral("bk"));
+        QDir().mkpath(dados);
+        QDir().mkpath(pasta);
+        const QString alvo = Cria_Base_Teste(dados, QStringLiteral("loja.mdb"), true);
+        QCOMPARE(Admin(home_.path(),
+                       {QStringLiteral("backup"), pasta, QStringLiteral("--database"), alvo})
+                     .codigo,
+                 0);
+        QCOMPARE(QDir(dados).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("loja.mdb")});
+        for (const QString& sobra :
+             {QDir(dados).filePath(QStringLiteral("fileBack.mdb")),
+              QDir(dados).filePath(QStringLiteral("Tarvo_bk.mdb")),
+              QDir(dados).filePath(QStringLiteral("Tarvo_bk.mdb-journal")),
+              QDir(pasta).filePath(QStringLiteral("tarvo_Backup.bk.partial-Ab12Cd"))})
+            QVERIFY(Grava(sobra, Bytes(alvo)));
+        QStringList args{comando};
+        if (comando == u"backup")
+            args << pasta << QStringLiteral("--database") << alvo;
+        else if (comando == u"restore")
+            args << BackupFolder::arquivo(pasta) << QStringLiteral("--database") << alvo;
+        else
+            args << alvo;
+        const Saida s = Admin(home_.path(), args);
+        QVERIFY2(s.codigo == 0, qPrintable(s.out + s.err));
+        QCOMPARE(QDir(dados).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("loja.mdb")});
+        if (comando != u"check")
+            QCOMPARE(QDir(pasta).entryList(QDir::Files | QDir::Hidden),
+                     (QStringList{QStringLiteral("tarvo_Backup.bk"),
+                                  QStringLiteral("tarvo_Backup.bk.sha256")}));
+    }
+
     void recusas_data()
     {
         QTest::addColumn<QStringList>("args");

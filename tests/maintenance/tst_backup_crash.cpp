@@ -54,11 +54,11 @@ void Engorda(Database& base, int linhas)
 {
     Transaction t(base);
     for (int n = 0; n < linhas; ++n)
-        base.Executa(QStringLiteral("INSERT INTO produtos (descricao, Categoria, unidade, "
-                                    "Saldo_Atual, Valor, obs) VALUES (:d, 'Limpeza', 'UN', :s, "
-                                    ":v, :o)"),
+        base.Executa(QStringLiteral(
+                         "INSERT INTO produtos (descricao, Categoria, unidade, "
+                         "Saldo_Atual, Saldo_Base, Valor, obs) VALUES (:d, 'Limpeza', 'UN', 0, 0, "
+                         ":v, :o)"),
                      {{QStringLiteral("d"), QStringLiteral("MATERIAL DE TESTE NÚMERO %1").arg(n)},
-                      {QStringLiteral("s"), n % 97},
                       {QStringLiteral("v"), double(n % 1000) / 4},
                       {QStringLiteral("o"), QStringLiteral("observação %1 ").repeated(4).arg(n)}});
     t.commit();
@@ -151,13 +151,13 @@ private slots:
                 ++mortos;
             confereBase({conteudo});
             const QByteArray agora = Bytes(arquivo);
-            if (agora == antigo)
-                continue;
-            // A new file is a whole backup of the data as it was, and any checksum beside it
-            // is its own.
+            // Any checksum beside the file, old or new, is the file's own.
             const QString soma = BackupFolder::sha256De(arquivo);
             if (QFileInfo::exists(soma))
                 QCOMPARE(Sha256::parse(Bytes(soma)), Sha256::of(agora));
+            if (agora == antigo)
+                continue;
+            // A new file is a whole backup of the data as it was.
             QByteArray bloco = agora;
             codec.DecodeByte(bloco);
             QTemporaryDir d;

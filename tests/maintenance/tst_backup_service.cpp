@@ -425,7 +425,8 @@ private slots:
                     QVERIFY(Grava(arquivo + ".sha256", soma));
             }
             try {
-                i.servico().Restore(arquivo, codec);
+                // Without a .sha256 the user chose to go on: the other checks hold alone.
+                i.servico().Restore(arquivo, codec, !comSoma);
                 QFAIL("a damaged backup was restored");
             } catch (const BackupError& e) {
                 QVERIFY(!e.message().isEmpty());
@@ -468,7 +469,7 @@ private slots:
         codec.EncodeByte(bloco);
         const QString arquivo = i.pasta(QStringLiteral("bk")) + "/tarvo_Backup.bk";
         QVERIFY(Grava(arquivo, bloco));
-        i.servico().Restore(arquivo, codec);
+        i.servico().Restore(arquivo, codec, true);
         auto depois = Database::open(i.alvo);
         QVERIFY(depois
                     ->Abre_Consulta(QStringLiteral(

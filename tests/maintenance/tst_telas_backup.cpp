@@ -306,19 +306,53 @@ private slots:
         Frm_Restore tela(i.t.ctx);
         tela.Dir1_Change(i.pasta);
         tela.File1_Click(QStringLiteral("tarvo_Backup.bk"));
+        i.t.messages.answer(MessageService::AnswerYes);
         tela.CMD_RESTORE_Click();
         QVERIFY(espera(tela));
-        QCOMPARE(int(i.t.messages.boxes.size()), 1);
+        QCOMPARE(int(i.t.messages.boxes.size()), 2);
+        QCOMPARE(i.t.messages.boxes[0].buttons, MessageService::YesNo);
         // The block's checksum stops most flips; the check of the data file those that slip by.
-        const QString& prompt = i.t.messages.boxes[0].prompt;
+        const QString& prompt = i.t.messages.boxes[1].prompt;
         QVERIFY2(prompt.contains(u"checksum") || prompt.contains(u"não é um backup"),
-                 qPrintable(i.t.messages.boxes[0].prompt));
-        QCOMPARE(i.t.messages.boxes[0].title, QStringLiteral("Restauração de base de dados ...."));
+                 qPrintable(i.t.messages.boxes[1].prompt));
+        QCOMPARE(i.t.messages.boxes[1].title, QStringLiteral("Restauração de base de dados ...."));
         QCOMPARE(Bytes(i.configurada), vivo);
         QVERIFY(
             i.t.ctx.Base
                 ->Abre_Consulta(QStringLiteral("SELECT * FROM produtos WHERE descricao = 'FICA'"))
                 .found());
+    }
+
+    // A backup without its .sha256 is restored only when the user says so.
+    void semSomaPergunta()
+    {
+        Instalada i;
+        clsHuffman codec;
+        const QString arquivo =
+            BackupService(i.configurada, {}, i.t.folder).Backup(i.pasta, codec).arquivo;
+        QFile::remove(BackupFolder::sha256De(arquivo));
+        const QString conteudo = Conteudo(*i.t.ctx.Base);
+        Altera(*i.t.ctx.Base, QStringLiteral("DEPOIS DO BACKUP"));
+        const QString alterado = Conteudo(*i.t.ctx.Base);
+
+        Frm_Restore tela(i.t.ctx);
+        tela.Dir1_Change(i.pasta);
+        tela.File1_Click(QStringLiteral("tarvo_Backup.bk"));
+        i.t.messages.answer(MessageService::AnswerNo);
+        tela.CMD_RESTORE_Click();
+        QVERIFY(!tela.Trabalhando());
+        QCOMPARE(int(i.t.messages.boxes.size()), 1);
+        QCOMPARE(i.t.messages.boxes[0].icon, MessageService::Question);
+        QCOMPARE(i.t.messages.boxes[0].buttons, MessageService::YesNo);
+        QVERIFY2(i.t.messages.boxes[0].prompt.contains(u"não tem soma SHA-256"),
+                 qPrintable(i.t.messages.boxes[0].prompt));
+        QCOMPARE(Conteudo(*i.t.ctx.Base), alterado);
+
+        i.t.messages.answer(MessageService::AnswerYes);
+        tela.CMD_RESTORE_Click();
+        QVERIFY(espera(tela));
+        QCOMPARE(int(i.t.messages.boxes.size()), 2);
+        QCOMPARE(Conteudo(*i.t.ctx.Base), conteudo);
     }
 
     // The main window's menu and toolbar reach the registered screens.

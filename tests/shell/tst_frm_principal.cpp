@@ -90,10 +90,14 @@ private slots:
             {"&Cadastros",
              {"Categorias", "Fornecedores", "&Funcionários", "Materiais", "Unidades", "Setores"}},
             {"&Material",
-             {"Entrada", "Saída", "-", "Devolução", "-", "Pedido", "Pedido de compra / Cotação"}},
+             {"Entrada", "Saída", "-", "Devolução", "-", "Pedido", "Pedido de compra / Cotação",
+              "Reposição de estoque"}},
             {"&Relatórios",
-             {"Produtos", "Funcionarios", "Fornecedores", "Estatística de cadastros"}},
-            {"Base de Dados", {"Backup", "Restaurar", "Caminho do Base de dados"}},
+             {"Produtos", "Funcionarios", "Fornecedores", "Estatística de cadastros", "-",
+              "Reposição de estoque"}},
+            {"Base de Dados",
+             {"Backup", "Restaurar", "Caminho do Base de dados", "-",
+              "Importar cadastros (CSV)..."}},
             {"&Utilitários", {"Calculadora", "Gerenciador de Senhas"}},
             {"&Ajuda/Suporte",
              {"Ajuda", "Conteúdo", "Dicas do sistema", "Modelo cadastro", "-",
@@ -238,6 +242,12 @@ private slots:
         QTest::newRow("Estatistica") << "&Relatórios"
                                      << "Estatística de cadastros"
                                      << "Frm_Auditoria";
+        QTest::newRow("Reposicao") << "&Relatórios"
+                                   << "Reposição de estoque"
+                                   << "Frm_Reposicao";
+        QTest::newRow("Reposicao no Material") << "&Material"
+                                               << "Reposição de estoque"
+                                               << "Frm_Reposicao";
         QTest::newRow("Dicas") << "&Ajuda/Suporte"
                                << "Dicas do sistema"
                                << "Frm_dicas";

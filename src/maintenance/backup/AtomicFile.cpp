@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -43,6 +44,8 @@ void AtomicFile::open()
     if (fd_ < 0)
         fail(target_, errno);
     temp_ = QFile::decodeName(name);
+    // Held until the commit: a leftover is told from a file being written by this lock.
+    ::flock(fd_, LOCK_EX | LOCK_NB);
     // A replaced file keeps its permissions; a new one holds the whole database and is the
     // owner's only (mkstemp's 0600).
     struct stat old {};
@@ -66,10 +69,6 @@ void AtomicFile::write(const QByteArray& bytes)
     }
     if (::fsync(fd_) != 0)
         fail(target_, errno);
-    const int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0)
-        fail(target_, errno);
 }
 
 void AtomicFile::writeSameAs(const AtomicFile& other, const QByteArray& bytes)
@@ -90,6 +89,12 @@ void AtomicFile::writeSameAs(const AtomicFile& other, const QByteArray& bytes)
 
 void AtomicFile::commit()
 {
+    if (fd_ >= 0) {
+        const int fd = fd_;
+        fd_ = -1;
+        if (::close(fd) != 0)
+            fail(target_, errno);
+    }
     if (::rename(QFile::encodeName(temp_).constData(), QFile::encodeName(target_).constData()) != 0)
         fail(target_, errno);
     temp_.clear();
@@ -110,4 +115,15 @@ void AtomicFile::syncFolder(const QString& folder)
         return;
     ::fsync(fd);
     ::close(fd);
+}
+
+bool AtomicFile::removeUnlessWritten(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool livre = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    const bool removido = livre && ::unlink(QFile::encodeName(path).constData()) == 0;
+    ::close(fd);
+    return removido;
 }

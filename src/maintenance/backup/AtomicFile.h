@@ -24,7 +24,12 @@ public:
     void commit();
 
     const QString& target() const { return target_; }
+    // The file written and not yet committed (empty before write).
+    const QString& temporary() const { return temp_; }
 
+    // Removes a temporary file that no AtomicFile is writing (a leftover of a killed run); true
+    // when it removed it.
+    static bool removeUnlessWritten(const QString& path);
     // Removes a file and flushes its folder; true when it is gone.
     static bool remove(const QString& path);
     static void syncFolder(const QString& folder);

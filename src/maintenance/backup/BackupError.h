@@ -11,11 +11,13 @@
 class BackupError : public std::runtime_error {
 public:
     enum Kind {
-        Database, // the engine refused (snapshot, copy, history)
-        Codec,    // the codec's own error, or reading or writing a file (see codec())
-        Damaged,  // the backup file fails its SHA-256, or is not a backup block
-        Foreign,  // the block holds something that is not a data file of this program
-        Busy,     // another backup or restore of the same data is running
+        Database,   // the engine refused (snapshot, copy, history)
+        Codec,      // the codec's own error, or reading or writing a file (see codec())
+        Damaged,    // the backup file fails its SHA-256, or is not a backup block
+        Foreign,    // the block holds something that is not a data file of this program
+        Busy,       // another backup or restore of the same data is running
+        Unsound,    // the data to back up, or the data file to restore into, fails its check
+        NoChecksum, // the backup has no .sha256 beside it, and going on was not asked for
     };
 
     BackupError(Kind kind, QString message);

@@ -89,5 +89,5 @@ void BackupFolder::removeSobras(const QString& pasta)
     const QString padrao =
         QStringLiteral("tarvo_Backup*") + QString::fromLatin1(AtomicFile::Sufixo_Temporario) + u'*';
     for (const QString& nome : dir.entryList({padrao}, QDir::Files | QDir::Hidden))
-        QFile::remove(dir.filePath(nome));
+        AtomicFile::removeUnlessWritten(dir.filePath(nome));
 }

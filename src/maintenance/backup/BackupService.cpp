@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <future>
 #include <optional>
@@ -58,16 +59,15 @@ private:
     QString path_;
 };
 
-// Serialises the backups and restores that use one folder's temporary files. The engine's own
-// advisory lock: a process that dies lets go of it with its last breath.
+// Serialises the backups and restores that use one folder's temporary files: an advisory lock
+// on the folder itself, which every user who can read it may take and which leaves no file
+// behind. A process that dies lets go of it with its last breath.
 class WorkLock {
 public:
-    explicit WorkLock(const QString& folder)
+    explicit WorkLock(const QString& folder, int espera = Espera_Trava)
     {
-        const QByteArray nome =
-            QFile::encodeName(QDir(folder).filePath(QStringLiteral("tarvo_backup.lock")));
-        fd_ = ::open(nome.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        const QDeadlineTimer prazo(Espera_Trava);
+        fd_ = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const QDeadlineTimer prazo(espera);
         while (fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
             if (errno != EWOULDBLOCK || prazo.hasExpired()) {
                 ::close(fd_);
@@ -114,12 +114,20 @@ QByteArray readWhole(const QString& path, const QString& source)
     return bytes;
 }
 
+// A new file, the owner's only from its first byte (it holds the whole database).
 void writePlain(const QString& path, const QByteArray& bytes, const QString& source)
 {
-    QFile f(path);
+    QFile f;
     errno = 0;
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        !f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0)
+        throw BackupError(
+            HuffmanError(errno, source,
+                         QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path),
+                                                      QString::fromLocal8Bit(std::strerror(errno))),
+                         errno == ENOMEDIUM));
+    if (!f.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle) ||
         f.write(bytes) != bytes.size() || !f.flush())
         throw BackupError(fileError(source, path, f, errno));
 }
@@ -166,6 +174,27 @@ qlonglong pragma(Database& db, const QString& name)
     return r.found() ? r.first().value(r.fields().value(0)).toLongLong() : 0;
 }
 
+// The backup as written, read back and decoded, must be the snapshot, before it replaces the
+// last good one.
+void confereGravado(const QString& gravado, const QString& nome, const QString& original)
+{
+    const QString origem = QStringLiteral("clsHuffman.EncodeFile()");
+    QByteArray lido = readWhole(gravado, origem);
+    clsHuffman codec;
+    try {
+        codec.DecodeByte(lido);
+    } catch (const HuffmanError&) {
+        lido.clear();
+    } catch (const std::bad_alloc&) {
+        throw BackupError(HuffmanError::codec(origem, QStringLiteral("Out of memory")));
+    }
+    if (Sha256::of(lido) != original)
+        throw BackupError(BackupError::Damaged,
+                          QStringLiteral("O backup gravado em %1 não confere com a base de dados "
+                                         "ao ser lido de volta; o backup anterior foi mantido.")
+                              .arg(QDir::toNativeSeparators(nome)));
+}
+
 } // namespace
 
 BackupService::BackupService(QString target, QString pgPassword, QString pastaTrabalho)
@@ -204,6 +233,22 @@ QString BackupService::decodedPath() const
     return temp(Decodificado);
 }
 
+void BackupService::removeSobras() const
+{
+    for (const QString& sobra : {snapshotPath(), decodedPath()})
+        removeWithJournals(sobra);
+}
+
+void BackupService::Remove_Sobras() const
+{
+    try {
+        WorkLock lock(workFolder(), 0);
+        removeSobras();
+    } catch (const BackupError&) {
+        // A backup or restore in progress: its files are its own.
+    }
+}
+
 std::unique_ptr<Database> BackupService::openTarget() const
 {
     try {
@@ -225,6 +270,7 @@ BackupService::Backup_Feito BackupService::Backup(const QString& pasta, clsHuffm
     QByteArray bytes;
     {
         WorkLock lock(workFolder());
+        removeSobras();
         TempFile snapshot(snapshotPath());
         try {
             if (postgres())
@@ -234,8 +280,20 @@ BackupService::Backup_Feito BackupService::Backup(const QString& pasta, clsHuffm
         } catch (const DbError& e) {
             throw databaseError(e);
         }
+        try {
+            // As a restore would take it: the program's stored queries, then the whole check.
+            Schema::alinhaCatalogo(*Database::open(snapshot.path()));
+        } catch (const DbError&) {
+        }
+        const QStringList problemas = Confere_Arquivo(snapshot.path());
+        if (!problemas.isEmpty())
+            throw BackupError(BackupError::Unsound,
+                              QStringLiteral("O backup não foi feito: a base de dados não passa "
+                                             "na verificação (o backup anterior foi mantido):\n") +
+                                  problemas.mid(0, 5).join(u'\n'));
         bytes = readWhole(snapshot.path(), QStringLiteral("clsHuffman.EncodeFile()"));
     }
+    const QString original = Sha256::of(bytes);
     try {
         codec.EncodeByte(bytes);
     } catch (const HuffmanError& e) {
@@ -251,6 +309,7 @@ BackupService::Backup_Feito BackupService::Backup(const QString& pasta, clsHuffm
     const QString nome = QFileInfo(feito.arquivo).fileName();
     AtomicFile backup(feito.arquivo);
     backup.write(bytes);
+    confereGravado(backup.temporary(), backup.target(), original);
     AtomicFile soma(BackupFolder::sha256De(feito.arquivo));
     soma.write(Sha256::line(feito.sha256, nome));
     std::unique_ptr<AtomicFile> datado, somaDatado;
@@ -414,14 +473,22 @@ QStringList BackupService::Confere_Arquivo(const QString& arquivo, bool consulta
     }
 }
 
-BackupService::Restore_Feito BackupService::Restore(const QString& arquivo, clsHuffman& codec)
+BackupService::Restore_Feito BackupService::Restore(const QString& arquivo, clsHuffman& codec,
+                                                    bool semSoma)
 {
     Restore_Feito feito;
     if (!QFileInfo(arquivo).isFile())
         throw BackupError(
             HuffmanError::codec(DecodeSource, QStringLiteral("Source file does not exist")));
-    QByteArray bytes = readWhole(arquivo, DecodeSource);
     const QString somaArquivo = BackupFolder::sha256De(arquivo);
+    if (!QFileInfo::exists(somaArquivo) && !semSoma)
+        throw BackupError(BackupError::NoChecksum,
+                          QStringLiteral("O arquivo de backup não tem soma SHA-256 (%1): só a "
+                                         "soma de um byte do arquivo o confere, e um arquivo "
+                                         "danificado pode passar.")
+                              .arg(QDir::toNativeSeparators(somaArquivo)));
+    exigeAlvoTarvo();
+    QByteArray bytes = readWhole(arquivo, DecodeSource);
     if (QFileInfo::exists(somaArquivo)) {
         const auto esperada = Sha256::parse(readWhole(somaArquivo, DecodeSource));
         if (!esperada)
@@ -445,6 +512,8 @@ BackupService::Restore_Feito BackupService::Restore(const QString& arquivo, clsH
     feito.bytes = bytes.size();
 
     WorkLock lock(workFolder());
+    removeSobras();
+    BackupFolder::removeSobras(QFileInfo(arquivo).absolutePath());
     TempFile decodificado(decodedPath());
     writePlain(decodificado.path(), bytes, DecodeSource);
     bytes = QByteArray();
@@ -467,6 +536,17 @@ BackupService::Restore_Feito BackupService::Restore(const QString& arquivo, clsH
         throw databaseError(e);
     }
     return feito;
+}
+
+void BackupService::exigeAlvoTarvo() const
+{
+    // Only Tarvo's data is replaced: never another program's file, nor an empty one.
+    try {
+        Schema::exigeTarvo(*openTarget());
+    } catch (const DbError& e) {
+        throw BackupError(BackupError::Unsound,
+                          QStringLiteral("A restauração foi recusada: %1").arg(e.texto()));
+    }
 }
 
 void BackupService::restoreSqlite(const QString& origem,

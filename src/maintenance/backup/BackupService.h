@@ -41,12 +41,19 @@ public:
         qint64 bytes = 0;    // size of the restored data file
         bool sha256 = false; // the .sha256 beside the backup was checked
     };
-    Restore_Feito Restore(const QString& arquivo, clsHuffman& codec);
+    // A backup without its .sha256 (an older version's, or copied alone) has only the codec's
+    // one-byte checksum: refused (NoChecksum) unless semSoma says the user chose to go on.
+    // The data restored into must already be Tarvo's (Unsound otherwise).
+    Restore_Feito Restore(const QString& arquivo, clsHuffman& codec, bool semSoma = false);
 
     // What is wrong with a data file for it to be restored (empty when nothing); with
     // consultasDoPrograma its stored queries must also be exactly the program's (a SQLite
     // restore brings them along; a PostgreSQL one keeps the server's).
     static QStringList Confere_Arquivo(const QString& arquivo, bool consultasDoPrograma = false);
+
+    // Removes what an interrupted backup or restore left beside the data (the temporary
+    // copies), unless one is in progress. Backup and Restore do it first themselves.
+    void Remove_Sobras() const;
 
     // The temporary files, as a leftover of an interrupted run is found (fixed names).
     QString snapshotPath() const;
@@ -62,6 +69,8 @@ private:
     void restoreSqlite(const QString& origem, const std::function<QStringList()>& confere);
     void restorePostgres(const QString& origem);
     std::unique_ptr<Database> openTarget() const;
+    void exigeAlvoTarvo() const;
+    void removeSobras() const;
 
     QString target_;
     QString pgPassword_;

@@ -1,6 +1,7 @@
 #include "maintenance/screens/Frm_Restore.h"
 #include "ui_Frm_Restore.h"
 
+#include "maintenance/backup/BackupFolder.h"
 #include "maintenance/clsHuffman.h"
 #include "maintenance/screens/BackgroundTask.h"
 #include "maintenance/screens/BackupWork.h"
@@ -147,6 +148,17 @@ void Frm_Restore::CMD_RESTORE_Click()
         ctx_.MsgBox(QStringLiteral("Nenhuma base de dados está aberta."), MessageService::Critical);
         return;
     }
+    const QString arquivo = QDir::fromNativeSeparators(Arquivo());
+    // Without its .sha256 only the codec's one-byte checksum vouches for the file.
+    const bool semSoma = !QFileInfo::exists(BackupFolder::sha256De(arquivo));
+    if (semSoma &&
+        ctx_.MsgBox(QStringLiteral("O arquivo de backup não tem soma SHA-256 (%1.sha256): não é "
+                                   "possível ter certeza de que ele não está danificado.\n"
+                                   "Deseja restaurar assim mesmo?")
+                        .arg(QFileInfo(arquivo).fileName()),
+                    MessageService::Question, MessageService::YesNo,
+                    QStringLiteral("Mensagem de Sistema")) != MessageService::AnswerYes)
+        return;
     ui->ProgressBar1->show();
     ui->Label3->show();
     ui->CMD_RESTORE->setEnabled(false);
@@ -154,11 +166,10 @@ void Frm_Restore::CMD_RESTORE_Click()
     falha_.reset();
     // The program's connections stay open: the new data reaches them through the engine.
     auto servico = Servico_Da_Base(ctx_);
-    const QString arquivo = QDir::fromNativeSeparators(Arquivo());
     tarefa_->start(
-        [this, servico, arquivo] {
+        [this, servico, arquivo, semSoma] {
             falha_ = Executa_Trabalho([&] {
-                servico->Restore(arquivo, *codec_);
+                servico->Restore(arquivo, *codec_, semSoma);
                 restaurado_ = true;
             });
         },

@@ -2,6 +2,7 @@
 
 #include "reports/Reports.h"
 #include "reports/screens/Frm_Auditoria.h"
+#include "reports/screens/Frm_Etiquetas.h"
 #include "reports/screens/Frm_Rels.h"
 #include "reports/screens/ReportPreview.h"
 #include "shell/Services.h"
@@ -33,6 +34,7 @@ void Registra_Relatorios(ScreenService& screens)
 {
     Registra<Frm_Rels>(screens, QStringLiteral("Frm_Rels"));
     Registra<Frm_Auditoria>(screens, QStringLiteral("Frm_Auditoria"));
+    Registra<Frm_Etiquetas>(screens, QStringLiteral("Frm_Etiquetas"));
     Relatorio(screens, QStringLiteral("Dr_Produtos"),
               [](Variaveis& ctx, QDialog&) { return Relatorio_Produtos(Conexao(ctx)); });
     Relatorio(screens, QStringLiteral("Dr_Fornecedores"),

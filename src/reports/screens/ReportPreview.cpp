@@ -1,7 +1,9 @@
 #include "reports/screens/ReportPreview.h"
 
+#include "reports/ReportTable.h"
 #include "reports/screens/ReportPageView.h"
 #include "shell/Variaveis.h"
+#include "toolkit/GridExport.h"
 #include "toolkit/PictureButton.h"
 #include "toolkit/WaitCursor.h"
 
@@ -76,6 +78,15 @@ ReportPreview::ReportPreview(Variaveis& ctx, const QString& name, Loader loader,
          [this] { print(); });
     acao(QStringLiteral("document-save-as"), QStringLiteral("Salvar PDF"), QKeySequence::Save,
          [this] { savePdf(); });
+    // The list's rows as a spreadsheet, read again from the data.
+    acao(QStringLiteral("x-office-spreadsheet"), QStringLiteral("Exportar"),
+         QKeySequence(Qt::CTRL | Qt::Key_E), [this] {
+             Protegido(ctx_, [this] {
+                 ReportTable lista(loader_(ctx_, *this));
+                 Exporta_Com_Dialogo(this, lista,
+                                     document_ ? document_->definition().title : windowTitle());
+             });
+         });
     tools_->addSeparator();
     acao(QStringLiteral("window-close"), QStringLiteral("Fechar"), QKeySequence(),
          [this] { reject(); });
@@ -127,7 +138,7 @@ void ReportPreview::load()
         QTimer::singleShot(0, this, [this] { reject(); });
         return;
     }
-    const QPageLayout layout = ReportDocument::pageLayout();
+    const QPageLayout layout = ReportDocument::pageLayout(document_->definition());
     const QRectF paper = layout.fullRect(QPageLayout::Point);
     const QRectF body = layout.paintRect(QPageLayout::Point);
     view_->setPaper(paper.size() * 20.0, body.topLeft() * 20.0, document_->fit());
@@ -245,7 +256,7 @@ void ReportPreview::print()
         return;
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(document_->definition().title);
-    printer.setPageLayout(ReportDocument::pageLayout());
+    printer.setPageLayout(ReportDocument::pageLayout(document_->definition()));
     QPrintDialog dialogo(&printer, this);
     dialogo.setOption(QAbstractPrintDialog::PrintCurrentPage, true);
     dialogo.setMinMax(1, document_->pageCount());

@@ -1,0 +1,87 @@
+#include "reports/Reposicao.h"
+
+#include "data/Database.h"
+#include "data/Dialect.h"
+#include "reports/ReportLayouts.h"
+#include "reports/SqlReportData.h"
+
+namespace {
+
+// The rows of the query, each with the suggestion worked out exactly.
+class ReposicaoData : public ReportData {
+public:
+    explicit ReposicaoData(std::unique_ptr<SqlReportData> rows) : rows_(std::move(rows)) {}
+
+    int count() override { return rows_->count(); }
+    QStringList fields() override
+    {
+        if (fields_.isEmpty()) {
+            fields_ = rows_->fields();
+            saldo_ = fields_.indexOf(QStringLiteral("Saldo_Atual"));
+            minimo_ = fields_.indexOf(QStringLiteral("Saldo_Min"));
+            pedido_ = fields_.indexOf(QStringLiteral("Em_Pedido"));
+            fields_ << QStringLiteral("Sugerido");
+        }
+        return fields_;
+    }
+    std::vector<QVariantList> read(int first, int n) override
+    {
+        fields();
+        std::vector<QVariantList> rows = rows_->read(first, n);
+        for (QVariantList& r : rows) {
+            const auto q = [&](int i) {
+                return Quantity::fromValue(r.value(i)).value_or(Quantity());
+            };
+            const Quantity s = Sugestao(q(saldo_), q(minimo_), q(pedido_));
+            r << double(s.thousandths()) / 1000.0;
+        }
+        return rows;
+    }
+    void release() override { rows_->release(); }
+
+private:
+    std::unique_ptr<SqlReportData> rows_;
+    QStringList fields_;
+    int saldo_ = -1, minimo_ = -1, pedido_ = -1;
+};
+
+} // namespace
+
+Quantity Sugestao(Quantity saldo, Quantity minimo, Quantity emPedido)
+{
+    const Quantity falta = minimo - saldo - emPedido;
+    return falta.thousandths() > 0 ? falta : Quantity();
+}
+
+PreparedReport Relatorio_Reposicao(Database& report, const Filtro_Reposicao& filtro)
+{
+    const Dialect& d = report.dialect();
+    QString sql =
+        QStringLiteral(
+            "SELECT p.COD_MAT, p.descricao, p.Categoria, p.unidade, p.localizacao, "
+            "p.Saldo_Atual, p.Saldo_Min, COALESCE(o.qtd, 0) AS Em_Pedido, "
+            "e.cod_forne, f.razao, e.Valor_Unitario "
+            "FROM produtos p "
+            "LEFT JOIN (SELECT Cod_produto, SUM(QUANTIDADE) AS qtd FROM Pedidos_Compra "
+            "WHERE (Status IS NULL OR TRIM(Status) = '') AND Tipo_pedido = %1 "
+            "GROUP BY Cod_produto) o ON o.Cod_produto = p.COD_MAT "
+            "LEFT JOIN estoque_entrada e ON e.id = (SELECT MAX(u.id) FROM estoque_entrada u "
+            "WHERE u.cod_produto = p.COD_MAT) "
+            "LEFT JOIN fornecedor f ON f.cod_forne = e.cod_forne "
+            "WHERE COALESCE(p.Saldo_Atual, 0) < p.Saldo_Min")
+            .arg(d.placeholder(ParamType::Flag));
+    std::vector<QVariant> binds{d.bindValue(false, ParamType::Flag)};
+    if (!filtro.categoria.isEmpty()) {
+        sql += QStringLiteral(" AND p.Categoria = %1").arg(d.placeholder(ParamType::Text));
+        binds.push_back(filtro.categoria);
+    }
+    if (!filtro.fornecedor.isEmpty()) {
+        sql += QStringLiteral(" AND e.cod_forne = %1").arg(d.placeholder(ParamType::Int));
+        binds.push_back(filtro.fornecedor.toLongLong());
+    }
+    sql += QStringLiteral(" ORDER BY p.descricao, p.COD_MAT");
+    return {Layout_Reposicao(),
+            std::make_unique<ReposicaoData>(
+                std::make_unique<SqlReportData>(report, sql, std::move(binds))),
+            {}};
+}
