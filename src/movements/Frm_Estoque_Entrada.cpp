@@ -17,6 +17,7 @@
 #include "shell/Variaveis.h"
 #include "toolkit/FieldLeft.h"
 #include "toolkit/FixedScreen.h"
+#include "toolkit/KeyFilter.h"
 #include "toolkit/KeyPreview.h"
 #include "toolkit/ListGrid.h"
 #include "toolkit/WaitCursor.h"
@@ -66,6 +67,8 @@ Frm_Estoque_Entrada::Frm_Estoque_Entrada(Variaveis& ctx, QWidget* parent)
     connect(ui->Txt_Nota, &Rotex_Text::KeyPress, this, [](short& k) { k = Tecla_Numero(k); });
     connect(ui->TxtValorNota, &Rotex_Text::KeyPress, this, [](short& k) { k = Tecla_Valor(k); });
     connect(ui->TxtValor_uni, &Rotex_Text::KeyPress, this, [](short& k) { k = Tecla_Valor(k); });
+    for (Rotex_Text* valor : {ui->TxtValorNota, ui->TxtValor_uni})
+        Limita_Decimais(valor, 2);
 
     left_ = new FieldLeft(this);
     fornecedor_ = new SupplierLookup(
@@ -293,6 +296,10 @@ void Frm_Estoque_Entrada::Inclui_Linha()
     l.quantidadeTexto = quantidade->padded();
     l.unitario = Money::parse(ui->TxtValor_uni->Text());
     l.valor = Money::parse(ui->TxtValor->Text()).value_or(Money());
+    const auto valor =
+        l.unitario ? Money::times(quantidade->text(), *l.unitario) : std::optional(l.valor);
+    if (!Confere_Total(ctx_, valor, linhas_->total(), ui->TxtValor_uni))
+        return;
     linhas_->append(std::move(l));
     Mostra_Totais();
     if (!ui->TxtValorNota->Text().trimmed().isEmpty())

@@ -1,5 +1,7 @@
 #include "movements/MaterialLookup.h"
 
+#include "data/Quantity.h"
+
 #include "data/Lookups.h"
 #include "registries/Frm_Pesquisa.h"
 #include "registries/Frm_Produtos.h"
@@ -7,6 +9,7 @@
 #include "shell/Fucoes.h"
 #include "shell/Variaveis.h"
 #include "toolkit/FieldLeft.h"
+#include "toolkit/KeyFilter.h"
 #include "toolkit/TypeAhead.h"
 
 #include <QAbstractButton>
@@ -25,8 +28,10 @@ MaterialLookup::MaterialLookup(Variaveis& ctx, QDialog& screen, FieldLeft& left,
     // Room for a scanned CODIGO_INTERNO (an EAN-13 and longer) besides a typed code.
     if (c_.codigo->MaxLength() > 0)
         c_.codigo->setMaxLength(std::max(c_.codigo->MaxLength(), 30));
-    if (c_.quantidade)
+    if (c_.quantidade) {
         connect(c_.quantidade, &Rotex_Text::KeyPress, this, [](short& k) { k = Tecla_Valor(k); });
+        Limita_Decimais(c_.quantidade, Quantity::Decimals);
+    }
     left.watch(c_.codigo, [this](QWidget*) { Protegido(ctx_, [this] { Consulta_Codigo(); }); });
     if (descricaoDigitada_) {
         TypeAhead::Liga(descricaoDigitada_, ctx_.Indice_Descricoes, ctx_.Descricoes, ctx_.Apagando);

@@ -296,6 +296,37 @@ private slots:
         QCOMPARE(R(tela, "Txt_Pedido")->Text(), QString());
     }
 
+    // A line, or an order total, beyond what the money columns keep to the cent is
+    // refused instead of stored a cent off.
+    void totalAlemDoGuardado()
+    {
+        Frm_Pedido_Material tela(d->t.ctx);
+        QVERIFY(Mostra(tela));
+        Cabecalho(tela);
+        Linha(tela, d->luva, QStringLiteral("999999999"), QStringLiteral("999999,99"));
+        QCOMPARE(d->prompts(), QStringList{QStringLiteral("Valor total muito alto !!!")});
+        QCOMPARE(d->t.messages.boxes[0].icon, MessageService::Exclamation);
+        QCOMPARE(G(tela, "MSFGProdutos")->Rows(), 1);
+
+        d->esquece();
+        for (Rotex_Text* c :
+             {R(tela, "TxtCodigo_produto"), R(tela, "TxtQtd"), R(tela, "Txt_Valor")})
+            c->setText(QString());
+        Linha(tela, d->luva, QStringLiteral("100"), QStringLiteral("99999999999,99"));
+        QVERIFY(d->prompts().isEmpty());
+        QCOMPARE(G(tela, "MSFGProdutos")->Rows(), 2);
+        Linha(tela, d->cabo, QStringLiteral("1"), QStringLiteral("1,00"));
+        QCOMPARE(d->prompts(), QStringList{QStringLiteral("Valor total muito alto !!!")});
+        QCOMPARE(G(tela, "MSFGProdutos")->Rows(), 2);
+
+        d->esquece();
+        Tecla(Qt::Key_F5);
+        QCOMPARE(d->prompts(), QStringList{QStringLiteral("Registro cadastrado com Sucesso !!!")});
+        QCOMPARE(Gravadas(QStringLiteral("1")),
+                 QStringList{d->luva + QStringLiteral("|100|9999999999999|999999999999900|"
+                                                      "999999999999900|cotacao")});
+    }
+
     // Leaving the supplier code for a search button does not look it up.
     void fornecedorNaoConsultadoParaPesquisa()
     {
