@@ -44,7 +44,19 @@ QVariant Rows::Row::value(QStringView field) const
 
 QString Rows::Row::text(QStringView field) const
 {
-    const QVariant v = value(field);
+    return textOf(value(field));
+}
+
+QString Rows::textAt(int row, int column) const
+{
+    if (row < 0 || row >= count())
+        throw DbError(QStringLiteral("3021"), QStringLiteral("Nenhum registro atual."));
+    const QVariantList& values = data_[size_t(row)];
+    return column >= 0 && column < values.size() ? textOf(values[column]) : QString();
+}
+
+QString Rows::textOf(const QVariant& v)
+{
     if (v.isNull())
         return {};
     // Dates read as the screens show them.

@@ -48,6 +48,10 @@ public:
     Row first() const { return Row(this, 0); }
     QVariant value(int row, QStringView field) const;
     QString text(int row, QStringView field) const { return (*this)[row].text(field); }
+    // The text of a field by its index (fieldIndex), as Row::text gives it.
+    QString textAt(int row, int column) const;
+    // A value as the screens show it: null empty, dates dd/MM/yyyy, numbers with a comma.
+    static QString textOf(const QVariant& v);
 
     class const_iterator {
     public:

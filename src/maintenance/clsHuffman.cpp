@@ -73,8 +73,7 @@ std::optional<HuffmanError> clsHuffman::EncodeFile(const QString& SourceFile,
     try {
         const MappedInput source(SourceFile, EncodeFile_Source, Tamanho_Maximo, Too_Large);
         HuffmanFileOutput out(DestFile, EncodeFile_Source);
-        HuffmanProgress progress([this](qint16 v) { emit Progress(v); });
-        HuffmanEncoder::encode(source.input(), out, progress);
+        Encode(source.input(), out);
         out.commit();
     } catch (const HuffmanError& e) {
         return e;
@@ -91,12 +90,25 @@ void clsHuffman::DecodeFile(const QString& SourceFile, const QString& DestFile)
         const MappedInput source(SourceFile, DecodeFile_Source, qint64(HuffmanBlock::Largest_Block),
                                  Not_A_Block);
         HuffmanFileOutput out(DestFile, DecodeFile_Source);
-        HuffmanProgress progress([this](qint16 v) { emit Progress(v); });
-        HuffmanDecoder::decode(source.input(), out, progress);
+        Decode(source.input(), out);
         out.commit();
     } catch (const std::bad_alloc&) {
         throw outOfMemory(DecodeFile_Source);
     }
+}
+
+void clsHuffman::Encode(const HuffmanInput& input, HuffmanOutput& out)
+{
+    if (input.length > std::uint64_t(Tamanho_Maximo))
+        throw HuffmanError::codec(EncodeFile_Source, Too_Large);
+    HuffmanProgress progress([this](qint16 v) { emit Progress(v); });
+    HuffmanEncoder::encode(input, out, progress);
+}
+
+void clsHuffman::Decode(const HuffmanInput& input, HuffmanOutput& out)
+{
+    HuffmanProgress progress([this](qint16 v) { emit Progress(v); });
+    HuffmanDecoder::decode(input, out, progress);
 }
 
 QString clsHuffman::EncodeString(const QString& Text)

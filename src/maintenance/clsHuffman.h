@@ -1,6 +1,7 @@
 #pragma once
 
 #include "maintenance/HuffmanError.h"
+#include "maintenance/HuffmanOutput.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -34,6 +35,12 @@ public:
     // Writes the bytes of the block in SourceFile to DestFile (replaced whole or not at all).
     // Throws.
     void DecodeFile(const QString& SourceFile, const QString& DestFile);
+
+    // The block of input written to out as it is made, or the bytes of the block in input: a
+    // file of any size passes in constant memory. Throw HuffmanError; for Decode, what reached
+    // out before an error is to be thrown away.
+    void Encode(const HuffmanInput& input, HuffmanOutput& out);
+    void Decode(const HuffmanInput& input, HuffmanOutput& out);
 
     // Text as Latin-1 bytes, one character per byte both ways, so any block survives as text.
     QString EncodeString(const QString& Text);

@@ -117,6 +117,17 @@ Frm_Estoque_Entrada::Frm_Estoque_Entrada(Variaveis& ctx, QWidget* parent)
     ui->MSFGProdutos->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ui->Grid_ent->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
+    // Labels of the invoice shown (one per unit received or per line).
+    connect(ui->Bt_Etiquetas, &QPushButton::clicked, this, [this] {
+        const QString nota = ui->Txt_Nota->Text().trimmed();
+        if (nota.isEmpty()) {
+            ctx_.MsgBox(QStringLiteral("Favor informar a nota."), MessageService::Information);
+            Foco_Seguro(ui->Txt_Nota);
+            return;
+        }
+        ctx_.screens->open(QStringLiteral("Frm_Etiquetas"), ctx_, this,
+                           [&](QDialog& tela) { tela.setProperty("nota", nota); });
+    });
     Monta_Tela(*this, {.buttons = {.salvar = ui->BT_salvar,
                                    .cancelar = ui->BT_cancelar,
                                    .sair = ui->BT_Sair,

@@ -99,23 +99,23 @@ void Frm_Pesquisa::Preenche(const QString& texto, bool ordenado)
         return;
     const QStringView nome = origem_->suppliers ? u"razao" : u"descricao";
     const QStringView codigo = origem_->suppliers ? u"cod_forne" : u"COD_MAT";
-    const int iNome = rows.fieldIndex(nome);
-    const int iCodigo = rows.fieldIndex(codigo);
-    std::vector<QStringList> data;
-    data.reserve(size_t(rows.count()));
-    for (const Rows::Row r : rows)
-        data.push_back(
-            {iNome >= 0 ? r.text(nome) : QString(), iCodigo >= 0 ? r.text(codigo) : QString()});
+    std::vector<int> campos = {rows.fieldIndex(nome), rows.fieldIndex(codigo)};
+    const int n = rows.count();
 
     Grid& g = *ui->msgrid;
     g.Clear();
     Configura_Grid();
-    g.setRows(1 + int(data.size()));
-    g.setRowsData(1, data);
-    for (int row = 1; row <= int(data.size()); ++row) {
-        g.setRowBackColor(row, ctx_.Zebra_Pesquisa ? Branco : Amarelo_Claro);
+    g.setRows(1 + n);
+    // The rows alternate white and light yellow from where the last list left off; each row's
+    // colour is worked out when it is drawn.
+    const bool branco = ctx_.Zebra_Pesquisa;
+    if (n > 0)
+        g.setSourceRows(1, {std::make_shared<const Rows>(std::move(rows)), std::move(campos),
+                            [branco](int place) -> std::optional<QColor> {
+                                return (place % 2 == 0) == branco ? Branco : Amarelo_Claro;
+                            }});
+    if (n % 2 != 0)
         ctx_.Zebra_Pesquisa = !ctx_.Zebra_Pesquisa;
-    }
 }
 
 void Frm_Pesquisa::Escolhe()

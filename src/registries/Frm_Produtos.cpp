@@ -72,6 +72,18 @@ Frm_Produtos::Frm_Produtos(Variaveis& ctx, QWidget* parent)
         Carrega_Categorias();
         Carrega_Unidades();
     });
+    // Labels of the material shown, through the label window of the reports.
+    connect(ui->Bt_Etiquetas, &QPushButton::clicked, this, [this] {
+        const QString codigo = ui->TxtCodigo->Text().trimmed();
+        if (codigo.isEmpty()) {
+            ctx_.MsgBox(QStringLiteral("Favor escolher o material."), MessageService::Information);
+            Foco_Seguro(ui->TxtCodigo);
+            return;
+        }
+        ctx_.screens->open(QStringLiteral("Frm_Etiquetas"), ctx_, this, [&](QDialog& tela) {
+            tela.setProperty("materiais", QStringList{codigo});
+        });
+    });
     Monta_Tela(*this, {.buttons = {.salvar = ui->BT_salvar,
                                    .cancelar = ui->BT_cancelar,
                                    .sair = ui->BT_Sair,

@@ -130,6 +130,19 @@ PreparedReport Folha(const Folha_Etiquetas& f, bool material, std::vector<QStrin
             {}};
 }
 
+// The text a bar code carries: accents dropped (many readers know no Latin-1 extension
+// of Code 128), what is still not ASCII as '?'.
+QString Sem_Acentos(const QString& t)
+{
+    QString out;
+    for (const QChar c : t.normalized(QString::NormalizationForm_D)) {
+        if (c.category() == QChar::Mark_NonSpacing)
+            continue;
+        out += c.unicode() < 128 ? c : QChar(u'?');
+    }
+    return out;
+}
+
 } // namespace
 
 QString Folha_Etiquetas::problema() const
@@ -247,7 +260,7 @@ PreparedReport Etiquetas_Locais(const QStringList& locais, const Folha_Etiquetas
     std::vector<QStringList> etiquetas;
     for (const QString& l : locais)
         if (!l.trimmed().isEmpty() && etiquetas.size() < size_t(Maximo))
-            etiquetas.push_back({l.trimmed(), l.trimmed()});
+            etiquetas.push_back({Sem_Acentos(l.trimmed()), l.trimmed()});
     return Folha(folha, false, std::move(etiquetas), pular);
 }
 

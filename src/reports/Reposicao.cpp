@@ -16,7 +16,19 @@ public:
     QStringList fields() override
     {
         if (fields_.isEmpty()) {
-            fields_ = rows_->fields();
+            // Counted first: on PostgreSQL the count's statement would end a cursor open
+            // for the fields.
+            rows_->count();
+            // The names as the list gives them, whatever case the engine folded them to.
+            for (const QString& f : rows_->fields()) {
+                QString nome = f;
+                for (const char* c :
+                     {"COD_MAT", "descricao", "Categoria", "unidade", "localizacao", "Saldo_Atual",
+                      "Saldo_Min", "Em_Pedido", "cod_forne", "razao", "Valor_Unitario"})
+                    if (f.compare(QLatin1String(c), Qt::CaseInsensitive) == 0)
+                        nome = QLatin1String(c);
+                fields_ << nome;
+            }
             saldo_ = fields_.indexOf(QStringLiteral("Saldo_Atual"));
             minimo_ = fields_.indexOf(QStringLiteral("Saldo_Min"));
             pedido_ = fields_.indexOf(QStringLiteral("Em_Pedido"));

@@ -13,14 +13,37 @@ QFont TextFit::font(const QString& family, double points, bool bold)
     return f;
 }
 
-const QFontMetricsF& TextFit::metrics(const QString& family, double points, bool bold)
+TextFit::Font& TextFit::fontOf(const QString& family, double points, bool bold)
 {
     const auto key = std::make_tuple(family, int(std::lround(points * 100.0)), bold);
     auto it = metrics_.find(key);
-    if (it == metrics_.end())
-        it = metrics_.emplace(key, std::make_unique<QFontMetricsF>(font(family, points, bold)))
-                 .first;
-    return *it->second;
+    if (it == metrics_.end()) {
+        Font f;
+        f.metrics = std::make_unique<QFontMetricsF>(font(family, points, bold));
+        it = metrics_.emplace(key, std::move(f)).first;
+    }
+    return it->second;
+}
+
+const QFontMetricsF& TextFit::metrics(const QString& family, double points, bool bold)
+{
+    return *fontOf(family, points, bold).metrics;
+}
+
+bool TextFit::surelyFits(Font& f, const QString& text, double width)
+{
+    double sum = 0;
+    for (const QChar c : text) {
+        // Surrogates and marks join others when shaped: measured the full way instead.
+        if (c.isSurrogate() || c.isMark())
+            return false;
+        auto it = f.widths.constFind(c.unicode());
+        if (it == f.widths.constEnd())
+            it = f.widths.insert(c.unicode(), f.metrics->horizontalAdvance(c));
+        sum += *it;
+    }
+    const double em = f.metrics->height();
+    return sum * 1.05 + em <= width;
 }
 
 double TextFit::width(const QString& family, double points, bool bold, const QString& text)
@@ -40,10 +63,13 @@ QString TextFit::cut(const QString& family, double points, bool bold, const QStr
         *advance = 0;
     if (text.isEmpty())
         return text;
-    const QFontMetricsF& m = metrics(family, points, bold);
+    Font& f = fontOf(family, points, bold);
+    const QFontMetricsF& m = *f.metrics;
     // One screen pixel of slack: the layouts were drawn with pixel-rounded metrics, and
     // a caption that filled its field then must not lose its last letter now.
     width += Folga;
+    if (!advance && surelyFits(f, text, width))
+        return text;
     const double whole = m.horizontalAdvance(text);
     if (whole <= width) {
         if (advance)

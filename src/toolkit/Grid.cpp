@@ -158,6 +158,11 @@ void Grid::setRowsData(int firstRow, const std::vector<QStringList>& data)
     model_->setRows(firstRow, data);
 }
 
+void Grid::setSourceRows(int firstRow, GridModel::Source source)
+{
+    model_->setSourceRows(firstRow, std::move(source));
+}
+
 void Grid::setColumnData(int col, int firstRow, const std::vector<QStringList>& data)
 {
     model_->setColumn(col, firstRow, data);

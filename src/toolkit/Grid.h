@@ -1,13 +1,13 @@
 #pragma once
 
+#include "toolkit/GridModel.h"
+
 #include <QColor>
 #include <QString>
 #include <QStringList>
 #include <QTableView>
 #include <memory>
 #include <vector>
-
-class GridModel;
 
 // The flexible grid the screens use: row 0 is the fixed header row, cells hold
 // text, widths are in twips, a zero-width column stays hidden. A QTableView over
@@ -42,6 +42,9 @@ public:
     void setTextMatrix(int row, int col, const QString& text);
     // Fills rows [firstRow, firstRow + data.size()) at once (fast path for lists).
     void setRowsData(int firstRow, const std::vector<QStringList>& data);
+    // Shows rows [firstRow, ...) from a query result without copying it: texts read and colours
+    // computed as the rows are drawn or asked for (see GridModel::Source).
+    void setSourceRows(int firstRow, GridModel::Source source);
     // Writes one column of rows [firstRow, ...) at once, from the first text of each entry.
     void setColumnData(int col, int firstRow, const std::vector<QStringList>& data);
     // Appends a row whose cells are given tab-separated (AddItem).

@@ -1,5 +1,7 @@
 #include "toolkit/GridModel.h"
 
+#include "data/Rows.h"
+
 namespace {
 
 // Grid alignment numbers (1 left, 4 centre, 7 right, 9 general) as Qt flags.
@@ -151,8 +153,54 @@ QString GridModel::text(int row, int col) const
 {
     if (row < 0 || row >= int(lines_.size()) || col < 0)
         return {};
-    const QStringList& cells = lines_[size_t(row)].cells;
+    const Line& line = lines_[size_t(row)];
+    if (line.source >= 0)
+        return col < cols_ && size_t(col) < source_.fields.size()
+                   ? source_.rows->textAt(line.source, source_.fields[size_t(col)])
+                   : QString();
+    const QStringList& cells = line.cells;
     return col < cells.size() ? cells.at(col) : QString();
+}
+
+void GridModel::own(Line& line)
+{
+    if (line.source < 0)
+        return;
+    const int from = line.source;
+    line.source = -1;
+    line.cells.clear();
+    const int n = std::min(cols_, int(source_.fields.size()));
+    for (int c = 0; c < n; ++c)
+        line.cells << source_.rows->textAt(from, source_.fields[size_t(c)]);
+}
+
+void GridModel::setSourceRows(int firstRow, Source source)
+{
+    if (firstRow < 0 || !source.rows)
+        return;
+    // Lines still reading the source being replaced keep their texts and colours.
+    for (Line& l : lines_) {
+        if (l.source >= 0)
+            own(l);
+        if (l.place >= 0 && source_.back) {
+            const std::optional<QColor> back = source_.back(l.place);
+            for (int c = 0; c < cols_ && back; ++c)
+                if (!look(int(&l - lines_.data()), c).back)
+                    lookRef(int(&l - lines_.data()), c).back = back;
+        }
+        l.place = -1;
+    }
+    const int count = source.rows->count();
+    const int last = std::min(int(lines_.size()), firstRow + count);
+    beginResetModel();
+    source_ = std::move(source);
+    for (int r = firstRow; r < last; ++r) {
+        Line& l = lines_[size_t(r)];
+        l.cells.clear();
+        l.source = r - firstRow;
+        l.place = r - firstRow;
+    }
+    endResetModel();
 }
 
 void GridModel::changed(int row, int col)
@@ -169,7 +217,9 @@ void GridModel::setText(int row, int col, const QString& t)
 {
     if (row < 0 || row >= int(lines_.size()) || col < 0 || col >= cols_)
         return;
-    QStringList& cells = lines_[size_t(row)].cells;
+    Line& line = lines_[size_t(row)];
+    own(line);
+    QStringList& cells = line.cells;
     if (cells.size() <= col) {
         if (t.isEmpty())
             return;
@@ -191,7 +241,9 @@ void GridModel::setRows(int firstRow, const std::vector<QStringList>& data)
         QStringList cells = data[i];
         if (cells.size() > cols_)
             cells.resize(cols_);
-        lines_[size_t(firstRow) + i].cells = std::move(cells);
+        Line& line = lines_[size_t(firstRow) + i];
+        line.cells = std::move(cells);
+        line.source = -1;
     }
     endResetModel();
 }
@@ -203,6 +255,7 @@ void GridModel::setColumn(int col, int firstRow, const std::vector<QStringList>&
     const int last = std::min(int(lines_.size()), firstRow + int(data.size()));
     for (int r = firstRow; r < last; ++r) {
         const QStringList& v = data[size_t(r - firstRow)];
+        own(lines_[size_t(r)]);
         QStringList& cells = lines_[size_t(r)].cells;
         const QString t = v.isEmpty() ? QString() : v.first();
         if (cells.size() <= col) {
@@ -258,8 +311,10 @@ void GridModel::removeLine(int row)
 void GridModel::clearTexts()
 {
     beginResetModel();
-    for (Line& l : lines_)
+    for (Line& l : lines_) {
         l.cells.clear();
+        l.source = -1;
+    }
     endResetModel();
 }
 
@@ -267,8 +322,11 @@ GridModel::Look GridModel::look(int row, int col) const
 {
     if (row < 0 || row >= int(lines_.size()) || col < 0)
         return {};
-    const auto& looks = lines_[size_t(row)].looks;
-    return size_t(col) < looks.size() ? looks[size_t(col)] : Look{};
+    const Line& line = lines_[size_t(row)];
+    Look l = size_t(col) < line.looks.size() ? line.looks[size_t(col)] : Look{};
+    if (!l.back && line.place >= 0 && source_.back && col < cols_)
+        l.back = source_.back(line.place);
+    return l;
 }
 
 GridModel::Look& GridModel::lookRef(int row, int col)

@@ -5,12 +5,16 @@
 #include <QFont>
 #include <QStringList>
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <numeric>
 #include <optional>
 #include <vector>
 
 // The cells of a Grid. Grid row 0 (the fixed header row) is the horizontal
 // header; grid row r > 0 is model row r - 1. Cell looks travel with their row.
+class Rows;
+
 class GridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -22,6 +26,16 @@ public:
     struct Line {
         QStringList cells;       // may be shorter than the column count
         std::vector<Look> looks; // empty until a cell gets a look
+        int source = -1;         // the source row its texts are read from, until one is written
+        int place = -1;          // the source row its colour comes from
+    };
+    // Rows shown straight from a query result: a cell's text is read when it is drawn or asked
+    // for, and a row's colour computed from its place in the result (unless a cell has its own),
+    // so that a long list costs nothing until it is seen.
+    struct Source {
+        std::shared_ptr<const Rows> rows;
+        std::vector<int> fields; // per column: the result's field index, -1 for an empty cell
+        std::function<std::optional<QColor>(int place)> back;
     };
 
     explicit GridModel(QObject* parent = nullptr);
@@ -40,6 +54,8 @@ public:
     void setText(int row, int col, const QString& text);
     void setRows(int firstRow, const std::vector<QStringList>& data);
     void setColumn(int col, int firstRow, const std::vector<QStringList>& data);
+    // Rows [firstRow, firstRow + the result's count) from the source; the grid must have them.
+    void setSourceRows(int firstRow, Source source);
     void insertLine(int row, const QStringList& cells);
     void removeLine(int row);
     void clearTexts();
@@ -56,8 +72,11 @@ public:
 
 private:
     void changed(int row, int col);
+    // The line's texts copied out of the source before one of them is written.
+    void own(Line& line);
     int alignmentOf(int row, int col) const;
     std::vector<Line> lines_;
+    Source source_;
     std::vector<int> colAlign_;
     int cols_ = 0;
     QFont font_;

@@ -14,8 +14,8 @@ int Largura_Legivel(const Grid& grid, int twips, QStringView texto)
     return std::max(twips, Grid::toTwips(precisa));
 }
 
-void Fill_List_Grid(Grid& grid, const std::vector<GridColumn>& columns, const Rows& rows,
-                    int minRows)
+void Fill_List_Grid(Grid& grid, const std::vector<GridColumn>& columns, Rows rows, int minRows,
+                    std::function<std::optional<QColor>(int place)> back)
 {
     const int cols = int(columns.size());
     grid.Clear();
@@ -32,18 +32,11 @@ void Fill_List_Grid(Grid& grid, const std::vector<GridColumn>& columns, const Ro
         if (!col.field.isEmpty())
             index[size_t(c)] = rows.fieldIndex(col.field);
     }
-    std::vector<QStringList> data;
-    data.reserve(size_t(rows.count()));
-    for (const Rows::Row r : rows) {
-        QStringList line;
-        line.reserve(cols);
-        for (int c = 0; c < cols; ++c)
-            line << (index[size_t(c)] >= 0 ? r.text(columns[size_t(c)].field) : QString());
-        data.push_back(std::move(line));
-    }
-    grid.setRows(std::max(minRows, 1 + int(data.size())));
-    if (!data.empty())
-        grid.setRowsData(1, data);
+    const int count = rows.count();
+    grid.setRows(std::max(minRows, 1 + count));
+    if (count > 0)
+        grid.setSourceRows(
+            1, {std::make_shared<const Rows>(std::move(rows)), std::move(index), std::move(back)});
 }
 
 void No_Highlight(Grid& grid)

@@ -2,7 +2,10 @@
 
 #include "toolkit/Grid.h"
 
+#include <QColor>
 #include <QString>
+#include <functional>
+#include <optional>
 #include <vector>
 
 class Rows;
@@ -21,8 +24,10 @@ struct GridColumn {
 // record per row from row 1 down in the order given (nulls empty). The grid
 // keeps at least minRows rows (the registry lists show one empty row when there
 // is no record; the linked-record tabs show the header only).
-void Fill_List_Grid(Grid& grid, const std::vector<GridColumn>& columns, const Rows& rows,
-                    int minRows);
+// The rows are kept by the grid and read as they are shown. back, when given, colours a row by
+// its place in rows when it is drawn.
+void Fill_List_Grid(Grid& grid, const std::vector<GridColumn>& columns, Rows rows, int minRows,
+                    std::function<std::optional<QColor>(int place)> back = {});
 
 // A column width in twips, widened where the text (a header, a whole date) would be cut
 // off: the widths were drawn for a smaller font than the desktop gives. Hidden columns

@@ -13,6 +13,9 @@
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QtTest>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -170,6 +173,60 @@ private slots:
         i.base->Executa(QStringLiteral("DELETE FROM produtos"));
         i.servico().Restore(segundo.arquivo, codec);
         QCOMPARE(Conteudo(*i.base), segundoConteudo);
+    }
+
+    // The snapshot is read and the block written in pieces: a large file never sits in the
+    // process's memory, neither whole nor encoded (the file's own pages, mapped, are the
+    // system's cache and not counted).
+    void memoriaConstante()
+    {
+        Instalacao i(QStringLiteral("sqlite"));
+        i.base->Executa(QStringLiteral(
+            "WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WHERE k < 40000) "
+            "INSERT INTO produtos (descricao, Categoria, unidade, Saldo_Atual, Saldo_Min, obs, "
+            "consumo, Valor, Data_Cadastro, Cod_User_Cadastro, Saldo_Base) SELECT 'MATERIAL ' || "
+            "k, 'Limpeza', 'UN', 0, 0, hex(randomblob(1000)), 0, 1, '2026-12-22', 1, 0 FROM n"));
+        const qint64 tamanho = QFileInfo(i.alvo).size();
+        QVERIFY(tamanho > 80 << 20);
+        const auto anonimaKiB = [] {
+            QFile f(QStringLiteral("/proc/self/status"));
+            if (!f.open(QIODevice::ReadOnly))
+                return qint64(-1);
+            for (const QByteArray& l : f.readAll().split('\n'))
+                if (l.startsWith("RssAnon:"))
+                    return l.mid(8).trimmed().split(' ').value(0).toLongLong();
+            return qint64(-1);
+        };
+        const qint64 antes = anonimaKiB();
+        if (antes < 0)
+            QSKIP("no /proc/self/status");
+        std::atomic<bool> fim{false};
+        std::atomic<qint64> pico{antes};
+        std::thread amostra([&] {
+            while (!fim) {
+                pico = std::max(pico.load(), anonimaKiB());
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+        clsHuffman codec;
+        const QString pasta = i.pasta(QStringLiteral("bk"));
+        BackupService::Backup_Feito feito;
+        try {
+            feito = i.servico().Backup(pasta, codec);
+        } catch (...) {
+            fim = true;
+            amostra.join();
+            throw;
+        }
+        fim = true;
+        amostra.join();
+        QVERIFY2(
+            pico - antes < 64 * 1024,
+            qPrintable(
+                QStringLiteral("%1 KiB for a %2 KiB file").arg(pico - antes).arg(tamanho / 1024)));
+        QCOMPARE(feito.bytes, QFileInfo(feito.arquivo).size());
+        QCOMPARE(feito.sha256, Sha256::of(Bytes(feito.arquivo)));
+        QVERIFY(feito.bytes < tamanho);
     }
 
     void mantemCopiasDatadas()

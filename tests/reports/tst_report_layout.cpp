@@ -273,6 +273,35 @@ private slots:
         QCOMPARE(Coluna(p, 4995), QStringList{"Fixação"});
     }
 
+    // A text drawn from the left is not measured when it surely fits: it is kept or cut exactly
+    // as the full measure would, right at the edge too.
+    void cortaSemMedirOQueCabe_data()
+    {
+        QTest::addColumn<QString>("texto");
+        QTest::newRow("curto") << QStringLiteral("PAPEL A4");
+        QTest::newRow("acentos") << QStringLiteral("AÇÚCAR REFINADO ÀS ÉPOCAS ÂÊÔ ÃÕ Ü");
+        QTest::newRow("largas") << QStringLiteral("WWWWWWWWWWMMMMMMMMMM@@@@@@");
+        QTest::newRow("estreitas") << QStringLiteral("iiiiiiiiiiiiiiiiiiiill||||||.......");
+        QTest::newRow("marcas combinadas")
+            << QStringLiteral("A\u0301C\u0327U\u0301CAR E\u0300 O\u0303");
+        QTest::newRow("fora do plano básico") << QStringLiteral("caixa \U0001F4E6 de parafusos");
+        QTest::newRow("números") << QStringLiteral("1.234.567,89 9.999,00");
+    }
+    void cortaSemMedirOQueCabe()
+    {
+        QFETCH(QString, texto);
+        TextFit medido, direto;
+        for (bool bold : {false, true}) {
+            const double inteiro = medido.width("Arial", 8.25, bold, texto);
+            for (int largura = 0; largura < int(inteiro) + 400; largura += 7) {
+                double advance = 0;
+                const QString a = medido.cut("Arial", 8.25, bold, texto, largura, &advance);
+                const QString b = direto.cut("Arial", 8.25, bold, texto, largura);
+                QCOMPARE(b, a);
+            }
+        }
+    }
+
     void valores_data()
     {
         QTest::addColumn<QVariant>("valor");

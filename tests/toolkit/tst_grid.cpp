@@ -1,4 +1,7 @@
 #include "toolkit/Grid.h"
+#include "toolkit/ListGrid.h"
+
+#include "data/Rows.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -43,6 +46,7 @@ private slots:
     void sortOrders_data();
     void sortOrders();
     void sortMovesCellLooksWithTheirRow();
+    void listRowsAreReadWhenShown();
     void sortKeepsTheCurrentRowNumber();
     void cellLooks();
     void currentCellFollowsTheUser();
@@ -255,6 +259,68 @@ void TestGrid::sortMovesCellLooksWithTheirRow()
     QVERIFY(grid.CellFontBold(3, 1));
     QVERIFY(!grid.CellFontBold(1, 1));
     QCOMPARE(grid.CellBackColor(1, 1), QColor(Qt::white));
+}
+
+// A list keeps its query result and reads a cell only when it is drawn or asked for; what the
+// screens do with the rows (sort, write a cell, colour one) works as on rows of their own.
+void TestGrid::listRowsAreReadWhenShown()
+{
+    std::vector<QVariantList> data;
+    const QStringList nomes = {"PORCA", "ARRUELA", "PARAFUSO", "BUCHA", "ABRACADEIRA"};
+    for (int i = 0; i < nomes.size(); ++i)
+        data.push_back(
+            {nomes[i], 10 - i, i == 1 ? QVariant() : QVariant(QDate(2026, 12, 1 + i)), 2.5 * i});
+    const Rows rows({"nome", "codigo", "data", "qtd"}, data);
+    Grid grid;
+    grid.resize(400, 300);
+    const QColor amarelo(255, 255, 192);
+    Fill_List_Grid(grid,
+                   {{"Nome", 2000, "nome"},
+                    {"Código", 700, "CODIGO"},
+                    {"Data", 1200, "data"},
+                    {"Qtd", 700, "qtd"},
+                    {"Nada", 700, "ausente"}},
+                   rows, 1, [&](int place) -> std::optional<QColor> {
+                       return place % 2 ? amarelo : QColor(Qt::white);
+                   });
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QCOMPARE(grid.Rows(), 6);
+    QCOMPARE(column(grid, 0), nomes);
+    QCOMPARE(column(grid, 1), QStringList({"10", "9", "8", "7", "6"}));
+    QCOMPARE(column(grid, 2),
+             QStringList({"01/12/2026", "", "03/12/2026", "04/12/2026", "05/12/2026"}));
+    QCOMPARE(column(grid, 3), QStringList({"0", "2,5", "5", "7,5", "10"}));
+    QCOMPARE(column(grid, 4), QStringList({"", "", "", "", ""}));
+    QCOMPARE(grid.CellBackColor(2, 3), amarelo);
+    QCOMPARE(grid.model()->data(grid.model()->index(1, 0), Qt::BackgroundRole).value<QColor>(),
+             amarelo);
+    QCOMPARE(grid.CellBackColor(3, 0), QColor(Qt::white));
+
+    grid.setTextMatrix(2, 3, QStringLiteral("99"));
+    grid.setCellBackColor(4, 1, Qt::red);
+    QCOMPARE(grid.TextMatrix(2, 0), QStringLiteral("ARRUELA")); // the rest of the row stays
+    QCOMPARE(grid.CellBackColor(2, 0), amarelo);
+
+    grid.setCol(0);
+    grid.Sort(Grid::StringAscending);
+    QCOMPARE(column(grid, 0),
+             QStringList({"ABRACADEIRA", "ARRUELA", "BUCHA", "PARAFUSO", "PORCA"}));
+    QCOMPARE(column(grid, 3), QStringList({"10", "99", "7,5", "5", "0"}));
+    // Colours go with their rows.
+    QCOMPARE(grid.CellBackColor(1, 0), QColor(Qt::white)); // ABRACADEIRA, place 4
+    QCOMPARE(grid.CellBackColor(2, 0), amarelo);           // ARRUELA, place 1
+    QCOMPARE(grid.CellBackColor(3, 1), QColor(Qt::red));   // BUCHA's own colour
+    QCOMPARE(grid.CellBackColor(3, 0), amarelo);
+    grid.viewport()->repaint();
+
+    // Filled again: only the new result shows.
+    Fill_List_Grid(grid, {{"Nome", 2000, "nome"}}, Rows({"nome"}, {{"UNICO"}}), 1);
+    QCOMPARE(grid.Rows(), 2);
+    QCOMPARE(grid.TextMatrix(1, 0), QStringLiteral("UNICO"));
+    QCOMPARE(grid.CellBackColor(1, 0), QColor(Qt::white));
+    Fill_List_Grid(grid, {{"Nome", 2000, "nome"}}, Rows({"nome"}, {}), 1);
+    QCOMPARE(grid.Rows(), 1);
 }
 
 void TestGrid::sortKeepsTheCurrentRowNumber()

@@ -11,6 +11,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -55,9 +56,18 @@ void AtomicFile::open()
 
 void AtomicFile::write(const QByteArray& bytes)
 {
+    begin();
+    append(bytes.constData(), bytes.size());
+    finish();
+}
+
+void AtomicFile::begin()
+{
     open();
-    const char* p = bytes.constData();
-    qsizetype left = bytes.size();
+}
+
+void AtomicFile::append(const char* p, qint64 left)
+{
     while (left > 0) {
         const ssize_t n = ::write(fd_, p, size_t(left));
         if (n < 0 && errno == EINTR)
@@ -67,11 +77,15 @@ void AtomicFile::write(const QByteArray& bytes)
         p += n;
         left -= n;
     }
+}
+
+void AtomicFile::finish()
+{
     if (::fsync(fd_) != 0)
         fail(target_, errno);
 }
 
-void AtomicFile::writeSameAs(const AtomicFile& other, const QByteArray& bytes)
+void AtomicFile::writeSameAs(const AtomicFile& other)
 {
     QByteArray name = QFile::encodeName(target_) + Sufixo_Temporario + "XXXXXX";
     // mkstemp reserves a fresh name; link needs it free, so the empty file gives way at once.
@@ -84,7 +98,26 @@ void AtomicFile::writeSameAs(const AtomicFile& other, const QByteArray& bytes)
             return;
         }
     }
-    write(bytes);
+    const int from = ::open(QFile::encodeName(other.temp_).constData(), O_RDONLY | O_CLOEXEC);
+    if (from < 0)
+        fail(other.target_, errno);
+    begin();
+    std::vector<char> buffer(std::size_t(1) << 20);
+    for (;;) {
+        const ssize_t n = ::read(from, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const int err = errno;
+            ::close(from);
+            fail(other.target_, err);
+        }
+        if (n == 0)
+            break;
+        append(buffer.data(), n);
+    }
+    ::close(from);
+    finish();
 }
 
 void AtomicFile::commit()

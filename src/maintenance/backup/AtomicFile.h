@@ -18,9 +18,14 @@ public:
 
     // The whole contents, on disk when this returns.
     void write(const QByteArray& bytes);
+    // The contents in pieces as they are made: begin(), append() any number of times, finish()
+    // (on disk when it returns).
+    void begin();
+    void append(const char* bytes, qint64 n);
+    void finish();
     // The same contents as other's (already written): a hard link where the file system has
-    // them, else the bytes written again.
-    void writeSameAs(const AtomicFile& other, const QByteArray& bytes);
+    // them, else other's temporary file copied in pieces.
+    void writeSameAs(const AtomicFile& other);
     void commit();
 
     const QString& target() const { return target_; }

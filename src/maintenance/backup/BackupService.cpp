@@ -3,6 +3,8 @@
 #include "data/Database.h"
 #include "data/Dialect.h"
 #include "data/Schema.h"
+#include "maintenance/HuffmanBlock.h"
+#include "maintenance/HuffmanFiles.h"
 #include "maintenance/backup/AtomicFile.h"
 #include "maintenance/backup/BackupError.h"
 #include "maintenance/backup/BackupFolder.h"
@@ -28,6 +30,7 @@
 #include <sqlite3.h>
 #include <sys/file.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -176,23 +179,101 @@ qlonglong pragma(Database& db, const QString& name)
 
 // The backup as written, read back and decoded, must be the snapshot, before it replaces the
 // last good one.
+// Output that goes nowhere but into a digest: the written backup decoded and compared without
+// holding it.
+class DigestOutput final : public HuffmanOutput {
+public:
+    void expect(std::uint64_t) override {}
+    std::span<unsigned char> room() override { return {buffer_.data(), buffer_.size()}; }
+    void wrote(std::size_t n) override { digest.add(buffer_.data(), n); }
+    void put(const unsigned char* bytes, std::size_t n) override { digest.add(bytes, n); }
+    Sha256::Stream digest;
+
+private:
+    std::vector<unsigned char> buffer_ = std::vector<unsigned char>(std::size_t(1) << 20);
+};
+
+// The block into a file being written, in large pieces, with its digest taken on the way.
+class AtomicOutput final : public HuffmanOutput {
+public:
+    explicit AtomicOutput(AtomicFile& file) : file_(file) {}
+    void expect(std::uint64_t) override {}
+    std::span<unsigned char> room() override { return {buffer_.data(), buffer_.size()}; }
+    void wrote(std::size_t n) override { put(buffer_.data(), n); }
+    void put(const unsigned char* bytes, std::size_t n) override
+    {
+        digest.add(bytes, n);
+        file_.append(reinterpret_cast<const char*>(bytes), qint64(n));
+        size += qint64(n);
+    }
+    Sha256::Stream digest;
+    qint64 size = 0;
+
+private:
+    AtomicFile& file_;
+    std::vector<unsigned char> buffer_ = std::vector<unsigned char>(std::size_t(1) << 20);
+};
+
 void confereGravado(const QString& gravado, const QString& nome, const QString& original)
 {
     const QString origem = QStringLiteral("clsHuffman.EncodeFile()");
-    QByteArray lido = readWhole(gravado, origem);
-    clsHuffman codec;
+    QString lido;
     try {
-        codec.DecodeByte(lido);
-    } catch (const HuffmanError&) {
-        lido.clear();
+        const MappedInput bloco(gravado, origem, qint64(HuffmanBlock::Largest_Block),
+                                QStringLiteral("larger than any block"));
+        clsHuffman codec;
+        DigestOutput saida;
+        try {
+            codec.Decode(bloco.input(), saida);
+            lido = saida.digest.hex();
+        } catch (const HuffmanError&) {
+        }
+    } catch (const HuffmanError& e) {
+        throw BackupError(e);
     } catch (const std::bad_alloc&) {
         throw BackupError(HuffmanError::codec(origem, QStringLiteral("Out of memory")));
     }
-    if (Sha256::of(lido) != original)
+    if (lido != original)
         throw BackupError(BackupError::Damaged,
                           QStringLiteral("O backup gravado em %1 não confere com a base de dados "
                                          "ao ser lido de volta; o backup anterior foi mantido.")
                               .arg(QDir::toNativeSeparators(nome)));
+}
+
+// The snapshot encoded into the backup file as it is read: mapped and let go behind the codec,
+// the block written in pieces. Returns the snapshot's own digest, taken on the codec's first
+// pass; the block's digest and size go to feito.
+QString encodeSnapshot(const QString& snapshot, clsHuffman& codec, AtomicFile& backup,
+                       BackupService::Backup_Feito& feito)
+{
+    const QString origem = QStringLiteral("clsHuffman.EncodeFile()");
+    try {
+        const MappedInput fonte(snapshot, origem, clsHuffman::Tamanho_Maximo,
+                                QStringLiteral("The data is too large (the block can hold at most "
+                                               "4294967295 bytes)"));
+        Sha256::Stream lido;
+        HuffmanInput entrada = fonte.input();
+        const unsigned char* const dados = entrada.data;
+        std::uint64_t visto = 0;
+        entrada.passed = [&, solta = entrada.passed](std::uint64_t ate) {
+            if (ate > visto) {
+                lido.add(dados + visto, std::size_t(ate - visto));
+                visto = ate;
+            }
+            solta(ate);
+        };
+        backup.begin();
+        AtomicOutput saida(backup);
+        codec.Encode(entrada, saida);
+        backup.finish();
+        feito.sha256 = saida.digest.hex();
+        feito.bytes = saida.size;
+        return lido.hex();
+    } catch (const HuffmanError& e) {
+        throw BackupError(e);
+    } catch (const std::bad_alloc&) {
+        throw BackupError(HuffmanError::codec(origem, QStringLiteral("Out of memory")));
+    }
 }
 
 } // namespace
@@ -267,7 +348,8 @@ BackupService::Backup_Feito BackupService::Backup(const QString& pasta, clsHuffm
         throw BackupError(BackupError::Codec,
                           QStringLiteral("Nenhuma pasta de backup foi indicada."));
     feito.arquivo = BackupFolder::arquivo(pasta);
-    QByteArray bytes;
+    const QString nome = QFileInfo(feito.arquivo).fileName();
+    AtomicFile backup(feito.arquivo);
     {
         WorkLock lock(workFolder());
         removeSobras();
@@ -291,25 +373,11 @@ BackupService::Backup_Feito BackupService::Backup(const QString& pasta, clsHuffm
                               QStringLiteral("O backup não foi feito: a base de dados não passa "
                                              "na verificação (o backup anterior foi mantido):\n") +
                                   problemas.mid(0, 5).join(u'\n'));
-        bytes = readWhole(snapshot.path(), QStringLiteral("clsHuffman.EncodeFile()"));
+        BackupFolder::removeSobras(pasta);
+        // Beside the old backup until it has been read back.
+        const QString original = encodeSnapshot(snapshot.path(), codec, backup, feito);
+        confereGravado(backup.temporary(), backup.target(), original);
     }
-    const QString original = Sha256::of(bytes);
-    try {
-        codec.EncodeByte(bytes);
-    } catch (const HuffmanError& e) {
-        throw BackupError(e);
-    } catch (const std::bad_alloc&) {
-        throw BackupError(HuffmanError::codec(QStringLiteral("clsHuffman.EncodeFile()"),
-                                              QStringLiteral("Out of memory")));
-    }
-    feito.sha256 = Sha256::of(bytes);
-    feito.bytes = bytes.size();
-
-    BackupFolder::removeSobras(pasta);
-    const QString nome = QFileInfo(feito.arquivo).fileName();
-    AtomicFile backup(feito.arquivo);
-    backup.write(bytes);
-    confereGravado(backup.temporary(), backup.target(), original);
     AtomicFile soma(BackupFolder::sha256De(feito.arquivo));
     soma.write(Sha256::line(feito.sha256, nome));
     std::unique_ptr<AtomicFile> datado, somaDatado;
@@ -317,7 +385,7 @@ BackupService::Backup_Feito BackupService::Backup(const QString& pasta, clsHuffm
         const QString arquivo =
             BackupFolder::datado(pasta, quando.isValid() ? quando : QDateTime::currentDateTime());
         datado = std::make_unique<AtomicFile>(arquivo);
-        datado->writeSameAs(backup, bytes);
+        datado->writeSameAs(backup);
         somaDatado = std::make_unique<AtomicFile>(BackupFolder::sha256De(arquivo));
         somaDatado->write(Sha256::line(feito.sha256, QFileInfo(arquivo).fileName()));
     }
@@ -351,6 +419,9 @@ void BackupService::snapshotSqlite(const QString& destino)
     if (fd >= 0)
         ::close(fd);
     auto live = openTarget();
+    // Every page is read once: a cache the size of the file would only hold the whole file in
+    // memory.
+    live->Executa(QStringLiteral("PRAGMA cache_size = -2048"));
     // A file with free pages is rewritten compact; one without is copied page by page, which
     // gives the same snapshot several times faster.
     if (pragma(*live, QStringLiteral("freelist_count")) > 0) {
