@@ -54,6 +54,7 @@ Frm_Materiais_Defeito::Frm_Materiais_Defeito(Variaveis& ctx, QWidget* parent)
     opcoes.origem = 7;
     opcoes.descricaoMostraSaldo = false;
     opcoes.reconsultaDescricao = false;
+    opcoes.cursorNoInicio = true;
     material_ = new MaterialLookup(
         ctx_, *this, *left_, {ui->txtref, ui->txtdesc, nullptr, ui->LBL_ESTOQUE, nullptr}, opcoes);
 

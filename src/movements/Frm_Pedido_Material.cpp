@@ -95,6 +95,7 @@ Frm_Pedido_Material::Frm_Pedido_Material(Variaveis& ctx, QWidget* parent)
     fornecedor_->setSkipFor({ui->BT_Localiza, ui->BT_cancelar, ui->BT_Sair, ui->Bt_Pesquisa_Fone,
                              ui->Bt_Pesquisa_Material});
     fornecedor_->setNext(ui->TxtCodigo_produto);
+    fornecedor_->setFocusAfterInclude(false);
     material_ =
         new MaterialLookup(ctx_, *this, *left_,
                            MaterialLookup::Controls{ui->TxtCodigo_produto, ui->Txtproduto,

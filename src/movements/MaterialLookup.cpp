@@ -17,6 +17,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 #include <algorithm>
 
 MaterialLookup::MaterialLookup(Variaveis& ctx, QDialog& screen, FieldLeft& left, Controls controls,
@@ -48,9 +49,14 @@ MaterialLookup::MaterialLookup(Variaveis& ctx, QDialog& screen, FieldLeft& left,
 bool MaterialLookup::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::FocusIn) {
-        if (watched == c_.codigo->textBox()) {
-            c_.codigo->setSelStart(0);
-            c_.codigo->setSelLength(0);
+        if (watched == c_.codigo->textBox() && o_.cursorNoInicio) {
+            // After the field's own focus handling, which selects the whole text.
+            QTimer::singleShot(0, c_.codigo, [campo = c_.codigo] {
+                if (campo->textBox()->hasFocus()) {
+                    campo->setSelStart(0);
+                    campo->setSelLength(0);
+                }
+            });
         } else if (c_.quantidade && watched == c_.quantidade->textBox() && codigo().isEmpty()) {
             Protegido(ctx_, [this] { Consulta_Descricao(); });
         }

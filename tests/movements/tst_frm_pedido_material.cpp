@@ -327,6 +327,31 @@ private slots:
                                                       "999999999999900|cotacao")});
     }
 
+    // "Inclui novo" for a supplier opens the registry and does nothing after it: the
+    // focus stays, and a called-back order stays called back whatever the registry did.
+    void incluiFornecedorNadaDepois()
+    {
+        {
+            Frm_Pedido_Material tela(d->t.ctx);
+            QVERIFY(Mostra(tela));
+            Cabecalho(tela);
+            Linha(tela, d->luva, QStringLiteral("2"), QStringLiteral("3"));
+            Tecla(Qt::Key_F5);
+        }
+        d->esquece();
+        Frm_Pedido_Material tela(d->t.ctx);
+        QVERIFY(Mostra(tela));
+        Preenche(R(tela, "Txt_Pedido"), QStringLiteral("1"));
+        Foca(R(tela, "txt_Condicao"));
+        d->t.ctx.Modo_Gravacao = QStringLiteral("INC"); // as the supplier registry leaves it
+        Clica(tela, "Bt_Inclui_Forne");
+        QCOMPARE(d->t.screens.opened.back(), QStringLiteral("Frm_Fornecedor"));
+        QCOMPARE(QApplication::focusWidget(), R(tela, "txt_Condicao")->textBox());
+        Tecla(Qt::Key_F5);
+        QCOMPARE(d->prompts(), QStringList{QStringLiteral("Registro Alterado com Sucesso !!!")});
+        QCOMPARE(d->um(QStringLiteral("SELECT COUNT(*) FROM Pedidos_Compra")), QStringLiteral("1"));
+    }
+
     // Leaving the supplier code for a search button does not look it up.
     void fornecedorNaoConsultadoParaPesquisa()
     {
