@@ -450,6 +450,10 @@ private:
 
     void backup()
     {
+        // Now and then: a clerk's backup takes a while, and only one runs at a time.
+        if (agora() < proximoBackup_)
+            return;
+        proximoBackup_ = agora() + 60000 + sorte_.bounded(120000);
         le(QStringLiteral("backup"), [&] {
             const QString pasta =
                 QDir(a_.workFolder).filePath(QStringLiteral("backup-ws%1").arg(a_.id));
@@ -469,6 +473,7 @@ private:
     QStringList fornecedores_;
     std::map<QString, std::map<QString, Linhas>> docs_; // kind, number
     int perdidas_ = 0;                                  // connection messages in a row
+    qint64 proximoBackup_ = 0;
 };
 
 } // namespace
