@@ -11,10 +11,12 @@ struct Saida {
     QString err;
 };
 
-inline Saida Admin(const QString& home, const QStringList& args)
+inline Saida Admin(const QString& home, const QStringList& args,
+                   const QProcessEnvironment& extra = {})
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(extra);
     env.insert(QStringLiteral("TARVO_HOME"), home);
     p.setProcessEnvironment(env);
     p.start(QStringLiteral(TARVO_BINARY_DIR "/bin/tarvo-admin"), args);

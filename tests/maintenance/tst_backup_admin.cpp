@@ -301,6 +301,36 @@ private slots:
                                   QStringLiteral("tarvo_Backup.bk.sha256")}));
     }
 
+    // A byte changed on its way to the disk: the backup read back does not match, and the last
+    // good pair stays as it was.
+    void lidoDeVoltaNaoConfere()
+    {
+        QTemporaryDir dir;
+        const QString alvo = Cria_Base_Teste(dir.path());
+        const QString pasta = dir.filePath(QStringLiteral("bk"));
+        QDir().mkpath(pasta);
+        const QStringList args{QStringLiteral("backup"), pasta, QStringLiteral("--database"), alvo};
+        const Saida b = Admin(home_.path(), args);
+        QVERIFY2(b.codigo == 0, qPrintable(b.err));
+        const QString arquivo = BackupFolder::arquivo(pasta);
+        const QByteArray backup = Bytes(arquivo);
+        const QByteArray soma = Bytes(BackupFolder::sha256De(arquivo));
+
+        Altera(*Database::open(alvo), QStringLiteral("DEPOIS"));
+        QProcessEnvironment falha;
+        falha.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(TARVO_FLIP_SHIM));
+        const Saida s = Admin(home_.path(), args, falha);
+        QCOMPARE(s.codigo, 1);
+        QVERIFY2(s.err.contains(QStringLiteral("não confere com a base de dados ao ser lido de "
+                                               "volta; o backup anterior foi mantido")),
+                 qPrintable(s.err));
+        QCOMPARE(Bytes(arquivo), backup);
+        QCOMPARE(Bytes(BackupFolder::sha256De(arquivo)), soma);
+        QCOMPARE(QDir(pasta).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{QStringLiteral("tarvo_Backup.bk"),
+                              QStringLiteral("tarvo_Backup.bk.sha256")}));
+    }
+
     void recusas_data()
     {
         QTest::addColumn<QStringList>("args");
