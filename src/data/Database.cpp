@@ -354,7 +354,9 @@ void Database::begin()
 {
     if (depth_ == 0) {
         ensureOpen();
-        QSqlQuery q(connection());
+        QSqlDatabase db = connection();
+        dialect_->fitCache(db);
+        QSqlQuery q(db);
         if (!q.exec(dialect_->beginStatement()))
             throw failure(q.lastError());
         failed_ = false;
