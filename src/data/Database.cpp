@@ -300,15 +300,19 @@ void Database::ensureOpen()
     if (depth_ > 0) {
         // What the transaction did went with the old connection; the rest of it must not run on
         // a new one, committing half a save.
-        if (lost_)
+        if (lost_) {
+            lostUncommitted_ = true;
             throw transactionLost();
+        }
         return; // only a sibling's connection dropped: this transaction goes on
     }
     prepared_.clear();
     if (db.isOpen())
         db.close();
-    if (!db.open())
+    if (!db.open()) {
+        lostUncommitted_ = true; // the server is not back yet
         throw dialect_->error(db.lastError(), target_);
+    }
     dialect_->prepare(db);
     lost_ = false;
     dropsSeen_ = drops_->count;
@@ -325,8 +329,10 @@ void Database::noteLost()
 
 DbError Database::failure(const QSqlError& e)
 {
-    if (dialect_->connectionLost(e) || !connection().isOpen())
+    if (dialect_->connectionLost(e) || !connection().isOpen()) {
         noteLost();
+        lostUncommitted_ = !committing_;
+    }
     return dialect_->error(e, target_);
 }
 
@@ -339,13 +345,14 @@ DbError Database::transactionLost()
 
 bool Database::mayRetry(const DbError& e) const
 {
-    return dialect_->mayRetry(e);
+    return lostUncommitted_ || dialect_->mayRetry(e);
 }
 
-void Database::pauseBeforeRetry(int attempt)
+void Database::pauseBeforeRetry(int attempt) const
 {
     thread_local std::minstd_rand random(std::random_device{}());
-    const int teto = 20 * (1 << std::min(attempt, 5)); // 40, 80, 160 ... ms
+    // 40, 80, 160 ... ms; 0.5, 1, 1.5 ... s for a server coming back.
+    const int teto = lostUncommitted_ ? 500 * attempt : 20 * (1 << std::min(attempt, 5));
     std::this_thread::sleep_for(
         std::chrono::milliseconds(std::uniform_int_distribution<int>(teto / 4, teto)(random)));
 }
@@ -353,6 +360,7 @@ void Database::pauseBeforeRetry(int attempt)
 void Database::begin()
 {
     if (depth_ == 0) {
+        lostUncommitted_ = false;
         ensureOpen();
         QSqlDatabase db = connection();
         dialect_->fitCache(db);
@@ -372,6 +380,7 @@ void Database::commit()
         return;
     if (lost_) {
         failed_ = false;
+        lostUncommitted_ = true; // COMMIT was never sent
         throw transactionLost();
     }
     QSqlQuery q(connection());
@@ -380,12 +389,16 @@ void Database::commit()
         failed_ = false;
         throw DbError(QStringLiteral("3000"), QStringLiteral("A transação foi desfeita."));
     }
-    if (!q.exec(QStringLiteral("COMMIT"))) {
+    committing_ = true;
+    const bool ok = q.exec(QStringLiteral("COMMIT"));
+    if (!ok) {
         const DbError e = failure(q.lastError());
+        committing_ = false;
         if (!lost_)
             QSqlQuery(connection()).exec(QStringLiteral("ROLLBACK"));
         throw e;
     }
+    committing_ = false;
 }
 
 void Database::rollback()

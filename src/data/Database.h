@@ -70,11 +70,13 @@ public:
     void rollback();
     bool inTransaction() const { return depth_ > 0; }
     // The engine ended the transaction for a deadlock or a serialization failure, or could not get
-    // a lock in time (see Dialect::mayRetry).
+    // a lock in time (see Dialect::mayRetry); or the connection was gone before the transaction's
+    // COMMIT was sent, so that nothing of it was kept (a lost answer to COMMIT is never retried).
     bool mayRetry(const DbError& e) const;
     // Before running a retried transaction again: a short wait, longer each time, with some chance
-    // in it so that two workstations that met do not meet again.
-    static void pauseBeforeRetry(int attempt);
+    // in it so that two workstations that met do not meet again; long enough for a restarting
+    // server when the connection was lost.
+    void pauseBeforeRetry(int attempt) const;
 
     // Connections to the same data that a restarted server drops together: once one finds its
     // connection closed, the other opens its own again before its next statement as well.
@@ -123,7 +125,9 @@ private:
     int dropsSeen_ = 0;
     QString autor_;
     std::function<QDateTime()> relogio_;
-    bool lost_ = false; // this connection was found dropped and is not open again yet
+    bool lost_ = false;            // this connection was found dropped and is not open again yet
+    bool committing_ = false;      // COMMIT sent, its answer not read yet
+    bool lostUncommitted_ = false; // the last failure: the connection gone, nothing committed
 };
 
 // One transaction around every save: committed once, rolled back when it goes out of
@@ -174,6 +178,6 @@ template <class F> std::invoke_result_t<F&> Em_Transacao(Database& base, F&& wor
             if (!externa || tentativa >= Tentativas_Transacao || !base.mayRetry(e))
                 throw;
         }
-        Database::pauseBeforeRetry(tentativa);
+        base.pauseBeforeRetry(tentativa);
     }
 }

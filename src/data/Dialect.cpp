@@ -19,7 +19,10 @@
 #include <QUrlQuery>
 #include <algorithm>
 #include <fcntl.h>
+#include <libpq-fe.h>
+#include <memory>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -132,8 +135,11 @@ void Dialect::prepareTarget(const QString& target, bool creating) const
         return;
     }
     // Said here, naming the file, rather than as the engine's "unable to open database file".
-    const int fd = ::open(path.constData(), O_RDONLY);
+    // Never blocks: a fifo is opened without waiting for a writer, and refused.
+    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     const int erro = errno;
+    struct stat st {};
+    const bool comum = fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     if (fd >= 0)
         ::close(fd);
     if (fd < 0 && erro == ENOENT)
@@ -141,9 +147,9 @@ void Dialect::prepareTarget(const QString& target, bool creating) const
                       QStringLiteral("Não foi possível encontrar o arquivo '%1'.").arg(target));
     if (fd < 0)
         throw DbError(QStringLiteral("3051"), FileError::texto(FileError::Acao::Ler, target, erro));
-    if (!QFileInfo(target).isFile())
+    if (!comum)
         throw DbError(QStringLiteral("3051"),
-                      FileError::texto(FileError::Acao::Ler, target, EISDIR));
+                      FileError::naoComum(FileError::Acao::Ler, target, S_ISDIR(st.st_mode)));
 }
 
 void Dialect::configure(QSqlDatabase& db, const QString& target, const QString& password) const
@@ -155,22 +161,69 @@ void Dialect::configure(QSqlDatabase& db, const QString& target, const QString& 
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=30000"));
         return;
     }
-    const QUrl url(target);
-    const QUrlQuery query(url);
-    db.setDatabaseName(url.path().mid(1));
-    // A socket folder may come as ?host=/path, as libpq accepts it.
-    db.setHostName(query.hasQueryItem(QStringLiteral("host"))
-                       ? query.queryItemValue(QStringLiteral("host"), QUrl::FullyDecoded)
-                       : url.host());
-    if (url.port() > 0)
-        db.setPort(url.port());
-    if (!url.userName().isEmpty())
-        db.setUserName(url.userName(QUrl::FullyDecoded));
+    // libpq reads the URL itself: every form and parameter it takes is taken, and one it does
+    // not know is refused by name.
+    char* erro = nullptr;
+    PQconninfoOption* opcoes = PQconninfoParse(target.toUtf8().constData(), &erro);
+    if (!opcoes) {
+        const QString motivo = erro ? QString::fromUtf8(erro).trimmed() : QString();
+        PQfreemem(erro);
+        throw DbError(QStringLiteral("3000"),
+                      QStringLiteral("Endereço do PostgreSQL inválido (%1): %2")
+                          .arg(QUrl(target).toString(QUrl::RemovePassword), motivo));
+    }
+    const std::unique_ptr<PQconninfoOption, void (*)(PQconninfoOption*)> livra(opcoes,
+                                                                               PQconninfoFree);
+    if (QUrlQuery(QUrl(target)).hasQueryItem(QStringLiteral("password")))
+        throw DbError(QStringLiteral("3000"),
+                      QStringLiteral("A senha não é lida do endereço do PostgreSQL (?password=): "
+                                     "guarde-a em ~/.pgpass ou em tarvo.conf "
+                                     "(postgresql/password)."));
+    QStringList outras;
+    bool prazo = false;
+    bool nome = false;
+    for (const PQconninfoOption* o = opcoes; o->keyword; ++o) {
+        if (!o->val)
+            continue;
+        const QString chave = QString::fromUtf8(o->keyword);
+        const QString valor = QString::fromUtf8(o->val);
+        if (chave == u"dbname") {
+            db.setDatabaseName(valor);
+        } else if (chave == u"host") {
+            db.setHostName(valor);
+        } else if (chave == u"port") {
+            bool ok = false;
+            const int porta = valor.toInt(&ok);
+            if (!ok)
+                throw DbError(
+                    QStringLiteral("3000"),
+                    QStringLiteral("Porta inválida no endereço do PostgreSQL: %1").arg(valor));
+            db.setPort(porta);
+        } else if (chave == u"user") {
+            db.setUserName(valor);
+        } else if (chave == u"password") {
+            // A password written in the URL (that is, in rede.ini) is never used.
+        } else {
+            // The driver splits its options at ';'.
+            if (valor.contains(u';'))
+                throw DbError(
+                    QStringLiteral("3000"),
+                    QStringLiteral("Valor não aceito no endereço do PostgreSQL: %1").arg(chave));
+            QString v = valor;
+            v.replace(u'\\', QStringLiteral("\\\\")).replace(u'\'', QStringLiteral("\\'"));
+            outras << QStringLiteral("%1='%2'").arg(chave, v);
+            prazo = prazo || chave == u"connect_timeout";
+            nome = nome || chave == u"application_name";
+        }
+    }
     // A password written in the URL (that is, in rede.ini) is never used.
     if (!password.isEmpty())
         db.setPassword(password);
-    db.setConnectOptions(QStringLiteral("connect_timeout=10;application_name=") +
-                         applicationName());
+    if (!prazo)
+        outras << QStringLiteral("connect_timeout=10");
+    if (!nome)
+        outras << QStringLiteral("application_name=") + applicationName();
+    db.setConnectOptions(outras.join(u';'));
 }
 
 void Dialect::prepare(QSqlDatabase& db) const

@@ -24,6 +24,17 @@ public:
             .arg(verbo, nome, motivo(arquivo, erro));
     }
 
+    // A path that is a folder, a device, a fifo or a socket where a file is needed.
+    static QString naoComum(Acao acao, const QString& arquivo, bool pasta)
+    {
+        if (pasta)
+            return texto(acao, arquivo, EISDIR);
+        const QString verbo = acao == Acao::Ler ? QStringLiteral("ler") : QStringLiteral("gravar");
+        return QStringLiteral("Não foi possível %1 %2: não é um arquivo comum (é um dispositivo, "
+                              "um fifo ou um soquete).")
+            .arg(verbo, QDir::toNativeSeparators(arquivo));
+    }
+
     // The reason alone: "o disco está cheio", "a pasta /x não existe", ...
     static QString motivo(const QString& arquivo, int erro)
     {

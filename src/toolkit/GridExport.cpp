@@ -59,7 +59,8 @@ QString Escolhe_Exportacao(QWidget* parent, const QString& nome)
     dialogo.setOption(QFileDialog::DontUseNativeDialog);
     dialogo.setNameFilters({xlsx, csv});
     dialogo.setDirectory(QDir::homePath());
-    dialogo.selectFile(nome.isEmpty() ? QStringLiteral("lista.xlsx") : nome + QStringLiteral(".xlsx"));
+    dialogo.selectFile(nome.isEmpty() ? QStringLiteral("lista.xlsx")
+                                      : nome + QStringLiteral(".xlsx"));
     if (dialogo.exec() != QDialog::Accepted || dialogo.selectedFiles().isEmpty())
         return {};
     QString caminho = dialogo.selectedFiles().constFirst();

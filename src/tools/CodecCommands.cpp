@@ -1,5 +1,6 @@
 #include "tools/Cli.h"
 #include "tools/Commands.h"
+#include "tools/OutputPath.h"
 
 #include "maintenance/clsHuffman.h"
 
@@ -24,6 +25,16 @@ int fail(const char* command, const QString& src, const HuffmanError& e)
     return Cli::Falha;
 }
 
+// An output that is not a regular file is never replaced (see OutputPath.h).
+bool saidaRecusada(const char* command, const QString& dst)
+{
+    const QString motivo = Saida_Recusada(dst);
+    if (motivo.isEmpty())
+        return false;
+    Cli::err() << command << ": " << motivo << "\n" << Qt::flush;
+    return true;
+}
+
 HuffmanError outOfMemory(const char* source)
 {
     return HuffmanError::codec(QString::fromLatin1(source), QStringLiteral("Out of memory"));
@@ -35,6 +46,8 @@ int Comando_Encode(const QStringList& args)
 {
     if (args.size() != 2)
         return codecUsage("encode");
+    if (saidaRecusada("encode", args[1]))
+        return Cli::Falha;
     clsHuffman codec;
     try {
         if (const auto error = codec.EncodeFile(args[0], args[1]))
@@ -49,6 +62,8 @@ int Comando_Decode(const QStringList& args)
 {
     if (args.size() != 2)
         return codecUsage("decode");
+    if (saidaRecusada("decode", args[1]))
+        return Cli::Falha;
     clsHuffman codec;
     try {
         codec.DecodeFile(args[0], args[1]);

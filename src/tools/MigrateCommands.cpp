@@ -13,6 +13,7 @@
 #include <QTextStream>
 #include <QUrl>
 #include <QUuid>
+#include <sys/stat.h>
 
 namespace {
 
@@ -68,7 +69,10 @@ void mostra(QTextStream& out, const std::vector<Migration::Table>& tabelas, bool
 void confereDestinoVazio(const QString& alvo)
 {
     if (!ehUrl(alvo)) {
-        if (QFileInfo::exists(alvo))
+        // lstat: a link that points nowhere is there too, and the copy would land where it
+        // points.
+        struct stat st {};
+        if (::lstat(QFile::encodeName(alvo).constData(), &st) == 0)
             throw DbError(QStringLiteral("3204"),
                           QStringLiteral("O arquivo de destino já existe: %1").arg(alvo));
         if (!QFileInfo(QFileInfo(alvo).absolutePath()).isDir())

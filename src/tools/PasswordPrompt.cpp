@@ -8,6 +8,9 @@
 
 namespace {
 
+// The longest line read as a password, its line break included.
+constexpr qint64 Linha_Maxima = 1024;
+
 // Echo off for as long as it lives.
 class EchoOff {
 public:
@@ -42,7 +45,7 @@ std::optional<QString> readLine(const QString& prompt)
         EchoOff quiet;
         err << prompt << Qt::flush;
         char buffer[256];
-        while (std::fgets(buffer, sizeof buffer, stdin)) {
+        while (line.size() <= Linha_Maxima && std::fgets(buffer, sizeof buffer, stdin)) {
             line += buffer;
             if (line.endsWith('\n'))
                 break;
@@ -92,7 +95,14 @@ std::optional<QString> PasswordPrompt::fromFile(const QString& path)
         QTextStream(stderr) << "Não foi possível ler o arquivo de senha: " << path << "\n";
         return std::nullopt;
     }
-    QByteArray line = f.readLine();
+    // A password is a few characters: a line longer than this (or a device that never ends)
+    // is no password file.
+    QByteArray line = f.readLine(Linha_Maxima + 1);
+    if (line.size() > Linha_Maxima) {
+        QTextStream(stderr) << "O arquivo de senha não tem uma senha na primeira linha (mais de "
+                            << Linha_Maxima << " bytes): " << path << "\n";
+        return std::nullopt;
+    }
     while (line.endsWith('\n') || line.endsWith('\r'))
         line.chop(1);
     return QString::fromUtf8(line);

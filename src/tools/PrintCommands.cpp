@@ -1,9 +1,11 @@
 #include "tools/Cli.h"
 #include "tools/CommandBase.h"
 #include "tools/Commands.h"
+#include "tools/OutputPath.h"
 
 #include "data/Database.h"
 #include "data/OpenBase.h"
+#include "data/Schema.h"
 #include "data/Settings.h"
 #include "reports/ReportDocument.h"
 #include "reports/Reports.h"
@@ -12,6 +14,7 @@
 #include <QDate>
 #include <QDir>
 #include <QGuiApplication>
+#include <QRegularExpression>
 #include <QTextStream>
 
 namespace {
@@ -59,10 +62,19 @@ int Comando_Print(int argc, char** argv)
     if (positional.size() != (pedido ? 3 : 2))
         return printUsage();
     const QString saida = positional.last();
-    if (pedido && !Numero_Pedido(positional[1]))
+    // An order number is written in digits and is never below 1 ("-1" and "+3" are not).
+    static const QRegularExpression digitos(QStringLiteral("^\\s*\\d+\\s*$"));
+    if (pedido &&
+        (!digitos.match(positional[1]).hasMatch() || Numero_Pedido(positional[1]).value_or(0) < 1))
         return printUsage(QStringLiteral("número de pedido inválido: %1").arg(positional[1]));
+    if (const QString motivo = Saida_Recusada(saida); !motivo.isEmpty()) {
+        err << "print: " << motivo << "\n";
+        return 1;
+    }
     try {
         std::unique_ptr<Database> base = Base_Do_Comando(target);
+        // Another program's file is named as such, not by the engine's missing table.
+        Schema::exigeTarvo(*base);
         PreparedReport preparado;
         if (report == u"produtos")
             preparado = Relatorio_Produtos(*base);

@@ -1,6 +1,6 @@
 #!/bin/sh
 # Starts or stops the throwaway PostgreSQL 15 server of a test run.
-#   pg_server.sh start|stop STATE_DIR
+#   pg_server.sh start|restart|stop STATE_DIR
 # The server listens only on a unix socket in a private folder under /tmp (short path),
 # trusts local connections of role "tarvo", and its URL is written to STATE_DIR/url.
 set -eu
@@ -38,6 +38,12 @@ start)
   echo "$url" > "$state/url"
   echo "PostgreSQL test server at $run"
   ;;
+restart)
+  # A fast restart of the running server (for the soak): every connection is dropped.
+  run=$(cat "$state/dir")
+  cd /
+  $as "$bin/pg_ctl" -D "$run/data" -m fast -w -t 60 restart >/dev/null 2>&1 || { cat "$run/server.log"; exit 1; }
+  ;;
 stop)
   [ -f "$state/dir" ] || exit 0
   run=$(cat "$state/dir")
@@ -47,7 +53,7 @@ stop)
   rm -f "$state/dir" "$state/url" "$state/password"
   ;;
 *)
-  echo "usage: $0 start|stop STATE_DIR" >&2
+  echo "usage: $0 start|restart|stop STATE_DIR" >&2
   exit 2
   ;;
 esac

@@ -10,7 +10,9 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QThread>
+#include <QUuid>
 #include <QtTest>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -504,6 +506,78 @@ private slots:
             QVERIFY2(err.contains(m), qPrintable(err));
         QVERIFY2(!err.contains(u"no such table") && !err.contains(u"unable to open"),
                  qPrintable(err));
+    }
+
+    // Every URL parameter libpq takes is used, an unknown one refused by name; both schemes.
+    void enderecoPostgres_data()
+    {
+        QTest::addColumn<QString>("acrescimo"); // appended to the test server's URL
+        QTest::addColumn<bool>("postgres");     // written postgres:// instead
+        QTest::addColumn<int>("codigo");
+        QTest::addColumn<QString>("mensagem"); // on standard error
+        QTest::newRow("as given") << "" << false << 0 << "";
+        QTest::newRow("postgres scheme") << "" << true << 0 << "";
+        QTest::newRow("a libpq parameter")
+            << "&sslmode=disable&application_name=x" << false << 0 << "";
+        QTest::newRow("a port where no server is") << "&port=1" << false << 1 << ".s.PGSQL.1";
+        QTest::newRow("an unknown parameter") << "&porta=5432" << false << 1 << "porta";
+        QTest::newRow("a password in the query") << "&password=x" << false << 1 << "?password=";
+    }
+    void enderecoPostgres()
+    {
+        QFETCH(QString, acrescimo);
+        QFETCH(bool, postgres);
+        QFETCH(int, codigo);
+        QFETCH(QString, mensagem);
+        QString alvo =
+            Cria_Base_Postgres(QStringLiteral("u_") + QUuid::createUuid().toString(QUuid::Id128));
+        if (alvo.isEmpty())
+            QSKIP("no PostgreSQL server in this run");
+        QVERIFY(alvo.contains(u'?'));
+        alvo += acrescimo;
+        if (postgres)
+            alvo.replace(QStringLiteral("postgresql://"), QStringLiteral("postgres://"));
+        const Saida k = admin({QStringLiteral("check"), alvo});
+        QVERIFY2(k.codigo == codigo, qPrintable(k.out + k.err));
+        QVERIFY2(k.err.contains(mensagem), qPrintable(k.err));
+    }
+
+    // Paths that are not regular files are named for what they are, and never block.
+    void caminhosQueNaoSaoArquivos_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("mensagem");
+        QTest::newRow("check a fifo") << QStringList{"check", "@fifo"} << "não é um arquivo comum";
+        QTest::newRow("check a device")
+            << QStringList{"check", "/dev/zero"} << "não é um arquivo comum";
+        QTest::newRow("check a folder") << QStringList{"check", "@"} << "é uma pasta";
+        QTest::newRow("backup of a fifo")
+            << QStringList{"backup", "@", "--database", "@fifo"} << "não é um arquivo comum";
+        QTest::newRow("a password file without end")
+            << QStringList{"create", "@/nova.mdb", "--admin-password-file", "/dev/zero"} << "senha";
+    }
+    void caminhosQueNaoSaoArquivos()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, mensagem);
+        QTemporaryDir dir;
+        const QString fifo = dir.filePath(QStringLiteral("fifo"));
+        QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+        for (QString& a : args)
+            a.replace(QStringLiteral("@fifo"), fifo).replace(u'@', dir.path());
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TARVO_HOME"), home_.path());
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(TARVO_BINARY_DIR "/bin/tarvo-admin"), args);
+        const bool terminou = p.waitForFinished(20000);
+        if (!terminou)
+            p.kill();
+        QVERIFY2(terminou, "tarvo-admin did not end");
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        QCOMPARE(p.exitCode(), 1);
+        QVERIFY2(err.contains(mensagem), qPrintable(err));
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("nova.mdb"))));
     }
 
     void naoSobrescreve()

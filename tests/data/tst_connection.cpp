@@ -153,6 +153,34 @@ private slots:
         QCOMPARE(materiais(*admin_), antes + 1);
     }
 
+    // A save (Em_Transacao) that finds its connection gone before its COMMIT was sent runs again
+    // whole on a new connection: the clerk sees no error, and the save is kept once. Dropped while
+    // the workstation was idle, and dropped in the middle of the save.
+    void gravacaoRefeitaDepoisDaQueda_data()
+    {
+        QTest::addColumn<bool>("noMeio");
+        QTest::newRow("between saves") << false;
+        QTest::newRow("in the middle of a save") << true;
+    }
+    void gravacaoRefeitaDepoisDaQueda()
+    {
+        QFETCH(bool, noMeio);
+        auto base = Database::open(alvo_);
+        const int antes = materiais(*admin_);
+        if (!noMeio)
+            derruba({base.get()});
+        int vezes = 0;
+        Em_Transacao(*base, [&] {
+            inclui(*base, QStringLiteral("Primeira"));
+            if (noMeio && vezes == 0)
+                derruba({base.get()});
+            ++vezes;
+            inclui(*base, QStringLiteral("Segunda"));
+        });
+        QCOMPARE(materiais(*admin_), antes + 2);
+        QCOMPARE(vezes, noMeio ? 2 : 1);
+    }
+
     void servidorAindaFora()
     {
         // A connection to a server that is not there says why, every time it is tried.

@@ -1,9 +1,13 @@
+#include "support/TestData.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
@@ -27,7 +31,7 @@ QByteArray readFile(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-struct Run {
+struct Ran {
     int exitCode;
     QString err;
 };
@@ -46,7 +50,7 @@ bool works(const QString& program, const QStringList& args)
     return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
-Run admin(const QStringList& args, Memory memory = Memory::Any)
+Ran admin(const QStringList& args, Memory memory = Memory::Any)
 {
     QProcess p;
     if (memory == Memory::Scarce) {
@@ -85,6 +89,8 @@ private slots:
     void hugeInputIsAnError();
     void systemErrorsSayWhatIsWrong_data();
     void systemErrorsSayWhatIsWrong();
+    void outputsThatAreNoFiles_data();
+    void outputsThatAreNoFiles();
 };
 
 void tst_CodecCommands::init()
@@ -102,14 +108,14 @@ void tst_CodecCommands::encodeThenDecode()
         content += "SELECT * FROM materiais WHERE codigo = " + QByteArray::number(i) + ";\n";
     QVERIFY(writeFile(src, content));
     const QString bk = dir.filePath(QStringLiteral("tarvo_Backup.bk"));
-    const Run enc = admin({QStringLiteral("encode"), src, bk});
+    const Ran enc = admin({QStringLiteral("encode"), src, bk});
     QCOMPARE(enc.exitCode, 0);
     const QByteArray block = readFile(bk);
     QCOMPARE(block.left(4), QByteArray("HE3\r"));
     QVERIFY(block.size() < content.size());
 
     const QString out = dir.filePath(QStringLiteral("Tarvo_bk.mdb"));
-    const Run dec = admin({QStringLiteral("decode"), bk, out});
+    const Ran dec = admin({QStringLiteral("decode"), bk, out});
     QCOMPARE(dec.exitCode, 0);
     QVERIFY(readFile(out) == content);
 }
@@ -145,7 +151,7 @@ void tst_CodecCommands::damagedInputLeavesDestination()
     const QString dst = dir.filePath(QStringLiteral("output"));
     QVERIFY(writeFile(dst, "untouched"));
 
-    const Run r = admin({command, src, dst});
+    const Ran r = admin({command, src, dst});
     QCOMPARE(r.exitCode, 1);
     QVERIFY2(r.err.contains(message), qPrintable(r.err));
     QCOMPARE(readFile(dst), QByteArray("untouched"));
@@ -186,7 +192,7 @@ void tst_CodecCommands::hugeInputIsAnError()
     const QString dst = dir.filePath(QStringLiteral("output"));
     QVERIFY(writeFile(dst, "untouched"));
 
-    const Run r = admin({command, src, dst}, Memory(memory));
+    const Ran r = admin({command, src, dst}, Memory(memory));
     QCOMPARE(r.exitCode, 1);
     QVERIFY2(r.err.contains(message), qPrintable(r.err));
     QCOMPARE(readFile(dst), QByteArray("untouched"));
@@ -286,3 +292,107 @@ void tst_CodecCommands::systemErrorsSayWhatIsWrong()
 
 QTEST_GUILESS_MAIN(tst_CodecCommands)
 #include "tst_CodecCommands.moc"
+
+void tst_CodecCommands::outputsThatAreNoFiles_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("written");
+    for (const char* command : {"encode", "decode", "print"}) {
+        const auto row = [&](const char* kind, bool written) {
+            QTest::addRow("%s, %s", command, kind) << command << kind << written;
+        };
+        row("fifo", false);
+        row("device", false);
+        row("link to a fifo", false);
+        row("link to nowhere", false);
+        row("someone else's link to a file", false);
+        row("own link to a file", true);
+        row("file", true);
+    }
+}
+
+// An output that is not a regular file is refused and left as it was; a regular file replaced
+// keeps its mode; the user's own link to a file has that file replaced.
+void tst_CodecCommands::outputsThatAreNoFiles()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, kind);
+    QFETCH(bool, written);
+    QTemporaryDir dir;
+    const QDir base(dir.path());
+    const QByteArray content = QByteArray("abcabcabd").repeated(500);
+    const QString src = base.filePath(QStringLiteral("src"));
+    QVERIFY(writeFile(src, content));
+    QStringList args{command};
+    if (command == u"decode") {
+        QVERIFY(admin({QStringLiteral("encode"), src, base.filePath(QStringLiteral("block"))})
+                    .exitCode == 0);
+        args << base.filePath(QStringLiteral("block"));
+    } else if (command == u"print") {
+        args = QStringList{QStringLiteral("print"), QStringLiteral("produtos"),
+                           QStringLiteral("--database"),
+                           Cria_Base_Teste(dir.path(), QStringLiteral("tarvo.mdb"))};
+    } else {
+        args << src;
+    }
+    const QString dst = base.filePath(QStringLiteral("out"));
+    const QByteArray out = QFile::encodeName(dst);
+    const QString real = base.filePath(QStringLiteral("real"));
+    const QByteArray other = QFile::encodeName(base.filePath(QStringLiteral("other")));
+    if (kind == u"fifo") {
+        QVERIFY(::mkfifo(out.constData(), 0600) == 0);
+    } else if (kind == u"device") {
+        if (::geteuid() != 0 || ::mknod(out.constData(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+            QSKIP("a device node needs root");
+    } else if (kind == u"link to a fifo") {
+        QVERIFY(::mkfifo(other.constData(), 0600) == 0);
+        QVERIFY(::symlink(other.constData(), out.constData()) == 0);
+    } else if (kind == u"link to nowhere") {
+        QVERIFY(::symlink(other.constData(), out.constData()) == 0);
+    } else {
+        QVERIFY(writeFile(real, "old"));
+        QVERIFY(::chmod(QFile::encodeName(real).constData(), 0640) == 0);
+        if (kind != u"file")
+            QVERIFY(::symlink(QFile::encodeName(real).constData(), out.constData()) == 0);
+        if (kind == u"someone else's link to a file" &&
+            (::geteuid() != 0 || ::lchown(out.constData(), 65534, 65534) != 0))
+            QSKIP("a link of another user needs root");
+        if (kind == u"file")
+            QVERIFY(QFile::rename(real, dst));
+    }
+    struct stat before {};
+    QVERIFY(::lstat(out.constData(), &before) == 0);
+    QProcess p;
+    p.start(adminPath(), args << dst);
+    const bool ended = p.waitForFinished(20000);
+    if (!ended)
+        p.kill();
+    QVERIFY2(ended, "tarvo-admin did not end");
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    struct stat after {};
+    QVERIFY(::lstat(out.constData(), &after) == 0);
+    QCOMPARE(after.st_mode & S_IFMT, before.st_mode & S_IFMT);
+    if (!written) {
+        QCOMPARE(p.exitCode(), 1);
+        QVERIFY2(err.contains(u"não é um arquivo comum") || err.contains(u"atalho"),
+                 qPrintable(err));
+        QCOMPARE(after.st_ino, before.st_ino);
+        QVERIFY(!QFileInfo(real).exists() || readFile(real) == "old");
+        QCOMPARE(base.entryList({QStringLiteral("out*"), QStringLiteral("real*")},
+                                QDir::AllEntries | QDir::System | QDir::Hidden)
+                     .size(),
+                 QFileInfo::exists(real) ? 2 : 1);
+        return;
+    }
+    QVERIFY2(p.exitCode() == 0, qPrintable(err));
+    const QString file = kind == u"file" ? dst : real;
+    const QByteArray now = readFile(file);
+    if (command == u"decode")
+        QCOMPARE(now, content);
+    else
+        QVERIFY(now.startsWith(command == u"print" ? "%PDF" : "HE"));
+    struct stat mode {};
+    QVERIFY(::stat(QFile::encodeName(file).constData(), &mode) == 0);
+    QCOMPARE(mode.st_mode & 07777, mode_t(0640));
+}

@@ -66,6 +66,8 @@ private slots:
         Funcionario(*db, 7, QStringLiteral("Ana Souza"), QStringLiteral("Almoxarife"));
         Linha(*db, Pedido{12}, 3, QStringLiteral("2,5"));
         t.commit();
+        Database::create(Em(QStringLiteral("outro.mdb")))
+            ->Executa(QStringLiteral("CREATE TABLE notas (n int)"));
         // The configured database, as the program finds it.
         QFile ini(Em(QStringLiteral("rede.ini")));
         QVERIFY(ini.open(QIODevice::WriteOnly));
@@ -133,6 +135,13 @@ private slots:
         QTest::newRow("pedido sem número") << QStringList{"pedido"} << 2 << "uso:";
         QTest::newRow("base que não existe")
             << QStringList{"produtos", "--database", "/nao/existe.mdb"} << 1 << "existe.mdb";
+        QTest::newRow("número negativo")
+            << QStringList{"pedido", "-1"} << 2 << "número de pedido inválido: -1";
+        QTest::newRow("número com sinal")
+            << QStringList{"pedido", "+12"} << 2 << "número de pedido inválido: +12";
+        QTest::newRow("base de outro programa")
+            << QStringList{"produtos", "--database", "@outro.mdb"} << 1
+            << "não é um arquivo de dados do Tarvo";
     }
     // A clear message and no file written, nor an old one touched.
     void recusados()
@@ -143,6 +152,9 @@ private slots:
         const QString pdf = Em(QStringLiteral("recusado.pdf"));
         QFile::remove(pdf);
         QStringList todos = args;
+        for (QString& a : todos)
+            if (a.startsWith(u'@'))
+                a = Em(a.mid(1));
         todos.insert(args.first() == u"pedido" && args.size() > 1 ? 2 : 1, pdf);
         Saida s = Roda(todos);
         QCOMPARE(s.codigo, codigo);

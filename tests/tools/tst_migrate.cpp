@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QUuid>
 #include <QtTest>
+#include <tuple>
 
 namespace {
 
@@ -351,6 +352,66 @@ private slots:
         QCOMPARE(r.first().value(u"m").toLongLong(), 201);
     }
 
+    // A counter behind the largest code (a file edited by hand, an older version's): new
+    // records get codes never used, whichever way the data went.
+    void contadorAtrasado_data()
+    {
+        QTest::addColumn<bool>("aoServidor");
+        QTest::newRow("file to server") << true;
+        QTest::newRow("server to file") << false;
+    }
+    void contadorAtrasado()
+    {
+        QFETCH(bool, aoServidor);
+        QTemporaryDir dir;
+        QString origem, destino;
+        if (aoServidor) {
+            origem = Cria_Base_Teste(dir.path(), QStringLiteral("demo.mdb"), true);
+            auto base = Database::open(origem);
+            for (const char* sql :
+                 {"UPDATE sqlite_sequence SET seq = 3 WHERE name IN ('produtos', 'fornecedor', "
+                  "'categoria')"})
+                base->Executa(QString::fromLatin1(sql));
+            destino = Base_Postgres_Vazia(novoNome());
+        } else {
+            origem = Cria_Base_Postgres(novoNome(), true);
+            auto base = Database::open(origem);
+            for (const char* sql : {"SELECT setval(pg_get_serial_sequence('produtos', 'cod_mat'), "
+                                    "3) AS s",
+                                    "SELECT setval(pg_get_serial_sequence('fornecedor', "
+                                    "'cod_forne'), 3) AS s",
+                                    "SELECT setval(pg_get_serial_sequence('categoria', "
+                                    "'cod_cat'), 3) AS s"})
+                base->Abre_Consulta(QString::fromLatin1(sql));
+            base.reset();
+            destino = dir.filePath(QStringLiteral("volta.mdb"));
+        }
+        const Saida m = admin({origem, destino});
+        QVERIFY2(m.codigo == 0, qPrintable(m.err + m.out));
+        auto alvo = Database::open(destino);
+        for (const auto& [tabela, codigo, campo] :
+             {std::tuple{"produtos", "COD_MAT", "descricao"},
+              std::tuple{"fornecedor", "cod_forne", "razao"},
+              std::tuple{"categoria", "Cod_cat", "descricao"}}) {
+            const QString t = QString::fromLatin1(tabela);
+            const QString c = QString::fromLatin1(codigo);
+            const qlonglong maior =
+                alvo->Abre_Consulta(QStringLiteral("SELECT max(%1) AS m FROM %2").arg(c, t))
+                    .first()
+                    .value(u"m")
+                    .toLongLong();
+            QVERIFY(maior > 3);
+            alvo->Executa(QStringLiteral("INSERT INTO %1 (%2) VALUES ('NOVO')")
+                              .arg(t, QString::fromLatin1(campo)));
+            const qlonglong novo =
+                alvo->Abre_Consulta(QStringLiteral("SELECT max(%1) AS m FROM %2").arg(c, t))
+                    .first()
+                    .value(u"m")
+                    .toLongLong();
+            QCOMPARE(novo, maior + 1);
+        }
+    }
+
     // The connection is cut halfway: nothing of the copy stays in the target.
     void falhaNoMeioDeixaDestinoVazio()
     {
@@ -389,6 +450,8 @@ private slots:
                                                         << "aberta em outra estação";
         QTest::newRow("arquivo de destino existe") << "existe"
                                                    << "já existe";
+        QTest::newRow("destino é um link para onde nada há") << "link"
+                                                             << "já existe";
     }
     void recusa()
     {
@@ -418,6 +481,9 @@ private slots:
             QFile f(destino);
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write("meu");
+        } else if (caso == u"link") {
+            destino = dir.filePath(QStringLiteral("atalho.mdb"));
+            QVERIFY(QFile::link(dir.filePath(QStringLiteral("longe.mdb")), destino));
         }
         const Saida s = admin({origem, destino});
         QCOMPARE(s.codigo, 1);
@@ -430,6 +496,7 @@ private slots:
             QCOMPARE(tabelasEm(destino), 0);
         } else if (!destino.contains(u"://")) {
             QVERIFY(!QFile::exists(destino));
+            QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("longe.mdb"))));
         }
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter(u".tmp").size(), 0);
     }

@@ -29,6 +29,7 @@
 #include <optional>
 #include <sqlite3.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -114,6 +115,25 @@ QByteArray readWhole(const QString& path, const QString& source)
     QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError)
         throw BackupError(fileError(source, path, f, errno));
+    return bytes;
+}
+
+// A checksum file: a line, never more than a few KiB, and a regular file (a fifo would block).
+std::optional<QByteArray> readSmall(const QString& path)
+{
+    QFile f;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+        !f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0)
+            ::close(fd);
+        return std::nullopt;
+    }
+    constexpr qint64 Limite = 4096;
+    const QByteArray bytes = f.read(Limite + 1);
+    if (bytes.size() > Limite)
+        return std::nullopt;
     return bytes;
 }
 
@@ -561,7 +581,8 @@ BackupService::Restore_Feito BackupService::Restore(const QString& arquivo, clsH
     exigeAlvoTarvo();
     QByteArray bytes = readWhole(arquivo, DecodeSource);
     if (QFileInfo::exists(somaArquivo)) {
-        const auto esperada = Sha256::parse(readWhole(somaArquivo, DecodeSource));
+        const auto lida = readSmall(somaArquivo);
+        const auto esperada = lida ? Sha256::parse(*lida) : std::nullopt;
         if (!esperada)
             throw BackupError(BackupError::Damaged,
                               QStringLiteral("O arquivo %1 não contém uma soma SHA-256.")
