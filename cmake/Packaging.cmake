@@ -82,8 +82,10 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS "${CMAKE_BINARY_DIR}/bin")
 set(CPACK_DEBIAN_PROGRAM_PACKAGE_NAME tarvo)
 set(CPACK_DEBIAN_PROGRAM_FILE_NAME DEB-DEFAULT)
-# What the linker cannot see: the platform, SQL driver and picture plugins Qt loads.
-set(CPACK_DEBIAN_PROGRAM_PACKAGE_DEPENDS "qt6-qpa-plugins, libqt6sql6-sqlite, libqt6svg6")
+# What the linker cannot see: the platform, SQL driver and picture plugins Qt loads, and the
+# reports' font (Nimbus Sans has Arial's widths, which the layouts were drawn for).
+set(CPACK_DEBIAN_PROGRAM_PACKAGE_DEPENDS
+    "qt6-qpa-plugins, libqt6sql6-sqlite, libqt6svg6, fonts-urw-base35")
 # The spreadsheet, CSV and bar-code libraries (dpkg-shlibdeps finds them too; named so the
 # package says what the export, the import and the labels need).
 string(APPEND CPACK_DEBIAN_PROGRAM_PACKAGE_DEPENDS ", libxlsxwriter4, libcsv3, libzint2.11")

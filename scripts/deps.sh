@@ -8,7 +8,7 @@ packages=(
   libssl-dev libcurl4-openssl-dev
   libxlsxwriter-dev libcsv-dev libzint-dev zbar-tools unzip
   postgresql python3-aiosmtpd poppler-utils
-  fonts-urw-base35
+  fonts-urw-base35 fonts-dejavu-core
   openssl
   libbenchmark-dev zstd libzstd-dev zlib1g-dev sqlite3
   qt6-translations-l10n

@@ -9,6 +9,7 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QUrl>
 #include <QUuid>
 #include <chrono>
 #include <random>
@@ -90,8 +91,16 @@ void Database::connect(bool creating)
     dialect_->prepareTarget(target_, creating);
     QSqlDatabase db = QSqlDatabase::addDatabase(dialect_->driverName(), connectionName_);
     dialect_->configure(db, target_, password_);
-    if (!db.open())
-        throw dialect_->error(db.lastError(), target_);
+    if (!db.open()) {
+        const DbError e = dialect_->error(db.lastError(), target_);
+        if (engine() != Engine::PostgreSQL)
+            throw e;
+        // libpq's own text, inside a sentence that names the database.
+        throw DbError(
+            e.numero(),
+            QStringLiteral("Não foi possível conectar ao banco de dados %1: %2")
+                .arg(QUrl(target_).toString(QUrl::RemovePassword), e.mensagem().trimmed()));
+    }
     dialect_->prepare(db);
     if (creating)
         dialect_->requireEmpty(db);

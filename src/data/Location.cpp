@@ -5,6 +5,7 @@
 #include "data/FileError.h"
 #include "data/Ini.h"
 #include "data/OpenBase.h"
+#include "data/Rows.h"
 #include "data/Schema.h"
 
 #include <QDir>
@@ -143,6 +144,61 @@ bool gravaCaminho(const QString& pastaPrograma, const QString& caminho, QString*
     *erro =
         QStringLiteral("Não foi possível gravar o arquivo %1.").arg(QDir::toNativeSeparators(rede));
     return false;
+}
+
+std::vector<Conexao> outrasConexoes(Database& base, const std::vector<Database*>& proprias)
+{
+    if (base.engine() != Engine::PostgreSQL)
+        return {};
+    QVariantList pids;
+    for (Database* d : proprias)
+        if (d && d->engine() == Engine::PostgreSQL)
+            pids << d->Abre_Consulta(QStringLiteral("SELECT pg_backend_pid() AS pid"))
+                        .first()
+                        .value(u"pid");
+    const Rows linhas = base.Abre_Consulta(
+        QStringLiteral("SELECT pid, application_name AS programa, client_hostname AS nome, "
+                       "host(client_addr) AS endereco, to_char(backend_start, "
+                       "'DD/MM/YYYY HH24:MI') AS desde FROM pg_stat_activity WHERE datname = "
+                       "current_database() AND pid <> pg_backend_pid() AND backend_type = "
+                       "'client backend' ORDER BY backend_start"));
+    std::vector<Conexao> conexoes;
+    for (const Rows::Row& r : linhas) {
+        if (pids.contains(r.value(u"pid")))
+            continue;
+        QString programa = r.value(u"programa").toString();
+        if (programa.isEmpty())
+            programa = QStringLiteral("(programa sem nome)");
+        const QString nome = r.value(u"nome").toString();
+        const QString endereco = r.value(u"endereco").toString();
+        const QString onde = endereco.isEmpty() ? QStringLiteral("no próprio servidor")
+                             : nome.isEmpty()   ? endereco
+                                                : nome + QStringLiteral(" ") + endereco;
+        conexoes.push_back(
+            {r.value(u"pid").toInt(), QStringLiteral("%1 (%2), desde %3")
+                                          .arg(programa, onde, r.value(u"desde").toString())});
+    }
+    return conexoes;
+}
+
+QStringList textos(const std::vector<Conexao>& conexoes)
+{
+    QStringList t;
+    for (const Conexao& c : conexoes)
+        t << c.texto;
+    return t;
+}
+
+void encerra(Database& base, const std::vector<Conexao>& conexoes)
+{
+    // Another role's connection may not be ended by this one: the restore then waits for it.
+    for (const Conexao& c : conexoes) {
+        try {
+            base.Abre_Consulta(QStringLiteral("SELECT pg_terminate_backend(:pid) AS feito"),
+                               {{QStringLiteral("pid"), c.pid}});
+        } catch (const DbError&) {
+        }
+    }
 }
 
 } // namespace Location

@@ -26,7 +26,8 @@ Frm_dicas::Frm_dicas(Variaveis& ctx, QWidget* parent)
         if (const auto proxima = Dicas_Proxima(*ctx_.Base))
             ui->chkLoadTipsAtStartup->setChecked(!*proxima);
     });
-    Monta_Tela(*this);
+    // Enter presses OK: the window has nothing else to move on to, and the box is Space's.
+    Monta_Tela(*this, {.keys = {{Qt::Key_Return, [this] { ui->cmdOK->click(); }}}});
 }
 
 Frm_dicas::~Frm_dicas() = default;

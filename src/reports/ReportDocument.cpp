@@ -97,7 +97,15 @@ void ReportDocument::paint(QPainter& painter, const ReportPage& page)
             x = t.rect.left() + t.rect.width() - t.advance;
         else if (t.align & Qt::AlignHCenter)
             x = t.rect.left() + (t.rect.width() - t.advance) / 2.0;
-        painter.drawText(QPointF(x, t.rect.top() + t.ascent), t.text);
+        if (t.scale == 1.0) {
+            painter.drawText(QPointF(x, t.rect.top() + t.ascent), t.text);
+            continue;
+        }
+        painter.save();
+        painter.translate(x, t.rect.top() + t.ascent);
+        painter.scale(t.scale, 1.0);
+        painter.drawText(QPointF(0, 0), t.text);
+        painter.restore();
     }
     painter.restore();
 }

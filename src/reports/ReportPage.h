@@ -17,6 +17,7 @@ struct PlacedText {
     Qt::Alignment align = Qt::AlignLeft;
     double advance = 0; // width of text, twips
     double ascent = 0;  // baseline below rect.top(), twips
+    double scale = 1.0; // horizontal; below 1 when a wider font than the layout's is used
 };
 
 struct PlacedShape {

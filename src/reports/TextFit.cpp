@@ -1,10 +1,63 @@
 #include "reports/TextFit.h"
 
+#include <QFontDatabase>
+#include <QStringList>
 #include <cmath>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+// Families with the same advance widths, glyph for glyph.
+const std::vector<std::pair<QString, QStringList>>& metricCompatible()
+{
+    static const std::vector<std::pair<QString, QStringList>> table = {
+        {QStringLiteral("Arial"),
+         {QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
+          QStringLiteral("Nimbus Sans")}},
+        {QStringLiteral("Times New Roman"),
+         {QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif"),
+          QStringLiteral("Tinos"), QStringLiteral("Nimbus Roman")}},
+        {QStringLiteral("Courier New"),
+         {QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"),
+          QStringLiteral("Cousine"), QStringLiteral("Nimbus Mono PS")}},
+    };
+    return table;
+}
+
+} // namespace
+
+QString TextFit::compatible(const QString& family)
+{
+    static std::mutex lock;
+    static std::map<QString, QString> found;
+    const std::lock_guard guard(lock);
+    auto it = found.find(family);
+    if (it != found.end())
+        return it->second;
+    QStringList candidates{family};
+    for (const auto& [name, others] : metricCompatible())
+        if (name.compare(family, Qt::CaseInsensitive) == 0)
+            candidates = others;
+    // The font database lists installed families only, not the system's aliases; a family
+    // found in two foundries comes as "Nimbus Sans [urw]".
+    QStringList installed = QFontDatabase::families();
+    for (QString& f : installed)
+        if (const qsizetype foundry = f.indexOf(QStringLiteral(" [")); foundry > 0)
+            f.truncate(foundry);
+    QString chosen;
+    for (const QString& c : candidates)
+        if (installed.contains(c, Qt::CaseInsensitive)) {
+            chosen = c;
+            break;
+        }
+    return found.emplace(family, chosen).first->second;
+}
 
 QFont TextFit::font(const QString& family, double points, bool bold)
 {
-    QFont f(family);
+    const QString printed = compatible(family);
+    QFont f(printed.isEmpty() ? family : printed);
     // 20 twips to a point; the painter works in twips.
     f.setPixelSize(int(std::lround(points * 20.0)));
     f.setBold(bold);
@@ -57,10 +110,12 @@ double TextFit::ascent(const QString& family, double points, bool bold)
 }
 
 QString TextFit::cut(const QString& family, double points, bool bold, const QString& text,
-                     int width, double* advance)
+                     int width, double* advance, double* scale)
 {
     if (advance)
         *advance = 0;
+    if (scale)
+        *scale = 1.0;
     if (text.isEmpty())
         return text;
     Font& f = fontOf(family, points, bold);
@@ -76,19 +131,29 @@ QString TextFit::cut(const QString& family, double points, bool bold, const QStr
             *advance = whole;
         return text;
     }
+    // A font of other widths than the layout's: condensed as far as needed, within a limit.
+    const double s = compatible(family).isEmpty() && scale ? Condensa_Minimo : 1.0;
+    if (s < 1.0 && whole * s <= width) {
+        *scale = width / whole;
+        if (advance)
+            *advance = width;
+        return text;
+    }
     // Longest prefix that fits; never between the halves of a surrogate pair.
     qsizetype lo = 0;
     qsizetype hi = text.size();
     while (lo < hi) {
         const qsizetype mid = (lo + hi + 1) / 2;
-        if (m.horizontalAdvance(text.left(mid)) <= width)
+        if (m.horizontalAdvance(text.left(mid)) * s <= width)
             lo = mid;
         else
             hi = mid - 1;
     }
     if (lo > 0 && text[lo - 1].isHighSurrogate())
         --lo;
+    if (scale)
+        *scale = s;
     if (advance)
-        *advance = m.horizontalAdvance(text.left(lo));
+        *advance = m.horizontalAdvance(text.left(lo)) * s;
     return text.left(lo);
 }

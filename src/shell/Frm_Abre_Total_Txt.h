@@ -9,7 +9,7 @@ namespace Ui {
 class Frm_Abre_Total_Txt;
 }
 
-// Points the next start at another database file: writes rede.ini and ends.
+// Points the next start at another data file or a PostgreSQL server: writes rede.ini and ends.
 class Frm_Abre_Total_Txt : public QDialog {
     Q_OBJECT
 public:
@@ -28,6 +28,10 @@ public:
 
 private:
     static QString Dialogo_Arquivo(QWidget* parent);
+    void Mostra_Escolha();
+    // The server's fields checked, the connection tried and a typed password kept in the libpq
+    // password file; *caminho receives the URL. False after telling the user why.
+    bool Confere_Servidor(QString* caminho);
 
     Variaveis& ctx_;
     std::unique_ptr<Ui::Frm_Abre_Total_Txt> ui;

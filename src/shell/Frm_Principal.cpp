@@ -181,6 +181,10 @@ void Frm_Principal::Liga_Toolbar()
     connect(ui->ajuda, &QAction::triggered, this,
             [this] { Entrada(QStringLiteral("Frm_Sobre"), false); });
     connect(ui->sair, &QAction::triggered, this, &Frm_Principal::Sair_Toolbar);
+    // A screen reader names every button, the "$" one (no text, no tooltip) by its key.
+    for (QAction* a : ui->Toolbar1->actions())
+        if (QWidget* botao = ui->Toolbar1->widgetForAction(a))
+            botao->setAccessibleName(a->text().isEmpty() ? a->objectName() : a->text());
 }
 
 bool Frm_Principal::Permitido()

@@ -123,7 +123,8 @@ bool Startup::Prepara_Base()
         const auto resposta = ctx_.MsgBox(
             QStringLiteral("Não há uma base de dados do Tarvo em %1.\n\nDeseja criar uma base "
                            "de dados nova?\n\nSim: criar uma base nova, com o usuário "
-                           "ADMIN.\nNão: escolher uma base de dados existente.\nCancelar: sair.")
+                           "ADMIN.\nNão: escolher uma base de dados existente ou um servidor "
+                           "PostgreSQL.\nCancelar: sair.")
                 .arg(QDir::toNativeSeparators(pasta)),
             MessageService::Question, MessageService::YesNoCancel,
             QStringLiteral("Mensagem de Sistema"));

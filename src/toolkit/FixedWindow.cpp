@@ -1,6 +1,7 @@
 #include "toolkit/FixedWindow.h"
 
 #include <QDialog>
+#include <QLayout>
 
 void Fixa_Janela(QDialog& janela, bool caixaFechar)
 {
@@ -10,5 +11,9 @@ void Fixa_Janela(QDialog& janela, bool caixaFechar)
         flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     janela.setWindowFlags(flags);
     janela.setSizeGripEnabled(false);
+    // A layout that fixes the window's size applies it now rather than at the first show, so the
+    // window is centred with the size it will have.
+    if (QLayout* l = janela.layout())
+        l->activate();
     janela.setFixedSize(janela.size().expandedTo(janela.minimumSizeHint()));
 }

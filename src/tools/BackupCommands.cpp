@@ -3,6 +3,7 @@
 
 #include "data/Database.h"
 #include "data/Ini.h"
+#include "data/Location.h"
 #include "data/OpenBase.h"
 #include "data/Settings.h"
 #include "maintenance/backup/BackupError.h"
@@ -15,7 +16,9 @@
 #include <QTextStream>
 #include <QTime>
 #include <QUrl>
+#include <cstdio>
 #include <optional>
+#include <unistd.h>
 
 namespace {
 
@@ -141,25 +144,65 @@ int Comando_Backup(const QStringList& args)
         }
         return 0;
     } catch (const BackupError& e) {
-        err << "backup: " << texto(e) << "\n";
+        err << "backup: não foi possível gravar o backup em "
+            << QDir::toNativeSeparators(o->caminho) << ": " << texto(e) << "\n";
     } catch (const DbError& e) {
         err << "backup: " << e.texto() << "\n";
     }
     return 1;
 }
 
+namespace {
+
+// Other workstations have the data open: said, then asked on a terminal; refused without one
+// unless --yes was given.
+bool Confirma_Restauracao(const QStringList& conexoes, bool sim)
+{
+    QTextStream& err = Cli::err();
+    if (sim && Cli::quiet())
+        return true;
+    err << "restore: " << conexoes.size()
+        << " outra(s) conexão(ões) usa(m) esta base e será(ão) encerrada(s):\n";
+    for (const QString& c : conexoes)
+        err << "  " << c << "\n";
+    if (sim)
+        return true;
+    if (!::isatty(STDIN_FILENO) || !::isatty(STDERR_FILENO)) {
+        err << "restore: sem terminal para confirmar; use --yes para restaurar mesmo assim. A "
+               "base de dados não foi alterada.\n";
+        return false;
+    }
+    err << "Restaurar mesmo assim? [s/N] " << Qt::flush;
+    char linha[64] = {};
+    const QString resposta = std::fgets(linha, sizeof linha, stdin)
+                                 ? QString::fromLocal8Bit(linha).trimmed().toLower()
+                                 : QString();
+    if (resposta == u"s" || resposta == u"sim")
+        return true;
+    err << "restore: cancelado; a base de dados não foi alterada.\n";
+    return false;
+}
+
+} // namespace
+
 int Comando_Restore(const QStringList& args)
 {
     QTextStream& out = Cli::out();
     QTextStream& err = Cli::err();
-    const auto o = parse(args, false);
+    QStringList resto = args;
+    const bool sim = resto.removeAll(QStringLiteral("--yes")) > 0;
+    const auto o = parse(resto, false);
     if (!o)
         return Cli::usoErrado(QStringLiteral("restore"));
     try {
         Base b = abre(*o);
         const QString alvo = b.base->target();
-        b.base.reset();
         out << "Base: " << shown(alvo) << "\n";
+        const auto outras = Location::outrasConexoes(*b.base);
+        if (!outras.empty() && !Confirma_Restauracao(Location::textos(outras), sim))
+            return Cli::Falha;
+        Location::encerra(*b.base, outras);
+        b.base.reset();
         BackupService servico(alvo, b.senhaPg, Pasta_Programa());
         clsHuffman codec;
         const auto feito = [&] {
@@ -176,7 +219,8 @@ int Comando_Restore(const QStringList& args)
             << ")\n";
         return 0;
     } catch (const BackupError& e) {
-        err << "restore: " << texto(e) << "\n";
+        err << "restore: não foi possível restaurar " << QDir::toNativeSeparators(o->caminho)
+            << ": " << texto(e) << "\n";
         if (e.kind() == BackupError::NoChecksum)
             err << "restore: para restaurar assim mesmo, use --no-checksum.\n";
     } catch (const DbError& e) {

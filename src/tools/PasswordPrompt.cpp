@@ -1,5 +1,7 @@
 #include "tools/PasswordPrompt.h"
 
+#include "data/FileError.h"
+
 #include <QFile>
 #include <QTextStream>
 #include <cstdio>
@@ -92,7 +94,9 @@ std::optional<QString> PasswordPrompt::fromFile(const QString& path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
-        QTextStream(stderr) << "Não foi possível ler o arquivo de senha: " << path << "\n";
+        QTextStream(stderr) << FileError::texto(FileError::Acao::Ler, path,
+                                                QFile::exists(path) ? EACCES : ENOENT)
+                            << "\n";
         return std::nullopt;
     }
     // A password is a few characters: a line longer than this (or a device that never ends)

@@ -90,6 +90,9 @@ int Comando_Print(int argc, char** argv)
             err << "print: o pedido " << positional[1].trimmed() << " não tem itens gravados.\n";
             return 1;
         }
+        if (const QString familia = ReportElement{}.family; TextFit::compatible(familia).isEmpty())
+            err << "print: AVISO: não há fonte com as medidas de " << familia
+                << " instalada (fonts-urw-base35); o que não couber sai condensado.\n";
         ReportDocument documento(std::move(preparado), QDate::currentDate());
         QString erro;
         bool gravou = false;

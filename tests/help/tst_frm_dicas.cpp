@@ -48,6 +48,8 @@ private slots:
         QTest::newRow("untouched from ticked, Esc") << false << true << 0 << "esc" << false;
         QTest::newRow("untick, close box") << false << true << 1 << "close" << true;
         QTest::newRow("tick twice, Esc") << true << false << 2 << "esc" << true;
+        QTest::newRow("tick, Enter on the box") << true << false << 1 << "enter" << false;
+        QTest::newRow("untouched, keypad Enter") << true << false << 0 << "keypad" << true;
     }
     void fechaGrava()
     {
@@ -67,6 +69,10 @@ private slots:
             tela.findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
         else if (fecha == u"esc")
             QTest::keyClick(marca, Qt::Key_Escape);
+        else if (fecha == u"enter")
+            QTest::keyClick(marca, Qt::Key_Return);
+        else if (fecha == u"keypad")
+            QTest::keyClick(marca, Qt::Key_Enter, Qt::KeypadModifier);
         else
             tela.close();
         QVERIFY(!tela.isVisible());

@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 class TestFrmSobre : public QObject {
@@ -103,6 +104,33 @@ private slots:
             QCOMPARE(t->messages.boxes[0].buttons, MessageService::Ok);
             QCOMPARE(t->messages.boxes[0].title, QStringLiteral("Tarvo"));
         }
+    }
+
+    // Centred on the screen with the size it is shown with (its layout fixes it smaller than
+    // drawn), and a fixed border with neither minimise nor maximise.
+    void centradaEFixa()
+    {
+        Frm_Sobre tela(t->ctx);
+        const QSize antes = tela.size();
+        tela.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tela));
+        QCOMPARE(tela.size(), antes);
+        const QRect area = tela.screen()->geometry();
+        const QRect janela = tela.frameGeometry();
+        QVERIFY2(qAbs(janela.left() - area.left() - (area.right() - janela.right())) <= 10 &&
+                     qAbs(janela.top() - area.top() - (area.bottom() - janela.bottom())) <= 10,
+                 qPrintable(QStringLiteral("%1,%2 %3x%4 in %5,%6 %7x%8")
+                                .arg(janela.x())
+                                .arg(janela.y())
+                                .arg(janela.width())
+                                .arg(janela.height())
+                                .arg(area.x())
+                                .arg(area.y())
+                                .arg(area.width())
+                                .arg(area.height())));
+        QVERIFY(!(tela.windowFlags() & Qt::WindowMinMaxButtonsHint));
+        QVERIFY(tela.windowFlags() & Qt::CustomizeWindowHint);
+        QCOMPARE(tela.minimumSize(), tela.maximumSize());
     }
 
     void teclas_data()

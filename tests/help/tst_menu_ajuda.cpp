@@ -52,9 +52,10 @@ private slots:
             acao = janela.findChild<QAction*>(entrada);
         } else {
             for (QAction* topo : janela.menuBar()->actions())
-                if (topo->text() == menu && topo->menu())
+                if (QString(topo->text()).remove(u'&') == QString(menu).remove(u'&') &&
+                    topo->menu())
                     for (QAction* a : topo->menu()->actions())
-                        if (a->text() == entrada)
+                        if (QString(a->text()).remove(u'&') == entrada)
                             acao = a;
         }
         QVERIFY(acao);

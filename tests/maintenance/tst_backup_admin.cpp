@@ -115,9 +115,9 @@ private slots:
         QTest::newRow("a page zeroed") << "pagina zerada"
                                        << "integridade";
         QTest::newRow("another program's file") << "outro programa"
-                                                << "tabela produtos ausente";
+                                                << "não é um arquivo de dados do Tarvo";
         QTest::newRow("empty file") << "vazio"
-                                    << "tabela produtos ausente";
+                                    << "não é um arquivo de dados do Tarvo";
         QTest::newRow("a search key changed") << "chave trocada"
                                               << "a chave de busca não confere";
     }

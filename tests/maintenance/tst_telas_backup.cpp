@@ -58,9 +58,9 @@ bool espera(QDialog& tela)
 QAction* Entrada(QMainWindow& janela, const QString& menu, const QString& texto)
 {
     for (QAction* topo : janela.menuBar()->actions())
-        if (topo->text() == menu && topo->menu())
+        if (QString(topo->text()).remove(u'&') == QString(menu).remove(u'&') && topo->menu())
             for (QAction* a : topo->menu()->actions())
-                if (a->text() == texto)
+                if (QString(a->text()).remove(u'&') == texto)
                     return a;
     return nullptr;
 }

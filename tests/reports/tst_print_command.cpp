@@ -34,10 +34,14 @@ class TestPrintCommand : public QObject {
     QTemporaryDir pasta; // the program folder (TARVO_HOME)
     QString arquivo;     // its data file
 
+    QString fontes_; // FONTCONFIG_FILE of the next runs, when set
+
     Saida Roda(const QStringList& args)
     {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (!fontes_.isEmpty())
+            env.insert(QStringLiteral("FONTCONFIG_FILE"), fontes_);
         // No display at all: the command must not need one.
         for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
             env.remove(QString::fromLatin1(v));
@@ -101,6 +105,48 @@ private slots:
         QVERIFY(s.out.contains(pdf));
         const QString texto = Texto_Pdf(pdf);
         QVERIFY2(Em_Ordem(texto, esperado), qPrintable(texto.left(3000)));
+    }
+
+    void semAFonte_data() { relatorios_data(); }
+    // A machine without Arial or a font of its widths (no fonts-urw-base35): every report
+    // still prints each caption whole, in the font that is there, and says why it looks
+    // condensed.
+    void semAFonte()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QStringList, esperado);
+        const QString dejavu = QStringLiteral("/usr/share/fonts/truetype/dejavu");
+        if (!QFileInfo(dejavu).isDir())
+            QSKIP("fonts-dejavu-core is not installed");
+        QTemporaryDir fontes;
+        QFile conf(fontes.filePath(QStringLiteral("fonts.conf")));
+        QVERIFY(conf.open(QIODevice::WriteOnly));
+        conf.write(QStringLiteral("<?xml version=\"1.0\"?>\n<fontconfig><dir>%1</dir>"
+                                  "<cachedir>%2</cachedir><include ignore_missing=\"yes\">"
+                                  "/etc/fonts/conf.d</include></fontconfig>\n")
+                       .arg(dejavu, fontes.filePath(QStringLiteral("cache")))
+                       .toUtf8());
+        conf.close();
+        fontes_ = conf.fileName();
+        const QString pdf = Em(args.first() + QStringLiteral("-dejavu.pdf"));
+        const Saida s = Roda(args + QStringList{pdf});
+        fontes_.clear();
+        QVERIFY2(s.codigo == 0, qPrintable(s.err));
+        QVERIFY2(s.err.contains(u"AVISO: não há fonte com as medidas de Arial"), qPrintable(s.err));
+        QProcess fontesDoPdf;
+        fontesDoPdf.start(QStringLiteral("pdffonts"), {pdf});
+        if (fontesDoPdf.waitForFinished())
+            QVERIFY2(!fontesDoPdf.readAllStandardOutput().contains("Nimbus"),
+                     "not the test's fonts");
+        const QString texto = Texto_Pdf(pdf);
+        QStringList inteiros = esperado;
+        if (args.first() == u"produtos")
+            inteiros << QStringLiteral("Saldo_Atual:") << QStringLiteral("Saldo_Min:");
+        if (args.first() == u"pedido")
+            inteiros = QStringList{QStringLiteral("Pedido de Compra"), QStringLiteral("Artigo 02"),
+                                   QStringLiteral("Sem mais, subscrevo-nos,")};
+        for (const QString& t : inteiros)
+            QVERIFY2(texto.contains(t), qPrintable(t + u'\n' + texto.left(2000)));
     }
 
     // --database names another data file than the configured one.

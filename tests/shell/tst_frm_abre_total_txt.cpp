@@ -4,11 +4,19 @@
 #include "support/ScreenDriver.h"
 #include "support/TestData.h"
 
+#include "data/Password.h"
+#include "data/Schema.h"
+
 #include <QDir>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QRegularExpression>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
+#include <QUrlQuery>
+#include <QUuid>
 
 class TestFrmAbreTotalTxt : public QObject {
     Q_OBJECT
@@ -141,6 +149,108 @@ private slots:
         QVERIFY(!tela.isVisible());
         QVERIFY(!QFile::exists(Rede_Ini()));
         QCOMPARE(t->system.ended, 0);
+    }
+
+    void servidor_data()
+    {
+        QTest::addColumn<QString>("banco");    // @ the test's database
+        QTest::addColumn<QString>("usuario");  // of the server
+        QTest::addColumn<QString>("senha");    // @ the right one
+        QTest::addColumn<QString>("mensagem"); // the only message, when refused
+        QTest::newRow("no database") << ""
+                                     << "tarvo_pw"
+                                     << "@"
+                                     << "Favor preencher o banco de dados.";
+        QTest::newRow("no user") << "@"
+                                 << ""
+                                 << "@"
+                                 << "Favor preencher o usuário.";
+        QTest::newRow("wrong password") << "@"
+                                        << "tarvo_pw"
+                                        << "errada"
+                                        << "Não foi possível conectar";
+        QTest::newRow("no password kept") << "@"
+                                          << "tarvo_pw"
+                                          << ""
+                                          << "Não foi possível conectar";
+        QTest::newRow("no such database") << "nao_existe"
+                                          << "tarvo_pw"
+                                          << "@"
+                                          << "Não foi possível conectar";
+        QTest::newRow("right password") << "@"
+                                        << "tarvo_pw"
+                                        << "@"
+                                        << "";
+    }
+    // A second workstation points itself at the server from the screen: the connection is tried
+    // first; only then is the password kept (libpq's file, owner only) and rede.ini written, with
+    // the URL and never the password.
+    void servidor()
+    {
+        QFETCH(QString, banco);
+        QFETCH(QString, usuario);
+        QFETCH(QString, senha);
+        QFETCH(QString, mensagem);
+        const QString nome = QStringLiteral("w_") + QUuid::createUuid().toString(QUuid::Id128);
+        QString certa;
+        const QUrl url(Cria_Base_Postgres_Senha(nome, &certa));
+        if (url.isEmpty())
+            QSKIP("no PostgreSQL server in this run");
+        const QString socket = QUrlQuery(url).queryItemValue(QStringLiteral("host"));
+        const QString pgpass = QDir(t->folder).filePath(QStringLiteral("pgpass"));
+        qputenv("PGPASSFILE", QFile::encodeName(pgpass));
+
+        Frm_Abre_Total_Txt tela(t->ctx);
+        QVERIFY(Mostra(tela));
+        auto* servidor = tela.findChild<QRadioButton*>(QStringLiteral("Opt_Servidor"));
+        QVERIFY(!servidor->isChecked());
+        QVERIFY(!tela.findChild<QWidget*>(QStringLiteral("Txt_Servidor"))->isEnabled());
+        servidor->setChecked(true);
+        QVERIFY(!txtArquivo(tela)->isEnabled());
+        auto campo = [&](const char* n) { return tela.findChild<QLineEdit*>(QLatin1String(n)); };
+        campo("Txt_Servidor")->setText(socket);
+        tela.findChild<QSpinBox*>(QStringLiteral("Txt_Porta"))->setValue(5432);
+        campo("Txt_Banco")->setText(banco == u"@" ? nome : banco);
+        campo("Txt_Usuario")->setText(usuario);
+        campo("Txt_Senha")->setText(senha == u"@" ? certa : senha);
+        tela.cmd_Atualizar_Click();
+
+        if (!mensagem.isEmpty()) {
+            QCOMPARE(int(t->messages.boxes.size()), 1);
+            QVERIFY2(t->messages.boxes[0].prompt.startsWith(mensagem),
+                     qPrintable(t->messages.boxes[0].prompt));
+            QVERIFY(!QFile::exists(Rede_Ini()));
+            QVERIFY(!QFile::exists(pgpass));
+            QCOMPARE(t->system.ended, 0);
+            qunsetenv("PGPASSFILE");
+            return;
+        }
+        QCOMPARE(t->system.ended, 1);
+        QCOMPARE(t->messages.boxes[0].prompt, QStringLiteral("Arquivo salvo com Sucesso!"));
+        const QString caminho =
+            Le_Ini(QStringLiteral("Geral"), QStringLiteral("Caminho"), Rede_Ini());
+        QCOMPARE(QUrl(caminho).userName(), QStringLiteral("tarvo_pw"));
+        QCOMPARE(QUrl(caminho).path(), u'/' + nome);
+        QFile ini(Rede_Ini());
+        QVERIFY(ini.open(QIODevice::ReadOnly));
+        QVERIFY(!ini.readAll().contains(certa.toLatin1()));
+        QCOMPARE(QFile::permissions(pgpass) & ~(QFile::ReadUser | QFile::WriteUser),
+                 QFile::ReadOwner | QFile::WriteOwner);
+        // The next start opens the server with the kept password alone.
+        Abre_Base(t->ctx);
+        QCOMPARE(t->ctx.Caminho_Base, caminho);
+
+        // Opened again, the screen shows the server; saving with no password typed keeps the
+        // one in the file.
+        t->messages.boxes.clear();
+        Frm_Abre_Total_Txt outra(t->ctx);
+        QVERIFY(outra.findChild<QRadioButton*>(QStringLiteral("Opt_Servidor"))->isChecked());
+        QCOMPARE(outra.findChild<QLineEdit*>(QStringLiteral("Txt_Banco"))->text(), nome);
+        QCOMPARE(outra.findChild<QLineEdit*>(QStringLiteral("Txt_Servidor"))->text(), socket);
+        outra.cmd_Atualizar_Click();
+        QCOMPARE(t->system.ended, 2);
+        QCOMPARE(Le_Ini(QStringLiteral("Geral"), QStringLiteral("Caminho"), Rede_Ini()), caminho);
+        qunsetenv("PGPASSFILE");
     }
 
     void filtroListaSoABase()

@@ -27,10 +27,10 @@ void Registra(ScreenService& telas, const QString& nome)
 QAction* Entrada(QMainWindow& janela, const QString& menu, const QString& texto)
 {
     for (QAction* topo : janela.menuBar()->actions()) {
-        if (topo->text() != menu || !topo->menu())
+        if (QString(topo->text()).remove(u'&') != QString(menu).remove(u'&') || !topo->menu())
             continue;
         for (QAction* a : topo->menu()->actions())
-            if (a->text() == texto)
+            if (QString(a->text()).remove(u'&') == QString(texto).remove(u'&'))
                 return a;
     }
     return nullptr;
@@ -109,11 +109,45 @@ private slots:
             QStringList itens;
             if (topo->menu())
                 for (QAction* a : topo->menu()->actions())
-                    itens << (a->isSeparator() ? QStringLiteral("-") : a->text());
-            achado.append({topo->text(), itens});
+                    itens << (a->isSeparator() ? QStringLiteral("-") : a->text().remove(u'&'));
+            achado.append({topo->text().remove(u'&'), itens});
         }
-        QCOMPARE(achado, esperado);
+        // The captions as they read; the accelerators are checked below.
+        QList<QPair<QString, QStringList>> lido;
+        for (const auto& [menu, itens] : esperado) {
+            QStringList semAtalho;
+            for (const QString& i : itens)
+                semAtalho << QString(i).remove(u'&');
+            lido.append({QString(menu).remove(u'&'), semAtalho});
+        }
+        QCOMPARE(achado, lido);
         QVERIFY(Entrada(*janela, "&Utilitários", "Gerenciador de Senhas")->isEnabled());
+    }
+
+    // Every menu and every entry is reached from the keyboard: one accelerator letter each,
+    // none twice in one menu (the menu bar counts as a menu).
+    void aceleradores()
+    {
+        auto letra = [](const QString& texto) {
+            const qsizetype i = texto.indexOf(u'&');
+            return i >= 0 && i + 1 < texto.size() ? texto.at(i + 1).toLower() : QChar();
+        };
+        auto confere = [&](const QString& nome, const QList<QAction*>& acoes) {
+            QSet<QChar> usadas;
+            for (QAction* a : acoes) {
+                if (a->isSeparator())
+                    continue;
+                const QChar l = letra(a->text());
+                QVERIFY2(!l.isNull(), qPrintable(nome + QStringLiteral(": ") + a->text()));
+                QVERIFY2(!usadas.contains(l), qPrintable(nome + QStringLiteral(": ") + a->text()));
+                usadas.insert(l);
+            }
+        };
+        confere(QStringLiteral("menu bar"), janela->menuBar()->actions());
+        for (QAction* topo : janela->menuBar()->actions())
+            if (topo->menu())
+                confere(topo->text(), topo->menu()->actions());
+        QCOMPARE(Entrada(*janela, "Base de Dados", "Backup")->text(), QStringLiteral("&Backup"));
     }
 
     void toolbar()
@@ -134,6 +168,13 @@ private slots:
         }
         QCOMPARE(achadas, chaves);
         QCOMPARE(achadasDicas, dicas);
+        // Each button has a name for a screen reader, the "$" one too.
+        QStringList nomes;
+        for (QAction* a : barra->actions())
+            nomes << barra->widgetForAction(a)->accessibleName();
+        QCOMPARE(nomes, (QStringList{"Cadastro", "Agenda", "BackUp da Base de Dados", "Financeiro",
+                                     "Relatórios", "Utilitários e Configurações do Sistema",
+                                     "Ajuda", "Sair!"}));
     }
 
     void nivel_data()

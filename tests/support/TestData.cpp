@@ -73,3 +73,20 @@ QString Cria_Base_Postgres(const QString& name, bool demo)
         Dados_Demo(*base, QDate(2026, 12, 22));
     return target;
 }
+
+QString Cria_Base_Postgres_Senha(const QString& name, QString* senha)
+{
+    QFile f(QDir(QCoreApplication::applicationDirPath())
+                .filePath(QStringLiteral("../pg-test/password")));
+    if (Servidor_Postgres().isEmpty() || !f.open(QIODevice::ReadOnly))
+        return {};
+    *senha = QString::fromLatin1(f.readAll()).trimmed();
+    QUrl url(Base_Postgres_Vazia(name));
+    // OWNER takes no bound name; the name was checked and made just now.
+    Database::open(Servidor_Postgres())
+        ->Executa(QStringLiteral("ALTER DATABASE %1 OWNER TO tarvo_pw").arg(name));
+    url.setUserName(QStringLiteral("tarvo_pw"));
+    Schema::cria(*Database::create(url.toString(), *senha),
+                 Codifica_Senha(QStringLiteral("admin"), IteracoesTeste));
+    return url.toString();
+}

@@ -19,3 +19,6 @@ QString Servidor_Postgres();
 QString Cria_Base_Postgres(const QString& name, bool demo = false);
 // A new database on that server with nothing in it (for tarvo-admin create); its URL.
 QString Base_Postgres_Vazia(const QString& name);
+// A new Tarvo database on that server owned by role tarvo_pw, which must give its password
+// (*senha receives it); its URL, without the password. Empty when the run has no server.
+QString Cria_Base_Postgres_Senha(const QString& name, QString* senha);

@@ -230,6 +230,91 @@ private slots:
         QVERIFY2(s.out.contains(u"Backup gravado: "), qPrintable(s.out));
     }
 
+    void restoreComOutros_data()
+    {
+        QTest::addColumn<QString>("como");     // plain, terminal, --yes
+        QTest::addColumn<QString>("resposta"); // typed on the terminal
+        QTest::addColumn<bool>("restaura");
+        QTest::newRow("no terminal") << "plain"
+                                     << "" << false;
+        QTest::newRow("terminal, no") << "terminal"
+                                      << "n\n"
+                                      << false;
+        QTest::newRow("terminal, nothing typed") << "terminal"
+                                                 << "\n"
+                                                 << false;
+        QTest::newRow("terminal, yes") << "terminal"
+                                       << "s\n"
+                                       << true;
+        QTest::newRow("--yes") << "--yes"
+                               << "" << true;
+    }
+    // A restore into data another workstation has open names that workstation, asks on a
+    // terminal, refuses without one unless --yes; a restore that goes on ends that connection.
+    void restoreComOutros()
+    {
+        QFETCH(QString, como);
+        QFETCH(QString, resposta);
+        QFETCH(bool, restaura);
+        if (Servidor_Postgres().isEmpty())
+            QSKIP("no PostgreSQL server in this run");
+        if (como == u"terminal" &&
+            QStandardPaths::findExecutable(QStringLiteral("script")).isEmpty())
+            QSKIP("script (util-linux) is not installed");
+        const QString url = Cria_Base_Postgres(
+            QStringLiteral("r_") + QUuid::createUuid().toString(QUuid::Id128), false);
+        QTemporaryDir pasta;
+        Saida s = roda({"backup", pasta.path(), "--database", url, "--quiet"});
+        QVERIFY2(s.codigo == 0, qPrintable(s.err));
+        // The other workstation, with a change made after the backup.
+        auto outra = Database::open(url);
+        outra->Executa(QStringLiteral("INSERT INTO categoria (descricao) VALUES ('DEPOIS')"));
+        const int pid = outra->Abre_Consulta(QStringLiteral("SELECT pg_backend_pid() AS p"))
+                            .first()
+                            .value(u"p")
+                            .toInt();
+        const QString bk = pasta.filePath(QStringLiteral("tarvo_Backup.bk"));
+        if (como == u"terminal") {
+            QProcess p;
+            p.setProcessEnvironment(ambiente());
+            p.start(QStringLiteral("script"),
+                    {"-qec",
+                     QStringLiteral("'%1' restore '%2' --database '%3'").arg(admin(), bk, url),
+                     pasta.filePath(QStringLiteral("tty.log"))});
+            QVERIFY(p.waitForStarted());
+            QTest::qWait(1500);
+            p.write(resposta.toUtf8());
+            QVERIFY(p.waitForFinished(60000));
+            s = {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), {}};
+            QVERIFY2(s.out.contains(u"Restaurar mesmo assim? [s/N]"), qPrintable(s.out));
+            s.err = s.out;
+        } else {
+            QStringList args{"restore", bk, "--database", url};
+            if (como == u"--yes")
+                args << QStringLiteral("--yes");
+            s = roda(args);
+        }
+        QVERIFY2(s.err.contains(QStringLiteral("1 outra(s) conexão(ões)")), qPrintable(s.err));
+        QVERIFY2(s.err.contains(u"tarvo@"), qPrintable(s.err));
+        QCOMPARE(s.codigo, restaura ? 0 : 1);
+        if (como == u"plain")
+            QVERIFY2(s.err.contains(u"use --yes"), qPrintable(s.err));
+        auto admin = Database::open(url);
+        const auto contagem = [&](const QString& sql) {
+            return admin->Abre_Consulta(sql, {{QStringLiteral("p"), pid}})
+                .first()
+                .value(u"n")
+                .toInt();
+        };
+        QCOMPARE(contagem(QStringLiteral(
+                     "SELECT count(*) AS n FROM categoria WHERE descricao = 'DEPOIS' AND :p > 0")),
+                 restaura ? 0 : 1);
+        if (restaura)
+            QTRY_COMPARE(contagem(QStringLiteral(
+                             "SELECT count(*) AS n FROM pg_stat_activity WHERE pid = :p")),
+                         0);
+    }
+
     // locate: the file tested, then rede.ini written; a failed test writes nothing.
     void locateArquivo()
     {
@@ -258,18 +343,11 @@ private slots:
     // without it to rede.ini; a wrong password writes nothing.
     void locateServidor()
     {
-        const QString server = Servidor_Postgres();
-        QFile f(QStringLiteral(TARVO_BINARY_DIR "/pg-test/password"));
-        if (server.isEmpty() || !f.open(QIODevice::ReadOnly))
-            QSKIP("no PostgreSQL server in this run");
-        const QString senha = QString::fromLatin1(f.readAll()).trimmed();
         const QString nome = QStringLiteral("l_") + QUuid::createUuid().toString(QUuid::Id128);
-        QUrl url(Base_Postgres_Vazia(nome));
-        Database::open(server)->Executa(
-            QStringLiteral("ALTER DATABASE %1 OWNER TO tarvo_pw").arg(nome));
-        url.setUserName(QStringLiteral("tarvo_pw"));
-        Schema::cria(*Database::create(url.toString(), senha),
-                     Codifica_Senha(QStringLiteral("admin"), 1000));
+        QString senha;
+        const QUrl url(Cria_Base_Postgres_Senha(nome, &senha));
+        if (url.isEmpty())
+            QSKIP("no PostgreSQL server in this run");
 
         const QString pgpass = home_.filePath(QStringLiteral("pgpass"));
         QFile outra(pgpass);

@@ -368,6 +368,7 @@ BackupService::Backup_Feito BackupService::Backup(const QString& pasta, clsHuffm
         throw BackupError(BackupError::Codec,
                           QStringLiteral("Nenhuma pasta de backup foi indicada."));
     feito.arquivo = BackupFolder::arquivo(pasta);
+    exigeAlvoTarvo(QStringLiteral("O backup não foi feito (o backup anterior foi mantido): "));
     const QString nome = QFileInfo(feito.arquivo).fileName();
     AtomicFile backup(feito.arquivo);
     {
@@ -578,7 +579,7 @@ BackupService::Restore_Feito BackupService::Restore(const QString& arquivo, clsH
                                          "soma de um byte do arquivo o confere, e um arquivo "
                                          "danificado pode passar.")
                               .arg(QDir::toNativeSeparators(somaArquivo)));
-    exigeAlvoTarvo();
+    exigeAlvoTarvo(QStringLiteral("A restauração foi recusada: "));
     QByteArray bytes = readWhole(arquivo, DecodeSource);
     if (QFileInfo::exists(somaArquivo)) {
         const auto lida = readSmall(somaArquivo);
@@ -630,14 +631,14 @@ BackupService::Restore_Feito BackupService::Restore(const QString& arquivo, clsH
     return feito;
 }
 
-void BackupService::exigeAlvoTarvo() const
+void BackupService::exigeAlvoTarvo(const QString& recusa) const
 {
-    // Only Tarvo's data is replaced: never another program's file, nor an empty one.
+    // Only Tarvo's data is backed up or replaced: never another program's file, nor an empty
+    // one.
     try {
         Schema::exigeTarvo(*openTarget());
     } catch (const DbError& e) {
-        throw BackupError(BackupError::Unsound,
-                          QStringLiteral("A restauração foi recusada: %1").arg(e.texto()));
+        throw BackupError(BackupError::Unsound, recusa + e.texto());
     }
 }
 

@@ -69,7 +69,7 @@ private:
     void restoreSqlite(const QString& origem, const std::function<QStringList()>& confere);
     void restorePostgres(const QString& origem);
     std::unique_ptr<Database> openTarget() const;
-    void exigeAlvoTarvo() const;
+    void exigeAlvoTarvo(const QString& recusa) const;
     void removeSobras() const;
 
     QString target_;

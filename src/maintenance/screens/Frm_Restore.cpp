@@ -1,6 +1,7 @@
 #include "maintenance/screens/Frm_Restore.h"
 #include "ui_Frm_Restore.h"
 
+#include "data/Location.h"
 #include "maintenance/backup/BackupFolder.h"
 #include "maintenance/clsHuffman.h"
 #include "maintenance/screens/BackgroundTask.h"
@@ -159,6 +160,8 @@ void Frm_Restore::CMD_RESTORE_Click()
                     MessageService::Question, MessageService::YesNo,
                     QStringLiteral("Mensagem de Sistema")) != MessageService::AnswerYes)
         return;
+    if (!Confirma_Outras_Conexoes())
+        return;
     ui->ProgressBar1->show();
     ui->Label3->show();
     ui->CMD_RESTORE->setEnabled(false);
@@ -174,6 +177,24 @@ void Frm_Restore::CMD_RESTORE_Click()
             });
         },
         [this] { Termina(); });
+}
+
+bool Frm_Restore::Confirma_Outras_Conexoes()
+{
+    std::vector<Location::Conexao> outras;
+    if (!Protegido(ctx_,
+                   [&] { outras = Location::outrasConexoes(*ctx_.Base, {ctx_.Report.get()}); }))
+        return false;
+    if (outras.empty())
+        return true;
+    const auto resposta = ctx_.MsgBox(
+        QStringLiteral("A restauração encerra estas conexões com a base de dados:\n\n%1\n\nO "
+                       "que não foi salvo nelas se perde. Deseja restaurar mesmo assim?")
+            .arg(Location::textos(outras).join(u'\n')),
+        MessageService::Question, MessageService::YesNo, QStringLiteral("Mensagem de Sistema"));
+    if (resposta != MessageService::AnswerYes)
+        return false;
+    return Protegido(ctx_, [&] { Location::encerra(*ctx_.Base, outras); });
 }
 
 void Frm_Restore::Progresso(qint16 Procent)

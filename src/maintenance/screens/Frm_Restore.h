@@ -43,6 +43,9 @@ private:
     void Termina();
     void Sem_Acesso();
     void Mostra_Pasta(); // the tree shows the folder of the file list
+    // Other workstations on the data: named, asked, and their connections ended. False when
+    // the user says no.
+    bool Confirma_Outras_Conexoes();
 
     Variaveis& ctx_;
     std::unique_ptr<Ui::Frm_Restore> ui;
