@@ -6,7 +6,7 @@
 #include "support/TestData.h"
 
 #include "data/Database.h"
-#include "data/Migration.h"
+#include "copy/Migration.h"
 #include "data/Schema.h"
 
 #include <QCoreApplication>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/Engine.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -7,7 +9,6 @@
 #include <vector>
 
 class QSqlDatabase;
-enum class Engine;
 
 // The declared type of a stored-query parameter: what its text is converted to.
 enum class ParamType { Text, Int, Number, Money, Date, Flag };

@@ -63,7 +63,7 @@ Database::~Database()
 
 std::unique_ptr<Database> Database::open(const QString& target, const QString& pgPassword)
 {
-    std::unique_ptr<Database> base = make(target, Dialect::engineOf(target));
+    std::unique_ptr<Database> base = make(target, engineOf(target));
     base->password_ = pgPassword;
     base->connect(false);
     return base;
@@ -71,7 +71,7 @@ std::unique_ptr<Database> Database::open(const QString& target, const QString& p
 
 std::unique_ptr<Database> Database::create(const QString& target, const QString& pgPassword)
 {
-    std::unique_ptr<Database> base = make(target, Dialect::engineOf(target));
+    std::unique_ptr<Database> base = make(target, engineOf(target));
     base->password_ = pgPassword;
     base->connect(true);
     return base;
@@ -215,7 +215,7 @@ Database::Prepared& Database::prepared(const StoredQuery& query)
     return *prepared_.emplace(key, std::move(p)).first->second;
 }
 
-Rows Database::Consulta_Nomeada(const QString& nome, const Params& params, Run run)
+const StoredQuery& Database::storedQuery(const QString& nome, const Params& params)
 {
     const StoredQuery* query = catalogue().find(nome);
     if (!query)
@@ -227,6 +227,40 @@ Rows Database::Consulta_Nomeada(const QString& nome, const Params& params, Run r
                           QStringLiteral("Item não encontrado nesta coleção (parâmetro %1 de %2).")
                               .arg(k, query->name));
     }
+    return *query;
+}
+
+QVariant Database::bound(const StoredParam& param, const Params& params) const
+{
+    const QVariant* v = given(params, param.name);
+    return dialect_->bindValue(
+        v ? ParamConversion::convert(param.name, *v, param.type) : QVariant(), param.type);
+}
+
+Database::BoundQuery Database::boundQuery(const QString& nome, const Params& params)
+{
+    const StoredQuery& query = storedQuery(nome, params);
+    const NamedParams::Rewritten r = NamedParams::rewrite(
+        query.sql, *dialect_, [&](const QString& name) -> std::optional<ParamType> {
+            if (const StoredParam* sp = query.param(name))
+                return sp->type;
+            return std::nullopt;
+        });
+    BoundQuery out{r.sql, {}};
+    for (const QString& name : r.names) {
+        const StoredParam* sp = query.param(name);
+        if (!sp)
+            throw DbError(
+                QStringLiteral("3061"),
+                QStringLiteral("Parâmetro não declarado na consulta %1: %2").arg(query.name, name));
+        out.values.push_back(bound(*sp, params));
+    }
+    return out;
+}
+
+Rows Database::Consulta_Nomeada(const QString& nome, const Params& params, Run run)
+{
+    const StoredQuery* query = &storedQuery(nome, params);
     ensureOpen();
     Prepared& p = prepared(*query);
     QSqlQuery& q = *p.query;
@@ -234,13 +268,8 @@ Rows Database::Consulta_Nomeada(const QString& nome, const Params& params, Run r
     if (p.names.isEmpty()) {
         ok = q.exec(p.sql);
     } else {
-        for (int i = 0; i < p.names.size(); ++i) {
-            const StoredParam* sp = query->param(p.names[i]);
-            const QVariant* v = given(params, p.names[i]);
-            const QVariant converted =
-                v ? ParamConversion::convert(sp->name, *v, sp->type) : QVariant();
-            q.bindValue(i, dialect_->bindValue(converted, sp->type));
-        }
+        for (int i = 0; i < p.names.size(); ++i)
+            q.bindValue(i, bound(*query->param(p.names[i]), params));
         ok = q.exec();
     }
     if (!ok) {
@@ -366,7 +395,7 @@ void Database::pauseBeforeRetry(int attempt) const
         std::chrono::milliseconds(std::uniform_int_distribution<int>(teto / 4, teto)(random)));
 }
 
-void Database::begin()
+void Database::begin(bool snapshot)
 {
     if (depth_ == 0) {
         lostUncommitted_ = false;
@@ -374,7 +403,7 @@ void Database::begin()
         QSqlDatabase db = connection();
         dialect_->fitCache(db);
         QSqlQuery q(db);
-        if (!q.exec(dialect_->beginStatement()))
+        if (!q.exec(dialect_->beginStatement(snapshot)))
             throw failure(q.lastError());
         failed_ = false;
     }

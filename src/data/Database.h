@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/DbError.h"
+#include "data/Engine.h"
 #include "data/Rows.h"
 
 #include <QDateTime>
@@ -18,6 +19,7 @@ class Dialect;
 class QSqlError;
 class Catalogue;
 struct StoredQuery;
+struct StoredParam;
 
 // Parameter name and value. Values are usually the trimmed texts shown on screen;
 // Consulta_Nomeada converts them to the type the stored query declares.
@@ -29,8 +31,6 @@ enum class Run {
     Action,            // executed, nothing returned
     ActionFailOnError, // executed; a row that cannot be changed is an error
 };
-
-enum class Engine { SQLite, PostgreSQL };
 
 // One connection to the data: a SQLite file or a PostgreSQL database.
 class Database {
@@ -59,13 +59,23 @@ public:
     // Executes one of the program's own SQL statements (binds as above).
     void Executa(const QString& sql, const Params& binds = {});
 
+    // A stored row query as the engine runs it, its parameters converted and given in marker
+    // order: for a caller that streams the rows itself (the reports). Checked and converted as
+    // by Consulta_Nomeada. Throws DbError.
+    struct BoundQuery {
+        QString sql;
+        std::vector<QVariant> values;
+    };
+    BoundQuery boundQuery(const QString& nome, const Params& params = {});
+
     bool hasStoredQuery(const QString& nome);
     // The names of the fields a row query returns (it is run for no rows). Throws DbError.
     QStringList resultFields(const StoredQuery& query);
     Catalogue& catalogue();
 
-    // Transactions nest: only the outermost begin/commit reach the engine.
-    void begin();
+    // Transactions nest: only the outermost begin/commit reach the engine. A snapshot only
+    // reads, all its statements seeing the data of one moment.
+    void begin(bool snapshot = false);
     void commit();
     void rollback();
     bool inTransaction() const { return depth_ > 0; }
@@ -108,6 +118,10 @@ private:
     static DbError transactionLost();
     Rows run(const QString& sql, const std::vector<QVariant>& values, bool returnsRows);
     Rows runOwn(const QString& sql, const Params& binds, bool returnsRows);
+    // The stored query of that name, every given parameter one it declares. Throws DbError.
+    const StoredQuery& storedQuery(const QString& nome, const Params& params);
+    // A parameter's value as the engine binds it: converted to its declared type; unset, NULL.
+    QVariant bound(const StoredParam& param, const Params& params) const;
     struct Prepared; // a stored query prepared once per connection
     Prepared& prepared(const StoredQuery& query);
     std::map<QString, std::unique_ptr<Prepared>> prepared_;
@@ -131,10 +145,11 @@ private:
 };
 
 // One transaction around every save: committed once, rolled back when it goes out of
-// scope uncommitted (an exception on the way).
+// scope uncommitted (an exception on the way). The only way into the engine's transactions.
 class Transaction {
 public:
-    explicit Transaction(Database& db) : db_(db) { db_.begin(); }
+    enum Kind { Write, Snapshot };
+    explicit Transaction(Database& db, Kind kind = Write) : db_(db) { db_.begin(kind == Snapshot); }
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/Catalogue.h"
+#include "data/Engine.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -8,16 +9,14 @@
 #include <memory>
 
 class QSqlError;
+struct sqlite3;
+struct pg_conn;
 class DbError;
-enum class Engine;
 
 // Everything that differs between the SQL engines, and nothing else.
 class Dialect {
 public:
     explicit Dialect(Engine engine) : engine_(engine) {}
-
-    // PostgreSQL for a postgresql:// (or postgres://) URL, else SQLite (a file path).
-    static Engine engineOf(const QString& target);
 
     Engine engine() const { return engine_; }
     QString driverName() const;
@@ -53,7 +52,15 @@ public:
     // column's type as the driver reports it.
     QVariant readValue(const QVariant& value, QMetaType declared = {}) const;
 
-    QString beginStatement() const;
+    // The statement that opens a transaction: one that writes, or a snapshot that only reads
+    // (on SQLite it takes the write lock all the same, so no workstation writes meanwhile).
+    QString beginStatement(bool snapshot = false) const;
+    // A row query from its first row on: the engine's form of an offset without a limit.
+    QString fromRow(const QString& select) const;
+
+    // The engine's own connection handle, for what Qt's driver does not offer. Throws DbError.
+    static sqlite3* sqliteHandle(const QSqlDatabase& db);
+    static pg_conn* postgresHandle(const QSqlDatabase& db);
 
     // The engine's number and message; on SQLite, the file errors of target (disk full, no
     // permission, not a data file) in the program's words, naming it.

@@ -2,6 +2,7 @@
 
 #include "data/Database.h"
 #include "data/DemoData.h"
+#include "data/Engine.h"
 #include "data/FileError.h"
 #include "data/Schema.h"
 
@@ -41,7 +42,7 @@ void gravaNoDisco(const QString& arquivo)
 void Cria_Base_Dados(const QString& alvo, const QString& senhaAdminCodificada, bool demo,
                      const QDate& hoje, const QString& senhaPostgres)
 {
-    if (alvo.contains(QStringLiteral("://"))) {
+    if (isPostgres(alvo)) {
         auto base = Database::create(alvo, senhaPostgres);
         preenche(*base, senhaAdminCodificada, demo, hoje);
         return;

@@ -1,5 +1,6 @@
 #include "data/OpenBase.h"
 
+#include "data/Engine.h"
 #include "data/Ini.h"
 #include "data/ProgramFolder.h"
 #include "data/Schema.h"
@@ -35,8 +36,7 @@ BaseAberta Abre_Base_Dados(const QString& pastaPrograma, const Settings& setting
     if (aberta.caminho.isEmpty())
         aberta.caminho = QDir(pastaPrograma).filePath(QStringLiteral("tarvo.mdb"));
     QString alvo = aberta.caminho;
-    const bool url = alvo.startsWith(u"postgres", Qt::CaseInsensitive) && alvo.contains(u"://");
-    if (!url && QFileInfo(alvo).isRelative())
+    if (!isPostgres(alvo) && QFileInfo(alvo).isRelative())
         alvo = QDir(pastaPrograma).filePath(alvo);
     const QString senhaPg = settings.senhaPostgres();
     aberta.base = Database::open(alvo, senhaPg);

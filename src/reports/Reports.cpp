@@ -1,35 +1,27 @@
 #include "reports/Reports.h"
 
-#include "data/Catalogue.h"
 #include "data/Database.h"
-#include "data/DbError.h"
-#include "data/Dialect.h"
 #include "reports/ReportLayouts.h"
 #include "reports/SqlReportData.h"
 
 PreparedReport Relatorio_Produtos(Database& report)
 {
-    const StoredQuery* q = report.catalogue().find(u"Sp_Produto_Ordenado");
-    if (!q)
-        throw DbError(QStringLiteral("3265"),
-                      QStringLiteral("Item não encontrado nesta coleção (consulta "
-                                     "Sp_Produto_Ordenado)."));
-    return {Layout_Produtos(), std::make_unique<SqlReportData>(report, q->sql), {}};
+    return {Layout_Produtos(),
+            std::make_unique<SqlReportData>(report, QStringLiteral("Sp_Produto_Ordenado")),
+            {}};
 }
 
 PreparedReport Relatorio_Fornecedores(Database& report)
 {
     return {Layout_Fornecedores(),
-            std::make_unique<SqlReportData>(
-                report, QStringLiteral("SELECT * FROM fornecedor ORDER BY cod_forne")),
+            std::make_unique<SqlReportData>(report, QStringLiteral("Sp_Relatorio_Fornecedores")),
             {}};
 }
 
 PreparedReport Relatorio_Funcionarios(Database& report)
 {
     return {Layout_Funcionarios(),
-            std::make_unique<SqlReportData>(
-                report, QStringLiteral("SELECT * FROM funcionario ORDER BY Cod_Func")),
+            std::make_unique<SqlReportData>(report, QStringLiteral("Sp_Relatorio_Funcionarios")),
             {}};
 }
 
@@ -71,12 +63,7 @@ PreparedReport Relatorio_Pedido(Database& report, const QString& numero)
             r.values.insert(nome, c.value(nome));
         }
     }
-    // The lines stay on the document when their material is gone; no prices.
-    const QString sql = QStringLiteral("SELECT c.QUANTIDADE AS QUANTIDADE, p.unidade AS UNIDADE, "
-                                       "p.descricao AS DESCRICAO FROM Pedidos_Compra c "
-                                       "LEFT JOIN produtos p ON p.COD_MAT = c.Cod_produto "
-                                       "WHERE c.Pedido = %1 ORDER BY c.id")
-                            .arg(report.dialect().placeholder(ParamType::Int));
-    r.data = std::make_unique<SqlReportData>(report, sql, std::vector<QVariant>{qlonglong(*n)});
+    r.data = std::make_unique<SqlReportData>(report, QStringLiteral("Sp_Relatorio_Pedido_Itens"),
+                                             Params{{QStringLiteral("ppedido"), qlonglong(*n)}});
     return r;
 }

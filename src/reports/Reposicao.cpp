@@ -1,7 +1,6 @@
 #include "reports/Reposicao.h"
 
 #include "data/Database.h"
-#include "data/Dialect.h"
 #include "reports/ReportLayouts.h"
 #include "reports/SqlReportData.h"
 
@@ -67,33 +66,14 @@ Quantity Sugestao(Quantity saldo, Quantity minimo, Quantity emPedido)
 
 PreparedReport Relatorio_Reposicao(Database& report, const Filtro_Reposicao& filtro)
 {
-    const Dialect& d = report.dialect();
-    QString sql =
-        QStringLiteral(
-            "SELECT p.COD_MAT, p.descricao, p.Categoria, p.unidade, p.localizacao, "
-            "p.Saldo_Atual, p.Saldo_Min, COALESCE(o.qtd, 0) AS Em_Pedido, "
-            "e.cod_forne, f.razao, e.Valor_Unitario "
-            "FROM produtos p "
-            "LEFT JOIN (SELECT Cod_produto, SUM(QUANTIDADE) AS qtd FROM Pedidos_Compra "
-            "WHERE (Status IS NULL OR TRIM(Status) = '') AND Tipo_pedido = %1 "
-            "GROUP BY Cod_produto) o ON o.Cod_produto = p.COD_MAT "
-            "LEFT JOIN estoque_entrada e ON e.id = (SELECT MAX(u.id) FROM estoque_entrada u "
-            "WHERE u.cod_produto = p.COD_MAT) "
-            "LEFT JOIN fornecedor f ON f.cod_forne = e.cod_forne "
-            "WHERE COALESCE(p.Saldo_Atual, 0) < p.Saldo_Min")
-            .arg(d.placeholder(ParamType::Flag));
-    std::vector<QVariant> binds{d.bindValue(false, ParamType::Flag)};
-    if (!filtro.categoria.isEmpty()) {
-        sql += QStringLiteral(" AND p.Categoria = %1").arg(d.placeholder(ParamType::Text));
-        binds.push_back(filtro.categoria);
-    }
-    if (!filtro.fornecedor.isEmpty()) {
-        sql += QStringLiteral(" AND e.cod_forne = %1").arg(d.placeholder(ParamType::Int));
-        binds.push_back(filtro.fornecedor.toLongLong());
-    }
-    sql += QStringLiteral(" ORDER BY p.descricao, p.COD_MAT");
+    Params params{{QStringLiteral("pcotacao"), false}};
+    if (!filtro.categoria.isEmpty())
+        params.emplace_back(QStringLiteral("pcategoria"), filtro.categoria);
+    if (!filtro.fornecedor.isEmpty())
+        params.emplace_back(QStringLiteral("pcod_forne"),
+                            qlonglong(filtro.fornecedor.toLongLong()));
     return {Layout_Reposicao(),
-            std::make_unique<ReposicaoData>(
-                std::make_unique<SqlReportData>(report, sql, std::move(binds))),
+            std::make_unique<ReposicaoData>(std::make_unique<SqlReportData>(
+                report, QStringLiteral("Sp_Relatorio_Reposicao"), params)),
             {}};
 }

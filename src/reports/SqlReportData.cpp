@@ -7,9 +7,11 @@
 #include <QSqlField>
 #include <QSqlRecord>
 
-SqlReportData::SqlReportData(Database& db, QString sql, std::vector<QVariant> binds)
-    : db_(db), sql_(std::move(sql).trimmed()), binds_(std::move(binds))
+SqlReportData::SqlReportData(Database& db, const QString& query, const Params& params) : db_(db)
 {
+    Database::BoundQuery q = db.boundQuery(query, params);
+    sql_ = std::move(q.sql).trimmed();
+    binds_ = std::move(q.values);
     if (sql_.endsWith(u';'))
         sql_.chop(1);
 }
@@ -49,11 +51,7 @@ void SqlReportData::openAt(int first)
     std::vector<QVariant> binds = binds_;
     QString sql = sql_;
     if (first > 0) {
-        // SQLite takes an offset only after a limit.
-        sql =
-            db_.engine() == Engine::SQLite
-                ? QStringLiteral("SELECT * FROM (%1) AS linhas LIMIT -1 OFFSET ?").arg(sql_)
-                : QStringLiteral("SELECT * FROM (%1) AS linhas OFFSET CAST(? AS bigint)").arg(sql_);
+        sql = db_.dialect().fromRow(sql_);
         binds.push_back(qlonglong(first));
     }
     exec(*cursor_, sql, binds, db_.dialect());

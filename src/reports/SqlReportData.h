@@ -1,18 +1,17 @@
 #pragma once
 
+#include "data/Database.h"
 #include "reports/ReportData.h"
 
 #include <QSqlQuery>
 #include <memory>
 
-class Database;
-
-// The rows of one SQL text on the report connection, streamed through a forward-only
+// The rows of one stored query on the report connection, streamed through a forward-only
 // cursor; reading elsewhere than where the last read ended opens it again there.
 class SqlReportData : public ReportData {
 public:
-    // sql: a row query with positional markers for binds. Throws DbError.
-    SqlReportData(Database& db, QString sql, std::vector<QVariant> binds = {});
+    // A stored row query of the catalogue and its parameters. Throws DbError.
+    SqlReportData(Database& db, const QString& query, const Params& params = {});
     ~SqlReportData() override;
 
     int count() override;

@@ -23,15 +23,10 @@ namespace {
 // The login and password-change fields take at most this many characters.
 constexpr int SenhaMaxima = 10;
 
-bool isUrl(const QString& target)
-{
-    return target.contains(QStringLiteral("://"));
-}
-
 // A target as it may be shown: a password in a URL never reaches the output.
 QString shown(const QString& target)
 {
-    return isUrl(target) ? QUrl(target).toString(QUrl::RemovePassword) : target;
+    return isPostgres(target) ? QUrl(target).toString(QUrl::RemovePassword) : target;
 }
 
 Settings installationSettings()
@@ -62,7 +57,7 @@ int Comando_Create(const QStringList& args)
     }
     if (target.isEmpty())
         return Cli::usoErrado(QStringLiteral("create"), QStringLiteral("falta o ALVO."));
-    if (!isUrl(target) && QFile::exists(target)) {
+    if (!isPostgres(target) && QFile::exists(target)) {
         err << "create: o arquivo já existe: " << target << "\n";
         return 1;
     }
@@ -107,7 +102,7 @@ int Comando_Check(const QStringList& args)
         auto base = Database::open(target, settings.senhaPostgres());
         Schema::exigeTarvo(*base);
         // The copies an interrupted backup or restore left beside the data hold all of it.
-        BackupService(isUrl(target) ? target : QFileInfo(target).absoluteFilePath(), {},
+        BackupService(isPostgres(target) ? target : QFileInfo(target).absoluteFilePath(), {},
                       Pasta_Programa())
             .Remove_Sobras();
         out << "Base: " << shown(target) << "\n";
@@ -120,7 +115,7 @@ int Comando_Check(const QStringList& args)
             out << "PROBLEMA: " << p << "\n";
         const auto outros =
             QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
-        if (!isUrl(target) && (QFile::permissions(target) & outros))
+        if (!isPostgres(target) && (QFile::permissions(target) & outros))
             out << "AVISO: o arquivo pode ser lido por outros usuários (chmod 600 " << target
                 << ")\n";
         if (problemas.isEmpty()) {

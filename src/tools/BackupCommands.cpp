@@ -31,8 +31,8 @@ struct Opcoes {
 
 QString shown(const QString& target)
 {
-    return target.contains(QStringLiteral("://")) ? QUrl(target).toString(QUrl::RemovePassword)
-                                                  : QDir::toNativeSeparators(target);
+    return isPostgres(target) ? QUrl(target).toString(QUrl::RemovePassword)
+                              : QDir::toNativeSeparators(target);
 }
 
 std::optional<Opcoes> parse(const QStringList& args, bool keep)
@@ -73,7 +73,7 @@ Base abre(const Opcoes& o)
     const QString senha = settings.value(QStringLiteral("postgresql/password")).toString();
     if (!o.database.isEmpty()) {
         QString alvo = o.database;
-        if (!alvo.contains(QStringLiteral("://")))
+        if (!isPostgres(alvo))
             alvo = QFileInfo(alvo).absoluteFilePath();
         return {Database::open(alvo, senha), senha};
     }
@@ -81,7 +81,7 @@ Base abre(const Opcoes& o)
     QString alvo = Le_Ini(QStringLiteral("Geral"), QStringLiteral("Caminho"), Arquivo_Rede(pasta));
     if (alvo.isEmpty())
         alvo = QDir(pasta).filePath(QStringLiteral("tarvo.mdb"));
-    if (!alvo.contains(QStringLiteral("://")) && QFileInfo(alvo).isRelative())
+    if (!isPostgres(alvo) && QFileInfo(alvo).isRelative())
         alvo = QDir(pasta).filePath(alvo);
     return {Database::open(alvo, senha), senha};
 }

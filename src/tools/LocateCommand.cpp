@@ -3,6 +3,7 @@
 #include "tools/PasswordPrompt.h"
 
 #include "data/DbError.h"
+#include "data/Engine.h"
 #include "data/Location.h"
 #include "data/OpenBase.h"
 #include "data/Settings.h"
@@ -31,7 +32,7 @@ int Comando_Locate(const QStringList& args)
     }
     if (alvo.isEmpty())
         return Cli::usoErrado(QStringLiteral("locate"), QStringLiteral("falta o ALVO."));
-    const bool url = alvo.contains(QStringLiteral("://"));
+    const bool url = isPostgres(alvo);
     if ((pergunta || !arquivoSenha.isEmpty()) && !url)
         return Cli::usoErrado(QStringLiteral("locate"),
                               QStringLiteral("a senha só vale para um servidor PostgreSQL."));

@@ -1,9 +1,9 @@
 #include "tools/Cli.h"
 #include "tools/Commands.h"
 
+#include "copy/Migration.h"
 #include "data/Database.h"
 #include "data/Ini.h"
-#include "data/Migration.h"
 #include "data/OpenBase.h"
 #include "data/Settings.h"
 
@@ -17,14 +17,9 @@
 
 namespace {
 
-bool ehUrl(const QString& alvo)
-{
-    return alvo.contains(QStringLiteral("://"));
-}
-
 QString semSenha(const QString& alvo)
 {
-    return ehUrl(alvo) ? QUrl(alvo).toString(QUrl::RemovePassword) : alvo;
+    return isPostgres(alvo) ? QUrl(alvo).toString(QUrl::RemovePassword) : alvo;
 }
 
 QString senhaPostgres()
@@ -68,7 +63,7 @@ void mostra(QTextStream& out, const std::vector<Migration::Table>& tabelas, bool
 // A PostgreSQL target may take tables only when it has none.
 void confereDestinoVazio(const QString& alvo)
 {
-    if (!ehUrl(alvo)) {
+    if (!isPostgres(alvo)) {
         // lstat: a link that points nowhere is there too, and the copy would land where it
         // points.
         struct stat st {};
@@ -126,7 +121,7 @@ int Comando_Migrate(const QStringList& args)
             return 0;
         }
         std::unique_ptr<Database> alvo;
-        if (ehUrl(destino)) {
+        if (isPostgres(destino)) {
             alvo = Database::create(destino, senhaPostgres());
         } else {
             const QFileInfo f(destino);
@@ -166,14 +161,14 @@ int Comando_Migrate(const QStringList& args)
         out << "Migração concluída: todas as tabelas conferem.\n";
         if (gravaRede) {
             const QString caminho =
-                ehUrl(destino) ? semSenha(destino) : QFileInfo(destino).absoluteFilePath();
+                isPostgres(destino) ? semSenha(destino) : QFileInfo(destino).absoluteFilePath();
             const QString rede = Arquivo_Rede(Pasta_Programa());
             if (!Grava_Ini(QStringLiteral("Geral"), QStringLiteral("Caminho"), caminho, rede)) {
                 err << "migrate: não foi possível gravar " << rede << "\n";
                 return 1;
             }
             out << rede << ": Caminho = " << caminho << "\n";
-            if (ehUrl(destino) && !QUrl(destino).password().isEmpty())
+            if (isPostgres(destino) && !QUrl(destino).password().isEmpty())
                 out << "A senha não foi gravada em rede.ini: guarde-a no arquivo de senhas do "
                        "PostgreSQL (~/.pgpass) ou em tarvo.conf (postgresql/password).\n";
         }

@@ -75,6 +75,13 @@ int Comando_Print(int argc, char** argv)
         std::unique_ptr<Database> base = Base_Do_Comando(target);
         // Another program's file is named as such, not by the engine's missing table.
         Schema::exigeTarvo(*base);
+        // The reports read this version's stored queries, as the program opens a file; one that
+        // cannot be written keeps its own.
+        try {
+            if (!target.isEmpty() && Schema::alinhaCatalogo(*base))
+                base->reloadCatalogue();
+        } catch (const DbError&) {
+        }
         PreparedReport preparado;
         if (report == u"produtos")
             preparado = Relatorio_Produtos(*base);

@@ -70,7 +70,7 @@ private slots:
         for (int i = 0; i < 250; ++i)
             Material(*db, QStringLiteral("Item %1").arg(249 - i, 3, 10, QChar(u'0')));
         t.commit();
-        SqlReportData dados(*db, db->catalogue().find(u"Sp_Produto_Ordenado")->sql);
+        SqlReportData dados(*db, QStringLiteral("Sp_Produto_Ordenado"));
         QCOMPARE(dados.count(), 250);
         QVERIFY(dados.fields().contains(QStringLiteral("DESCRICAO"), Qt::CaseInsensitive));
         const int d = int(dados.fields().indexOf(QRegularExpression("(?i)^descricao$")));
@@ -151,6 +151,143 @@ private slots:
         QCOMPARE(Coluna(p, 6270), QStringList{});
         QVERIFY(Textos(p).contains("Condição de Pagamento:"));
         QVERIFY(Textos(p).contains("Solicitante:"));
+    }
+
+    void nuloImprimeVazio_data() { addEngineRows(); }
+    // A database NULL in a text, number or date field prints nothing there in every report
+    // (the numeric columns' nulls come typed from the engine).
+    void nuloImprimeVazio()
+    {
+        if (!abre())
+            QSKIP("no PostgreSQL server in this run");
+        Fornecedor(*db, QStringLiteral("Papelaria Central"));
+        Material(*db, QStringLiteral("Caneta azul"));
+        Funcionario(*db, 1000, QStringLiteral("Marta"), QStringLiteral("Almoxarife"));
+        Linha(*db, Pedido{4}, 1, QStringLiteral("3"));
+        db->Executa(QStringLiteral("UPDATE produtos SET descricao = NULL, Categoria = NULL, "
+                                   "unidade = NULL, Saldo_Atual = NULL, Saldo_Min = NULL"));
+        db->Executa(QStringLiteral("UPDATE fornecedor SET razao = NULL"));
+        db->Executa(QStringLiteral("UPDATE funcionario SET nome = NULL, PROFISSAO = NULL"));
+        db->Executa(QStringLiteral("UPDATE Pedidos_Compra SET Data_Pedido = NULL, QUANTIDADE = "
+                                   "NULL, Cond_Pgto = NULL, Prazo_Entrega = NULL, IPI = NULL, "
+                                   "Solicitante = NULL"));
+
+        ReportDocument materiais(Relatorio_Produtos(*db), Hoje);
+        QCOMPARE(materiais.rowCount(), 1);
+        ReportPage p = materiais.page(0);
+        QCOMPARE(Coluna(p, 15), QStringList{"1"});
+        QCOMPARE(Coluna(p, 1035), QStringList{"DESCRICAO:"});
+        for (const int coluna : {4995, 7500, 8640, 9675}) // category, unit, balance, minimum
+            QVERIFY2(Coluna(p, coluna).isEmpty(), qPrintable(Coluna(p, coluna).join(u'|')));
+
+        ReportDocument fornecedores(Relatorio_Fornecedores(*db), Hoje);
+        QCOMPARE(fornecedores.rowCount(), 1);
+        p = fornecedores.page(0);
+        QCOMPARE(Coluna(p, 120), QStringList{"1"});
+        QCOMPARE(Coluna(p, 960), QStringList{});
+
+        ReportDocument funcionarios(Relatorio_Funcionarios(*db), Hoje);
+        QCOMPARE(funcionarios.rowCount(), 1);
+        p = funcionarios.page(0);
+        QCOMPARE(Coluna(p, 60), QStringList({"Cod_Func:", "1000"}));
+        QCOMPARE(Coluna(p, 1650), QStringList{});
+        QCOMPARE(Coluna(p, 6255), QStringList{});
+
+        ReportDocument pedido(Relatorio_Pedido(*db, QStringLiteral("4")), Hoje);
+        QCOMPARE(pedido.rowCount(), 1);
+        p = pedido.page(0);
+        QCOMPARE(Coluna(p, 10545), QStringList{"4"});
+        QCOMPARE(Coluna(p, 9465), QStringList{});      // date
+        QCOMPARE(Coluna(p, 120), QStringList{"A(O)"}); // supplier
+        QCOMPARE(Coluna(p, 150), QStringList{"QTD"});  // quantity
+        QCOMPARE(Coluna(p, 765), QStringList{});       // unit
+        QCOMPARE(Coluna(p, 1350), QStringList{});      // material
+        QCOMPARE(Coluna(p, 6270), QStringList{});      // terms, delivery, IPI, requester
+        QVERIFY(Textos(p).contains("Sem mais, subscrevo-nos,"));
+    }
+
+    // The materials list with its pages filled exactly: the last page holds its full share of
+    // rows and the page footer, no blank page follows, and "%P" counts the pages there are.
+    void listaEnchePaginaExata()
+    {
+        db = novaBase(QStringLiteral("sqlite"), dir);
+        {
+            Transaction t(*db);
+            for (int i = 0; i < 200; ++i)
+                Material(*db, QStringLiteral("Item %1").arg(i, 3, 10, QChar(u'0')));
+            t.commit();
+        }
+        auto linhas = [](const ReportPage& p) { return int(Coluna(p, 15).size()); };
+        int primeira = 0; // the first page holds the title besides
+        int seguinte = 0;
+        {
+            ReportDocument doc(Relatorio_Produtos(*db), Hoje);
+            primeira = linhas(doc.page(0));
+            seguinte = linhas(doc.page(1));
+            // A4: 47 rows under the title, 52 on the pages after.
+            QCOMPARE(primeira, 47);
+            QCOMPARE(seguinte, 52);
+            QCOMPARE(linhas(doc.page(2)), seguinte);
+        }
+        for (const int paginas : {3, 2, 1}) {
+            const int total = primeira + seguinte * (paginas - 1);
+            db->Executa(QStringLiteral("DELETE FROM produtos WHERE COD_MAT > :n"),
+                        {{QStringLiteral("n"), total}});
+            ReportDocument doc(Relatorio_Produtos(*db), Hoje);
+            QCOMPARE(doc.rowCount(), total);
+            QCOMPARE(doc.pageCount(), paginas);
+            const ReportPage ultima = doc.page(paginas - 1);
+            QCOMPARE(linhas(ultima), paginas == 1 ? primeira : seguinte);
+            QCOMPARE(Coluna(ultima, 9528), QStringList{QString::number(paginas)});
+            QCOMPARE(Coluna(ultima, 10158), QStringList{QString::number(paginas)});
+        }
+    }
+
+    // The order document whose lines and closing fill the page exactly keeps the closing on
+    // that page; one line more moves the closing alone to a second page.
+    void pedidoEnchePaginaExata()
+    {
+        db = novaBase(QStringLiteral("sqlite"), dir);
+        {
+            Transaction t(*db);
+            Fornecedor(*db, QStringLiteral("Papelaria Central"));
+            Material(*db, QStringLiteral("Caneta azul"));
+            for (int i = 0; i < 80; ++i)
+                Linha(*db, Pedido{9}, 1, QString::number(i + 1));
+            t.commit();
+        }
+        const QString fecho = QStringLiteral("Sem mais, subscrevo-nos,");
+        auto linhas = [](const ReportPage& p) { return int(Coluna(p, 150).size()) - 1; };
+        auto documento = [&](int n) {
+            db->Executa(QStringLiteral("DELETE FROM Pedidos_Compra WHERE id > :n"),
+                        {{QStringLiteral("n"), n}});
+            return std::make_unique<ReportDocument>(Relatorio_Pedido(*db, QStringLiteral("9")),
+                                                    Hoje);
+        };
+        // The most lines the first page holds without the closing.
+        int n = linhas(documento(80)->page(0));
+        QVERIFY(n > 30 && n < 80);
+        for (; n > 0; --n) {
+            auto doc = documento(n);
+            if (doc->pageCount() == 1)
+                break;
+            // The lines fill the first page; the closing goes alone on the second.
+            QCOMPARE(doc->pageCount(), 2);
+            QCOMPARE(linhas(doc->page(0)), n);
+            QVERIFY(!Textos(doc->page(0)).contains(fecho));
+            QCOMPARE(linhas(doc->page(1)), 0);
+            QVERIFY(Textos(doc->page(1)).contains(fecho));
+        }
+        // A4 with the document's header and closing: 40 lines (49 without the closing).
+        QCOMPARE(n, 40);
+        auto doc = documento(n);
+        QCOMPARE(doc->rowCount(), n);
+        QCOMPARE(doc->pageCount(), 1);
+        const ReportPage p = doc->page(0);
+        QCOMPARE(linhas(p), n);
+        QCOMPARE(Coluna(p, 150).last(), QString::number(n));
+        QVERIFY(Textos(p).contains(fecho));
+        QVERIFY(Textos(p).contains("Atenciosamente,"));
     }
 
     // A line whose material or supplier was deleted since stays on the document (the

@@ -320,6 +320,18 @@ private slots:
         QTest::newRow("dinheiro texto")
             << QVariant("R$ 10,5") << int(ReportElement::Money) << "10,50";
         QTest::newRow("texto") << QVariant("ABC") << int(ReportElement::General) << "ABC";
+        // A null as the engines read it from a typed column prints nothing, never "0".
+        for (const int formato : {int(ReportElement::General), int(ReportElement::Money)}) {
+            const char* f = formato == ReportElement::Money ? " (dinheiro)" : "";
+            QTest::addRow("nulo double%s", f)
+                << QVariant(QMetaType::fromType<double>()) << formato << "";
+            QTest::addRow("nulo inteiro%s", f)
+                << QVariant(QMetaType::fromType<qlonglong>()) << formato << "";
+            QTest::addRow("nulo texto%s", f)
+                << QVariant(QMetaType::fromType<QString>()) << formato << "";
+            QTest::addRow("nulo data%s", f)
+                << QVariant(QMetaType::fromType<QDate>()) << formato << "";
+        }
     }
     void valores()
     {

@@ -1,8 +1,8 @@
 #include "support/TestData.h"
 
+#include "copy/Migration.h"
 #include "data/Database.h"
 #include "data/Ini.h"
-#include "data/Migration.h"
 #include "data/Schema.h"
 
 #include <QProcess>
@@ -350,6 +350,45 @@ private slots:
         pg->Executa(QStringLiteral("INSERT INTO produtos (descricao) VALUES ('NOVO')"));
         const Rows r = pg->Abre_Consulta(QStringLiteral("SELECT max(cod_mat) AS m FROM produtos"));
         QCOMPARE(r.first().value(u"m").toLongLong(), 201);
+    }
+
+    // The stock ledger refuses updates and deletions: its rows go across and back all the
+    // same, its counter with them, and the copies keep refusing changes.
+    void livroDeEstoqueVaiEVolta()
+    {
+        QTemporaryDir dir;
+        const QString arquivo = Cria_Base_Teste(dir.path(), QStringLiteral("demo.mdb"), true);
+        const QString contagem =
+            QStringLiteral("SELECT count(*) AS n, max(id) AS m FROM livro_estoque");
+        Rows antes;
+        {
+            auto base = Database::open(arquivo);
+            base->Executa(QStringLiteral(
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500) "
+                "INSERT INTO livro_estoque (quando, Cod_user, cod_mat, quantidade, tipo, "
+                "documento, linha, saldo_apos) SELECT '2026-12-01 10:00:00', 1, 1 + i % 50, "
+                "i * 0.25, 'ENTRADA', 'NF ' || i, 1, i FROM n"));
+            antes = base->Abre_Consulta(contagem);
+        }
+        QVERIFY(antes.first().value(u"n").toInt() >= 500);
+        QString url;
+        idaEVolta(arquivo, &url);
+        if (QTest::currentTestFailed())
+            return;
+        auto pg = Database::open(url);
+        const Rows depois = pg->Abre_Consulta(contagem);
+        QCOMPARE(depois.first().value(u"n").toInt(), antes.first().value(u"n").toInt());
+        const qlonglong maior = antes.first().value(u"m").toLongLong();
+        QCOMPARE(depois.first().value(u"m").toLongLong(), maior);
+        pg->Executa(
+            QStringLiteral("INSERT INTO livro_estoque (quando, cod_mat, quantidade, tipo, "
+                           "saldo_apos) VALUES ('2026-12-02 10:00:00', 1, 1, 'ENTRADA', 1)"));
+        QCOMPARE(pg->Abre_Consulta(QStringLiteral("SELECT max(id) AS m FROM livro_estoque"))
+                     .first()
+                     .value(u"m")
+                     .toLongLong(),
+                 maior + 1);
+        QVERIFY_THROWS_EXCEPTION(DbError, pg->Executa(QStringLiteral("DELETE FROM livro_estoque")));
     }
 
     // A counter behind the largest code (a file edited by hand, an older version's): new

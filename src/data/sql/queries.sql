@@ -137,6 +137,37 @@ WHERE Data_Cadastro = :pdata ORDER BY COD_MAT;
 SELECT COD_MAT, descricao AS DESCRICAO, Categoria AS CATEGORIA, unidade AS UNIDADE, Saldo_Atual,
     Saldo_Min FROM produtos ORDER BY descricao_chave, COD_MAT;
 
+-- query: Sp_Relatorio_Fornecedores rows
+SELECT * FROM fornecedor ORDER BY cod_forne;
+
+-- query: Sp_Relatorio_Funcionarios rows
+SELECT * FROM funcionario ORDER BY Cod_Func;
+
+-- query: Sp_Relatorio_Reposicao rows
+-- params: pcotacao flag, pcategoria text, pcod_forne int
+-- choice: the materials below their minimum, with what open purchases have on order and the
+-- -- supplier and unit value of the last receipt; an unset filter takes every row.
+SELECT p.COD_MAT, p.descricao, p.Categoria, p.unidade, p.localizacao, p.Saldo_Atual,
+    p.Saldo_Min, COALESCE(o.qtd, 0) AS Em_Pedido, e.cod_forne, f.razao, e.Valor_Unitario
+FROM produtos p
+LEFT JOIN (SELECT Cod_produto, SUM(QUANTIDADE) AS qtd FROM Pedidos_Compra
+    WHERE (Status IS NULL OR TRIM(Status) = '') AND Tipo_pedido = :pcotacao
+    GROUP BY Cod_produto) o ON o.Cod_produto = p.COD_MAT
+LEFT JOIN estoque_entrada e ON e.id = (SELECT MAX(u.id) FROM estoque_entrada u
+    WHERE u.cod_produto = p.COD_MAT)
+LEFT JOIN fornecedor f ON f.cod_forne = e.cod_forne
+WHERE COALESCE(p.Saldo_Atual, 0) < p.Saldo_Min
+    AND (:pcategoria IS NULL OR p.Categoria = :pcategoria)
+    AND (:pcod_forne IS NULL OR e.cod_forne = :pcod_forne)
+ORDER BY p.descricao, p.COD_MAT;
+
+-- query: Sp_Relatorio_Pedido_Itens rows
+-- params: ppedido int
+-- choice: the lines stay on the document when their material is gone; no prices.
+SELECT c.QUANTIDADE AS QUANTIDADE, p.unidade AS UNIDADE, p.descricao AS DESCRICAO
+FROM Pedidos_Compra c LEFT JOIN produtos p ON p.COD_MAT = c.Cod_produto
+WHERE c.Pedido = :ppedido ORDER BY c.id;
+
 -- Suppliers
 
 -- query: SP_Fornecedor_consulta_Parametro rows

@@ -1,5 +1,6 @@
 #include "maintenance/backup/BackupService.h"
 
+#include "copy/TableCopier.h"
 #include "data/Database.h"
 #include "data/Dialect.h"
 #include "data/Schema.h"
@@ -9,14 +10,12 @@
 #include "maintenance/backup/BackupError.h"
 #include "maintenance/backup/BackupFolder.h"
 #include "maintenance/backup/Sha256.h"
-#include "maintenance/backup/TableCopy.h"
 #include "maintenance/clsHuffman.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
@@ -157,11 +156,7 @@ void writePlain(const QString& path, const QByteArray& bytes, const QString& sou
 
 sqlite3* handleOf(const Database& db)
 {
-    const QVariant h = db.connection().driver()->handle();
-    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
-        throw BackupError(BackupError::Database,
-                          QStringLiteral("Conexão SQLite sem acesso ao motor."));
-    return *static_cast<sqlite3* const*>(h.data());
+    return Dialect::sqliteHandle(db.connection());
 }
 
 QString engineText(int code)
@@ -190,6 +185,25 @@ struct Fatia {
     QString tabela;
     bool rapida = false;
 };
+
+// Every table of one database into another on the other engine: a PostgreSQL database into a
+// fresh data file (a backup) and such a file back into PostgreSQL (a restore). The stored-query
+// catalogue stays the target's own; a file that lacks a table or column of the target is no
+// backup of this program.
+void copyTables(Database& from, Database& to)
+{
+    TableCopier::Options copia;
+    copia.compare = false;
+    try {
+        TableCopier::copy(from, to, copia);
+    } catch (const MissingInSource& e) {
+        throw BackupError(BackupError::Foreign,
+                          e.column.isEmpty()
+                              ? QStringLiteral("A tabela %1 não existe na cópia.").arg(e.table)
+                              : QStringLiteral("A tabela %1 não tem a coluna %2 na cópia.")
+                                    .arg(e.table, e.column));
+    }
+}
 
 qlonglong pragma(Database& db, const QString& name)
 {
@@ -306,7 +320,7 @@ BackupService::BackupService(QString target, QString pgPassword, QString pastaTr
 
 bool BackupService::postgres() const
 {
-    return target_.contains(QStringLiteral("://"));
+    return isPostgres(target_);
 }
 
 QString BackupService::workFolder() const
@@ -483,18 +497,11 @@ void BackupService::snapshotPostgres(const QString& destino)
     copia->Executa(QStringLiteral("PRAGMA journal_mode = OFF"));
     copia->Executa(QStringLiteral("PRAGMA synchronous = OFF"));
     Schema::cria(*copia, QString());
-    QSqlQuery leitura(origem->connection());
-    if (!leitura.exec(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY")))
-        throw origem->dialect().error(leitura.lastError());
-    try {
-        Transaction t(*copia);
-        TableCopy::copy(*origem, *copia);
-        t.commit();
-    } catch (...) {
-        QSqlQuery(origem->connection()).exec(QStringLiteral("ROLLBACK"));
-        throw;
-    }
-    QSqlQuery(origem->connection()).exec(QStringLiteral("COMMIT"));
+    Transaction leitura(*origem, Transaction::Snapshot);
+    Transaction t(*copia);
+    copyTables(*origem, *copia);
+    t.commit();
+    leitura.commit();
 }
 
 bool BackupService::compactIfAlone()
@@ -705,6 +712,6 @@ void BackupService::restorePostgres(const QString& origem)
     auto live = openTarget();
     auto copia = Database::open(origem);
     Transaction t(*live);
-    TableCopy::copy(*copia, *live);
+    copyTables(*copia, *live);
     t.commit();
 }

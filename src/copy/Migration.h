@@ -1,10 +1,14 @@
 #pragma once
 
+#include "copy/TableCopier.h"
+
 #include <QString>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class Database;
+class Transaction;
 
 // Copies a data file into an empty PostgreSQL database, or a PostgreSQL database into a
 // new data file: every table of the schema, with its codes, numbers, counters, password
@@ -12,18 +16,7 @@ class Database;
 // engine, not copied.
 class Migration {
 public:
-    // One table on both sides: rows and an order-independent checksum of its values.
-    struct Table {
-        QString name;
-        qint64 sourceRows = 0;
-        qint64 targetRows = -1;
-        QString sourceSum;
-        QString targetSum;
-        // Values with more decimals than the target's column keeps, copied rounded (half
-        // away from zero) and compared as the column holds them.
-        qint64 rounded = 0;
-        bool same() const { return sourceRows == targetRows && sourceSum == targetSum; }
-    };
+    using Table = CopiedTable;
 
     // Reads the source in one consistent transaction that also keeps other workstations
     // from writing meanwhile; refuses a source of an unknown schema version and one that
@@ -42,9 +35,6 @@ public:
                                 const std::function<void(const QString&)>& note = {});
 
 private:
-    struct Layout;
-    std::vector<Layout> layoutOf(Database& target);
-    void copyTable(const Layout& t, Database& target, Table& out);
-    void restoreCounters(const Layout& t, Database& target);
     Database& source_;
+    std::unique_ptr<Transaction> reading_; // never committed: the source is only read
 };
