@@ -138,7 +138,7 @@ QStringList Descricoes_Produtos(Database& base)
 std::vector<Funcionario_Nome> Nomes_Funcionarios(Database& base)
 {
     const Rows rows = base.Abre_Consulta(
-        QStringLiteral("SELECT Cod_Func, nome FROM funcionario ORDER BY nome, Cod_Func"));
+        QStringLiteral("SELECT Cod_Func, nome FROM funcionario ORDER BY Cod_Func"));
     std::vector<Funcionario_Nome> lista;
     lista.reserve(size_t(rows.count()));
     for (const Rows::Row r : rows)

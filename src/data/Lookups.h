@@ -48,7 +48,7 @@ struct Funcionario_Nome {
     QString codigo;
     QString nome;
 };
-// Every employee in name order (then number), for the employee pickers.
+// Every employee in the order stored (by number), for the employee pickers.
 std::vector<Funcionario_Nome> Nomes_Funcionarios(Database& base);
 
 // The login's reads.

@@ -3,6 +3,7 @@
 #include "movements/DocumentLines.h"
 #include "movements/SavedDocument.h"
 #include "shell/Variaveis.h"
+#include "toolkit/Forms.h"
 
 namespace {
 
@@ -41,6 +42,17 @@ MessageService::Answer Remove_Linhas(Variaveis& ctx, DocumentLines& linhas, cons
             linhas.removeAt(linhas.selected()); // past the last line: nothing
     }
     return resposta;
+}
+
+bool Confere_Total(Variaveis& ctx, std::optional<Money> linha, Money documento, QWidget* campo)
+{
+    constexpr qint64 Maior = 999'999'999'999'999; // numeric(15,2), and a double's exact digits
+    const auto cabe = [](Money m) { return m.cents() <= Maior && m.cents() >= -Maior; };
+    if (linha && cabe(*linha) && cabe(documento + *linha))
+        return true;
+    ctx.MsgBox(QStringLiteral("Valor total muito alto !!!"), MessageService::Exclamation);
+    Foco_Seguro(campo);
+    return false;
 }
 
 void Mensagem_Gravado(Variaveis& ctx, const SavedDocument& feito)

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "data/Money.h"
 #include "shell/Services.h"
 
 #include <QString>
 
 class DocumentLines;
+class QWidget;
 class Variaveis;
 struct SavedDocument;
 
@@ -24,6 +26,11 @@ enum class RemoveNo { Marcadas, Selecionada };
 // data file. Returns the answer.
 MessageService::Answer Remove_Linhas(Variaveis& ctx, DocumentLines& linhas, const QString& pergunta,
                                      RemoveNo no);
+
+// A line's value (none: quantity times unit value did not fit) and the document's total
+// with it, refused when beyond what the money columns keep to the cent on every engine
+// (fifteen digits): "Valor total muito alto !!!" (exclamation), the focus on campo.
+bool Confere_Total(Variaveis& ctx, std::optional<Money> linha, Money documento, QWidget* campo);
 
 // "Registro cadastrado com Sucesso !!!" or "Registro Alterado com Sucesso !!!" (no icon,
 // title "Mensagem").

@@ -17,6 +17,7 @@
 #include "shell/Variaveis.h"
 #include "toolkit/FieldLeft.h"
 #include "toolkit/FixedScreen.h"
+#include "toolkit/KeyFilter.h"
 #include "toolkit/KeyPreview.h"
 #include "toolkit/ListGrid.h"
 #include "toolkit/WaitCursor.h"
@@ -66,6 +67,8 @@ Frm_Estoque_Entrada::Frm_Estoque_Entrada(Variaveis& ctx, QWidget* parent)
     connect(ui->Txt_Nota, &Rotex_Text::KeyPress, this, [](short& k) { k = Tecla_Numero(k); });
     connect(ui->TxtValorNota, &Rotex_Text::KeyPress, this, [](short& k) { k = Tecla_Valor(k); });
     connect(ui->TxtValor_uni, &Rotex_Text::KeyPress, this, [](short& k) { k = Tecla_Valor(k); });
+    for (Rotex_Text* valor : {ui->TxtValorNota, ui->TxtValor_uni})
+        Limita_Decimais(valor, 2);
 
     left_ = new FieldLeft(this);
     fornecedor_ = new SupplierLookup(
@@ -86,7 +89,7 @@ Frm_Estoque_Entrada::Frm_Estoque_Entrada(Variaveis& ctx, QWidget* parent)
                                  [this](const QString& numero) { return Consulta_Nota(numero); });
     left_->watch(ui->TxtValorNota, [this](QWidget*) { Valor_Nota(); });
     left_->watch(ui->TxtValor_uni, [this](QWidget*) { Valor_Linha(); });
-    left_->watch(ui->Txt_Data, [this](QWidget*) { Data_Saiu(); });
+    left_->watch(ui->Txt_Data, [this](QWidget* para) { Data_Saiu(para); });
     ui->TxtValor_uni->textBox()->installEventFilter(this);
 
     connect(ui->CmdIncluirGrid, &QAbstractButton::clicked, this,
@@ -270,10 +273,12 @@ void Frm_Estoque_Entrada::Valor_Linha()
     ui->TxtValor_uni->setText(Formata(*unit, Valor_Digitado));
 }
 
-void Frm_Estoque_Entrada::Data_Saiu()
+void Frm_Estoque_Entrada::Data_Saiu(QWidget* para)
 {
     if (ui->Txt_Data->isEmpty())
         ui->Txt_Data->setText(Formata(ctx_.clock->today()));
+    else if (para != ui->BT_salvar && para != ui->BT_cancelar && para != ui->BT_Sair)
+        Confere_Data(ctx_, ui->Txt_Data); // a save refuses it by itself
 }
 
 void Frm_Estoque_Entrada::Inclui_Linha()
@@ -302,6 +307,10 @@ void Frm_Estoque_Entrada::Inclui_Linha()
     l.quantidadeTexto = quantidade->padded();
     l.unitario = Money::parse(ui->TxtValor_uni->Text());
     l.valor = Money::parse(ui->TxtValor->Text()).value_or(Money());
+    const auto valor =
+        l.unitario ? Money::times(quantidade->text(), *l.unitario) : std::optional(l.valor);
+    if (!Confere_Total(ctx_, valor, linhas_->total(), ui->TxtValor_uni))
+        return;
     linhas_->append(std::move(l));
     Mostra_Totais();
     if (!ui->TxtValorNota->Text().trimmed().isEmpty())
@@ -334,7 +343,9 @@ void Frm_Estoque_Entrada::Salva()
     if (ui->Txt_Data->isEmpty())
         ui->Txt_Data->setText(Formata(ctx_.clock->today()));
     if (!Confere_Obrigatorios(
-            ctx_, {{ui->TxtCodigo_produto, linhas_->isEmpty(),
+            ctx_, {{ui->Txt_Data, !ui->Txt_Data->valid(), QStringLiteral("Data inválida !!!"),
+                    MessageService::Exclamation},
+                   {ui->TxtCodigo_produto, linhas_->isEmpty(),
                     QStringLiteral("Favor preencher os materiais"), MessageService::NoIcon},
                    {ui->TxtCodigo, Vazio(ui->TxtCodigo),
                     QStringLiteral("Favor preencher o fornecedor"), MessageService::NoIcon}}))

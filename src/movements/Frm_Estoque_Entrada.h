@@ -38,7 +38,7 @@ private:
     void Valor_Nota();
     void Valor_Linha();
     void Formata_Valor_Unitario();
-    void Data_Saiu();
+    void Data_Saiu(QWidget* para);
     void Inclui_Linha();
     void Marca_Linha();
     void Exclui_Linhas();

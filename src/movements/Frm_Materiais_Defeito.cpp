@@ -35,6 +35,10 @@ Frm_Materiais_Defeito::Frm_Materiais_Defeito(Variaveis& ctx, QWidget* parent)
     ui->Grid_Defeitos->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
     left_ = new FieldLeft(this);
+    left_->watch(ui->Txt_Data, [this](QWidget* para) {
+        if (para != ui->BT_salvar && para != ui->BT_cancelar && para != ui->BT_Sair)
+            Confere_Data(ctx_, ui->Txt_Data); // a save refuses it by itself
+    });
     numero_ = new DocumentNumber(ctx_, *left_, {.campo = ui->Txt_Nota, .naSaida = false},
                                  [this](const QString& id) { return Consulta_Registro(id); });
     funcionario_ =
@@ -50,6 +54,7 @@ Frm_Materiais_Defeito::Frm_Materiais_Defeito(Variaveis& ctx, QWidget* parent)
     opcoes.origem = 7;
     opcoes.descricaoMostraSaldo = false;
     opcoes.reconsultaDescricao = false;
+    opcoes.cursorNoInicio = true;
     material_ = new MaterialLookup(
         ctx_, *this, *left_, {ui->txtref, ui->txtdesc, nullptr, ui->LBL_ESTOQUE, nullptr}, opcoes);
 
@@ -128,8 +133,11 @@ DocumentNumber::Found Frm_Materiais_Defeito::Consulta_Registro(const QString& id
 
 void Frm_Materiais_Defeito::Salva()
 {
-    if (!Confere_Obrigatorios(ctx_, {{ui->Txt_Matricula, Vazio(ui->Txt_Matricula),
-                                      QStringLiteral("Favor preencher nome do Funcionário")}}))
+    if (!Confere_Obrigatorios(ctx_,
+                              {{ui->Txt_Matricula, Vazio(ui->Txt_Matricula),
+                                QStringLiteral("Favor preencher nome do Funcionário")},
+                               {ui->Txt_Data, !ui->Txt_Data->valid(),
+                                QStringLiteral("Data inválida !!!"), MessageService::Exclamation}}))
         return;
     if (ui->Txt_Data->Text().trimmed().isEmpty()) {
         ui->Txt_Data->setDate(ctx_.clock->today());

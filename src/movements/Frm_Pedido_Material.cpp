@@ -20,6 +20,7 @@
 #include "shell/Variaveis.h"
 #include "toolkit/FieldLeft.h"
 #include "toolkit/FixedScreen.h"
+#include "toolkit/KeyFilter.h"
 #include "toolkit/ListGrid.h"
 
 #include <QEvent>
@@ -71,6 +72,7 @@ Frm_Pedido_Material::Frm_Pedido_Material(Variaveis& ctx, QWidget* parent)
 
     connect(ui->Txt_Pedido, &Rotex_Text::KeyPress, this, [](short& k) { k = Tecla_Numero(k); });
     connect(ui->Txt_Valor, &Rotex_Text::KeyPress, this, [](short& k) { k = Tecla_Valor(k); });
+    Limita_Decimais(ui->Txt_Valor, 2);
     ui->TxtCodigo->textBox()->installEventFilter(this);
     ui->Txt_Valor->textBox()->installEventFilter(this);
 
@@ -93,6 +95,7 @@ Frm_Pedido_Material::Frm_Pedido_Material(Variaveis& ctx, QWidget* parent)
     fornecedor_->setSkipFor({ui->BT_Localiza, ui->BT_cancelar, ui->BT_Sair, ui->Bt_Pesquisa_Fone,
                              ui->Bt_Pesquisa_Material});
     fornecedor_->setNext(ui->TxtCodigo_produto);
+    fornecedor_->setFocusAfterInclude(false);
     material_ =
         new MaterialLookup(ctx_, *this, *left_,
                            MaterialLookup::Controls{ui->TxtCodigo_produto, ui->Txtproduto,
@@ -271,6 +274,9 @@ void Frm_Pedido_Material::Inclui_Linha()
     // after the total was shown.
     const auto calculado = l.unitario ? Money::times(qtd, *l.unitario) : std::nullopt;
     l.valor = calculado ? *calculado : Money::parse(ui->Txt_TOTAL->Text()).value_or(Money());
+    if (!Confere_Total(ctx_, l.unitario && !calculado ? std::nullopt : std::optional(l.valor),
+                       linhas_->total(), ui->Txt_Valor))
+        return;
     linhas_->append(std::move(l));
     Mostra_Totais();
     for (Rotex_Text* t : {ui->TxtCodigo_produto, ui->TxtQtd, ui->Txt_TOTAL, ui->Txt_Valor})

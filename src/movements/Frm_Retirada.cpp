@@ -57,7 +57,7 @@ Frm_Retirada::Frm_Retirada(Variaveis& ctx, QWidget* parent)
     material_ = new MaterialLookup(
         ctx_, *this, *left_,
         {ui->txtref, ui->txtdesc, ui->txtqtd, ui->LBL_ESTOQUE, ui->Bt_Pesquisa_Material},
-        {.origem = 4});
+        {.origem = 4, .cursorNoInicio = true});
     funcionario_->setOnRefused([this] { material_->Limpa(); });
 
     connect(ui->CmdIncluirGrid, &QAbstractButton::clicked, this, &Frm_Retirada::Inclui_Linha);

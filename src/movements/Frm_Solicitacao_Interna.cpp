@@ -60,7 +60,7 @@ Frm_Solicitacao_Interna::Frm_Solicitacao_Interna(Variaveis& ctx, QWidget* parent
     material_ = new MaterialLookup(
         ctx_, *this, *left_,
         {ui->txtref, ui->txtdesc, ui->txtqtd, ui->LBL_ESTOQUE, ui->Bt_Pesquisa_Material},
-        {.origem = 6});
+        {.origem = 6, .cursorNoInicio = true});
     numero_ =
         new DocumentNumber(ctx_, *left_, {.campo = ui->Txt_Nota, .salvar = ui->BT_salvar},
                            [this](const QString& numero) { return Consulta_Solicitacao(numero); });

@@ -1,5 +1,7 @@
 #include "movements/MaterialLookup.h"
 
+#include "data/Quantity.h"
+
 #include "data/Lookups.h"
 #include "registries/Frm_Pesquisa.h"
 #include "registries/Frm_Produtos.h"
@@ -7,6 +9,7 @@
 #include "shell/Fucoes.h"
 #include "shell/Variaveis.h"
 #include "toolkit/FieldLeft.h"
+#include "toolkit/KeyFilter.h"
 #include "toolkit/TypeAhead.h"
 
 #include <QAbstractButton>
@@ -14,6 +17,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 #include <algorithm>
 
 MaterialLookup::MaterialLookup(Variaveis& ctx, QDialog& screen, FieldLeft& left, Controls controls,
@@ -25,8 +29,10 @@ MaterialLookup::MaterialLookup(Variaveis& ctx, QDialog& screen, FieldLeft& left,
     // Room for a scanned CODIGO_INTERNO (an EAN-13 and longer) besides a typed code.
     if (c_.codigo->MaxLength() > 0)
         c_.codigo->setMaxLength(std::max(c_.codigo->MaxLength(), 30));
-    if (c_.quantidade)
+    if (c_.quantidade) {
         connect(c_.quantidade, &Rotex_Text::KeyPress, this, [](short& k) { k = Tecla_Valor(k); });
+        Limita_Decimais(c_.quantidade, Quantity::Decimals);
+    }
     left.watch(c_.codigo, [this](QWidget*) { Protegido(ctx_, [this] { Consulta_Codigo(); }); });
     if (descricaoDigitada_) {
         TypeAhead::Liga(descricaoDigitada_, ctx_.Indice_Descricoes, ctx_.Descricoes, ctx_.Apagando);
@@ -43,9 +49,14 @@ MaterialLookup::MaterialLookup(Variaveis& ctx, QDialog& screen, FieldLeft& left,
 bool MaterialLookup::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::FocusIn) {
-        if (watched == c_.codigo->textBox()) {
-            c_.codigo->setSelStart(0);
-            c_.codigo->setSelLength(0);
+        if (watched == c_.codigo->textBox() && o_.cursorNoInicio) {
+            // After the field's own focus handling, which selects the whole text.
+            QTimer::singleShot(0, c_.codigo, [campo = c_.codigo] {
+                if (campo->textBox()->hasFocus()) {
+                    campo->setSelStart(0);
+                    campo->setSelLength(0);
+                }
+            });
         } else if (c_.quantidade && watched == c_.quantidade->textBox() && codigo().isEmpty()) {
             Protegido(ctx_, [this] { Consulta_Descricao(); });
         }

@@ -43,6 +43,9 @@ public:
         // Yes to registering an unknown description: when the registry is left with its
         // exit button, the description is looked up again (not on the defective screen).
         bool reconsultaDescricao = true;
+        // Entering the code puts the caret at its start (withdrawal, request, defective);
+        // otherwise the whole code is selected, as a labelled field does.
+        bool cursorNoInicio = false;
     };
 
     MaterialLookup(Variaveis& ctx, QDialog& screen, FieldLeft& left, Controls controls,

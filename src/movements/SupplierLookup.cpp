@@ -69,5 +69,6 @@ void SupplierLookup::Pesquisa()
 void SupplierLookup::Inclui()
 {
     ctx_.screens->open<Frm_Fornecedor>(ctx_, &screen_);
-    Foco_Seguro(c_.codigo);
+    if (focusAfterInclude_)
+        Foco_Seguro(c_.codigo);
 }

@@ -33,6 +33,9 @@ public:
     void setSkipFor(std::vector<QWidget*> widgets) { skipFor_ = std::move(widgets); }
     // Where the focus goes when the supplier is found.
     void setNext(QWidget* next) { next_ = next; }
+    // Whether "Inclui novo" gives the code the focus once the registry is closed (the
+    // receipt); the order does nothing after it.
+    void setFocusAfterInclude(bool focus) { focusAfterInclude_ = focus; }
 
     void Consulta(QWidget* focoPara = nullptr);
     void Pesquisa();
@@ -47,4 +50,5 @@ private:
     int origem_;
     std::vector<QWidget*> skipFor_;
     QWidget* next_ = nullptr;
+    bool focusAfterInclude_ = true;
 };

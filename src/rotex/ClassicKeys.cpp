@@ -1,5 +1,7 @@
 #include "rotex/ClassicKeys.h"
 
+#include <QKeyEvent>
+
 namespace {
 
 struct Par {
@@ -82,4 +84,9 @@ short Botao_Mouse(Qt::MouseButtons buttons)
     if (buttons & Qt::MiddleButton)
         b |= 4;
     return b;
+}
+
+bool Virgula_Do_Teclado(const QKeyEvent& event)
+{
+    return (event.modifiers() & Qt::KeypadModifier) && event.text() == u".";
 }

@@ -9,3 +9,8 @@
 ROTEX_EXPORT short Codigo_Tecla(int qtKey, Qt::KeyboardModifiers modifiers);
 ROTEX_EXPORT short Estado_Shift(Qt::KeyboardModifiers modifiers);
 ROTEX_EXPORT short Botao_Mouse(Qt::MouseButtons buttons);
+
+class QKeyEvent;
+// The numeric keypad's decimal key giving "." (a layout other than the Brazilian one):
+// it is typed as the decimal comma.
+ROTEX_EXPORT bool Virgula_Do_Teclado(const QKeyEvent& event);

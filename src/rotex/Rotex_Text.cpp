@@ -557,16 +557,20 @@ bool Rotex_Text::keyPressed(QKeyEvent* event)
         return true;
     const bool semTecla = KeyCode == 0 && Codigo_Tecla(event->key(), event->modifiers()) != 0;
 
-    const QString texto = event->text();
+    QString texto = event->text();
     if (texto.isEmpty() || (texto.size() == 1 && texto.at(0).unicode() == 127))
         return semTecla;
+    // The keypad's decimal key types the decimal comma, as under a Brazilian layout.
+    const bool virgula = Virgula_Do_Teclado(*event);
+    if (virgula)
+        texto = QStringLiteral(",");
 
     if (texto.size() == 1) {
         const auto original = static_cast<short>(texto.at(0).unicode());
         const short KeyAscii = typed(original);
         if (!vivo)
             return true;
-        if (KeyAscii == original)
+        if (KeyAscii == original && !virgula)
             return false; // the box handles the key itself
         if (KeyAscii == 8)
             Text3->backspace();

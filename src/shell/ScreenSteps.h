@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <type_traits>
 
+class DateBox;
 class QWidget;
 
 // A field that must be filled before a save: when vazio, the message is shown (icon
@@ -26,6 +27,10 @@ struct Obrigatorio {
 //         return;
 // Returns true when every field is filled.
 bool Confere_Obrigatorios(Variaveis& ctx, std::initializer_list<Obrigatorio> regras);
+// A date box left with an impossible date ("31/02/2026", "1/2/26"): "Data inválida !!!"
+// (exclamation), the focus back on it with its text selected. True when the box is
+// empty or holds a real date.
+bool Confere_Data(Variaveis& ctx, DateBox* campo);
 // The field's text (Texto) is empty or blank.
 bool Vazio(const QWidget* campo);
 

@@ -1,5 +1,7 @@
 #include "toolkit/DateBox.h"
 
+#include "data/Formats.h"
+
 #include <QCalendarWidget>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -54,7 +56,7 @@ void DateBox::setText(const QString& t)
 
 QDate DateBox::date() const
 {
-    return QDate::fromString(edit_->text().trimmed(), Formato);
+    return Le_Data(edit_->text()).value_or(QDate());
 }
 
 void DateBox::setDate(const QDate& d)

@@ -14,7 +14,9 @@ public:
 
     QString Text() const; // "dd/mm/yyyy", or empty
     void setText(const QString& t);
-    QDate date() const; // invalid when empty or not a date
+    QDate date() const; // "d/m/yyyy" read; invalid when empty or not a real date
+    // Empty, or a real date with a four-digit year ("31/02/2026" and "1/2/26" are not).
+    bool valid() const { return isEmpty() || date().isValid(); }
     void setDate(const QDate& d);
     bool isEmpty() const;
     QLineEdit* editor() const;

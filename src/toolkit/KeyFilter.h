@@ -28,3 +28,8 @@ private:
 
 // Shorthand for KeyFilter::apply.
 void Filtra_Teclas(QWidget* field, KeyFilter::Filter filter);
+
+class Rotex_Text;
+// Stops the typing of a number's decimals at casas digits after the comma (three for
+// quantities, two for money): a digit that would be one more is not typed.
+void Limita_Decimais(Rotex_Text* field, int casas);

@@ -58,6 +58,17 @@ private slots:
                                       << "120";
         QTest::newRow("thousandths") << qint64(-125) << "-0,125"
                                      << "-0,125";
+        // Fractions under a tenth keep their leading zeros.
+        QTest::newRow("hundredths") << qint64(50) << "0,05"
+                                    << "0,05";
+        QTest::newRow("one thousandth") << qint64(1) << "0,001"
+                                        << "0,001";
+        QTest::newRow("whole and thousandths") << qint64(1005) << "1,005"
+                                               << "1,005";
+        QTest::newRow("whole and hundredths") << qint64(12050) << "12,05"
+                                              << "12,05";
+        QTest::newRow("negative hundredths") << qint64(-70) << "-0,07"
+                                             << "-0,07";
     }
     void mostra()
     {

@@ -111,15 +111,16 @@ private slots:
         QCOMPARE(Siglas_Unidades(*base),
                  (QStringList{"UN", "KG", "CX"})); // as the table lists them
 
-        for (const auto& [cod, nome] : {std::pair{"7", "ZULEICA"}, {"3", "ANA"}, {"5", "ANA"}})
+        for (const auto& [cod, nome] : {std::pair{"7", "ZULEICA"}, {"3", "MARIA"}, {"5", "ANA"}})
             base->Consulta_Nomeada(QStringLiteral("SP_Insert_Func"),
                                    {{QStringLiteral("Pcod"), QString::fromLatin1(cod)},
                                     {QStringLiteral("pNome"), QString::fromLatin1(nome)}},
                                    Run::Action);
         const auto func = Nomes_Funcionarios(*base);
         QCOMPARE(int(func.size()), 3);
-        QCOMPARE(func[0].codigo, QStringLiteral("3"));
-        QCOMPARE(func[1].codigo, QStringLiteral("5"));
+        // In the order stored, not by name.
+        QCOMPARE(func[0].nome, QStringLiteral("MARIA"));
+        QCOMPARE(func[1].nome, QStringLiteral("ANA"));
         QCOMPARE(func[2].nome, QStringLiteral("ZULEICA"));
     }
 

@@ -43,6 +43,7 @@ struct Instalada {
         Grava(QDir(t.folder).filePath(QStringLiteral("rede.ini")),
               "[Geral]\nCaminho=" + configurada.toUtf8() + "\n");
         Abre_Base(t.ctx);
+        t.ctx.Sessao.Usuario = QStringLiteral("maria");
         t.ctx.Sessao.Nome_Usuario = QStringLiteral("Maria da Silva");
         QDir(t.folder).mkpath(QStringLiteral("backups"));
         pasta = QDir(t.folder).filePath(QStringLiteral("backups"));
@@ -165,7 +166,7 @@ private slots:
         QCOMPARE(h.count(), 1);
         QCOMPARE(h.first().text(u"Data"), QStringLiteral("22/12/2026"));
         QCOMPARE(h.first().text(u"Hora"), QStringLiteral("09:30:15"));
-        QCOMPARE(h.first().text(u"Usuario"), QStringLiteral("Maria da Silva"));
+        QCOMPARE(h.first().text(u"Usuario"), QStringLiteral("maria")); // the login, not the name
         QCOMPARE(h.first().text(u"Caminho"), i.pasta);
 
         // The configured data was backed up, not the default file beside the program.

@@ -76,6 +76,44 @@ private slots:
         QCOMPARE(Saldo(base(), luva), qint64(12000));
     }
 
+    // An impossible date is refused when the field is left and when the invoice is
+    // saved; nothing reaches the data file.
+    void dataImpossivel_data()
+    {
+        QTest::addColumn<QString>("data");
+        QTest::newRow("31 February") << QStringLiteral("31/02/2026");
+        QTest::newRow("two-digit year") << QStringLiteral("1/2/26");
+        QTest::newRow("month 13") << QStringLiteral("01/13/2026");
+        QTest::newRow("day zero") << QStringLiteral("00/12/2026");
+    }
+    void dataImpossivel()
+    {
+        QFETCH(QString, data);
+        Frm_Estoque_Entrada tela(t->ctx);
+        QVERIFY(Mostra(tela));
+        auto* campo = Controle<DateBox>(tela, QStringLiteral("Txt_Data"));
+        campo->setText(QString());
+        Preenche(campo->editor(), data);
+        QCOMPARE(Prompts(msgs()), QStringList{QStringLiteral("Data inválida !!!")});
+        QCOMPARE(msgs().boxes[0].icon, MessageService::Exclamation);
+        QCOMPARE(QApplication::focusWidget(), campo->editor());
+        QCOMPARE(campo->editor()->selectedText(), data);
+
+        Cabecalho(tela);
+        Linha(tela, luva, QStringLiteral("1"));
+        msgs().boxes.clear();
+        Tecla(Qt::Key_F5);
+        QCOMPARE(Prompts(msgs()), QStringList{QStringLiteral("Data inválida !!!")});
+        QCOMPARE(QApplication::focusWidget(), campo->editor());
+        QVERIFY(Guardadas().isEmpty());
+        QCOMPARE(Saldo(base(), luva), qint64(10000));
+
+        campo->setText(QStringLiteral("1/2/2026")); // a real date, written short
+        Tecla(Qt::Key_F5);
+        QCOMPARE(Ultima_Mensagem(), QStringLiteral("Registro cadastrado com Sucesso !!!"));
+        QCOMPARE(Saldo(base(), luva), qint64(11000));
+    }
+
     // A typed number that is not stored stays and becomes the invoice's number; no
     // counter moves. Lines of one material stay apart, each with its exact quantity.
     void numeroDigitadoNovo()

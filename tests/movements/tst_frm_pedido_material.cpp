@@ -296,6 +296,62 @@ private slots:
         QCOMPARE(R(tela, "Txt_Pedido")->Text(), QString());
     }
 
+    // A line, or an order total, beyond what the money columns keep to the cent is
+    // refused instead of stored a cent off.
+    void totalAlemDoGuardado()
+    {
+        Frm_Pedido_Material tela(d->t.ctx);
+        QVERIFY(Mostra(tela));
+        Cabecalho(tela);
+        Linha(tela, d->luva, QStringLiteral("999999999"), QStringLiteral("999999,99"));
+        QCOMPARE(d->prompts(), QStringList{QStringLiteral("Valor total muito alto !!!")});
+        QCOMPARE(d->t.messages.boxes[0].icon, MessageService::Exclamation);
+        QCOMPARE(G(tela, "MSFGProdutos")->Rows(), 1);
+
+        d->esquece();
+        for (Rotex_Text* c :
+             {R(tela, "TxtCodigo_produto"), R(tela, "TxtQtd"), R(tela, "Txt_Valor")})
+            c->setText(QString());
+        Linha(tela, d->luva, QStringLiteral("100"), QStringLiteral("99999999999,99"));
+        QVERIFY(d->prompts().isEmpty());
+        QCOMPARE(G(tela, "MSFGProdutos")->Rows(), 2);
+        Linha(tela, d->cabo, QStringLiteral("1"), QStringLiteral("1,00"));
+        QCOMPARE(d->prompts(), QStringList{QStringLiteral("Valor total muito alto !!!")});
+        QCOMPARE(G(tela, "MSFGProdutos")->Rows(), 2);
+
+        d->esquece();
+        Tecla(Qt::Key_F5);
+        QCOMPARE(d->prompts(), QStringList{QStringLiteral("Registro cadastrado com Sucesso !!!")});
+        QCOMPARE(Gravadas(QStringLiteral("1")),
+                 QStringList{d->luva + QStringLiteral("|100|9999999999999|999999999999900|"
+                                                      "999999999999900|cotacao")});
+    }
+
+    // "Inclui novo" for a supplier opens the registry and does nothing after it: the
+    // focus stays, and a called-back order stays called back whatever the registry did.
+    void incluiFornecedorNadaDepois()
+    {
+        {
+            Frm_Pedido_Material tela(d->t.ctx);
+            QVERIFY(Mostra(tela));
+            Cabecalho(tela);
+            Linha(tela, d->luva, QStringLiteral("2"), QStringLiteral("3"));
+            Tecla(Qt::Key_F5);
+        }
+        d->esquece();
+        Frm_Pedido_Material tela(d->t.ctx);
+        QVERIFY(Mostra(tela));
+        Preenche(R(tela, "Txt_Pedido"), QStringLiteral("1"));
+        Foca(R(tela, "txt_Condicao"));
+        d->t.ctx.Modo_Gravacao = QStringLiteral("INC"); // as the supplier registry leaves it
+        Clica(tela, "Bt_Inclui_Forne");
+        QCOMPARE(d->t.screens.opened.back(), QStringLiteral("Frm_Fornecedor"));
+        QCOMPARE(QApplication::focusWidget(), R(tela, "txt_Condicao")->textBox());
+        Tecla(Qt::Key_F5);
+        QCOMPARE(d->prompts(), QStringList{QStringLiteral("Registro Alterado com Sucesso !!!")});
+        QCOMPARE(d->um(QStringLiteral("SELECT COUNT(*) FROM Pedidos_Compra")), QStringLiteral("1"));
+    }
+
     // Leaving the supplier code for a search button does not look it up.
     void fornecedorNaoConsultadoParaPesquisa()
     {

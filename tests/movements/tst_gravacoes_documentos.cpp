@@ -9,6 +9,8 @@
 #include "movements/DefectSave.h"
 #include "movements/OrderSave.h"
 #include "movements/RequestSave.h"
+#include "movements/StockRefusal.h"
+#include "movements/WithdrawalSave.h"
 
 #include <QtTest>
 
@@ -189,6 +191,33 @@ private slots:
             QCOMPARE(Saldo(*base_, m), QStringLiteral("3"));
         QCOMPARE(Um(*base_, QStringLiteral("SELECT ProximoNumerosolicitacao FROM contadores")),
                  QStringLiteral("2"));
+    }
+
+    // A withdrawal called back and saved again is checked against the balance too: a line
+    // raised beyond what it already holds plus the balance is refused, whole.
+    void retiradaRegravadaAlemDoSaldo_data() { addEngineRows(); }
+    void retiradaRegravadaAlemDoSaldo()
+    {
+        if (!abre())
+            QSKIP("no PostgreSQL server in this run");
+        const QString a = Novo_Material(*base_, QStringLiteral("10"));
+        const QString b = Novo_Material(*base_, QStringLiteral("10"));
+        Withdrawal r{{}, QStringLiteral("7"), Hoje, {{a, Q("4")}, {b, Q("1")}}};
+        r.numero = Grava_Retirada(*base_, r, false).numero;
+        QCOMPARE(Saldo(*base_, a), QStringLiteral("6"));
+
+        r.linhas = {{a, Q("10,001")}, {b, Q("2")}};
+        QVERIFY_THROWS_EXCEPTION(StockRefusal, Grava_Retirada(*base_, r, true));
+        QCOMPARE(Saldo(*base_, a), QStringLiteral("6"));
+        QCOMPARE(Saldo(*base_, b), QStringLiteral("9"));
+        QCOMPARE(Um(*base_, QStringLiteral("SELECT qtd FROM movimento WHERE Cod_Mat_ID = :c"),
+                    {{QStringLiteral("c"), a.toLongLong()}}),
+                 QStringLiteral("4"));
+
+        r.linhas = {{a, Q("10")}, {b, Q("2")}}; // the whole balance: allowed
+        QVERIFY(Grava_Retirada(*base_, r, true).alterado);
+        QCOMPARE(Saldo(*base_, a), QStringLiteral("0"));
+        QCOMPARE(Saldo(*base_, b), QStringLiteral("8"));
     }
 
     void solicitacaoQueFalhaNaoGrava_data() { addEngineRows(); }

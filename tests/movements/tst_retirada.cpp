@@ -137,6 +137,21 @@ private slots:
                  QStringLiteral("0"));
     }
 
+    // Entering the material code, with Tab or a click, puts the caret at its start and
+    // selects nothing.
+    void codigoComCursorNoInicio()
+    {
+        Frm_Retirada tela(t->ctx);
+        QVERIFY(Mostra(tela));
+        R(tela, "txtref")->setText(QStringLiteral("123"));
+        Foca(R(tela, "Txt_Matricula"));
+        R(tela, "txtref")->textBox()->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), R(tela, "txtref")->textBox());
+        QTest::qWait(20);
+        QCOMPARE(R(tela, "txtref")->textBox()->cursorPosition(), 0);
+        QVERIFY(!R(tela, "txtref")->textBox()->hasSelectedText());
+    }
+
     void linhasDoMesmoMaterialSeJuntam()
     {
         Frm_Retirada tela(t->ctx);

@@ -321,6 +321,42 @@ private slots:
         QVERIFY(t->messages.boxes.empty());
     }
 
+    // An impossible date is refused and a read that fails is shown: either way the
+    // grid and the counts of the search before are gone.
+    void estatisticaRecusada_data()
+    {
+        QTest::addColumn<QString>("data");
+        QTest::addColumn<bool>("falha");
+        QTest::addColumn<QString>("mensagem");
+        QTest::newRow("31 February")
+            << QStringLiteral("31/02/2026") << false << QStringLiteral("Data inválida !!!");
+        QTest::newRow("two-digit year")
+            << QStringLiteral("1/2/26") << false << QStringLiteral("Data inválida !!!");
+        QTest::newRow("read fails") << QStringLiteral("22/12/2026") << true << QString();
+    }
+    void estatisticaRecusada()
+    {
+        QFETCH(QString, data);
+        QFETCH(bool, falha);
+        QFETCH(QString, mensagem);
+        Material(base(), QStringLiteral("De hoje"), 1, QStringLiteral("22/12/2026"));
+        Frm_Auditoria tela(t->ctx);
+        auto* grid = Controle<Grid>(tela, "Grid1");
+        Controle<PictureButton>(tela, "BT_Localiza")->click();
+        QCOMPARE(grid->TextMatrix(1, 0), QString("De hoje"));
+        if (falha)
+            base().Executa(QStringLiteral("DROP TABLE produtos"));
+        Controle<DateBox>(tela, "Txt_data")->setText(data);
+        Controle<PictureButton>(tela, "BT_Localiza")->click();
+        QCOMPARE(int(t->messages.boxes.size()), 1);
+        if (!mensagem.isEmpty())
+            QCOMPARE(t->messages.boxes[0].prompt, mensagem);
+        QCOMPARE(grid->Rows(), 1);
+        QCOMPARE(grid->TextMatrix(0, 0), QString("Material"));
+        QCOMPARE(Controle<QLabel>(tela, "Lbl_Total_Data")->text(), QString("0"));
+        QCOMPARE(Controle<QLabel>(tela, "LBL_total_cadastrado")->text(), QString("0"));
+    }
+
     // An empty date field means today, written into the field.
     void estatisticaDeHoje()
     {

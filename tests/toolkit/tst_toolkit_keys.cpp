@@ -67,6 +67,10 @@ private slots:
 
     void keyFilters_data();
     void keyFilters();
+    void keypadDecimalTypesComma_data();
+    void keypadDecimalTypesComma();
+    void decimalsStop_data();
+    void decimalsStop();
 
     void leaveKnowsWhereFocusWent();
     void focusInsideOneFieldIsNoLeave();
@@ -229,6 +233,82 @@ void TestToolkitKeys::keyFilters()
     QCOMPARE(box->text(), text);
     QTest::keyClick(box, Qt::Key_Backspace); // backspace always passes
     QCOMPARE(box->text(), text.chopped(1));
+}
+
+void TestToolkitKeys::keypadDecimalTypesComma_data()
+{
+    QTest::addColumn<bool>("rotex");
+    QTest::newRow("text box") << false;
+    QTest::newRow("labelled field") << true;
+}
+
+// The keypad's decimal key under a layout that gives "." types the comma, which the
+// value filter keeps: 5.7 on the keypad is "5,7", never "57".
+void TestToolkitKeys::keypadDecimalTypesComma()
+{
+    QFETCH(bool, rotex);
+    QDialog dialog;
+    auto* layout = new QVBoxLayout(&dialog);
+    Rotex_Text* labelled = rotex ? new Rotex_Text(&dialog) : nullptr;
+    QLineEdit* plain = rotex ? nullptr : new QLineEdit(&dialog);
+    QWidget* field = rotex ? static_cast<QWidget*>(labelled) : plain;
+    QLineEdit* box = rotex ? labelled->textBox() : plain;
+    layout->addWidget(field);
+    Filtra_Teclas(field, Tecla_Valor);
+    dialog.show();
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_5, Qt::KeypadModifier);
+    QTest::keyClick(box, Qt::Key_Period, Qt::KeypadModifier);
+    QTest::keyClick(box, Qt::Key_7, Qt::KeypadModifier);
+    QCOMPARE(box->text(), QStringLiteral("5,7"));
+    // The main keyboard's full stop is still no decimal separator.
+    QTest::keyClick(box, Qt::Key_Period);
+    QCOMPARE(box->text(), QStringLiteral("5,7"));
+}
+
+void TestToolkitKeys::decimalsStop_data()
+{
+    QTest::addColumn<int>("casas");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("quantity") << 3 << "2,4567"
+                              << "2,456";
+    QTest::newRow("money") << 2 << "1234,567"
+                           << "1234,56";
+    QTest::newRow("whole part free") << 3 << "123456789"
+                                     << "123456789";
+    QTest::newRow("exactly three") << 3 << "0,005"
+                                   << "0,005";
+}
+
+// Typing stops at the field's decimals; a digit before the comma still goes in, and a
+// selected decimal can be typed over.
+void TestToolkitKeys::decimalsStop()
+{
+    QFETCH(int, casas);
+    QFETCH(QString, typed);
+    QFETCH(QString, text);
+    QDialog dialog;
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* field = new Rotex_Text(&dialog);
+    layout->addWidget(field);
+    Filtra_Teclas(field, Tecla_Valor);
+    Limita_Decimais(field, casas);
+    dialog.show();
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QLineEdit* box = field->textBox();
+    box->setFocus();
+    type(box, typed);
+    QCOMPARE(box->text(), text);
+    box->setCursorPosition(0);
+    QTest::keyClick(box, Qt::Key_9);
+    QCOMPARE(box->text(), u'9' + text);
+    box->setSelection(box->text().size() - 1, 1);
+    QTest::keyClick(box, Qt::Key_1);
+    QCOMPARE(box->text(), u'9' + text.chopped(1) + u'1');
 }
 
 void TestToolkitKeys::leaveKnowsWhereFocusWent()

@@ -96,7 +96,7 @@ bool Frm_Back_UP::Grava_Historico()
             QStringLiteral("SP_Historico_INC"),
             {{QStringLiteral("pdata"), agora.date().toString(QStringLiteral("dd/MM/yyyy"))},
              {QStringLiteral("PHora"), agora.time().toString(QStringLiteral("HH:mm:ss"))},
-             {QStringLiteral("Puser"), ctx_.Sessao.Nome_Usuario},
+             {QStringLiteral("Puser"), ctx_.Sessao.Usuario},
              {QStringLiteral("pcaminho"), ui->Text2->text().trimmed()}},
             Run::Action);
         return true;

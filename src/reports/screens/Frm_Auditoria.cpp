@@ -3,7 +3,10 @@
 
 #include "data/Formats.h"
 #include "shell/Fucoes.h"
+#include "shell/ScreenSteps.h"
 #include "shell/Variaveis.h"
+#include "toolkit/DateBox.h"
+#include "toolkit/FieldLeft.h"
 #include "toolkit/FixedScreen.h"
 #include "toolkit/ListGrid.h"
 #include "toolkit/WaitCursor.h"
@@ -22,13 +25,13 @@ Frm_Auditoria::Frm_Auditoria(Variaveis& ctx, QWidget* parent)
     setObjectName(QStringLiteral("Frm_Auditoria"));
     ui->BT_Localiza->setToolTip(QStringLiteral("Pesquisar (F1)"));
     ui->BT_Sair->setToolTip(QStringLiteral("Sair (ESC)"));
-    Fill_List_Grid(*ui->Grid1,
-                   {{QStringLiteral("Material"), 1500, {}},
-                    {QStringLiteral("Categoria"), 1500, {}},
-                    {QStringLiteral("Saldo atual"), 1500, {}, Grid::AlignGeneral, true},
-                    {QStringLiteral("Localização"), 1500, {}}},
-                   Rows(), 1);
+    Mostra_Cadastrados(Rows());
     Zera_Contadores();
+    auto* left = new FieldLeft(this);
+    left->watch(ui->Txt_data, [this](QWidget* para) {
+        if (para != ui->BT_Localiza && para != ui->BT_Sair)
+            Confere_Data(ctx_, ui->Txt_data); // the search refuses it by itself
+    });
     // The tooltips name F1 and Esc, but on this screen only the buttons act.
     Monta_Tela(*this,
                {.buttons = {.sair = ui->BT_Sair,
@@ -47,17 +50,8 @@ void Frm_Auditoria::Zera_Contadores()
     ui->Lbl_Media->setText(QStringLiteral("0"));
 }
 
-void Frm_Auditoria::Localiza()
+void Frm_Auditoria::Mostra_Cadastrados(const Rows& cadastrados)
 {
-    WaitCursor espera;
-    Zera_Contadores();
-    QString data = ui->Txt_data->Text();
-    if (ui->Txt_data->isEmpty()) {
-        data = Formata(ctx_.clock->today());
-        ui->Txt_data->setText(data);
-    }
-    const Rows cadastrados = ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_CONSULTA_PRODUTO_DATA"),
-                                                         {{QStringLiteral("pdata"), data}});
     Fill_List_Grid(*ui->Grid1,
                    {{QStringLiteral("Material"), 1500, QStringLiteral("descricao")},
                     {QStringLiteral("Categoria"), 1500, QStringLiteral("Categoria")},
@@ -65,6 +59,24 @@ void Frm_Auditoria::Localiza()
                      Grid::AlignGeneral, true},
                     {QStringLiteral("Localização"), 1500, QStringLiteral("localizacao")}},
                    cadastrados, 1);
+}
+
+void Frm_Auditoria::Localiza()
+{
+    WaitCursor espera;
+    Zera_Contadores();
+    // A read that fails (or a date refused) leaves no rows of an earlier search behind.
+    Mostra_Cadastrados(Rows());
+    QString data = ui->Txt_data->Text();
+    if (ui->Txt_data->isEmpty()) {
+        data = Formata(ctx_.clock->today());
+        ui->Txt_data->setText(data);
+    }
+    if (!Confere_Data(ctx_, ui->Txt_data))
+        return;
+    const Rows cadastrados = ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_CONSULTA_PRODUTO_DATA"),
+                                                         {{QStringLiteral("pdata"), data}});
+    Mostra_Cadastrados(cadastrados);
     const int total = cadastrados.count();
     if (total != 0) {
         ui->Lbl_Total_Data->setText(QString::number(total));

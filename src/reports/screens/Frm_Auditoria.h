@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <memory>
 
+class Rows;
 class Variaveis;
 namespace Ui {
 class Frm_Auditoria;
@@ -19,6 +20,7 @@ public:
 private:
     void Zera_Contadores();
     void Localiza();
+    void Mostra_Cadastrados(const Rows& cadastrados);
 
     Variaveis& ctx_;
     std::unique_ptr<Ui::Frm_Auditoria> ui;
