@@ -5,8 +5,8 @@
 // comparison, no transaction around the whole). Needs the server (TARVO_PG_URL).
 #include "support/TestData.h"
 
-#include "data/Database.h"
 #include "copy/Migration.h"
+#include "data/Database.h"
 #include "data/Schema.h"
 
 #include <QCoreApplication>

@@ -400,7 +400,9 @@ void Database::begin(bool snapshot)
     if (depth_ == 0) {
         lostUncommitted_ = false;
         ensureOpen();
-        QSqlQuery q(connection());
+        QSqlDatabase db = connection();
+        dialect_->fitCache(db);
+        QSqlQuery q(db);
         if (!q.exec(dialect_->beginStatement(snapshot)))
             throw failure(q.lastError());
         failed_ = false;

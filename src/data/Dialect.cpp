@@ -236,8 +236,15 @@ void Dialect::prepare(QSqlDatabase& db) const
     if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
         throw error(probe.lastError(), db.databaseName());
     probe.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
-    probe.exec(QStringLiteral("PRAGMA cache_size = -%1")
-                   .arg(sqliteCacheKiB(QFileInfo(db.databaseName()).size())));
+    fitCache(db);
+}
+
+void Dialect::fitCache(QSqlDatabase& db) const
+{
+    if (engine_ != Engine::SQLite)
+        return;
+    QSqlQuery(db).exec(QStringLiteral("PRAGMA cache_size = -%1")
+                           .arg(sqliteCacheKiB(QFileInfo(db.databaseName()).size())));
 }
 
 qint64 Dialect::sqliteCacheKiB(qint64 fileBytes)

@@ -35,6 +35,9 @@ public:
     // Called once on every new connection: the functions the schema relies on, foreign keys, the
     // page cache, and a first read (a file that is not a database fails here). Throws DbError.
     void prepare(QSqlDatabase& db) const;
+    // Sizes SQLite's page cache for the file as it is now (called again as a transaction
+    // starts: the file may have grown since the connection was opened).
+    void fitCache(QSqlDatabase& db) const;
     // SQLite's page cache, in KiB, for a data file of that size.
     static qint64 sqliteCacheKiB(qint64 fileBytes);
     // A new data file's tables go only into an empty database, never mixed into another's.

@@ -10,6 +10,8 @@ namespace {
 
 const QColor Branco(255, 255, 255);
 const QColor Amarelo_Claro(255, 255, 192); // &HC0FFFF
+// A marked line's other cells, so the mark shows even where its own column is hidden.
+const QColor Rosa_Marcada(255, 210, 210);
 
 // "0012" and "12" are one material.
 std::optional<qint64> Codigo_Numero(QStringView codigo)
@@ -178,9 +180,12 @@ bool DocumentLines::toggleMark(int row)
 void DocumentLines::lookOfMark(int row)
 {
     const int c = column(Field::Marca);
+    const bool marcada = line(row).marcada;
+    for (int col = 0; col < int(columns_.size()); ++col)
+        if (col != c)
+            grid_.setCellBackColor(row, col, marcada ? Rosa_Marcada : Branco);
     if (c < 0)
         return;
-    const bool marcada = line(row).marcada;
     grid_.setTextMatrix(row, c, marcada ? QStringLiteral("X") : QString());
     grid_.setCellFontBold(row, c, marcada);
     grid_.setCellAlignment(row, c, Grid::AlignCenter);

@@ -76,7 +76,7 @@ public:
     // Adds to the quantity of a row; the cell then shows the sum as a plain number.
     void merge(int row, Quantity mais);
     // Marks or unmarks a row for removal ("X" bold centred on white; unmarked light
-    // yellow). False when there is no such row.
+    // yellow); the row's other cells turn pink while marked. False when there is no such row.
     bool toggleMark(int row);
     // Removes every marked line; returns how many.
     int removeMarked();

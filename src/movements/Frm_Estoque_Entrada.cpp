@@ -88,7 +88,7 @@ Frm_Estoque_Entrada::Frm_Estoque_Entrada(Variaveis& ctx, QWidget* parent)
     numero_ = new DocumentNumber(ctx_, *left_, {.campo = ui->Txt_Nota, .salvar = ui->BT_salvar},
                                  [this](const QString& numero) { return Consulta_Nota(numero); });
     left_->watch(ui->TxtValorNota, [this](QWidget*) { Valor_Nota(); });
-    left_->watch(ui->TxtValor_uni, [this](QWidget*) { Valor_Linha(); });
+    left_->watch(ui->TxtValor_uni, [this](QWidget* para) { Valor_Linha(para); });
     left_->watch(ui->Txt_Data, [this](QWidget* para) { Data_Saiu(para); });
     ui->TxtValor_uni->textBox()->installEventFilter(this);
 
@@ -252,13 +252,16 @@ void Frm_Estoque_Entrada::Formata_Valor_Unitario()
         ui->TxtValor_uni->setText(Formata(*v, Valor_Digitado));
 }
 
-void Frm_Estoque_Entrada::Valor_Linha()
+void Frm_Estoque_Entrada::Valor_Linha(QWidget* para)
 {
     Valida_Valor(ctx_, ui->TxtValor_uni, true);
     const QString unitario = ui->TxtValor_uni->Text().trimmed();
     if (unitario.isEmpty())
         return;
     if (ui->TxtQtd->Text().trimmed().isEmpty()) {
+        // Going back to the quantity is what the message asks for: no trap there.
+        if (para && (para == ui->TxtQtd || ui->TxtQtd->isAncestorOf(para)))
+            return;
         ctx_.MsgBox(QStringLiteral("Valor inválido !!!"), MessageService::Exclamation);
         Foco_Seguro(ui->TxtValor_uni);
         return;

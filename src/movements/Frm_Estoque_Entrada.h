@@ -36,7 +36,7 @@ private:
     DocumentNumber::Found Consulta_Nota(const QString& numero);
     void Chama_Nota(int row);
     void Valor_Nota();
-    void Valor_Linha();
+    void Valor_Linha(QWidget* para);
     void Formata_Valor_Unitario();
     void Data_Saiu(QWidget* para);
     void Inclui_Linha();

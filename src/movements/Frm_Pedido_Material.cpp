@@ -94,7 +94,7 @@ Frm_Pedido_Material::Frm_Pedido_Material(Variaveis& ctx, QWidget* parent)
     // Leaving the code for a search button, Cancel or Exit is no request to look it up.
     fornecedor_->setSkipFor({ui->BT_Localiza, ui->BT_cancelar, ui->BT_Sair, ui->Bt_Pesquisa_Fone,
                              ui->Bt_Pesquisa_Material});
-    fornecedor_->setNext(ui->TxtCodigo_produto);
+    fornecedor_->setNext(ui->txt_Condicao);
     fornecedor_->setFocusAfterInclude(false);
     material_ =
         new MaterialLookup(ctx_, *this, *left_,

@@ -10,8 +10,10 @@
 #include "toolkit/FieldLeft.h"
 #include "toolkit/FixedScreen.h"
 #include "toolkit/KeyFilter.h"
+#include "toolkit/ScreenButtons.h"
 #include "toolkit/WaitCursor.h"
 
+#include <QColor>
 #include <QShowEvent>
 
 namespace {
@@ -74,6 +76,8 @@ Frm_Inventario::Frm_Inventario(Variaveis& ctx, QWidget* parent)
             [this] { Imprime(QStringLiteral("Dr_Contagem"), false); });
     connect(ui->Bt_Diferencas, &QPushButton::clicked, this,
             [this] { Imprime(QStringLiteral("Dr_Diferencas"), true); });
+    Liga_Clique(*ui->Grid1, *this, [this] { Marca_Linha(ui->Grid1->Row()); });
+    connect(ui->Bt_Etiquetas, &QPushButton::clicked, this, &Frm_Inventario::Etiquetas);
     connect(ui->Bt_Efetivar, &QPushButton::clicked, this, &Frm_Inventario::Efetiva);
     connect(ui->Bt_Cancelar_Inventario, &QPushButton::clicked, this,
             &Frm_Inventario::Cancela_Inventario);
@@ -116,8 +120,8 @@ void Frm_Inventario::Mostra_Estado()
     ui->Bt_Efetivar->setToolTip(Pode_Efetivar(ctx_.Sessao.Nivel)
                                     ? QStringLiteral("Efetivar: acerta os saldos pela contagem")
                                     : QStringLiteral("Somente Supervisor ou Administrador"));
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{ui->Bt_Folha, ui->Bt_Folha_Cega, ui->Bt_Diferencas})
+    for (QWidget* w : std::initializer_list<QWidget*>{ui->Bt_Folha, ui->Bt_Folha_Cega,
+                                                      ui->Bt_Diferencas, ui->Bt_Etiquetas})
         w->setEnabled(temInventario);
 }
 
@@ -142,6 +146,8 @@ void Frm_Inventario::Carrega(int numero)
             Limpa();
             return;
         }
+        if (numero != numero_)
+            marcados_.clear();
         numero_ = numero;
         aberto_ = c->aberto();
         const auto itens = Itens_Inventario(*ctx_.Base, numero);
@@ -162,6 +168,7 @@ void Frm_Inventario::Carrega(int numero)
         }
         if (!linhas.empty())
             g.setRowsData(1, linhas);
+        Pinta_Marcados();
         const QString situacao = c->aberto()                   ? QStringLiteral("aberto")
                                  : c->situacao == u"EFETIVADO" ? QStringLiteral("efetivado")
                                                                : QStringLiteral("cancelado");
@@ -333,6 +340,7 @@ void Frm_Inventario::Limpa()
     numero_ = 0;
     aberto_ = false;
     linha_ = 0;
+    marcados_.clear();
     for (Rotex_Text* t : {ui->Txt_Numero, ui->Txt_Local, ui->Txt_Leitura, ui->Txt_Contado})
         t->setText(QString());
     ui->Cbo_Categoria->setCurrentIndex(0);
@@ -355,4 +363,41 @@ void Frm_Inventario::Imprime(const QString& relatorio, bool comSaldo)
         d.setProperty("numero", numero);
         d.setProperty("comSaldo", comSaldo);
     });
+}
+
+void Frm_Inventario::Marca_Linha(int row)
+{
+    Grid& g = *ui->Grid1;
+    const QString codigo = row >= 1 && row < g.Rows() ? g.TextMatrix(row, Codigo) : QString();
+    if (codigo.isEmpty())
+        return;
+    if (!marcados_.remove(codigo))
+        marcados_.insert(codigo);
+    Pinta_Marcados();
+}
+
+void Frm_Inventario::Pinta_Marcados()
+{
+    Grid& g = *ui->Grid1;
+    for (int r = 1; r < g.Rows(); ++r)
+        g.setRowBackColor(r, marcados_.contains(g.TextMatrix(r, Codigo)) ? QColor(0xFF, 0xFF, 0xC0)
+                                                                         : QColor(Qt::white));
+}
+
+void Frm_Inventario::Etiquetas()
+{
+    const Grid& g = *ui->Grid1;
+    QStringList codigos;
+    for (int r = 1; r < g.Rows(); ++r)
+        if (marcados_.contains(g.TextMatrix(r, Codigo)))
+            codigos << g.TextMatrix(r, Codigo);
+    if (codigos.isEmpty() && g.Row() >= 1 && !g.TextMatrix(g.Row(), Codigo).isEmpty())
+        codigos << g.TextMatrix(g.Row(), Codigo);
+    if (codigos.isEmpty()) {
+        ctx_.MsgBox(QStringLiteral("Marque os materiais das etiquetas."),
+                    MessageService::Information, MessageService::Ok, Titulo);
+        return;
+    }
+    ctx_.screens->open(QStringLiteral("Frm_Etiquetas"), ctx_, this,
+                       [&](QDialog& tela) { tela.setProperty("materiais", codigos); });
 }

@@ -519,6 +519,7 @@ private slots:
     void cacheDoTamanhoDoArquivo()
     {
         const QString alvo = novoAlvo(QStringLiteral("sqlite"), dir_);
+        std::unique_ptr<Database> antiga = Database::open(alvo);
         {
             std::unique_ptr<Database> b = Database::open(alvo);
             QCOMPARE(b->Abre_Consulta(QStringLiteral("PRAGMA cache_size"))
@@ -533,6 +534,15 @@ private slots:
         }
         const qint64 tamanho = QFileInfo(alvo).size();
         QVERIFY(tamanho > 20 << 20);
+        // A connection opened before the file grew follows it at its next transaction.
+        antiga->begin();
+        QCOMPARE(antiga->Abre_Consulta(QStringLiteral("PRAGMA cache_size"))
+                     .first()
+                     .value(u"cache_size")
+                     .toLongLong(),
+                 -Dialect::sqliteCacheKiB(tamanho));
+        antiga->rollback();
+        antiga.reset();
         std::unique_ptr<Database> grande = Database::open(alvo);
         const qint64 kib = -grande->Abre_Consulta(QStringLiteral("PRAGMA cache_size"))
                                 .first()

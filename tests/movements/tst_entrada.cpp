@@ -236,6 +236,53 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), Controle<QWidget>(tela, QStringLiteral("BT_salvar")));
     }
 
+    // A unit value with no quantity is refused when leaving forward, but Shift+Tab back to
+    // the quantity (what the message asks for) is let through.
+    void valorSemQuantidade_data()
+    {
+        QTest::addColumn<bool>("volta");
+        QTest::newRow("tab") << false;
+        QTest::newRow("shift+tab") << true;
+    }
+    void valorSemQuantidade()
+    {
+        QFETCH(bool, volta);
+        Frm_Estoque_Entrada tela(t->ctx);
+        QVERIFY(Mostra(tela));
+        Preenche(R(tela, "TxtCodigo_produto"), luva);
+        Digita(R(tela, "TxtValor_uni"), QStringLiteral("2"));
+        if (volta)
+            Tecla(Qt::Key_Backtab, Qt::ShiftModifier);
+        else
+            Tecla(Qt::Key_Tab);
+        QCOMPARE(Ultima_Mensagem(), volta ? QString() : QStringLiteral("Valor inválido !!!"));
+        QCOMPARE(QApplication::focusWidget(),
+                 R(tela, volta ? "TxtQtd" : "TxtValor_uni")->textBox());
+    }
+
+    // Space on the focused grid marks the current line where it shows: its visible cells
+    // turn pink, though the mark column itself is hidden; Space again clears them.
+    void espacoMarcaVisivel()
+    {
+        Frm_Estoque_Entrada tela(t->ctx);
+        QVERIFY(Mostra(tela));
+        for (const char* q : {"1", "2"})
+            Linha(tela, luva, QString::fromLatin1(q), QStringLiteral("1"));
+        Grid* g = G(tela, "MSFGProdutos");
+        g->setFocus();
+        g->setRow(2);
+        QTest::keyClick(g, Qt::Key_Space);
+        QVERIFY(g->CellBackColor(2, 2) != g->CellBackColor(1, 2));
+        QCOMPARE(g->CellBackColor(2, 2), QColor(255, 210, 210));
+        QCOMPARE(g->model()->index(1, 2).data(Qt::BackgroundRole).value<QColor>(),
+                 QColor(255, 210, 210));
+        QVERIFY(!g->model()->index(0, 2).data(Qt::BackgroundRole).isValid() ||
+                g->model()->index(0, 2).data(Qt::BackgroundRole).value<QColor>() ==
+                    QColor(Qt::white));
+        QTest::keyClick(g, Qt::Key_Space);
+        QCOMPARE(g->CellBackColor(2, 2), g->CellBackColor(1, 2));
+    }
+
     // F5 with the cursor still in a stored number calls it back and saves nothing; the
     // next F5 replaces it, so no second copy is written.
     void f5NoNumeroChamaAntes()

@@ -61,6 +61,20 @@ private slots:
     void init() { d = std::make_unique<TelaTeste>(); }
     void cleanup() { d.reset(); }
 
+    // Enter after the supplier walks the order's heading fields, then on to the material.
+    void enterPercorreOCabecalho()
+    {
+        Frm_Pedido_Material tela(d->t.ctx);
+        QVERIFY(Mostra(tela));
+        Preenche(R(tela, "TxtCodigo"), d->acme);
+        for (const char* campo :
+             {"txt_Condicao", "Txt_Prazo", "txt_IPI", "Txt_Solicitante", "TxtCodigo_produto"}) {
+            QCOMPARE(QApplication::focusWidget(), R(tela, campo)->textBox());
+            if (qstrcmp(campo, "TxtCodigo_produto") != 0)
+                Tecla(Qt::Key_Return);
+        }
+    }
+
     void novoPedidoGuardaOTotal()
     {
         Frm_Pedido_Material tela(d->t.ctx);
@@ -71,7 +85,7 @@ private slots:
         QCOMPARE(Total(tela), QStringLiteral("0,00"));
         Preenche(R(tela, "TxtCodigo"), d->acme);
         QCOMPARE(Caixa_(tela, "TxtFornecedor")->text(), QStringLiteral("ACME LTDA"));
-        QCOMPARE(QApplication::focusWidget(), R(tela, "TxtCodigo_produto")->textBox());
+        QCOMPARE(QApplication::focusWidget(), R(tela, "txt_Condicao")->textBox());
         Cabecalho(tela);
         Preenche(R(tela, "TxtCodigo_produto"), d->luva);
         QCOMPARE(Caixa_(tela, "Txtproduto")->text(), QStringLiteral("Luva"));

@@ -5,6 +5,8 @@
 #include "registries/Frm_Pesquisa.h"
 #include "toolkit/FieldLeft.h"
 
+#include <QTabBar>
+
 // The withdrawal screen, driven as a user does: lines checked against the balance
 // and merged, the removal question, saving and saving again, returns and reopens.
 class TstRetirada : public QObject {
@@ -230,6 +232,33 @@ private slots:
         Clica_Celula(abertos, 1, 3, true);
         QCOMPARE(Saldo(base(), bota), qint64(97500));
         QCOMPARE(abertos->Rows(), 3);
+    }
+
+    // The lists of the other tabs are in the Tab order: Tab from the tab bar reaches the
+    // shown one, Shift+Tab from Salvar comes back to it.
+    void listasNoTab_data()
+    {
+        QTest::addColumn<int>("aba");
+        QTest::addColumn<QString>("lista");
+        QTest::newRow("em aberto") << 1 << "Grid_Aberto";
+        QTest::newRow("retirados") << 2 << "Grid_Retirados";
+    }
+    void listasNoTab()
+    {
+        QFETCH(int, aba);
+        QFETCH(QString, lista);
+        Frm_Retirada tela(t->ctx);
+        QVERIFY(Mostra(tela));
+        auto* abas = Controle<QTabWidget>(tela, QStringLiteral("SSTab1"));
+        abas->setCurrentIndex(aba);
+        QCoreApplication::processEvents();
+        QWidget* grade = Controle<QWidget>(tela, lista);
+        abas->tabBar()->setFocus(Qt::TabFocusReason);
+        Tecla(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), grade);
+        Controle<QWidget>(tela, QStringLiteral("BT_salvar"))->setFocus(Qt::TabFocusReason);
+        Tecla(Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), grade);
     }
 
     // Yes empties the grid; No removes the only line, or the selected one; a selected

@@ -1,7 +1,7 @@
 // The stock card and the count screens driven with the keyboard: the card's rows and balances,
 // Enter opening each row's document on its own screen with that document called back; a count
 // opened, a line found by its bar code and counted, posting refused to the level "Usuario" and
-// done by a Supervisor.
+// done by a Supervisor; labels of the marked lines, or of the current one.
 #include "StockFixture.h"
 #include "support/FakeServices.h"
 #include "support/ScreenDriver.h"
@@ -9,6 +9,7 @@
 #include "data/Inventory.h"
 #include "movements/ReceiptSave.h"
 #include "movements/WithdrawalSave.h"
+#include "reports/screens/Registro_Relatorios.h"
 #include "reports/screens/ReportPreview.h"
 #include "rotex/Rotex_Text.h"
 #include "stock/Frm_Ficha_Estoque.h"
@@ -159,6 +160,57 @@ private slots:
             efetivar->click(); // confirmed with Yes
         QCOMPARE(Saldo(base(), luva_), efetiva ? Q("11") : Q("13"));
         QCOMPARE(Le_Inventario(base(), 1)->aberto(), !efetiva);
+    }
+
+    // Space marks and unmarks lines; with none marked the current line's labels are made.
+    void etiquetasDasLinhasMarcadas_data()
+    {
+        QTest::addColumn<QList<int>>("espacos"); // the rows Space is pressed on, in order
+        QTest::addColumn<int>("atual");
+        QTest::addColumn<QList<int>>("esperadas"); // the rows whose materials get labels
+        QTest::addRow("marked") << QList<int>{1, 3} << 2 << QList<int>{1, 3};
+        QTest::addRow("unmarked again") << QList<int>{1, 3, 1} << 1 << QList<int>{3};
+        QTest::addRow("none: current") << QList<int>{} << 2 << QList<int>{2};
+        QTest::addRow("none left: current") << QList<int>{2, 2} << 3 << QList<int>{3};
+    }
+    void etiquetasDasLinhasMarcadas()
+    {
+        QFETCH(QList<int>, espacos);
+        QFETCH(int, atual);
+        QFETCH(QList<int>, esperadas);
+        Novo_Material(base(), QStringLiteral("Bota"), Q("3"), QStringLiteral("EPI"),
+                      QStringLiteral("A-2"));
+        Novo_Material(base(), QStringLiteral("Capacete"), Q("4"), QStringLiteral("EPI"),
+                      QStringLiteral("A-3"));
+        Registra_Relatorios(t_->screens);
+        QStringList materiais;
+        t_->screens.scripts[QStringLiteral("Frm_Etiquetas")] = [&](QDialog& d) {
+            materiais = d.property("materiais").toStringList();
+            return int(QDialog::Rejected);
+        };
+        Frm_Inventario tela(t_->ctx, nullptr);
+        QVERIFY(Mostra(tela));
+        Tecla(Qt::Key_F2);
+        auto& g = *Controle<Grid>(tela, QStringLiteral("Grid1"));
+        QCOMPARE(g.Rows(), 4);
+        Foca(&g);
+        for (int r : espacos) {
+            g.setRow(r);
+            Tecla(Qt::Key_Space);
+        }
+        // A count typed meanwhile reloads the grid and keeps the marks.
+        Digita(Controle(tela, QStringLiteral("Txt_Leitura")), QStringLiteral("7891234"));
+        Tecla(Qt::Key_Return);
+        Digita(Controle(tela, QStringLiteral("Txt_Contado")), QStringLiteral("11"));
+        Tecla(Qt::Key_Return);
+        g.setRow(atual);
+        QStringList esperado;
+        for (int r : esperadas)
+            esperado << g.TextMatrix(r, 1);
+        Controle<QPushButton>(tela, QStringLiteral("Bt_Etiquetas"))->click();
+        QCOMPARE(t_->screens.opened, QStringList{QStringLiteral("Frm_Etiquetas")});
+        QCOMPARE(materiais, esperado);
+        QVERIFY(!esperado.contains(QString()));
     }
 };
 
