@@ -15,6 +15,7 @@ if [ -n "${1:-}" ]; then
   root=$1
 else
   root=$(mktemp -d /var/tmp/tarvo-root.XXXXXX)
+  chmod 755 "$root" # it becomes the system's /, which every user must enter
   own_root=1
 fi
 # /proc is the host's: the program is ended by the process id it was started with, and only
