@@ -234,10 +234,11 @@ private:
                 .arg(segundos_)
                 .arg(postgres_ ? QStringLiteral("PostgreSQL") : QStringLiteral("SQLite file"),
                      faults_ ? QStringLiteral(", faults on") : QStringLiteral(", no faults")));
-        // Mean seconds between faults of each kind: an hour brings about 20 restarts, 50 kills.
+        // Mean seconds between faults of each kind: an hour brings about 24 restarts and 60
+        // kills, so that the time the faults themselves take still leaves 20 and 50.
         const double s = segundos_;
-        const double cadaReinicio = std::max(15.0, s / 20);
-        const double cadaMorte = std::max(8.0, s / 50);
+        const double cadaReinicio = std::max(15.0, s / 24);
+        const double cadaMorte = std::max(8.0, s / 60);
         const double cadaTermino = std::max(10.0, s / 40);
         const double cadaLeitor = std::max(10.0, s / 60);
         auto proxima = [&](double media) {
@@ -257,8 +258,10 @@ private:
             if (!faults_)
                 continue;
             if (agora() >= morte) {
-                // A workstation in the middle of a save, killed, then started again.
-                for (int tentativa = 0; tentativa < 200; ++tentativa) {
+                // A workstation in the middle of a save, killed, then started again; when
+                // none is saving just now, tried again on the next turn.
+                bool morta = false;
+                for (int tentativa = 0; tentativa < 200 && !morta; ++tentativa) {
                     Posto& p = postos[sorte_.bounded(int(postos.size()))];
                     if (p.processo->state() == QProcess::Running && emGravacao(p.journal)) {
                         ::kill(pid_t(p.processo->processId()), SIGKILL);
@@ -267,11 +270,13 @@ private:
                             QStringLiteral("estação morta (SIGKILL) no meio de uma gravação"));
                         QThread::msleep(300);
                         inicia(p);
-                        break;
+                        morta = true;
+                    } else {
+                        QThread::msleep(2);
                     }
-                    QThread::msleep(2);
                 }
-                morte = proxima(cadaMorte);
+                if (morta)
+                    morte = proxima(cadaMorte);
             }
             if (postgres_ && proprio_ && agora() >= reinicio) {
                 olhar.reset();
