@@ -1,4 +1,5 @@
-#include "RegistryTest.h"
+#include "support/Cadastros.h"
+#include "support/ScreenDriver.h"
 
 #include "registries/Frm_Categoria.h"
 #include "registries/Frm_Pesquisa.h"
@@ -8,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTabWidget>

@@ -1,4 +1,5 @@
-#include "RegistryTest.h"
+#include "support/Cadastros.h"
+#include "support/ScreenDriver.h"
 
 #include "registries/Registro.h"
 
@@ -53,3 +54,5 @@ private slots:
 
 QTEST_MAIN(TestRegistro)
 #include "tst_registro.moc"
+
+#include <QDialog>

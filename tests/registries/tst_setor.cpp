@@ -1,4 +1,5 @@
-#include "RegistryTest.h"
+#include "support/Cadastros.h"
+#include "support/ScreenDriver.h"
 
 #include "registries/Frm_Setor.h"
 #include "toolkit/Grid.h"
@@ -242,3 +243,5 @@ private slots:
 
 QTEST_MAIN(TestSetor)
 #include "tst_setor.moc"
+
+#include <QLineEdit>
