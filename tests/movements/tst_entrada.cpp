@@ -5,6 +5,10 @@
 #include "movements/Frm_Estoque_Entrada.h"
 #include "toolkit/DateBox.h"
 
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
 // The goods receipt screen, driven as a user does: numbering, calling an invoice back
 // and saving it again, lines and totals, the removal question, a failing save.
 class TstEntrada : public QObject {
@@ -415,10 +419,36 @@ private slots:
         QCOMPARE(Controle<DateBox>(tela, QStringLiteral("Txt_Data"))->Text(),
                  QStringLiteral("22/12/2026"));
     }
+
+    // "Etiquetas" opens the label window for the invoice typed; without one it asks for it.
+    void etiquetasDaNota()
+    {
+        QString nota;
+        // The label window belongs to the reports, which this folder does not link: an empty
+        // window of that name stands in for it.
+        t->screens.registerScreen(QStringLiteral("Frm_Etiquetas"), [](Variaveis&, QWidget* pai) {
+            auto tela = std::make_unique<QDialog>(pai);
+            tela->setObjectName(QStringLiteral("Frm_Etiquetas"));
+            return tela;
+        });
+        t->screens.scripts[QStringLiteral("Frm_Etiquetas")] = [&](QDialog& d) {
+            nota = d.property("nota").toString();
+            return int(QDialog::Rejected);
+        };
+        Frm_Estoque_Entrada tela(t->ctx);
+        QVERIFY(Mostra(tela));
+        Controle<QPushButton>(tela, QStringLiteral("Bt_Etiquetas"))->click();
+        QVERIFY(t->screens.opened.isEmpty());
+        QCOMPARE(Ultima_Mensagem(), QStringLiteral("Favor informar a nota."));
+        Cabecalho(tela, QStringLiteral("5"));
+        Linha(tela, luva, QStringLiteral("2"));
+        Tecla(Qt::Key_F5);
+        Preenche(R(tela, "Txt_Nota"), QStringLiteral("5"));
+        Controle<QPushButton>(tela, QStringLiteral("Bt_Etiquetas"))->click();
+        QCOMPARE(t->screens.opened, QStringList{QStringLiteral("Frm_Etiquetas")});
+        QCOMPARE(nota, QStringLiteral("5"));
+    }
 };
 
 QTEST_MAIN(TstEntrada)
 #include "tst_entrada.moc"
-
-#include <QLineEdit>
-#include <QTabWidget>

@@ -3,6 +3,8 @@
 
 #include "registries/Registro.h"
 
+#include <QDialog>
+
 class TestRegistro : public QObject {
     Q_OBJECT
 
@@ -54,5 +56,3 @@ private slots:
 
 QTEST_MAIN(TestRegistro)
 #include "tst_registro.moc"
-
-#include <QDialog>

@@ -5,6 +5,8 @@
 #include "toolkit/Grid.h"
 #include "toolkit/PictureButton.h"
 
+#include <QLineEdit>
+
 class TestSetor : public QObject {
     Q_OBJECT
 
@@ -243,5 +245,3 @@ private slots:
 
 QTEST_MAIN(TestSetor)
 #include "tst_setor.moc"
-
-#include <QLineEdit>
