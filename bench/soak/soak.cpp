@@ -293,13 +293,18 @@ private:
                 .arg(segundos_)
                 .arg(postgres_ ? QStringLiteral("PostgreSQL") : QStringLiteral("SQLite file"),
                      faults_ ? QStringLiteral(", faults on") : QStringLiteral(", no faults")));
-        // Mean seconds between faults of each kind: an hour brings about 24 restarts and 60
-        // kills, so that the time the faults themselves take still leaves 20 and 50.
+        // Mean seconds between faults of each kind: an hour brings about 24 server restarts, 60
+        // kills, 40 ended backends and 60 long readers (the goals of 20 restarts and 50 kills
+        // with room for the time the faults themselves take), a longer day the same every
+        // hour; a short run has them more often, and at least a few of each.
         const double s = segundos_;
-        const double cadaReinicio = std::max(15.0, s / 24);
-        const double cadaMorte = std::max(8.0, s / 60);
-        const double cadaTermino = std::max(10.0, s / 40);
-        const double cadaLeitor = std::max(10.0, s / 60);
+        const auto cada = [s](double porRodada, double menor, double porHora) {
+            return std::clamp(s / porRodada, menor, 3600.0 / porHora);
+        };
+        const double cadaReinicio = cada(24, 15, 24);
+        const double cadaMorte = cada(60, 8, 60);
+        const double cadaTermino = cada(40, 10, 40);
+        const double cadaLeitor = cada(60, 10, 60);
         auto proxima = [&](double media) {
             return agora() + qint64(1000 * media * (0.5 + sorte_.generateDouble()));
         };
