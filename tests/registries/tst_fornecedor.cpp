@@ -18,14 +18,6 @@ class TestFornecedor : public QObject {
     std::unique_ptr<TestContext> t;
 
     Database& base() { return *t->ctx.Base; }
-    static Rotex_Text* R(QWidget& tela, const char* nome)
-    {
-        return Controle<Rotex_Text>(tela, QString::fromLatin1(nome));
-    }
-    static void Clica(QWidget& tela, const char* nome)
-    {
-        Controle<PictureButton>(tela, QString::fromLatin1(nome))->click();
-    }
     QString Campo(const QString& campo, const QString& cod)
     {
         return Um_Texto(

@@ -22,10 +22,6 @@ class TestProdutos : public QObject {
     QString codigo; // a material with balance 12 and value 2,5
 
     Database& base() { return *t->ctx.Base; }
-    static Rotex_Text* R(QWidget& tela, const char* nome)
-    {
-        return Controle<Rotex_Text>(tela, QString::fromLatin1(nome));
-    }
     static QComboBox* Lista(QWidget& tela, const char* nome)
     {
         return Controle<QComboBox>(tela, QString::fromLatin1(nome));
