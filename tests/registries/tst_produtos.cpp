@@ -544,15 +544,7 @@ private slots:
 
     void pesquisaCarregaOEscolhido()
     {
-        t->screens.scripts[QStringLiteral("Frm_Pesquisa")] = [this](QDialog& d) {
-            [&] { QVERIFY(Mostra(d)); }();
-            Controle<PictureButton>(d, QStringLiteral("BT_Localiza"))->click();
-            auto* grid = Controle<Grid>(d, QStringLiteral("msgrid"));
-            grid->setFocus();
-            grid->setRow(1);
-            QTest::keyClick(grid, Qt::Key_Return);
-            return d.result();
-        };
+        Escolhe_Primeiro_Na_Pesquisa(t->screens);
         Frm_Produtos tela(t->ctx);
         QVERIFY(Mostra(tela));
         Foca(R(tela, "TxtCodigo"));

@@ -60,6 +60,10 @@ void Preenche(QWidget* campo, const QString& texto);
 // A grid column's texts, from the first line down.
 QStringList Coluna(Grid* g, int c);
 
+// The search dialog ("Frm_Pesquisa") scripted as a user picks with it: the text typed in its
+// name field (when one is given), "Localizar", then Enter on the first line found.
+void Escolhe_Primeiro_Na_Pesquisa(FakeScreens& telas, const QString& inicio = {});
+
 // The balance of a material in thousandths, exact.
 qint64 Saldo_Milesimos(Database& base, const QString& cod);
 // The prompts of the message boxes shown so far.
