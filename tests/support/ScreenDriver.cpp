@@ -106,6 +106,15 @@ QStringList Coluna(Grid* g, int c)
     return r;
 }
 
+void Registra_Substituta(FakeScreens& telas, const QString& nome)
+{
+    telas.registerScreen(nome, [nome](Variaveis&, QWidget* pai) -> std::unique_ptr<QDialog> {
+        auto tela = std::make_unique<QDialog>(pai);
+        tela->setObjectName(nome);
+        return tela;
+    });
+}
+
 void Escolhe_Primeiro_Na_Pesquisa(FakeScreens& telas, const QString& inicio)
 {
     telas.scripts[QStringLiteral("Frm_Pesquisa")] = [inicio](QDialog& d) {
