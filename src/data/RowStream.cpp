@@ -8,20 +8,15 @@
 #include <QSqlRecord>
 
 RowStream::RowStream(Database& db, const Database::BoundQuery& query, QStringView distinct)
-    : db_(&db), cursor_(std::make_unique<QSqlQuery>(db.connection()))
+    : db_(&db), query_(query), cursor_(std::make_unique<QSqlQuery>(db.connection()))
 {
-    QSqlQuery& q = *cursor_;
-    q.setForwardOnly(db.engine() == Engine::SQLite);
-    q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-    QString sql = query.sql.trimmed();
+    QString& sql = query_.sql;
+    sql = sql.trimmed();
     if (sql.endsWith(u';'))
         sql.chop(1);
-    if (!q.prepare(sql))
-        throw db.dialect().error(q.lastError());
-    for (int i = 0; i < int(query.values.size()); ++i)
-        q.bindValue(i, query.values[size_t(i)]);
-    if (!q.exec())
-        throw db.dialect().error(q.lastError());
+    QSqlQuery& q = *cursor_;
+    q.setForwardOnly(db.engine() == Engine::SQLite);
+    run(q, sql);
     const QSqlRecord record = q.record();
     for (int i = 0; i < record.count(); ++i) {
         fields_ << record.fieldName(i);
@@ -29,6 +24,17 @@ RowStream::RowStream(Database& db, const Database::BoundQuery& query, QStringVie
     }
     if (!distinct.isEmpty())
         distinct_ = fieldIndex(distinct);
+}
+
+void RowStream::run(QSqlQuery& q, const QString& sql) const
+{
+    q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    if (!q.prepare(sql))
+        throw db_->dialect().error(q.lastError());
+    for (int i = 0; i < int(query_.values.size()); ++i)
+        q.bindValue(i, query_.values[size_t(i)]);
+    if (!q.exec())
+        throw db_->dialect().error(q.lastError());
 }
 
 RowStream::RowStream(const Rows& rows) : fields_(rows.fields()), count_(rows.count())
@@ -100,6 +106,14 @@ void RowStream::fetchAll()
 
 int RowStream::countAll()
 {
+    if (cursor_ && distinct_ < 0) {
+        QSqlQuery q(db_->connection());
+        q.setForwardOnly(true);
+        run(q, QStringLiteral("SELECT count(*) FROM (%1) AS linhas").arg(query_.sql));
+        const int total = q.next() ? q.value(0).toInt() : count_;
+        cursor_.reset();
+        skipped_ = std::max(0, total - count_);
+    }
     while (cursor_) {
         QSqlQuery& q = *cursor_;
         if (!q.next()) {

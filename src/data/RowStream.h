@@ -34,8 +34,8 @@ public:
     // stream is at its end with the rows read before.
     int fetch(int n);
     void fetchAll();
-    // Steps over the rest of the rows without keeping them and returns how many the whole result
-    // held (count() stays the rows kept). Throws DbError.
+    // How many rows the whole result holds, the rest not kept (count() stays the rows kept): the
+    // engine counts them, or, for a distinct stream, the rest is stepped over. Throws DbError.
     int countAll();
 
     QVariant valueAt(int row, int column) const;
@@ -46,8 +46,10 @@ private:
     // Whether the cursor's current row is kept (distinct).
     bool keeps(const QVariant& key);
     void fail();
+    void run(QSqlQuery& q, const QString& sql) const;
 
     Database* db_ = nullptr;
+    Database::BoundQuery query_;
     std::unique_ptr<QSqlQuery> cursor_;
     QStringList fields_;
     std::vector<QMetaType> types_;
