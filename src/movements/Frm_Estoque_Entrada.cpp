@@ -13,6 +13,7 @@
 #include "movements/Um_Por_Documento.h"
 #include "shell/Frm_Principal.h"
 #include "shell/Fucoes.h"
+#include "shell/Labels.h"
 #include "shell/ScreenSteps.h"
 #include "shell/Variaveis.h"
 #include "toolkit/FieldLeft.h"
@@ -125,8 +126,7 @@ Frm_Estoque_Entrada::Frm_Estoque_Entrada(Variaveis& ctx, QWidget* parent)
             Foco_Seguro(ui->Txt_Nota);
             return;
         }
-        ctx_.screens->open(QStringLiteral("Frm_Etiquetas"), ctx_, this,
-                           [&](QDialog& tela) { tela.setProperty("nota", nota); });
+        Abre_Etiquetas_Nota(ctx_, this, nota);
     });
     Monta_Tela(*this, {.buttons = {.salvar = ui->BT_salvar,
                                    .cancelar = ui->BT_cancelar,

@@ -1,10 +1,13 @@
-#include "RegistryTest.h"
+#include "support/Cadastros.h"
+#include "support/ScreenDriver.h"
 
 #include "registries/Frm_Pesquisa.h"
 #include "toolkit/FieldLeft.h"
 #include "toolkit/Grid.h"
 #include "toolkit/PictureButton.h"
 
+#include <QDialog>
+#include <QLineEdit>
 #include <QTimer>
 
 namespace {

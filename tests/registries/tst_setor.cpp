@@ -1,8 +1,11 @@
-#include "RegistryTest.h"
+#include "support/Cadastros.h"
+#include "support/ScreenDriver.h"
 
 #include "registries/Frm_Setor.h"
 #include "toolkit/Grid.h"
 #include "toolkit/PictureButton.h"
+
+#include <QLineEdit>
 
 class TestSetor : public QObject {
     Q_OBJECT
