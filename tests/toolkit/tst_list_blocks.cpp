@@ -1,6 +1,7 @@
 // Lists shown from a stream of rows read a block at a time: what the program and the user ask of
 // the whole list is answered over the whole list, and a read that fails on the way never leaves a
 // part of the list passing for the whole. Over a real SQLite file.
+#include "../data/Engines.h"
 #include "support/FakeServices.h"
 
 #include "data/DbError.h"
@@ -196,6 +197,45 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(DbError, mostra(lista(10)));
         QCOMPARE(grid->Rows(), Linhas + 1);
         QCOMPARE(grid->TextMatrix(Linhas, 0), QStringLiteral("linha 00000"));
+    }
+
+    // Other statements on the list's connection while it is read leave the list whole (a
+    // PostgreSQL cursor would be dropped by the connection's next statement).
+    void otherStatementsWhileReading_data() { addEngineRows(); }
+    void otherStatementsWhileReading()
+    {
+        QFETCH(QString, engine);
+        QTemporaryDir dir;
+        std::unique_ptr<Database> db = novaBase(engine, dir);
+        if (!db)
+            QSKIP("no PostgreSQL server in this run");
+        const QString numero = engine == u"sqlite" ? QStringLiteral("printf('%05d', i)")
+                                                   : QStringLiteral("lpad(i::text, 5, '0')");
+        Fill_List_Grid(*grid, Colunas,
+                       std::make_shared<RowStream>(
+                           *db, db->boundSql(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT %1 "
+                                                            "UNION ALL SELECT i - 1 FROM n WHERE "
+                                                            "i > 0) SELECT 'linha ' || %2 AS "
+                                                            "texto, i AS numero FROM n")
+                                                 .arg(Linhas - 1)
+                                                 .arg(numero))),
+                       2, [this](const DbError& e) { falhas << e.texto(); });
+        QVERIFY(grid->model()->rowCount() < Linhas);
+        for (int i = 0; i < 3; ++i) {
+            db->Executa(QStringLiteral("INSERT INTO categoria (descricao) VALUES (:d)"),
+                        {{QStringLiteral("d"), QStringLiteral("Nova %1").arg(i)}});
+            QCOMPARE(db->Abre_Consulta(QStringLiteral("SELECT count(*) AS n FROM categoria"))
+                         .first()
+                         .text(u"n")
+                         .isEmpty(),
+                     false);
+            QTest::qWait(1);
+        }
+        QCOMPARE(grid->Rows(), Linhas + 1);
+        QCOMPARE(grid->TextMatrix(Linhas, 0), QStringLiteral("linha 00000"));
+        QCOMPARE(grid->TextMatrix(Linhas - 4321, 1), QStringLiteral("4321"));
+        QVERIFY(falhas.isEmpty());
+        grid.reset();
     }
 
     // A list closed while it is read, or filled again, stops reading the old rows.
