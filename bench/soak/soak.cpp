@@ -189,10 +189,10 @@ double percentil(std::vector<double> v, double p)
 struct Falhas {
     std::map<QString, int> injetadas;
     std::vector<std::pair<qint64, QString>> quando;
-    void conta(const QString& k)
+    void conta(const QString& k, qint64 em = agora())
     {
         ++injetadas[k];
-        quando.emplace_back(agora(), k);
+        quando.emplace_back(em, k);
     }
 };
 
@@ -344,8 +344,9 @@ private:
             }
             if (postgres_ && proprio_ && agora() >= reinicio) {
                 olhar.reset();
+                const qint64 desde = agora();
                 if (pgServer(QStringLiteral("restart"), estadoPg_))
-                    falhas_.conta(QStringLiteral("servidor reiniciado (fast)"));
+                    falhas_.conta(QStringLiteral("servidor reiniciado (fast)"), desde);
                 reinicio = proxima(cadaReinicio);
             }
             if (postgres_ && agora() >= termino) {
@@ -398,6 +399,7 @@ private:
     // A long read on the file: a shared lock held as a big report would hold it.
     void leitorLongo(int ms)
     {
+        const qint64 desde = agora();
         try {
             auto base = Database::open(alvo_);
             QSqlQuery q(base->connection());
@@ -407,7 +409,7 @@ private:
             q.finish();
             QThread::msleep(ms);
             q.exec(QStringLiteral("COMMIT"));
-            falhas_.conta(QStringLiteral("leitor longo no arquivo (1-8 s)"));
+            falhas_.conta(QStringLiteral("leitor longo no arquivo (1-8 s)"), desde);
         } catch (const DbError& e) {
             say(QStringLiteral("long reader: %1").arg(e.texto()));
         }
@@ -534,6 +536,7 @@ private:
                 .arg(percentil(ev.saveMs, 0.99), 0, 'f', 1));
         for (const auto& [k, n] : falhas_.injetadas)
             say(QStringLiteral("| fault: %1 | %2 |").arg(k).arg(n));
+        custos(ev);
         for (const auto& [k, n] : ev.errors)
             say(QStringLiteral("| error: %1 | %2 |").arg(k).arg(n));
         say(QStringLiteral("| saves begun, never answered (killed or cut off), found whole | %1 |")
@@ -559,6 +562,47 @@ private:
         if (!checkOk)
             say(checkSaida);
         return bom ? 0 : 1;
+    }
+
+    // What each kind of fault cost: the saves answered and the actions that failed in the
+    // seconds after one, against the saves answered away from every fault.
+    void custos(const Events& ev)
+    {
+        constexpr qint64 Janela = 10000;
+        std::vector<std::pair<qint64, double>> saves = ev.answered;
+        std::sort(saves.begin(), saves.end());
+        std::vector<qint64> falhou = ev.failedAt;
+        std::sort(falhou.begin(), falhou.end());
+        std::vector<bool> perto(saves.size(), false);
+        std::map<QString, std::vector<qint64>> porTipo;
+        for (const auto& [t, k] : falhas_.quando)
+            porTipo[k].push_back(t);
+        const auto desde = [](const auto& v, qint64 t) {
+            return std::lower_bound(v.begin(), v.end(), std::pair<qint64, double>{t, -1.0});
+        };
+        for (const auto& [k, vezes] : porTipo) {
+            std::vector<double> ms;
+            int falhas = 0;
+            for (const qint64 t : vezes) {
+                for (auto it = desde(saves, t); it != saves.end() && it->first < t + Janela; ++it) {
+                    ms.push_back(it->second);
+                    perto[size_t(it - saves.begin())] = true;
+                }
+                falhas += int(std::lower_bound(falhou.begin(), falhou.end(), t + Janela) -
+                              std::lower_bound(falhou.begin(), falhou.end(), t));
+            }
+            say(QStringLiteral("| 10 s after: %1 | p99 %2 ms, %3 failed action(s) per fault |")
+                    .arg(k)
+                    .arg(percentil(ms, 0.99), 0, 'f', 1)
+                    .arg(double(falhas) / double(vezes.size()), 0, 'f', 2));
+        }
+        std::vector<double> longe;
+        for (size_t i = 0; i < saves.size(); ++i)
+            if (!perto[i])
+                longe.push_back(saves[i].second);
+        if (!porTipo.empty())
+            say(QStringLiteral("| away from every fault | p99 %1 ms |")
+                    .arg(percentil(longe, 0.99), 0, 'f', 1));
     }
 
     std::pair<bool, QString> tarvoAdminCheck()
