@@ -7,6 +7,7 @@
 //  - each screen opened over 100,000 stored documents of 10 lines (1,000,000 lines),
 //    until its lists are shown.
 // A summary with the goals follows the table.
+#include "bench/support/Documentos.h"
 #include "support/FakeServices.h"
 #include "support/TestData.h"
 
@@ -26,10 +27,8 @@
 #include <QUuid>
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <map>
 #include <string>
 #include <tuple>
-#include <unistd.h>
 
 namespace {
 
@@ -109,20 +108,12 @@ private:
 
 Receipt Nota()
 {
-    Receipt n{
-        QString(), QStringLiteral("1"), QStringLiteral("22/12/2026"), Money::fromCents(150000), {}};
-    for (int l = 1; l <= Linhas; ++l)
-        n.linhas.push_back({QString::number(l), Quantity::fromThousandths(1500),
-                            Money::fromCents(100), Money::fromCents(150)});
-    return n;
+    return bench::Nota(Linhas);
 }
 
 Withdrawal Retirada()
 {
-    Withdrawal r{QString(), QStringLiteral("1"), QDate(2026, 12, 22), {}};
-    for (int l = 1; l <= Linhas; ++l)
-        r.linhas.push_back({QString::number(l), Quantity::fromThousandths(250)});
-    return r;
+    return bench::Retirada(Linhas);
 }
 
 void Apaga(Database& base, const char* tabela, const char* campo, const QString& numero)
@@ -279,25 +270,9 @@ void BM_AbreRetirada(benchmark::State& state, Fixture* f)
     Abre<Frm_Retirada>(state, f, "Grid_Aberto");
 }
 
-class Coleta : public benchmark::ConsoleReporter {
-public:
-    Coleta() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred)
-                ms[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> ms;
-};
-
-void resumo(const Coleta& c, const std::string& motor, bool metas)
+void resumo(const bench::Coleta& c, const std::string& motor, bool metas)
 {
-    auto tempo = [&](const std::string& nome) {
-        const auto it = c.ms.find(motor + "/" + nome);
-        return it == c.ms.end() ? -1.0 : it->second;
-    };
+    auto tempo = [&](const std::string& nome) { return c.tempo(motor + "/" + nome); };
     auto meta = [metas](bool ok) {
         return !metas ? "no goal here" : ok ? "goal met" : "goal MISSED";
     };
@@ -379,7 +354,7 @@ int main(int argc, char** argv)
                                              benchmark::State& st) { fn(st, alvo->de(historico)); })
                 ->Unit(benchmark::kMillisecond);
     }
-    Coleta coleta;
+    bench::Coleta coleta;
     benchmark::RunSpecifiedBenchmarks(&coleta);
     benchmark::Shutdown();
     resumo(coleta, "SQLite", true);

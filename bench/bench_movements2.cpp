@@ -4,6 +4,7 @@
 // and each called back through its screen (the lookup by number, the lines model and
 // the grid filled). On SQLite and, when its server runs (TARVO_PG_URL), on PostgreSQL.
 // A summary with the goals (SQLite, under 50 ms each) follows the table.
+#include "bench/support/Documentos.h"
 #include "support/FakeServices.h"
 #include "support/TestData.h"
 
@@ -21,9 +22,7 @@
 #include <QUuid>
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <map>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -183,25 +182,9 @@ void BM_Solicitacao_Chamada(benchmark::State& state, Fixture* f)
     apaga(f->base(), QStringLiteral("solicitacao"), QStringLiteral("id"), numero);
 }
 
-class Coleta : public benchmark::ConsoleReporter {
-public:
-    Coleta() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred)
-                ms[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> ms;
-};
-
-void resumo(const Coleta& c, const std::string& motor, bool metas)
+void resumo(const bench::Coleta& c, const std::string& motor, bool metas)
 {
-    auto tempo = [&](const char* nome) {
-        const auto it = c.ms.find(motor + "/" + nome);
-        return it == c.ms.end() ? -1.0 : it->second;
-    };
+    auto tempo = [&](const char* nome) { return c.tempo(motor + "/" + nome); };
     if (tempo("Pedido") < 0)
         return;
     auto meta = [metas](double ms) {
@@ -247,7 +230,7 @@ int main(int argc, char** argv)
             benchmark::RegisterBenchmark((motor + "/" + nome).c_str(), fn, f.get())
                 ->Unit(benchmark::kMillisecond);
     }
-    Coleta coleta;
+    bench::Coleta coleta;
     benchmark::RunSpecifiedBenchmarks(&coleta);
     benchmark::Shutdown();
     resumo(coleta, "SQLite", true);

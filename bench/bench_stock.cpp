@@ -1,15 +1,15 @@
 // The stock ledger's costs, on SQLite:
-//  - a 1,000-line receipt saved through its save step (each line's balance and ledger row),
-//    against the same statements without the ledger row (the save before the ledger);
+//  - a 1,000-line receipt saved through its save step (lines, balances and ledger rows), against
+//    the same save with the ledger's statement made to write nothing;
 //  - the stock card of a material with 100,000 ledger rows over ten years: the card read for
 //    this month and the screen opened on it;
 //  - a count of 10,000 materials posted (10,000 ledger rows).
 // A summary with the goals follows the table.
+#include "bench/support/Documentos.h"
 #include "support/FakeServices.h"
 
 #include "data/Database.h"
 #include "data/Inventory.h"
-#include "data/Numbering.h"
 #include "data/StockCard.h"
 #include "movements/ReceiptSave.h"
 #include "stock/Frm_Ficha_Estoque.h"
@@ -17,8 +17,6 @@
 #include <QApplication>
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <map>
-#include <unistd.h>
 
 namespace {
 
@@ -76,57 +74,60 @@ Fixture& fixture()
     return f;
 }
 
-Receipt Nota()
+// The save step with its ledger statement, or with that statement swapped in the data file's
+// catalogue for one that writes nothing: the same save without the ledger.
+void Livro(Database& b, bool escreve)
 {
-    Receipt n{
-        QString(), QStringLiteral("1"), QStringLiteral("22/12/2026"), Money::fromCents(150000), {}};
-    for (int l = 1; l <= Linhas; ++l)
-        n.linhas.push_back({QString::number(l), Quantity::fromThousandths(1500),
-                            Money::fromCents(100), Money::fromCents(150)});
-    return n;
+    const QString texto = b.Abre_Consulta(QStringLiteral("SELECT texto FROM tarvo_consultas WHERE "
+                                                         "nome = 'SP_LIVRO_ESTOQUE_LOTE'"))
+                              .first()
+                              .text(u"texto");
+    static const QString original = texto;
+    b.Executa(
+        QStringLiteral("UPDATE tarvo_consultas SET texto = :t WHERE nome = "
+                       "'SP_LIVRO_ESTOQUE_LOTE'"),
+        {{QStringLiteral("t"),
+          escreve ? original
+                  : QStringLiteral("SELECT 1 WHERE :pquando || :pcod_user || :plinhas = ''")}});
+    b.reloadCatalogue();
+}
+
+void Grava(benchmark::State& state, bool livro)
+{
+    Database& b = fixture().base();
+    Livro(b, livro);
+    const qlonglong antes =
+        b.Abre_Consulta(QStringLiteral("SELECT COUNT(*) AS n FROM livro_estoque"))
+            .first()
+            .value(u"n")
+            .toLongLong();
+    const Receipt nota = bench::Nota(Linhas);
+    for (auto _ : state) {
+        const SavedDocument s = Grava_Entrada(b, nota);
+        // The lines go again, untimed: both runs save into the same history of receipts.
+        state.PauseTiming();
+        b.Executa(QStringLiteral("DELETE FROM estoque_entrada WHERE nota_fiscal = :n"),
+                  {{QStringLiteral("n"), s.numero}});
+        state.ResumeTiming();
+    }
+    const qlonglong depois =
+        b.Abre_Consulta(QStringLiteral("SELECT COUNT(*) AS n FROM livro_estoque"))
+            .first()
+            .value(u"n")
+            .toLongLong();
+    Livro(b, true);
+    if ((depois > antes) != livro)
+        state.SkipWithError("the ledger was not written as asked");
 }
 
 void BM_EntradaComLivro(benchmark::State& state)
 {
-    Database& b = fixture().base();
-    const Receipt nota = Nota();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(Grava_Entrada(b, nota));
+    Grava(state, true);
 }
 
-// The same receipt as the save step writes it, without the ledger row: number, header, lines
-// and balances in one transaction.
 void BM_EntradaSemLivro(benchmark::State& state)
 {
-    Database& b = fixture().base();
-    const Receipt nota = Nota();
-    for (auto _ : state) {
-        Transaction t(b);
-        const QString numero = QString::number(Proximo_Numero(b, Documento::NotaFiscal));
-        b.Consulta_Nomeada(QStringLiteral("SP_Nota_Entrada_Grava"),
-                           {{QStringLiteral("pnota_fiscal"), numero},
-                            {QStringLiteral("pCod_Forne"), nota.fornecedor},
-                            {QStringLiteral("PData_Nota"), nota.data}},
-                           Run::Action);
-        for (auto l = nota.linhas.rbegin(); l != nota.linhas.rend(); ++l) {
-            b.Consulta_Nomeada(
-                QStringLiteral("SP_Estoque_Entrada_INC"),
-                {{QStringLiteral("pnota_fiscal"), numero},
-                 {QStringLiteral("pCod_Forne"), nota.fornecedor},
-                 {QStringLiteral("PData_Nota"), nota.data},
-                 {QStringLiteral("PValor_Nota"), QVariant::fromValue(*nota.valorNota)},
-                 {QStringLiteral("PCod_produto"), l->codigo},
-                 {QStringLiteral("PQUANTIDADE"), l->quantidade.text()},
-                 {QStringLiteral("PValor_Unitario"), QVariant::fromValue(*l->unitario)},
-                 {QStringLiteral("pvalor"), QVariant::fromValue(l->valor)}},
-                Run::Action);
-            b.Consulta_Nomeada(QStringLiteral("SP_ATUALIZA_SALDO_ESTOQUE_+"),
-                               {{QStringLiteral("pcod_mat"), l->codigo},
-                                {QStringLiteral("pqtd"), l->quantidade.text()}},
-                               Run::Action);
-        }
-        t.commit();
-    }
+    Grava(state, false);
 }
 
 void BM_FichaMes(benchmark::State& state)
@@ -177,19 +178,6 @@ BENCHMARK(BM_FichaMes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FichaAbre)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ContagemEfetiva)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-class Coleta : public benchmark::ConsoleReporter {
-public:
-    Coleta() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred)
-                ms[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> ms;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -198,7 +186,7 @@ int main(int argc, char** argv)
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    Coleta c;
+    bench::Coleta c;
     benchmark::RunSpecifiedBenchmarks(&c);
     auto tempo = [&](const char* nome) {
         for (const auto& [n, t] : c.ms)

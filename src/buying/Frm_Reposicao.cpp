@@ -9,6 +9,7 @@
 #include "reports/Reposicao.h"
 #include "reports/screens/ReportPreview.h"
 #include "shell/Fucoes.h"
+#include "shell/Labels.h"
 #include "shell/Variaveis.h"
 #include "toolkit/FixedScreen.h"
 #include "toolkit/WaitCursor.h"
@@ -221,8 +222,7 @@ void Frm_Reposicao::Etiquetas()
                     QStringLiteral("Mensagem de Sistema"));
         return;
     }
-    ctx_.screens->open(QStringLiteral("Frm_Etiquetas"), ctx_, this,
-                       [&](QDialog& tela) { tela.setProperty("materiais", codigos); });
+    Abre_Etiquetas(ctx_, this, codigos);
 }
 
 void Frm_Reposicao::Imprime()

@@ -1,6 +1,5 @@
 #include "data/Catalogue.h"
 
-#include "data/Database.h"
 #include "data/DbError.h"
 
 #include <QFile>

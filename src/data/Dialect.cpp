@@ -1,6 +1,5 @@
 #include "data/Dialect.h"
 
-#include "data/Database.h"
 #include "data/DbError.h"
 #include "data/FileError.h"
 #include "data/Money.h"

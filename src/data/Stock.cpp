@@ -1,5 +1,6 @@
 #include "data/Stock.h"
 
+#include "data/Batch.h"
 #include "data/Database.h"
 
 #include <QDateTime>
@@ -63,40 +64,40 @@ QString Nome_Lancamento(const QString& codigo)
 
 void Soma_Saldo(Database& base, const QString& cod_mat, Quantity qtd, const Origem& origem)
 {
-    if (qtd.isZero())
+    Soma_Saldos(base, {{cod_mat, qtd, origem}});
+}
+
+void Soma_Saldos(Database& base, const std::vector<Movimento>& movimentos)
+{
+    // Each line as the per-line statements declared it: a code that is not a number is refused.
+    Lote linhas(base.dialect(), {{QStringLiteral("pcod_mat"), ParamType::Int},
+                                 {QStringLiteral("pqtd"), ParamType::Int},
+                                 {QStringLiteral("ptipo"), ParamType::Text},
+                                 {QStringLiteral("pdocumento"), ParamType::Text},
+                                 {QStringLiteral("plinha"), ParamType::Int},
+                                 {QStringLiteral("pajuste"), ParamType::Flag}});
+    for (const Movimento& m : movimentos) {
+        if (m.qtd.isZero())
+            continue;
+        // Quantities in thousandths: the sums of a material's lines stay exact.
+        linhas.linha({m.cod_mat.trimmed(), qlonglong(m.qtd.thousandths()),
+                      Codigo_Lancamento(m.origem.tipo), m.origem.documento.trimmed(),
+                      m.origem.linha > 0 ? QVariant(m.origem.linha) : QVariant(),
+                      Move_Base(m.origem.tipo)});
+    }
+    if (linhas.empty())
         return;
     Transaction t(base);
-    // Values handed over in their types: no text to convert on every line of a long document.
-    bool numerico = false;
-    const qlonglong n = cod_mat.trimmed().toLongLong(&numerico);
-    const QVariant codigo = numerico ? QVariant(n) : QVariant(cod_mat.trimmed());
-    const auto valor = [](Quantity q) { return QVariant(double(q.thousandths()) / 1000.0); };
-    if (Move_Base(origem.tipo))
-        base.Consulta_Nomeada(
-            QStringLiteral("SP_AJUSTA_SALDO_ESTOQUE"),
-            {{QStringLiteral("pcod_mat"), codigo}, {QStringLiteral("pqtd"), valor(qtd)}},
-            Run::Action);
-    else if (qtd > Quantity())
-        base.Consulta_Nomeada(
-            QStringLiteral("SP_ATUALIZA_SALDO_ESTOQUE_+"),
-            {{QStringLiteral("pcod_mat"), codigo}, {QStringLiteral("pqtd"), valor(qtd)}},
-            Run::Action);
-    else
-        base.Consulta_Nomeada(
-            QStringLiteral("SP_ATUALIZA_SALDO_ESTOQUE_-"),
-            {{QStringLiteral("pcod_mat"), codigo}, {QStringLiteral("pqtd"), valor(-qtd)}},
-            Run::Action);
-    // The balance after is read from the row just changed, which this transaction holds.
+    const QString texto = linhas.texto();
+    base.Consulta_Nomeada(QStringLiteral("SP_SALDOS_LOTE"), {{QStringLiteral("plinhas"), texto}},
+                          Run::Action);
+    // The balance after is read from the rows just changed, which this transaction holds.
     base.Consulta_Nomeada(
-        QStringLiteral("SP_LIVRO_ESTOQUE_INC"),
-        {{QStringLiteral("pcod_mat"), codigo},
-         {QStringLiteral("pqtd"), valor(qtd)},
-         {QStringLiteral("pquando"), Momento_Livro(base.agora())},
+        QStringLiteral("SP_LIVRO_ESTOQUE_LOTE"),
+        {{QStringLiteral("pquando"), Momento_Livro(base.agora())},
          {QStringLiteral("pcod_user"),
           base.autor().isEmpty() ? QVariant() : QVariant(base.autor().toLongLong())},
-         {QStringLiteral("ptipo"), Codigo_Lancamento(origem.tipo)},
-         {QStringLiteral("pdocumento"), origem.documento.trimmed()},
-         {QStringLiteral("plinha"), origem.linha > 0 ? QVariant(origem.linha) : QVariant()}},
+         {QStringLiteral("plinhas"), texto}},
         Run::Action);
     t.commit();
 }

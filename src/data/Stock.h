@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 class QDateTime;
 
@@ -47,6 +48,15 @@ struct Origem {
 // the whole file already.
 void Trava_Saldos(Database& base, const QStringList& codigos);
 void Soma_Saldo(Database& base, const QString& cod_mat, Quantity qtd, const Origem& origem);
+// Many changes of Soma_Saldo at once (a document's lines): two statements whatever their number.
+// The ledger rows follow the order given, each balance after counting the changes before it;
+// zero quantities are skipped. The caller locks the balances first (Trava_Saldos).
+struct Movimento {
+    QString cod_mat;
+    Quantity qtd;
+    Origem origem;
+};
+void Soma_Saldos(Database& base, const std::vector<Movimento>& movimentos);
 void Subtrai_Saldo(Database& base, const QString& cod_mat, Quantity qtd, const Origem& origem);
 // Sets the balance (the registry's typed balance, a count): the difference goes through
 // Soma_Saldo, and the typed base of the balance check moves with it. Returns the difference.

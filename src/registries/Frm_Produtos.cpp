@@ -7,6 +7,7 @@
 #include "registries/Frm_Categoria.h"
 #include "registries/Frm_Pesquisa.h"
 #include "shell/Fucoes.h"
+#include "shell/Labels.h"
 #include "shell/ScreenSteps.h"
 #include "toolkit/FieldLeft.h"
 #include "toolkit/FixedScreen.h"
@@ -84,9 +85,7 @@ Frm_Produtos::Frm_Produtos(Variaveis& ctx, QWidget* parent)
             Foco_Seguro(ui->TxtCodigo);
             return;
         }
-        ctx_.screens->open(QStringLiteral("Frm_Etiquetas"), ctx_, this, [&](QDialog& tela) {
-            tela.setProperty("materiais", QStringList{codigo});
-        });
+        Abre_Etiquetas(ctx_, this, {codigo});
     });
     Monta_Tela(*this, {.buttons = {.salvar = ui->BT_salvar,
                                    .cancelar = ui->BT_cancelar,

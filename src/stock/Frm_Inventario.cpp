@@ -6,6 +6,7 @@
 #include "data/Lookups.h"
 #include "data/Stock.h"
 #include "shell/Fucoes.h"
+#include "shell/Labels.h"
 #include "shell/Variaveis.h"
 #include "toolkit/FieldLeft.h"
 #include "toolkit/FixedScreen.h"
@@ -398,6 +399,5 @@ void Frm_Inventario::Etiquetas()
                     MessageService::Information, MessageService::Ok, Titulo);
         return;
     }
-    ctx_.screens->open(QStringLiteral("Frm_Etiquetas"), ctx_, this,
-                       [&](QDialog& tela) { tela.setProperty("materiais", codigos); });
+    Abre_Etiquetas(ctx_, this, codigos);
 }

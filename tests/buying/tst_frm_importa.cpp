@@ -1,7 +1,8 @@
-#include "../movements/TelaTeste.h"
+#include "support/ScreenDriver.h"
 
 #include "buying/Frm_Importa.h"
 
+#include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>

@@ -1,9 +1,11 @@
-#include "../movements/TelaTeste.h"
+#include "support/ScreenDriver.h"
 
 #include "buying/Frm_Reposicao.h"
 #include "movements/Rascunho_Pedido.h"
 #include "toolkit/MaskedBox.h"
 
+#include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>

@@ -2,14 +2,13 @@
 
 #include "data/Database.h"
 #include "data/Numbering.h"
+#include "support/Workstations.h"
 
 #include <QCoreApplication>
-#include <QProcess>
 #include <QThread>
 #include <QtTest>
 #include <algorithm>
 #include <cstdio>
-#include <memory>
 #include <vector>
 
 // Several workstations drawing document numbers at the same moment, each a separate
@@ -18,26 +17,21 @@
 
 namespace {
 
-constexpr int Estacoes = 8;
+constexpr int Quantas_Estacoes = 8;
 constexpr int Documentos = 10;
 // Between advancing the counter and reading it back, each draw waits this long: long enough that
 // a numbering without its lock hands out a number twice on every run, short enough that the
 // waiting workstations stay well inside the program's own lock wait.
 constexpr unsigned long Janela_ms = 3;
-constexpr char ArgEstacao[] = "--estacao";
 
-// One workstation (this program re-run with ArgEstacao): opens its connection, says
-// "pronto", waits for the start line on stdin, then saves `quantos` documents of one
-// kind, each its number and one line in one transaction, and prints every number drawn.
+// One workstation: opens its connection, waits for the start, then saves `quantos` documents of
+// one kind, each its number and one line in one transaction, and prints every number drawn.
 int estacao(const QString& alvo, Documento documento, const QString& insere, const QString& numero,
             int quantos)
 {
     try {
         auto base = Database::open(alvo);
-        std::fputs("pronto\n", stdout);
-        std::fflush(stdout);
-        char linha[16];
-        if (!std::fgets(linha, sizeof linha, stdin))
+        if (!Aguarda_Largada())
             return 2;
         std::vector<int> sorteados;
         sorteados.reserve(size_t(quantos));
@@ -102,36 +96,19 @@ private slots:
         if (alvo.isEmpty())
             QSKIP("no PostgreSQL server in this run");
 
-        std::vector<std::unique_ptr<QProcess>> estacoes;
-        for (int e = 0; e < Estacoes; ++e) {
-            auto p = std::make_unique<QProcess>();
-            p->setProcessChannelMode(QProcess::SeparateChannels);
-            p->start(QCoreApplication::applicationFilePath(),
-                     {QString::fromLatin1(ArgEstacao), alvo, QString::number(documento), insere,
-                      numero, QString::number(Documentos)});
-            QVERIFY2(p->waitForStarted(10000), qPrintable(p->errorString()));
-            estacoes.push_back(std::move(p));
-        }
+        Estacoes estacoes;
+        for (int e = 0; e < Quantas_Estacoes; ++e)
+            estacoes.inicia(
+                {alvo, QString::number(documento), insere, numero, QString::number(Documentos)});
         // Every workstation is connected before any draws, so the draws really overlap.
-        for (auto& p : estacoes) {
-            while (!p->canReadLine() && p->state() == QProcess::Running)
-                p->waitForReadyRead(10000);
-            QCOMPARE(p->readLine(), QByteArray("pronto\n"));
-        }
-        // Written out at once: QProcess would otherwise send a child its line only
-        // when that child is waited for, and the workstations would run one by one.
-        for (auto& p : estacoes) {
-            p->write("go\n");
-            QVERIFY(p->waitForBytesWritten(10000));
-        }
+        const QString largada = estacoes.larga();
+        QVERIFY2(largada.isEmpty(), qPrintable(largada));
+        const QString fim = estacoes.terminam(60000);
+        QVERIFY2(fim.isEmpty(), qPrintable(fim));
         std::vector<int> todos;
-        for (auto& p : estacoes) {
-            QVERIFY(p->waitForFinished(60000));
-            QVERIFY2(p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0,
-                     p->readAllStandardError().constData());
-            const QList<QByteArray> saida = p->readAllStandardOutput().split('\n');
+        for (const QByteArray& saida : estacoes.saidas()) {
             int desta = 0;
-            for (const QByteArray& l : saida) {
+            for (const QByteArray& l : saida.split('\n')) {
                 if (l.isEmpty())
                     continue;
                 bool ok = false;
@@ -143,26 +120,25 @@ private slots:
         }
         // Advance, then read, from zero: exactly 1 .. N, each once.
         std::sort(todos.begin(), todos.end());
-        std::vector<int> esperados(size_t(Estacoes * Documentos));
+        std::vector<int> esperados(size_t(Quantas_Estacoes * Documentos));
         for (size_t i = 0; i < esperados.size(); ++i)
             esperados[i] = int(i) + 1;
         QVERIFY(todos == esperados);
 
         auto base = Database::open(alvo);
         const Rows r = base->Consulta_Nomeada(QStringLiteral("SP_PROX_Numero_CONSULTA"));
-        QCOMPARE(r.first().value(contador).toInt(), Estacoes * Documentos);
+        QCOMPARE(r.first().value(contador).toInt(), Quantas_Estacoes * Documentos);
         // Every document's line was committed with its number.
-        QCOMPARE(base->Abre_Consulta(linhas).first().value(u"n").toInt(), Estacoes * Documentos);
+        QCOMPARE(base->Abre_Consulta(linhas).first().value(u"n").toInt(),
+                 Quantas_Estacoes * Documentos);
     }
 };
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc == 7 && qstrcmp(argv[1], ArgEstacao) == 0)
-        return estacao(QString::fromLocal8Bit(argv[2]), Documento(QByteArray(argv[3]).toInt()),
-                       QString::fromLocal8Bit(argv[4]), QString::fromLocal8Bit(argv[5]),
-                       QByteArray(argv[6]).toInt());
+    if (const auto a = Argumentos_Estacao(argc, argv); a && a->size() == 5)
+        return estacao(a->at(0), Documento(a->at(1).toInt()), a->at(2), a->at(3), a->at(4).toInt());
     TstConcurrency tc;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&tc, argc, argv);

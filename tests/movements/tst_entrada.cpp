@@ -1,8 +1,13 @@
-#include "DocumentTest.h"
+#include "Falhas.h"
+#include "support/ScreenDriver.h"
 
 #include "movements/DocumentNumber.h"
 #include "movements/Frm_Estoque_Entrada.h"
 #include "toolkit/DateBox.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
 
 // The goods receipt screen, driven as a user does: numbering, calling an invoice back
 // and saving it again, lines and totals, the removal question, a failing save.
@@ -73,7 +78,7 @@ private slots:
         }
         QCOMPARE(Guardadas(), (QStringList{QStringLiteral("1|%1|1||0").arg(luva),
                                            QStringLiteral("2|%1|1||0").arg(luva)}));
-        QCOMPARE(Saldo(base(), luva), qint64(12000));
+        QCOMPARE(Saldo_Milesimos(base(), luva), qint64(12000));
     }
 
     // An impossible date is refused when the field is left and when the invoice is
@@ -106,12 +111,12 @@ private slots:
         QCOMPARE(Prompts(msgs()), QStringList{QStringLiteral("Data inválida !!!")});
         QCOMPARE(QApplication::focusWidget(), campo->editor());
         QVERIFY(Guardadas().isEmpty());
-        QCOMPARE(Saldo(base(), luva), qint64(10000));
+        QCOMPARE(Saldo_Milesimos(base(), luva), qint64(10000));
 
         campo->setText(QStringLiteral("1/2/2026")); // a real date, written short
         Tecla(Qt::Key_F5);
         QCOMPARE(Ultima_Mensagem(), QStringLiteral("Registro cadastrado com Sucesso !!!"));
-        QCOMPARE(Saldo(base(), luva), qint64(11000));
+        QCOMPARE(Saldo_Milesimos(base(), luva), qint64(11000));
     }
 
     // A typed number that is not stored stays and becomes the invoice's number; no
@@ -136,7 +141,7 @@ private slots:
         QCOMPARE(Ultima_Mensagem(), QStringLiteral("Registro cadastrado com Sucesso !!!"));
         QCOMPARE(Guardadas(), (QStringList{QStringLiteral("777|%1|3||0").arg(bota),
                                            QStringLiteral("777|%1|2,4|1,5|3,6").arg(bota)}));
-        QCOMPARE(Saldo(base(), bota), qint64(5400));
+        QCOMPARE(Saldo_Milesimos(base(), bota), qint64(5400));
         QCOMPARE(base()
                      .Abre_Consulta(
                          QStringLiteral("SELECT ProximoNumeronotafiscal AS n FROM contadores"))
@@ -158,7 +163,7 @@ private slots:
             Linha(tela, bota, QStringLiteral("3"));
             Tecla(Qt::Key_F5);
         }
-        QCOMPARE(Saldo(base(), luva), qint64(12400));
+        QCOMPARE(Saldo_Milesimos(base(), luva), qint64(12400));
         Frm_Estoque_Entrada tela(t->ctx);
         QVERIFY(Mostra(tela));
         Preenche(R(tela, "Txt_Nota"), QStringLiteral("5"));
@@ -171,7 +176,7 @@ private slots:
         QCOMPARE(Coluna(g, 2), (QStringList{QStringLiteral("BOTA"), QStringLiteral("LUVA")}));
         QCOMPARE(Coluna(g, 1), (QStringList{QStringLiteral("3"), QStringLiteral("2,4")}));
         QCOMPARE(g->Cols(), 6);
-        Clica_Celula(g, 1, 2); // mark BOTA
+        Clica_Linha(*g, 1, 2); // mark BOTA
         QCOMPARE(g->TextMatrix(1, 5), QStringLiteral("X"));
         msgs().answer(MessageService::AnswerNo);
         Clica(tela, "CmdExcluirgrid");
@@ -180,8 +185,8 @@ private slots:
         QCOMPARE(Ultima_Mensagem(), QStringLiteral("Registro Alterado com Sucesso !!!"));
         QCOMPARE(Guardadas(), (QStringList{QStringLiteral("5|%1|1||0").arg(luva),
                                            QStringLiteral("5|%1|2,4||0").arg(luva)}));
-        QCOMPARE(Saldo(base(), luva), qint64(13400));
-        QCOMPARE(Saldo(base(), bota), qint64(0));
+        QCOMPARE(Saldo_Milesimos(base(), luva), qint64(13400));
+        QCOMPARE(Saldo_Milesimos(base(), bota), qint64(0));
     }
 
     // Marked lines and the three answers: Yes empties the grid, No removes the marked
@@ -215,10 +220,10 @@ private slots:
         for (const char* q : {"1", "2", "3"})
             Linha(tela, luva, QString::fromLatin1(q), QStringLiteral("1"));
         Grid* g = G(tela, "MSFGProdutos");
-        Clica_Celula(g, 1, 2);
-        Clica_Celula(g, 3, 2);
-        Clica_Celula(g, 2, 2);
-        Clica_Celula(g, 2, 2); // marked, then unmarked
+        Clica_Linha(*g, 1, 2);
+        Clica_Linha(*g, 3, 2);
+        Clica_Linha(*g, 2, 2);
+        Clica_Linha(*g, 2, 2); // marked, then unmarked
         QCOMPARE(g->CellBackColor(2, 5), QColor(255, 255, 192));
         msgs().answer(MessageService::Answer(resposta));
         Clica(tela, "CmdExcluirgrid");
@@ -306,7 +311,7 @@ private slots:
         Tecla(Qt::Key_F5);
         QCOMPARE(Ultima_Mensagem(), QStringLiteral("Registro Alterado com Sucesso !!!"));
         QCOMPARE(Guardadas(), QStringList{QStringLiteral("9|%1|4||0").arg(luva)});
-        QCOMPARE(Saldo(base(), luva), qint64(14000));
+        QCOMPARE(Saldo_Milesimos(base(), luva), qint64(14000));
     }
 
     // Leaving an unknown supplier code for Cancel, Exit or a search button asks nothing;
@@ -361,7 +366,7 @@ private slots:
         Tecla(Qt::Key_F5);
         QCOMPARE(t->messages.boxes.back().icon, MessageService::Critical);
         QVERIFY(Guardadas().isEmpty());
-        QCOMPARE(Saldo(base(), bota), qint64(0));
+        QCOMPARE(Saldo_Milesimos(base(), bota), qint64(0));
         QCOMPARE(base()
                      .Abre_Consulta(
                          QStringLiteral("SELECT ProximoNumeronotafiscal AS n FROM contadores"))
@@ -392,7 +397,7 @@ private slots:
         QCOMPARE(Coluna(lista, 0), (QStringList{QStringLiteral("3"), QStringLiteral("4")}));
         QCOMPARE(Coluna(lista, 2),
                  (QStringList{QStringLiteral("ACME LTDA"), QStringLiteral("ACME LTDA")}));
-        Clica_Celula(lista, 2, 2, true);
+        Clica_Duplo(*lista, 2, 2);
         QCOMPARE(abas->currentIndex(), 0);
         QCOMPARE(R(tela, "Txt_Nota")->Text(), QStringLiteral("4"));
         QCOMPARE(G(tela, "MSFGProdutos")->Rows(), 3);
@@ -413,6 +418,35 @@ private slots:
         // The date is filled in by the first refused save.
         QCOMPARE(Controle<DateBox>(tela, QStringLiteral("Txt_Data"))->Text(),
                  QStringLiteral("22/12/2026"));
+    }
+
+    // "Etiquetas" opens the label window for the invoice typed; without one it asks for it.
+    void etiquetasDaNota()
+    {
+        QString nota;
+        // The label window belongs to the reports, which this folder does not link: an empty
+        // window of that name stands in for it.
+        t->screens.registerScreen(QStringLiteral("Frm_Etiquetas"), [](Variaveis&, QWidget* pai) {
+            auto tela = std::make_unique<QDialog>(pai);
+            tela->setObjectName(QStringLiteral("Frm_Etiquetas"));
+            return tela;
+        });
+        t->screens.scripts[QStringLiteral("Frm_Etiquetas")] = [&](QDialog& d) {
+            nota = d.property("nota").toString();
+            return int(QDialog::Rejected);
+        };
+        Frm_Estoque_Entrada tela(t->ctx);
+        QVERIFY(Mostra(tela));
+        Controle<QPushButton>(tela, QStringLiteral("Bt_Etiquetas"))->click();
+        QVERIFY(t->screens.opened.isEmpty());
+        QCOMPARE(Ultima_Mensagem(), QStringLiteral("Favor informar a nota."));
+        Cabecalho(tela, QStringLiteral("5"));
+        Linha(tela, luva, QStringLiteral("2"));
+        Tecla(Qt::Key_F5);
+        Preenche(R(tela, "Txt_Nota"), QStringLiteral("5"));
+        Controle<QPushButton>(tela, QStringLiteral("Bt_Etiquetas"))->click();
+        QCOMPARE(t->screens.opened, QStringList{QStringLiteral("Frm_Etiquetas")});
+        QCOMPARE(nota, QStringLiteral("5"));
     }
 };
 

@@ -1,12 +1,14 @@
 #include "Falhas.h"
-#include "TelaTeste.h"
+#include "support/ScreenDriver.h"
 
 #include "data/StockCheck.h"
 #include "movements/Frm_Materiais_Defeito.h"
 #include "registries/Frm_Pesquisa.h"
 #include "toolkit/DateBox.h"
 
+#include <QComboBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -68,7 +70,7 @@ private slots:
         // A code found shows the balance and leaves the focus where it went.
         QCOMPARE(Estoque(tela), QStringLiteral("5"));
         QCOMPARE(R(tela, "txtdesc")->Text(), QStringLiteral("Luva"));
-        Aperta(Qt::Key_F5);
+        Tecla(Qt::Key_F5);
         QCOMPARE(d->prompts(), QStringList{QStringLiteral("Registro cadastrado com Sucesso !!!")});
         QCOMPARE(d->saldo(d->luva), QStringLiteral("4"));
         QCOMPARE(Campo(QStringLiteral("status")),
@@ -130,10 +132,10 @@ private slots:
         Frm_Materiais_Defeito tela(d->t.ctx);
         QVERIFY(Mostra(tela));
         Registro(tela, QStringLiteral("8"), d->luva, true, QStringLiteral("tela trincada"));
-        Aperta(Qt::Key_F5);
+        Tecla(Qt::Key_F5);
         Op(tela, "Option1")->setChecked(true);
         d->esquece();
-        Duplo_Clique(G(tela, "Grid_Defeitos"), 1);
+        Clica_Duplo(*G(tela, "Grid_Defeitos"), 1, 2);
         QCOMPARE(R(tela, "Txt_Matricula")->Text(), QStringLiteral("8"));
         QCOMPARE(Controle<QComboBox>(tela, QStringLiteral("Cbo_Funci"))->currentData().toString(),
                  QStringLiteral("8"));
@@ -149,7 +151,7 @@ private slots:
         QCOMPARE(d->saldo(d->luva), QStringLiteral("4"));
         QCOMPARE(Campo(QStringLiteral("COUNT(*)")), QStringLiteral("1"));
 
-        Duplo_Clique(G(tela, "Grid_Defeitos"), 1);
+        Clica_Duplo(*G(tela, "Grid_Defeitos"), 1, 2);
         Preenche(R(tela, "txtref"), d->cabo);
         Clica(tela, "BT_salvar");
         QCOMPARE(d->saldo(d->luva), QStringLiteral("5"));
@@ -164,7 +166,7 @@ private slots:
         Frm_Materiais_Defeito tela(d->t.ctx);
         QVERIFY(Mostra(tela));
         Registro(tela, QStringLiteral("9"), d->cabo, false, QStringLiteral("solto"));
-        Aperta(Qt::Key_F5);
+        Tecla(Qt::Key_F5);
         Grid* g = G(tela, "Grid_Defeitos");
         g->setFocus();
         g->setRow(1);
@@ -183,8 +185,8 @@ private slots:
         Frm_Materiais_Defeito tela(d->t.ctx);
         QVERIFY(Mostra(tela));
         Registro(tela, QStringLiteral("7"), d->luva, false, {});
-        Aperta(Qt::Key_F5);
-        Duplo_Clique(G(tela, "Grid_Defeitos"), 1);
+        Tecla(Qt::Key_F5);
+        Clica_Duplo(*G(tela, "Grid_Defeitos"), 1, 2);
         d->t.screens.scripts[QStringLiteral("Frm_Func")] = [](QDialog& dlg) {
             QTimer::singleShot(50, &dlg, &QDialog::reject);
             return dlg.exec();
@@ -257,7 +259,7 @@ private slots:
         QVERIFY(Mostra(tela));
         Registro(tela, QStringLiteral("7"), d->luva, true, QStringLiteral("quebrada"));
         d->esquece();
-        Aperta(Qt::Key_F5);
+        Tecla(Qt::Key_F5);
         QCOMPARE(d->t.messages.boxes.size(), size_t(1));
         QCOMPARE(d->t.messages.boxes[0].icon, MessageService::Critical);
         QCOMPARE(d->saldo(d->luva), QStringLiteral("5"));

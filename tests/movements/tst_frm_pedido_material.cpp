@@ -1,11 +1,13 @@
 #include "Falhas.h"
-#include "TelaTeste.h"
+#include "support/ScreenDriver.h"
 
 #include "movements/Frm_Pedido_Material.h"
 #include "toolkit/MaskedBox.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QTimer>
 
 // The purchase order screen driven as a user does, over a fresh data file.
@@ -106,7 +108,7 @@ private slots:
         QCOMPARE(Total(tela), QStringLiteral("R$ 3.086,55"));
         QVERIFY(d->prompts().isEmpty());
 
-        Aperta(Qt::Key_F5);
+        Tecla(Qt::Key_F5);
         QCOMPARE(d->prompts(), QStringList{QStringLiteral("Registro cadastrado com Sucesso !!!")});
         QCOMPARE(Gravadas(QStringLiteral("1")),
                  (QStringList{d->luva + QStringLiteral("|3|10|30|308655|cotacao"),
@@ -127,7 +129,7 @@ private slots:
         Cabecalho(tela);
         Op(tela, "Option2")->setChecked(true);
         Linha(tela, d->cabo, QStringLiteral("1"), QStringLiteral("5"));
-        Aperta(Qt::Key_F5);
+        Tecla(Qt::Key_F5);
         QCOMPARE(Gravadas(QStringLiteral("2")),
                  QStringList{d->cabo + QStringLiteral("|1|500|500|500|compra")});
         QCOMPARE(Coluna(G(tela, "Grid_Aberto_1"), 0),
@@ -160,7 +162,7 @@ private slots:
             Digita(R(tela, "txt_IPI"), QStringLiteral("5%"));
             Linha(tela, d->luva, QStringLiteral("2"), QStringLiteral("3"));
             Linha(tela, d->cabo, QStringLiteral("1"), QStringLiteral("7"));
-            Aperta(Qt::Key_F5);
+            Tecla(Qt::Key_F5);
         }
         d->esquece();
         Frm_Pedido_Material tela(d->t.ctx);
@@ -179,7 +181,7 @@ private slots:
         QCOMPARE(Caixa_(tela, "TxtItens")->text(), QStringLiteral("2"));
 
         // Marking a line copies it into the entry fields; No removes it.
-        Clique(g, 2, 2);
+        Clica_Linha(*g, 2, 2);
         QCOMPARE(g->TextMatrix(2, 5), QStringLiteral("X"));
         QCOMPARE(R(tela, "TxtCodigo_produto")->Text(), d->luva);
         QCOMPARE(R(tela, "Txt_TOTAL")->Text(), QStringLiteral("R$ 6,00"));
@@ -190,7 +192,7 @@ private slots:
         QCOMPARE(d->t.messages.boxes.back().title, QStringLiteral("Exclusão"));
         Op(tela, "Option2")->setChecked(true);
         d->esquece();
-        Aperta(Qt::Key_F5);
+        Tecla(Qt::Key_F5);
         QCOMPARE(d->prompts(), QStringList{QStringLiteral("Registro Alterado com Sucesso !!!")});
         QCOMPARE(Gravadas(QStringLiteral("1")),
                  QStringList{d->cabo + QStringLiteral("|1|700|700|700|compra")});
@@ -206,7 +208,7 @@ private slots:
         QVERIFY(Mostra(tela));
         Cabecalho(tela);
         Linha(tela, d->luva, QStringLiteral("2"), QStringLiteral("3"));
-        Aperta(Qt::Key_F5);
+        Tecla(Qt::Key_F5);
         Preenche(R(tela, "Txt_Pedido"), QStringLiteral("1"));
         d->responde(MessageService::AnswerYes);
         Clica(tela, "CmdExcluirgrid");
@@ -225,7 +227,7 @@ private slots:
             QVERIFY(Mostra(tela));
             Cabecalho(tela);
             Linha(tela, d->luva, QStringLiteral("2"), QStringLiteral("3"));
-            Aperta(Qt::Key_F5);
+            Tecla(Qt::Key_F5);
         }
         d->esquece();
         Frm_Pedido_Material tela(d->t.ctx);
@@ -233,10 +235,10 @@ private slots:
         Cabecalho(tela);
         Linha(tela, d->cabo, QStringLiteral("9"), QStringLiteral("1"));
         Digita(R(tela, "Txt_Pedido"), QStringLiteral("1"));
-        Aperta(Qt::Key_F5);
+        Tecla(Qt::Key_F5);
         QVERIFY(d->prompts().isEmpty());
         QCOMPARE(Coluna(G(tela, "MSFGProdutos"), 2), QStringList{QStringLiteral("Luva")});
-        Aperta(Qt::Key_F5);
+        Tecla(Qt::Key_F5);
         QCOMPARE(d->prompts(), QStringList{QStringLiteral("Registro Alterado com Sucesso !!!")});
         QCOMPARE(d->um(QStringLiteral("SELECT COUNT(*) FROM Pedidos_Compra")), QStringLiteral("1"));
     }
@@ -258,7 +260,7 @@ private slots:
         Grid* g = G(tela, "Grid_Aberto");
         QCOMPARE(Coluna(g, 2), QStringList{QStringLiteral("BRUNO D'AVILA")});
         QCOMPARE(Coluna(g, 3), QStringList{QStringLiteral("Broca")});
-        Duplo_Clique(g, 1, 3);
+        Clica_Duplo(*g, 1, 3);
         QCOMPARE(abas->currentIndex(), 0);
         QCOMPARE(R(tela, "TxtCodigo_produto")->Text(), d->broca);
         QCOMPARE(Caixa_(tela, "Txtproduto")->text(), QStringLiteral("Broca"));
@@ -415,7 +417,7 @@ private slots:
         Linha(tela, d->luva, QStringLiteral("2"), QStringLiteral("3"));
         Linha(tela, d->cabo, QStringLiteral("500"), QStringLiteral("1"));
         d->esquece();
-        Aperta(Qt::Key_F5);
+        Tecla(Qt::Key_F5);
         QCOMPARE(d->t.messages.boxes.size(), size_t(1));
         QCOMPARE(d->t.messages.boxes[0].icon, MessageService::Critical);
         QCOMPARE(d->um(QStringLiteral("SELECT COUNT(*) FROM Pedidos_Compra")), QStringLiteral("0"));

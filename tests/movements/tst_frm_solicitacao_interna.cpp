@@ -1,9 +1,11 @@
 #include "Falhas.h"
-#include "TelaTeste.h"
+#include "support/ScreenDriver.h"
 
 #include "movements/Frm_Solicitacao_Interna.h"
 #include "registries/Frm_Pesquisa.h"
 
+#include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
 
@@ -63,7 +65,7 @@ private slots:
         QCOMPARE(Itens(tela), QStringLiteral("02"));
         QVERIFY(d->prompts().isEmpty());
 
-        Aperta(Qt::Key_F5);
+        Tecla(Qt::Key_F5);
         QCOMPARE(d->prompts(), QStringList{QStringLiteral("Registro cadastrado com Sucesso !!!")});
         QCOMPARE(d->t.messages.boxes[0].title, QStringLiteral("Mensagem"));
         QCOMPARE(Gravadas(QStringLiteral("1")),
@@ -84,7 +86,7 @@ private slots:
         d->esquece();
         Requisitante(tela, QStringLiteral("7"));
         Linha(tela, d->luva, QStringLiteral("1"));
-        Aperta(Qt::Key_F5);
+        Tecla(Qt::Key_F5);
         QCOMPARE(d->prompts(), QStringList{QStringLiteral("Registro cadastrado com Sucesso !!!")});
         QCOMPARE(d->um(QStringLiteral("SELECT ProximoNumerosolicitacao FROM contadores")),
                  QStringLiteral("2"));
@@ -177,7 +179,7 @@ private slots:
         QCOMPARE(Coluna(g, 2), (QStringList{QStringLiteral("02"), QStringLiteral("03")}));
         QCOMPARE(Itens(tela), QStringLiteral("02"));
 
-        Clique(g, 1);
+        Clica_Linha(*g, 1, 1);
         d->responde(MessageService::AnswerNo);
         Clica(tela, "CmdExcluirgrid");
         QCOMPARE(Coluna(g, 0), QStringList{d->cabo});
@@ -212,7 +214,7 @@ private slots:
         QVERIFY(Mostra(tela));
         Linha(tela, d->broca, QStringLiteral("1"));
         d->esquece();
-        Aperta(Qt::Key_F5);
+        Tecla(Qt::Key_F5);
         QCOMPARE(d->prompts(), QStringList{QStringLiteral("Registro Alterado com Sucesso !!!")});
         QCOMPARE(d->um(QStringLiteral("SELECT COUNT(DISTINCT id) FROM solicitacao")),
                  QStringLiteral("1"));
@@ -228,13 +230,13 @@ private slots:
         QVERIFY(Mostra(tela));
         Requisitante(tela, QStringLiteral("9"));
         Digita(R(tela, "Txt_Nota"), QStringLiteral("40"));
-        Aperta(Qt::Key_F5);
+        Tecla(Qt::Key_F5);
         QVERIFY(d->prompts().isEmpty());
         QCOMPARE(Coluna(G(tela, "msgrid_produto"), 0), (QStringList{d->luva, d->cabo}));
         QCOMPARE(R(tela, "Txt_Matricula")->Text(), QStringLiteral("7"));
         QCOMPARE(d->um(QStringLiteral("SELECT ProximoNumerosolicitacao FROM contadores")),
                  QStringLiteral("0"));
-        Aperta(Qt::Key_F5);
+        Tecla(Qt::Key_F5);
         QCOMPARE(d->prompts(), QStringList{QStringLiteral("Registro Alterado com Sucesso !!!")});
         QCOMPARE(d->um(QStringLiteral("SELECT COUNT(*) FROM solicitacao")), QStringLiteral("2"));
     }
@@ -267,7 +269,7 @@ private slots:
         d->responde(MessageService::AnswerNo);
         Clica(tela, "CmdExcluirgrid"); // nothing selected yet
         QCOMPARE(g->Rows(), 4);
-        Clique(g, 3);
+        Clica_Linha(*g, 3, 1);
         d->responde(MessageService::AnswerNo);
         Clica(tela, "CmdExcluirgrid");
         QCOMPARE(Coluna(g, 0), (QStringList{d->luva, d->cabo}));
@@ -306,7 +308,7 @@ private slots:
         Linha(tela, d->luva, QStringLiteral("1"));
         Linha(tela, d->cabo, QStringLiteral("500"));
         d->esquece();
-        Aperta(Qt::Key_F5);
+        Tecla(Qt::Key_F5);
         QCOMPARE(d->t.messages.boxes.size(), size_t(1));
         QCOMPARE(d->t.messages.boxes[0].icon, MessageService::Critical);
         QVERIFY(d->prompts()[0].contains(QStringLiteral("falha de teste")));

@@ -1,11 +1,17 @@
-#include "DocumentTest.h"
+#include "Falhas.h"
+#include "support/ScreenDriver.h"
+#include "support/TestData.h"
 
 #include "movements/DocumentNumber.h"
 #include "movements/Frm_Retirada.h"
 #include "registries/Frm_Pesquisa.h"
 #include "toolkit/FieldLeft.h"
 
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QTabBar>
+#include <QTabWidget>
 
 // The withdrawal screen, driven as a user does: lines checked against the balance
 // and merged, the removal question, saving and saving again, returns and reopens.
@@ -196,8 +202,8 @@ private slots:
         const QString numero = Grava({{luva, QStringLiteral("3")}, {bota, QStringLiteral("2,5")}});
         QCOMPARE(numero, QStringLiteral("1"));
         QCOMPARE(Ultima_Mensagem(), QStringLiteral("Registro cadastrado com Sucesso !!!"));
-        QCOMPARE(Saldo(base(), luva), qint64(7000));
-        QCOMPARE(Saldo(base(), bota), qint64(97500));
+        QCOMPARE(Saldo_Milesimos(base(), luva), qint64(7000));
+        QCOMPARE(Saldo_Milesimos(base(), bota), qint64(97500));
         QCOMPARE(Guardadas(), (QStringList{QStringLiteral("1|%1|3|1|").arg(luva),
                                            QStringLiteral("1|%1|2,5|1|").arg(bota)}));
 
@@ -210,27 +216,27 @@ private slots:
         QCOMPARE(Coluna(abertos, 3), (QStringList{QStringLiteral("BOTA"), QStringLiteral("LUVA")}));
         QCOMPARE(Coluna(abertos, 4), (QStringList{QStringLiteral("2,5"), QStringLiteral("3")}));
         msgs().answer(MessageService::AnswerYes);
-        Clica_Celula(abertos, 1, 3, true);
+        Clica_Duplo(*abertos, 1, 3);
         QCOMPARE(Ultima_Mensagem(),
                  QStringLiteral(
                      "Retorno de material!BOTA\r\nFunc: ANA\r\nEfetuar entrada do material?"));
-        QCOMPARE(Saldo(base(), bota), qint64(100000));
+        QCOMPARE(Saldo_Milesimos(base(), bota), qint64(100000));
         QCOMPARE(Coluna(abertos, 3), QStringList{QStringLiteral("LUVA")});
         abas->setCurrentIndex(2);
         Grid* retirados = G(tela, "Grid_Retirados");
         QCOMPARE(Coluna(retirados, 3), QStringList{QStringLiteral("BOTA")});
         msgs().answer(MessageService::AnswerYes);
-        Clica_Celula(retirados, 1, 3, true);
+        Clica_Duplo(*retirados, 1, 3);
         QCOMPARE(Ultima_Mensagem(),
                  QStringLiteral("Retorno de material!BOTA\r\nRetornar em abertos?"));
-        QCOMPARE(Saldo(base(), bota), qint64(97500));
+        QCOMPARE(Saldo_Milesimos(base(), bota), qint64(97500));
         QCOMPARE(retirados->Rows(), 1);
         QCOMPARE(abertos->Rows(), 3);
         // No to the question changes nothing.
         abas->setCurrentIndex(1);
         msgs().answer(MessageService::AnswerNo);
-        Clica_Celula(abertos, 1, 3, true);
-        QCOMPARE(Saldo(base(), bota), qint64(97500));
+        Clica_Duplo(*abertos, 1, 3);
+        QCOMPARE(Saldo_Milesimos(base(), bota), qint64(97500));
         QCOMPARE(abertos->Rows(), 3);
     }
 
@@ -288,7 +294,7 @@ private slots:
         msgs().answer(MessageService::AnswerNo);
         Clica(tela, "CmdExcluirgrid"); // nothing selected yet
         QCOMPARE(g->Rows(), 4);
-        Clica_Celula(g, 2, 1);
+        Clica_Linha(*g, 2, 1);
         msgs().answer(MessageService::AnswerCancel);
         Clica(tela, "CmdExcluirgrid");
         QCOMPARE(g->Rows(), 4);
@@ -301,7 +307,7 @@ private slots:
         QCOMPARE(Coluna(g, 1), QStringList{QStringLiteral("LUVA")});
         Linha(tela, bota, QStringLiteral("2"));
         Linha(tela, fita, QStringLiteral("1"));
-        Clica_Celula(g, 3, 1);
+        Clica_Linha(*g, 3, 1);
         msgs().answer(MessageService::AnswerNo);
         Clica(tela, "CmdExcluirgrid");
         msgs().answer(MessageService::AnswerNo);
@@ -311,7 +317,7 @@ private slots:
         Clica(tela, "CmdExcluirgrid");
         QCOMPARE(g->Rows(), 1);
         QCOMPARE(itens->text(), QStringLiteral("0"));
-        QCOMPARE(Saldo(base(), luva), qint64(10000)); // nothing reaches the data file
+        QCOMPARE(Saldo_Milesimos(base(), luva), qint64(10000)); // nothing reaches the data file
     }
 
     // Called back, changed and saved again: the stored lines equal the screen's and
@@ -331,7 +337,7 @@ private slots:
         Linha(tela, luva, QStringLiteral("7,001"));
         QCOMPARE(Ultima_Mensagem(), QStringLiteral("Atencao, quantidade maior que estoque"));
         Linha(tela, luva, QStringLiteral("1,5")); // 3 -> 4,5
-        Clica_Celula(g, 1, 1);
+        Clica_Linha(*g, 1, 1);
         msgs().answer(MessageService::AnswerNo);
         Clica(tela, "CmdExcluirgrid"); // BOTA off the withdrawal
         Linha(tela, fita, QStringLiteral("4"));
@@ -339,9 +345,9 @@ private slots:
         QCOMPARE(Ultima_Mensagem(), QStringLiteral("Registro Alterado com Sucesso !!!"));
         QCOMPARE(Guardadas(), (QStringList{QStringLiteral("1|%1|4,5|1|").arg(luva),
                                            QStringLiteral("1|%1|4|1|").arg(fita)}));
-        QCOMPARE(Saldo(base(), luva), qint64(5500));
-        QCOMPARE(Saldo(base(), bota), qint64(100000));
-        QCOMPARE(Saldo(base(), fita), qint64(6000));
+        QCOMPARE(Saldo_Milesimos(base(), luva), qint64(5500));
+        QCOMPARE(Saldo_Milesimos(base(), bota), qint64(100000));
+        QCOMPARE(Saldo_Milesimos(base(), fita), qint64(6000));
         QVERIFY(!tela.findChild<DocumentNumber*>()->alterar());
     }
 
@@ -393,7 +399,7 @@ private slots:
         Tecla(Qt::Key_F5);
         QCOMPARE(Ultima_Mensagem(), QStringLiteral("Registro Alterado com Sucesso !!!"));
         QCOMPARE(Guardadas(), QStringList{QStringLiteral("1|%1|1|1|").arg(luva)});
-        QCOMPARE(Saldo(base(), luva), qint64(9000));
+        QCOMPARE(Saldo_Milesimos(base(), luva), qint64(9000));
     }
 
     // Two employees of one name: the called-back withdrawal keeps the stored code.
@@ -439,8 +445,8 @@ private slots:
         QCOMPARE(Ultima_Mensagem(),
                  QStringLiteral("Atencao, quantidade maior que estoque\r\n%1 - LUVA").arg(luva));
         QVERIFY(Guardadas().isEmpty());
-        QCOMPARE(Saldo(base(), luva), qint64(5000));
-        QCOMPARE(Saldo(base(), bota), qint64(100000));
+        QCOMPARE(Saldo_Milesimos(base(), luva), qint64(5000));
+        QCOMPARE(Saldo_Milesimos(base(), bota), qint64(100000));
         QCOMPARE(G(tela, "msgrid_produto")->Rows(), 3); // the screen keeps the lines
         QCOMPARE(
             base()
@@ -464,7 +470,7 @@ private slots:
         QCOMPARE(t->messages.boxes.back().icon, MessageService::Critical);
         QVERIFY(Ultima_Mensagem().contains(QStringLiteral("falha de teste")));
         QVERIFY(Guardadas().isEmpty());
-        QCOMPARE(Saldo(base(), bota), qint64(100000));
+        QCOMPARE(Saldo_Milesimos(base(), bota), qint64(100000));
         QCOMPARE(Coluna(G(tela, "msgrid_produto"), 1),
                  (QStringList{QStringLiteral("LUVA"), QStringLiteral("BOTA")}));
         QCOMPARE(R(tela, "Txt_Matricula")->Text(), QStringLiteral("1"));

@@ -1,5 +1,5 @@
 // Workstations saving receipts and withdrawals of the same materials at once, each a process of
-// its own (this program run again with ArgEstacao): no save fails for a deadlock or a lock, none is
+// its own (this program run again): no save fails for a deadlock or a lock, none is
 // lost, and the balances equal their documents.
 #include "../data/Engines.h"
 
@@ -7,26 +7,23 @@
 #include "data/StockCheck.h"
 #include "movements/ReceiptSave.h"
 #include "movements/WithdrawalSave.h"
+#include "support/Workstations.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QThread>
 #include <QtTest>
 #include <cstdio>
-#include <memory>
-#include <vector>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr char ArgEstacao[] = "--estacao";
 constexpr int Materiais = 6;
 constexpr int Saldo_Inicial = 100000;
 
-// One workstation: says "pronto", waits for the start line, then saves a receipt and a withdrawal
+// One workstation: waits for the start, then saves a receipt and a withdrawal
 // and saves them again in turn, `saves` saves in all, each with every material in `codigos` in that
 // order (a new quantity each time), and prints "ok". Any error ends it with the error's text.
 // Saving again draws no number, so nothing but the balance rows orders two workstations' saves.
@@ -34,10 +31,7 @@ int estacao(const QString& alvo, int saves, const QStringList& codigos)
 {
     try {
         auto base = Database::open(alvo);
-        std::fputs("pronto\n", stdout);
-        std::fflush(stdout);
-        char linha[16];
-        if (!std::fgets(linha, sizeof linha, stdin))
+        if (!Aguarda_Largada())
             return 2;
         QString nota_fiscal;
         QString retirada;
@@ -86,23 +80,6 @@ QStringList prepara(Database& base)
          base.Abre_Consulta(QStringLiteral("SELECT COD_MAT FROM produtos ORDER BY COD_MAT")))
         codigos << r.text(u"COD_MAT");
     return codigos;
-}
-
-std::unique_ptr<QProcess> inicia(const QString& alvo, int saves, const QStringList& codigos)
-{
-    auto p = std::make_unique<QProcess>();
-    p->start(QCoreApplication::applicationFilePath(),
-             QStringList{QString::fromLatin1(ArgEstacao), alvo, QString::number(saves)} + codigos);
-    return p;
-}
-
-bool pronta(QProcess& p)
-{
-    if (!p.waitForStarted(10000))
-        return false;
-    while (!p.canReadLine() && p.state() == QProcess::Running)
-        p.waitForReadyRead(10000);
-    return p.readLine() == "pronto\n";
 }
 
 // The deadlocks the server counted in this database, once every other backend of it is gone
@@ -156,24 +133,18 @@ private slots:
         const QStringList codigos = prepara(*base);
         QStringList inverso(codigos.rbegin(), codigos.rend());
 
-        std::vector<std::unique_ptr<QProcess>> ps;
+        Estacoes ps;
         for (int e = 0; e < estacoes; ++e)
-            ps.push_back(inicia(alvo, saves, e % 2 ? inverso : codigos));
-        for (auto& p : ps)
-            QVERIFY(pronta(*p));
-        for (auto& p : ps) {
-            p->write("go\n");
-            QVERIFY(p->waitForBytesWritten(10000));
-        }
+            ps.inicia(QStringList{alvo, QString::number(saves)} + (e % 2 ? inverso : codigos));
+        const QString largada = ps.larga();
+        QVERIFY2(largada.isEmpty(), qPrintable(largada));
         if (engine == u"sqlite") {
             QThread::msleep(200);
             Transaction segura(*base);
             QThread::msleep(7000);
         }
-        for (auto& p : ps) {
-            QVERIFY(p->waitForFinished(300000));
-            QVERIFY2(p->exitCode() == 0, p->readAllStandardError().constData());
-        }
+        const QString fim = ps.terminam(300000);
+        QVERIFY2(fim.isEmpty(), qPrintable(fim));
         QCOMPARE(
             base->Abre_Consulta(u"SELECT count(DISTINCT nota_fiscal) AS n FROM estoque_entrada"_s)
                 .first()
@@ -208,10 +179,10 @@ private slots:
         // The save's backend finds the deadlock first and is the one ended.
         base->Executa(QStringLiteral("SET LOCAL deadlock_timeout = '20s'"));
         base->Executa(u"UPDATE produtos SET Saldo_Min = 1 WHERE COD_MAT = :c"_s, {{u"c"_s, b}});
-        auto p = inicia(alvo, 1, {a, b});
-        QVERIFY(pronta(*p));
-        p->write("go\n");
-        QVERIFY(p->waitForBytesWritten(10000));
+        Estacoes p;
+        p.inicia({alvo, QStringLiteral("1"), a, b});
+        const QString largada = p.larga();
+        QVERIFY2(largada.isEmpty(), qPrintable(largada));
         // The save holds a and waits for b.
         QDeadlineTimer prazo(20000);
         while (!prazo.hasExpired() &&
@@ -222,8 +193,8 @@ private slots:
         relogio.start();
         base->Executa(u"UPDATE produtos SET Saldo_Min = 1 WHERE COD_MAT = :c"_s, {{u"c"_s, a}});
         outra.commit();
-        QVERIFY(p->waitForFinished(60000));
-        QVERIFY2(p->exitCode() == 0, p->readAllStandardError().constData());
+        const QString fim = p.terminam(60000);
+        QVERIFY2(fim.isEmpty(), qPrintable(fim));
         QCOMPARE(base->Abre_Consulta(u"SELECT count(*) AS n FROM estoque_entrada"_s)
                      .first()
                      .value(u"n")
@@ -238,12 +209,8 @@ private slots:
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc >= 4 && qstrcmp(argv[1], ArgEstacao) == 0) {
-        QStringList codigos;
-        for (int i = 4; i < argc; ++i)
-            codigos << QString::fromLocal8Bit(argv[i]);
-        return estacao(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt(), codigos);
-    }
+    if (const auto a = Argumentos_Estacao(argc, argv); a && a->size() >= 2)
+        return estacao(a->at(0), a->at(1).toInt(), a->mid(2));
     TstSavesConcorrentes tc;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&tc, argc, argv);

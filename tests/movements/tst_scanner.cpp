@@ -1,4 +1,4 @@
-#include "TelaTeste.h"
+#include "support/ScreenDriver.h"
 
 #include "movements/Frm_Estoque_Entrada.h"
 #include "movements/Frm_Materiais_Defeito.h"

@@ -1,4 +1,5 @@
-#include "RegistryTest.h"
+#include "support/Cadastros.h"
+#include "support/ScreenDriver.h"
 #include "support/TestData.h"
 
 #include "registries/Frm_Categoria.h"

@@ -1,4 +1,5 @@
-#include "RegistryTest.h"
+#include "support/Cadastros.h"
+#include "support/ScreenDriver.h"
 
 #include "registries/Frm_Fornecedor.h"
 #include "toolkit/Grid.h"
@@ -6,7 +7,9 @@
 #include "toolkit/PictureButton.h"
 
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTabWidget>
 
 class TestFornecedor : public QObject {

@@ -1,6 +1,7 @@
 // The registry windows as a keyboard user meets them: their border, where the
 // focus starts, and how the focus moves through the multi-line notes.
-#include "RegistryTest.h"
+#include "support/Cadastros.h"
+#include "support/ScreenDriver.h"
 
 #include "registries/Frm_Categoria.h"
 #include "registries/Frm_Fornecedor.h"
@@ -11,6 +12,7 @@
 #include "registries/Frm_Unidade.h"
 #include "toolkit/Grid.h"
 
+#include <QDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTabWidget>

@@ -1,4 +1,5 @@
-#include "RegistryTest.h"
+#include "support/Cadastros.h"
+#include "support/ScreenDriver.h"
 
 #include "registries/Frm_Categoria.h"
 #include "registries/Frm_Pesquisa.h"
@@ -8,8 +9,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTabWidget>
 
 class TestProdutos : public QObject {
@@ -617,6 +620,32 @@ private slots:
         QVERIFY(Mostra(seguinte));
         Foca(R(seguinte, "TxtCodigo"));
         QCOMPARE(QApplication::focusWidget(), R(seguinte, "TxtCodigo")->textBox());
+    }
+
+    // "Etiquetas" opens the label window for the material shown; with none it asks for one.
+    void etiquetasDoMaterial()
+    {
+        QStringList materiais;
+        // The label window belongs to the reports, which this folder does not link: an empty
+        // window of that name stands in for it.
+        t->screens.registerScreen(QStringLiteral("Frm_Etiquetas"), [](Variaveis&, QWidget* pai) {
+            auto tela = std::make_unique<QDialog>(pai);
+            tela->setObjectName(QStringLiteral("Frm_Etiquetas"));
+            return tela;
+        });
+        t->screens.scripts[QStringLiteral("Frm_Etiquetas")] = [&](QDialog& d) {
+            materiais = d.property("materiais").toStringList();
+            return int(QDialog::Rejected);
+        };
+        Frm_Produtos tela(t->ctx);
+        QVERIFY(Mostra(tela));
+        Controle<QPushButton>(tela, QStringLiteral("Bt_Etiquetas"))->click();
+        QVERIFY(t->screens.opened.isEmpty());
+        QCOMPARE(t->messages.boxes.back().prompt, QStringLiteral("Favor escolher o material."));
+        Carrega(tela, codigo);
+        Controle<QPushButton>(tela, QStringLiteral("Bt_Etiquetas"))->click();
+        QCOMPARE(t->screens.opened, QStringList{QStringLiteral("Frm_Etiquetas")});
+        QCOMPARE(materiais, QStringList{codigo});
     }
 };
 

@@ -1,6 +1,9 @@
-#include "RegistryTest.h"
+#include "support/Cadastros.h"
+#include "support/ScreenDriver.h"
 
 #include "registries/Registro.h"
+
+#include <QDialog>
 
 class TestRegistro : public QObject {
     Q_OBJECT

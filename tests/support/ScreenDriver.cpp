@@ -1,7 +1,6 @@
 #include "support/ScreenDriver.h"
 
-#include "rotex/Rotex_Text.h"
-#include "toolkit/Grid.h"
+#include "data/Quantity.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -90,4 +89,55 @@ void Clica_Duplo(Grid& grade, int linha, int coluna)
     const auto [alvo, ponto] = Ponto(grade, linha, coluna);
     // Apart from the last click, so that two double-clicks are not taken for three.
     QTest::mouseDClick(alvo, Qt::LeftButton, {}, ponto, QApplication::doubleClickInterval() + 1);
+}
+
+void Preenche(QWidget* campo, const QString& texto)
+{
+    Digita(campo, texto);
+    QTest::keyClick(Caixa(campo), Qt::Key_Tab);
+}
+
+QStringList Coluna(Grid* g, int c)
+{
+    QStringList r;
+    for (int i = 1; i < g->Rows(); ++i)
+        r << g->TextMatrix(i, c);
+    return r;
+}
+
+qint64 Saldo_Milesimos(Database& base, const QString& cod)
+{
+    return Quantity::fromValue(base.Abre_Consulta(QStringLiteral("SELECT Saldo_Atual FROM produtos "
+                                                                 "WHERE COD_MAT = :c"),
+                                                  {{QStringLiteral("c"), cod}})
+                                   .first()
+                                   .value(u"Saldo_Atual"))
+        ->thousandths();
+}
+
+QStringList Prompts(const FakeMessages& m)
+{
+    QStringList r;
+    for (const auto& b : m.boxes)
+        r << b.prompt;
+    return r;
+}
+
+TelaTeste::TelaTeste()
+{
+    t.withDatabase();
+    t.ctx.Sessao.Cod_user = QStringLiteral("1");
+    for (auto [cod, nome] :
+         {std::pair{"7", "ANA"}, std::pair{"8", "ANA"}, std::pair{"9", "BRUNO D'AVILA"}})
+        Novo_Funcionario(base(), QString::fromLatin1(cod), QString::fromUtf8(nome));
+    luva = Novo_Material(base(), QStringLiteral("Luva"), QStringLiteral("5"));
+    cabo = Novo_Material(base(), QStringLiteral("Cabo"), QStringLiteral("10"));
+    broca = Novo_Material(base(), QStringLiteral("Broca"), QStringLiteral("2,5"));
+    acme = Novo_Fornecedor(base(), QStringLiteral("ACME LTDA"));
+}
+
+QString TelaTeste::saldo(const QString& cod)
+{
+    return Um_Texto(base(), QStringLiteral("SELECT Saldo_Atual FROM produtos WHERE COD_MAT = %1")
+                                .arg(cod.toLongLong()));
 }

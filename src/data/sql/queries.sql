@@ -279,12 +279,8 @@ UPDATE produtos SET Saldo_Atual = Saldo_Atual WHERE COD_MAT = :pcod_mat;
 
 -- Stock ledger (livro_estoque): appended by every change of Saldo_Atual, never changed.
 
--- query: SP_LIVRO_ESTOQUE_INC action
--- params: pcod_mat int, pqtd number, pquando text, pcod_user int, ptipo text, pdocumento text, plinha int
--- choice: the balance after is read from the material's row the same transaction just changed.
-INSERT INTO livro_estoque (quando, Cod_user, cod_mat, quantidade, tipo, documento, linha, saldo_apos)
-SELECT :pquando, :pcod_user, COD_MAT, ROUND(:pqtd, 3), :ptipo, :pdocumento, :plinha,
-    ROUND(COALESCE(Saldo_Atual, 0), 3) FROM produtos WHERE COD_MAT = :pcod_mat;
+-- SP_SALDOS_LOTE and SP_LIVRO_ESTOQUE_LOTE (the balance changes of a document and their ledger
+-- rows, a statement each) are engine-specific.
 
 -- query: SP_FICHA_SALDO_ANTERIOR rows
 -- params: pcod_mat int, pde text

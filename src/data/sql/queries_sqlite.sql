@@ -10,3 +10,38 @@ UPDATE contadores SET ProximoNumeronotafiscal = 1 + MAX(ProximoNumeronotafiscal,
 -- choice: the counter skips every order number already used, typed ones too.
 UPDATE contadores SET ProximoNumeroPedido = 1 + MAX(ProximoNumeroPedido, COALESCE(
     (SELECT MAX(Pedido) FROM Pedidos_Compra), 0));
+
+-- Lines of a document in one statement: plinhas is a JSON array of rows (json_each), each value
+-- converted as the per-line query declares it; rows are stored in array order.
+
+-- query: SP_SALDOS_LOTE action
+-- params: plinhas text
+-- choice: plinhas rows are [material, thousandths, kind, document, line, ajuste]; a material
+-- -- moves by the sum of its rows, and ajuste rows (registry, count) move the typed base too.
+UPDATE produtos SET Saldo_Atual = ROUND(COALESCE(Saldo_Atual, 0) + d.qtd / 1000.0, 3),
+    Saldo_Base = CASE WHEN d.base IS NULL THEN Saldo_Base
+        ELSE ROUND(COALESCE(Saldo_Base, 0) + d.base / 1000.0, 3) END
+FROM (SELECT value ->> 0 AS cod, SUM(value ->> 1) AS qtd,
+        SUM(CASE WHEN value ->> 5 THEN value ->> 1 END) AS base
+      FROM json_each(:plinhas) GROUP BY 1) AS d
+WHERE produtos.COD_MAT = d.cod;
+
+-- query: SP_LIVRO_ESTOQUE_LOTE action
+-- params: pquando text, pcod_user int, plinhas text
+-- choice: run after SP_SALDOS_LOTE with the same rows: each row's balance after is the balance
+-- -- now less the material's rows that follow it.
+INSERT INTO livro_estoque (quando, Cod_user, cod_mat, quantidade, tipo, documento, linha, saldo_apos)
+SELECT :pquando, :pcod_user, p.COD_MAT, ROUND(l.qtd / 1000.0, 3), l.tipo, l.documento, l.linha,
+    ROUND(COALESCE(p.Saldo_Atual, 0) - COALESCE(SUM(l.qtd) OVER (PARTITION BY p.COD_MAT
+        ORDER BY l.ordem ROWS BETWEEN 1 FOLLOWING AND UNBOUNDED FOLLOWING), 0) / 1000.0, 3)
+FROM (SELECT key AS ordem, value ->> 0 AS cod, value ->> 1 AS qtd, value ->> 2 AS tipo,
+        value ->> 3 AS documento, value ->> 4 AS linha FROM json_each(:plinhas)) AS l
+JOIN produtos p ON p.COD_MAT = l.cod ORDER BY l.ordem;
+
+-- query: SP_Estoque_Entrada_Lote action
+-- params: pnota_fiscal text, pCod_Forne int, PData_Nota date, PValor_Nota money, plinhas text
+-- choice: plinhas rows are [PCod_produto, PQUANTIDADE, PValor_Unitario, pvalor].
+INSERT INTO estoque_entrada (nota_fiscal, cod_forne, Data_nota, valor_nota, cod_produto,
+    quantidade, Valor_Unitario, Valor)
+SELECT :pnota_fiscal, :pCod_Forne, :PData_Nota, :PValor_Nota, value ->> 0,
+    ROUND(value ->> 1, 3), value ->> 2, value ->> 3 FROM json_each(:plinhas) ORDER BY key;

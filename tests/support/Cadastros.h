@@ -1,17 +1,10 @@
 #pragma once
 
-// Small helpers shared by the registry screen tests: seeding rows through the
-// stored queries (the screen-driving helpers are in support/ScreenDriver.h).
+// Registry rows seeded as the screens send them, through the stored queries.
 
 #include "data/Database.h"
-#include "rotex/Rotex_Text.h"
-#include "support/FakeServices.h"
-#include "support/ScreenDriver.h"
 
-#include <QApplication>
-#include <QDialog>
-#include <QLineEdit>
-#include <QTest>
+#include <QString>
 
 inline QString Um_Texto(Database& base, const QString& sql, const Params& binds = {})
 {
@@ -70,4 +63,11 @@ inline QString Novo_Fornecedor(Database& base, const QString& razao, const QStri
     p[11].second = uf;
     base.Consulta_Nomeada(QStringLiteral("SP_Fornecedor_Inc"), p, Run::ActionFailOnError);
     return Um_Texto(base, QStringLiteral("SELECT max(cod_forne) FROM fornecedor"));
+}
+
+inline void Novo_Funcionario(Database& base, const QString& cod, const QString& nome)
+{
+    base.Consulta_Nomeada(QStringLiteral("SP_Insert_Func"),
+                          {{QStringLiteral("Pcod"), cod}, {QStringLiteral("pNome"), nome}},
+                          Run::Action);
 }
