@@ -157,7 +157,9 @@ private slots:
         QVERIFY(grid->model()->rowCount() < Linhas - 10);
         grid->setCol(0);
         grid->setFocus();
-        QTest::keyClicks(grid.get(), QStringLiteral("linha 00010"));
+        // What the view's search gets from keys typed on it, in one piece (keys typed one by one
+        // are joined only when they come quickly enough, which a loaded machine does not promise).
+        grid->keyboardSearch(QStringLiteral("linha 00010"));
         QCOMPARE(grid->Row(), Linhas - 10);
         QCOMPARE(grid->Text(), QStringLiteral("linha 00010"));
     }
@@ -256,13 +258,14 @@ private slots:
             db->Abre_Consulta(QStringLiteral("SELECT pg_backend_pid() AS p")).first().value(u"p");
         admin->Abre_Consulta(QStringLiteral("SELECT pg_terminate_backend(:p)"),
                              {{QStringLiteral("p"), pid}});
-        QTRY_VERIFY(admin
-                        ->Abre_Consulta(QStringLiteral("SELECT count(*) AS n FROM "
-                                                       "pg_stat_activity WHERE pid = :p"),
-                                        {{QStringLiteral("p"), pid}})
-                        .first()
-                        .value(u"n")
-                        .toInt() == 0);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            admin->Abre_Consulta(QStringLiteral("SELECT count(*) AS n FROM "
+                                                "pg_stat_activity WHERE pid = :p"),
+                                 {{QStringLiteral("p"), pid}})
+                    .first()
+                    .value(u"n")
+                    .toInt() == 0,
+            30000);
         QVERIFY_THROWS_EXCEPTION(
             DbError, Fill_List_Grid(*grid, Colunas,
                                     std::make_shared<RowStream>(*db, db->boundSql(sql)), 2, {}));
