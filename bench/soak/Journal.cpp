@@ -90,7 +90,7 @@ Events readJournals(const QStringList& paths)
             } else if (t == u"F" && l.size() >= 3) {
                 abandon(); // it may have been committed all the same (a lost commit's answer)
                 ++ev.errors[l[2]];
-                if (l.size() >= 5)
+                if (l.size() >= 5 && !l[2].startsWith(u"recusa"))
                     ev.failedAt.push_back(l.last().toLongLong());
             } else if (t == u"R" && l.size() >= 3) {
                 open.clear(); // refused inside its transaction: rolled back
