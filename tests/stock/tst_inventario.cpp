@@ -39,23 +39,37 @@ int Backend(Database& base)
         .toInt();
 }
 
+// Waits (up to ten seconds) until that server process is there n times with what the condition
+// asks (0: gone). Read outside any transaction: a transaction reads pg_stat_activity once.
+bool Espera_Processo(Database& olho, int pid, const QString& condicao, int n)
+{
+    for (int i = 0; i < 1000; ++i) {
+        if (olho.Abre_Consulta(
+                    QStringLiteral("SELECT count(*) AS n FROM pg_stat_activity WHERE pid = :pid ") +
+                        condicao,
+                    {{QStringLiteral("pid"), pid}})
+                .first()
+                .value(u"n")
+                .toInt() == n)
+            return true;
+        QThread::msleep(10);
+    }
+    return false;
+}
+
 // Ends that server process, as a restart would, and waits until it is gone.
 void Derruba(Database& admin, int pid)
 {
     admin.Abre_Consulta(QStringLiteral("SELECT pg_terminate_backend(:pid)"),
                         {{QStringLiteral("pid"), pid}});
-    for (int i = 0; i < 500; ++i) {
-        if (admin
-                .Abre_Consulta(QStringLiteral("SELECT count(*) AS n FROM pg_stat_activity "
-                                              "WHERE pid = :pid"),
-                               {{QStringLiteral("pid"), pid}})
-                .first()
-                .value(u"n")
-                .toInt() == 0)
-            return;
-        QThread::msleep(10);
-    }
-    qFatal("server process %d does not end", pid);
+    if (!Espera_Processo(admin, pid, {}, 0))
+        qFatal("server process %d does not end", pid);
+}
+
+// Waits until that server process waits for a lock another connection holds.
+void Espera_Travado(Database& olho, int pid)
+{
+    Espera_Processo(olho, pid, QStringLiteral("AND wait_event_type = 'Lock'"), 1);
 }
 
 } // namespace
@@ -274,24 +288,13 @@ private slots:
             // Another connection holds the count; once this one waits for it, its server
             // process is ended, then the other lets go.
             vigia.reset(QThread::create([&] {
-                // Two connections: a transaction reads pg_stat_activity once.
                 auto outra = Database::open(base_->target());
                 auto olho = Database::open(base_->target());
                 Transaction t(*outra);
                 outra->Consulta_Nomeada(QStringLiteral("SP_INVENTARIO_TRAVA"),
                                         {{QStringLiteral("pnumero"), n}}, Run::Action);
                 travado = true;
-                for (int i = 0; i < 1000; ++i) {
-                    if (olho->Abre_Consulta(QStringLiteral("SELECT count(*) AS n FROM "
-                                                           "pg_stat_activity WHERE pid = :pid "
-                                                           "AND wait_event_type = 'Lock'"),
-                                            {{QStringLiteral("pid"), pid}})
-                            .first()
-                            .value(u"n")
-                            .toInt() == 1)
-                        break;
-                    QThread::msleep(10);
-                }
+                Espera_Travado(*olho, pid);
                 Derruba(*olho, pid);
             }));
             vigia->start();
@@ -358,17 +361,7 @@ private slots:
             Transaction t(*base);
             primeira = Abre_Inventario(*base, {QStringLiteral("EPI"), {}});
             aberta = true;
-            for (int i = 0; i < 1000; ++i) {
-                if (olho->Abre_Consulta(QStringLiteral("SELECT count(*) AS n FROM "
-                                                       "pg_stat_activity WHERE pid = :pid "
-                                                       "AND wait_event_type = 'Lock'"),
-                                        {{QStringLiteral("pid"), pid}})
-                        .first()
-                        .value(u"n")
-                        .toInt() == 1)
-                    break;
-                QThread::msleep(10);
-            }
+            Espera_Travado(*olho, pid);
             t.commit();
         }));
         outra->start();
