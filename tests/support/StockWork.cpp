@@ -130,6 +130,9 @@ std::optional<Rows::Row> Trabalho_Estoque::umaLinha(const QString& campos, const
                                      .arg(campos, de)
                                      .arg(sorte_.bounded(n)),
                                  p);
+    // Another workstation may have removed rows since they were counted.
+    if (!linha_.found())
+        return std::nullopt;
     return linha_.first();
 }
 
