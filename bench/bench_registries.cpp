@@ -1,7 +1,8 @@
-// The search dialog's "Lista todos" over 100,000 materials: the prefix query on
-// the report connection, the grid filled and coloured, and its first page shown.
-// Reference: the same query alone, and the same rows pushed into a QTableWidget
-// cell by cell.
+// The search dialog's "Lista todos" over 100,000 and 1,000,000 materials: the prefix query on
+// the report connection and the grid's first page shown (the rest is read while the event loop
+// runs); and the same list read to its end. Peers in the same run: the same query alone, its
+// rows read whole as the lists read them before, and those rows pushed into a QTableWidget cell
+// by cell.
 #include "data/Lookups.h"
 #include "registries/Frm_Pesquisa.h"
 #include "support/FakeServices.h"
@@ -11,40 +12,61 @@
 #include <QApplication>
 #include <QTableWidget>
 #include <benchmark/benchmark.h>
+#include <map>
 
 namespace {
 
-constexpr int MaterialCount = 100000;
-
-// One shared data file with the materials, made once (it takes a few seconds).
-TestContext& contexto()
+// One shared data file per size, made once in bulk.
+TestContext& contexto(int materiais)
 {
-    static std::unique_ptr<TestContext> t = [] {
-        auto novo = std::make_unique<TestContext>();
-        novo->withDatabase();
-        Database& base = *novo->ctx.Base;
-        Transaction tr(base);
-        for (int i = 0; i < MaterialCount; ++i)
-            base.Consulta_Nomeada(
-                QStringLiteral("SP_INCLUI_PRODUTO"),
-                {{QStringLiteral("pdata"), QStringLiteral("22/12/2026")},
-                 {QStringLiteral("pfunc"), QStringLiteral("1")},
-                 {QStringLiteral("Pdescricao"),
-                  QStringLiteral("%1 SEXTAVADO %2 MM").arg(i % 2 ? "PARAFUSO" : "PORCA").arg(i)},
-                 {QStringLiteral("pcategoria"), QStringLiteral("Ferragens")},
-                 {QStringLiteral("punidade"), QStringLiteral("UN")},
-                 {QStringLiteral("pconsumo"), false}},
-                Run::Action);
-        tr.commit();
-        novo->ctx.Origem_Pesquisa = 2;
-        return novo;
-    }();
+    static std::map<int, std::unique_ptr<TestContext>> feitos;
+    auto& t = feitos[materiais];
+    if (t)
+        return *t;
+    t = std::make_unique<TestContext>();
+    t->withDatabase();
+    Database& base = *t->ctx.Base;
+    Transaction tr(base);
+    base.Executa(QStringLiteral(
+                     "INSERT INTO produtos (descricao, Categoria, unidade, Data_Cadastro, consumo) "
+                     "SELECT CASE i % 2 WHEN 1 THEN 'PARAFUSO' ELSE 'PORCA' END || ' SEXTAVADO ' "
+                     "|| i || ' MM', 'Ferragens', 'UN', '2026-12-22', 0 FROM (WITH RECURSIVE "
+                     "n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) SELECT i "
+                     "FROM n) s")
+                     .arg(materiais - 1));
+    tr.commit();
+    base.Executa(QStringLiteral("ANALYZE"));
+    t->ctx.Origem_Pesquisa = 2;
     return *t;
 }
 
+// Click to the first page drawn; range(1): the previous list is left still being read, as when
+// the user lists again at once (it is counted to keep the row colours' toggle).
 void BM_ListaTodos(benchmark::State& state)
 {
-    TestContext& t = contexto();
+    TestContext& t = contexto(int(state.range(0)));
+    QDialog chamador;
+    Frm_Pesquisa tela(t.ctx, &chamador);
+    tela.show();
+    auto* lista = tela.findChild<PictureButton*>(QStringLiteral("BT_Localiza"));
+    auto* grid = tela.findChild<Grid*>(QStringLiteral("msgrid"));
+    for (auto _ : state) {
+        if (state.range(1) == 0) {
+            state.PauseTiming();
+            benchmark::DoNotOptimize(grid->Rows());
+            state.ResumeTiming();
+        }
+        lista->click();
+        grid->viewport()->repaint();
+        QCoreApplication::processEvents();
+        benchmark::DoNotOptimize(grid->TextMatrix(1, 0));
+    }
+}
+
+// Click to the last row read (what a sort or End waits for).
+void BM_ListaTodos_Inteira(benchmark::State& state)
+{
+    TestContext& t = contexto(int(state.range(0)));
     QDialog chamador;
     Frm_Pesquisa tela(t.ctx, &chamador);
     tela.show();
@@ -53,7 +75,6 @@ void BM_ListaTodos(benchmark::State& state)
     for (auto _ : state) {
         lista->click();
         grid->viewport()->repaint();
-        QCoreApplication::processEvents();
         benchmark::DoNotOptimize(grid->TextMatrix(grid->Rows() - 1, 0));
     }
     state.counters["rows"] = grid->Rows() - 1;
@@ -61,7 +82,7 @@ void BM_ListaTodos(benchmark::State& state)
 
 void BM_ConsultaSozinha(benchmark::State& state)
 {
-    TestContext& t = contexto();
+    TestContext& t = contexto(int(state.range(0)));
     for (auto _ : state) {
         const Rows rows = Produto_Prefixo(*t.ctx.Report, QString(), true);
         benchmark::DoNotOptimize(rows.count());
@@ -70,7 +91,7 @@ void BM_ConsultaSozinha(benchmark::State& state)
 
 void BM_PesquisaPrefixo(benchmark::State& state)
 {
-    TestContext& t = contexto();
+    TestContext& t = contexto(int(state.range(0)));
     for (auto _ : state) {
         const Rows rows =
             Produto_Prefixo(*t.ctx.Report, QStringLiteral("PORCA SEXTAVADO 9"), false);
@@ -80,7 +101,7 @@ void BM_PesquisaPrefixo(benchmark::State& state)
 
 void BM_QTableWidgetCelulaACelula(benchmark::State& state)
 {
-    TestContext& t = contexto();
+    TestContext& t = contexto(int(state.range(0)));
     for (auto _ : state) {
         const Rows rows = Produto_Prefixo(*t.ctx.Report, QString(), true);
         QTableWidget tabela(rows.count(), 2);
@@ -98,10 +119,14 @@ void BM_QTableWidgetCelulaACelula(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_ListaTodos)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ConsultaSozinha)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PesquisaPrefixo)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_QTableWidgetCelulaACelula)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ListaTodos)
+    ->ArgsProduct({{100000, 1000000}, {0, 1}})
+    ->ArgNames({"materiais", "anterior_lendo"})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListaTodos_Inteira)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConsultaSozinha)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PesquisaPrefixo)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_QTableWidgetCelulaACelula)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)
 {

@@ -3,6 +3,7 @@
 #include "Journal.h"
 
 #include "data/Database.h"
+#include "data/Inventory.h"
 #include "data/Lookups.h"
 #include "data/Quantity.h"
 #include "data/Stock.h"
@@ -63,6 +64,16 @@ QString conteudo(const Linhas& l, bool flag)
     return out.join(u';');
 }
 
+// A count as the journal keeps it: its situation's first letter, then its counted lines.
+QString conteudoContagem(QChar situacao, const std::vector<Item_Inventario>& itens)
+{
+    Linhas l;
+    for (const Item_Inventario& i : itens)
+        if (i.contado)
+            l[cod(i.codigo)] = {cod(i.codigo), *i.contado, false};
+    return QString(situacao) + u'|' + conteudo(l, false);
+}
+
 class Estacao {
 public:
     explicit Estacao(const WorkstationArgs& a)
@@ -105,10 +116,13 @@ private:
     {
         const Events ev = readJournals({a_.journal});
         for (const auto& [key, d] : ev.docs) {
-            if (!d.acked || !d.pending.isEmpty())
-                continue;
             const QString kind = key.section(u'/', 0, 0);
             const QString numero = key.section(u'/', 1);
+            // A count is read back from the data before each step: one cut short is resumed.
+            if (kind == u"N" && d.acked && (!d.pending.isEmpty() || d.content.startsWith(u"A|")))
+                contagens_.insert(numero);
+            if (!d.acked || !d.pending.isEmpty())
+                continue;
             if (!QStringList{u"E"_s, u"R"_s, u"S"_s, u"P"_s}.contains(kind))
                 continue;
             Linhas l;
@@ -128,9 +142,13 @@ private:
         for (;;) {
             try {
                 materiais_.clear();
-                for (const auto r : base_->Abre_Consulta(
-                         QStringLiteral("SELECT COD_MAT FROM produtos ORDER BY COD_MAT")))
+                locais_.clear();
+                for (const auto r : base_->Abre_Consulta(QStringLiteral(
+                         "SELECT COD_MAT, localizacao FROM produtos ORDER BY COD_MAT"))) {
                     materiais_ << r.text(u"COD_MAT");
+                    if (!r.text(u"localizacao").isEmpty())
+                        locais_.insert(r.text(u"localizacao"));
+                }
                 funcionarios_.clear();
                 for (const auto& f : Nomes_Funcionarios(*base_))
                     funcionarios_ << f.codigo;
@@ -184,7 +202,7 @@ private:
     }
 
     // Runs one save: journaled before it starts and after it is answered; errors counted by kind.
-    // save returns the document's number (empty when the program refused it).
+    // save returns the document's number (empty, or "recusa: why", when the program refused it).
     void grava(const QString& kind, const QString& numero, const QString& content,
                const std::function<QString()>& save, const std::function<void(QString)>& feito)
     {
@@ -194,9 +212,11 @@ private:
         t.start();
         try {
             const QString n = save();
-            if (n.isEmpty()) {
+            if (n.isEmpty() || n.startsWith(u"recusa:")) {
                 journal_.write({QStringLiteral("R"), kind,
-                                QStringLiteral("recusa: linha já mudada por outra estação")});
+                                n.isEmpty()
+                                    ? QStringLiteral("recusa: linha já mudada por outra estação")
+                                    : n});
                 return;
             }
             const double ms = double(t.nsecsElapsed()) / 1e6;
@@ -275,8 +295,10 @@ private:
             return pedido(true);
         if (o < 850)
             return saldoDigitado();
-        if (o < 990)
+        if (o < 970)
             return listas();
+        if (o < 990)
+            return contagem();
         if (o < 997)
             return relatorio();
         return backup();
@@ -423,6 +445,84 @@ private:
             [](const QString&) {});
     }
 
+    // A count of one shelf, as the count screen runs it: opened, counted line by line, now and
+    // then posted by a Supervisor, rarely cancelled. One open count per workstation at a time.
+    void contagem()
+    {
+        const QString k = QStringLiteral("N");
+        if (contagens_.empty()) {
+            if (locais_.empty())
+                return;
+            const Selecao_Inventario prateleira{QString(), umDe(locais_)};
+            return grava(
+                k, QString(), QStringLiteral("A|"),
+                [&] {
+                    const Inventario_Aberto a = Abre_Inventario(*base_, prateleira);
+                    if (a.numero != 0)
+                        return QString::number(a.numero);
+                    return a.conflitos.empty()
+                               ? QStringLiteral("recusa: nada a contar")
+                               : QStringLiteral("recusa: material em outro inventário");
+                },
+                [&](const QString& n) { contagens_.insert(n); });
+        }
+        const QString numero = *contagens_.begin();
+        const int n = numero.toInt();
+        std::vector<Item_Inventario> itens;
+        try {
+            const auto c = Le_Inventario(*base_, n);
+            if (!c || !c->aberto()) {
+                contagens_.erase(numero); // closed by a save that was cut short
+                return;
+            }
+            itens = Itens_Inventario(*base_, n);
+        } catch (const DbError& e) {
+            return falhou(k, e);
+        }
+        if (itens.empty())
+            return;
+        const bool contou = std::any_of(itens.begin(), itens.end(),
+                                        [](const Item_Inventario& i) { return bool(i.contado); });
+        const int o = int(sorte_.bounded(100));
+        if (contou && o < 20) {
+            return grava(
+                k, numero, conteudoContagem(u'E', itens),
+                [&] {
+                    Efetiva_Inventario(*base_, n, QStringLiteral("Supervisor"));
+                    return numero;
+                },
+                [&](const QString&) { contagens_.erase(numero); });
+        }
+        if (o < 22) {
+            return grava(
+                k, numero, conteudoContagem(u'C', itens),
+                [&] {
+                    Cancela_Inventario(*base_, n);
+                    return numero;
+                },
+                [&](const QString&) { contagens_.erase(numero); });
+        }
+        // A few lines typed: near the frozen balance, now and then cleared again.
+        for (int linhas = 1 + int(sorte_.bounded(3)); linhas > 0; --linhas) {
+            Item_Inventario& i = itens[sorte_.bounded(int(itens.size()))];
+            if (sorte_.bounded(8) == 0)
+                i.contado.reset();
+            else
+                i.contado = std::max(Quantity(), i.congelado + Quantity::whole(sorte_.bounded(5)) -
+                                                     Quantity::whole(2));
+            bool feito = false;
+            grava(
+                k, numero, conteudoContagem(u'A', itens),
+                [&] {
+                    Conta_Item(*base_, n, i.codigo, i.contado);
+                    return numero;
+                },
+                [&](const QString&) { feito = true; });
+            if (!feito)
+                return; // read again on the next turn
+        }
+    }
+
     void listas()
     {
         le(QStringLiteral("listas"), [&] {
@@ -471,6 +571,8 @@ private:
     QStringList materiais_;
     QStringList funcionarios_;
     QStringList fornecedores_;
+    std::set<QString> locais_;
+    std::set<QString> contagens_;                       // this workstation's open counts
     std::map<QString, std::map<QString, Linhas>> docs_; // kind, number
     int perdidas_ = 0;                                  // connection messages in a row
     qint64 proximoBackup_ = 0;

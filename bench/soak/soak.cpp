@@ -116,7 +116,66 @@ std::map<QString, QString> documentos(Database& base)
             items << item;
         out[key] = items.join(u';');
     }
+    // Counts: the situation's first letter, then the counted lines.
+    std::map<QString, QString> situacoes;
+    std::map<QString, std::map<QString, QString>> contados; // by the material's code as text
+    for (const auto r : base.Abre_Consulta(
+             QStringLiteral("SELECT c.numero AS n, c.situacao AS s, i.cod_mat AS c, i.contado AS q "
+                            "FROM inventario c LEFT JOIN inventario_item i "
+                            "ON i.numero = c.numero AND i.contado IS NOT NULL"))) {
+        const QString key = QStringLiteral("N/") + r.text(u"n");
+        situacoes[key] = r.text(u"s").left(1);
+        if (!r.isNull(u"c")) {
+            const QString c = QString::number(r.value(u"c").toLongLong());
+            contados[key][c] = QStringLiteral("%1:%2").arg(
+                c, Quantity::fromValue(r.value(u"q")).value_or(Quantity()).text());
+        }
+    }
+    for (const auto& [key, s] : situacoes) {
+        QStringList items;
+        for (const auto& [c, item] : contados[key])
+            items << item;
+        out[key] = s + u'|' + items.join(u';');
+    }
     return out;
+}
+
+// A posted count's ledger rows: one per counted line that differs from its frozen balance, of
+// counted minus frozen; none for an open or cancelled count, none for no count at all. The
+// posted counts, and the rows missing, doubled, wrong or out of place.
+std::pair<int, int> livroDasContagens(Database& base)
+{
+    std::map<std::pair<QString, QString>, std::vector<Quantity>> livro; // count, material
+    for (const auto r :
+         base.Abre_Consulta(QStringLiteral("SELECT documento AS d, cod_mat AS c, quantidade AS q "
+                                           "FROM livro_estoque WHERE tipo = 'INVENTARIO'")))
+        livro[{r.text(u"d"), QString::number(r.value(u"c").toLongLong())}].push_back(
+            Quantity::fromValue(r.value(u"q")).value_or(Quantity()));
+    std::set<QString> efetivadas;
+    int erradas = 0;
+    for (const auto r : base.Abre_Consulta(QStringLiteral(
+             "SELECT c.numero AS n, c.situacao AS s, i.cod_mat AS c, i.saldo_congelado AS f, "
+             "i.contado AS q FROM inventario c JOIN inventario_item i ON i.numero = c.numero"))) {
+        const bool efetivada = r.text(u"s") == u"EFETIVADO";
+        if (efetivada)
+            efetivadas.insert(r.text(u"n"));
+        const Quantity congelado = Quantity::fromValue(r.value(u"f")).value_or(Quantity());
+        const bool contou = !r.isNull(u"q");
+        const Quantity contado = Quantity::fromValue(r.value(u"q")).value_or(Quantity());
+        const auto it = livro.find({r.text(u"n"), QString::number(r.value(u"c").toLongLong())});
+        if (efetivada && contou && contado != congelado) {
+            if (it == livro.end() || it->second.size() != 1 ||
+                it->second.front() != contado - congelado)
+                ++erradas;
+        } else if (it != livro.end()) {
+            ++erradas;
+        }
+        if (it != livro.end())
+            livro.erase(it);
+    }
+    for (const auto& [key, rows] : livro)
+        erradas += int(rows.size());
+    return {int(efetivadas.size()), erradas};
 }
 
 double percentil(std::vector<double> v, double p)
@@ -234,10 +293,11 @@ private:
                 .arg(segundos_)
                 .arg(postgres_ ? QStringLiteral("PostgreSQL") : QStringLiteral("SQLite file"),
                      faults_ ? QStringLiteral(", faults on") : QStringLiteral(", no faults")));
-        // Mean seconds between faults of each kind: an hour brings about 20 restarts, 50 kills.
+        // Mean seconds between faults of each kind: an hour brings about 24 restarts and 60
+        // kills, so that the time the faults themselves take still leaves 20 and 50.
         const double s = segundos_;
-        const double cadaReinicio = std::max(15.0, s / 20);
-        const double cadaMorte = std::max(8.0, s / 50);
+        const double cadaReinicio = std::max(15.0, s / 24);
+        const double cadaMorte = std::max(8.0, s / 60);
         const double cadaTermino = std::max(10.0, s / 40);
         const double cadaLeitor = std::max(10.0, s / 60);
         auto proxima = [&](double media) {
@@ -257,8 +317,10 @@ private:
             if (!faults_)
                 continue;
             if (agora() >= morte) {
-                // A workstation in the middle of a save, killed, then started again.
-                for (int tentativa = 0; tentativa < 200; ++tentativa) {
+                // A workstation in the middle of a save, killed, then started again; when
+                // none is saving just now, tried again on the next turn.
+                bool morta = false;
+                for (int tentativa = 0; tentativa < 200 && !morta; ++tentativa) {
                     Posto& p = postos[sorte_.bounded(int(postos.size()))];
                     if (p.processo->state() == QProcess::Running && emGravacao(p.journal)) {
                         ::kill(pid_t(p.processo->processId()), SIGKILL);
@@ -267,11 +329,13 @@ private:
                             QStringLiteral("estação morta (SIGKILL) no meio de uma gravação"));
                         QThread::msleep(300);
                         inicia(p);
-                        break;
+                        morta = true;
+                    } else {
+                        QThread::msleep(2);
                     }
-                    QThread::msleep(2);
                 }
-                morte = proxima(cadaMorte);
+                if (morta)
+                    morte = proxima(cadaMorte);
             }
             if (postgres_ && proprio_ && agora() >= reinicio) {
                 olhar.reset();
@@ -420,6 +484,7 @@ private:
             perdidos += defeitosAck - defeitos;
         if (defeitos > defeitosAck + defeitosTalvez)
             metades += defeitos - defeitosAck - defeitosTalvez;
+        const auto [contagensEfetivadas, livroErrado] = livroDasContagens(*base);
         const Rows divergentes = Saldos_Divergentes(*base);
         base.reset();
         const auto [checkOk, checkSaida] = tarvoAdminCheck();
@@ -437,8 +502,8 @@ private:
         for (const auto& [k, n] : ev.saves)
             salvos += n;
         const bool bom = perdidos == 0 && duplicados == 0 && metades == 0 && diferentes == 0 &&
-                         falhasContadas == 0 && !divergentes.found() && checkOk &&
-                         saidasAnormais_ == 0;
+                         falhasContadas == 0 && livroErrado == 0 && !divergentes.found() &&
+                         checkOk && saidasAnormais_ == 0;
 
         say(QString());
         say(QStringLiteral("| soak | %1 |").arg(postgres_ ? "PostgreSQL" : "SQLite file"));
@@ -451,7 +516,9 @@ private:
             {QStringLiteral("S"), QStringLiteral("internal requests")},
             {QStringLiteral("D"), QStringLiteral("defective records")},
             {QStringLiteral("P"), QStringLiteral("purchase orders, quotations")},
-            {QStringLiteral("C"), QStringLiteral("balances typed on the registry")}};
+            {QStringLiteral("C"), QStringLiteral("balances typed on the registry")},
+            {QStringLiteral("N"),
+             QStringLiteral("counts opened, lines counted, posted, cancelled")}};
         for (const auto& [k, n] : ev.saves)
             say(QStringLiteral("| saves: %1 | %2 |").arg(nomes.count(k) ? nomes.at(k) : k).arg(n));
         for (const auto& [k, n] : ev.reads)
@@ -471,6 +538,10 @@ private:
                 .arg(duplicados)
                 .arg(metades)
                 .arg(diferentes));
+        say(QStringLiteral(
+                "| counts posted / their ledger rows missing, doubled or wrong | %1 / %2 |")
+                .arg(contagensEfetivadas)
+                .arg(livroErrado));
         say(QStringLiteral("| balances differing from documents | %1 |").arg(divergentes.count()));
         say(QStringLiteral("| tarvo-admin check | %1 |")
                 .arg(checkOk ? QStringLiteral("passes") : QStringLiteral("FAILS")));

@@ -306,19 +306,25 @@ void Database::Executa(const QString& sql, const Params& binds)
 }
 
 // The program's own SQL: each value is bound as the type it already has.
-Rows Database::runOwn(const QString& sql, const Params& binds, bool returnsRows)
+Database::BoundQuery Database::boundSql(const QString& sql, const Params& binds) const
 {
     const NamedParams::Rewritten r =
         NamedParams::rewrite(sql, *dialect_, [&](const QString& name) -> std::optional<ParamType> {
             const QVariant* v = given(binds, name);
             return v ? typeOfValue(*v) : std::nullopt;
         });
-    std::vector<QVariant> values;
+    BoundQuery out{r.sql, {}};
     for (const QString& name : r.names) {
         const QVariant* v = given(binds, name);
-        values.push_back(v ? dialect_->bindValue(*v, typeOfValue(*v)) : QVariant());
+        out.values.push_back(v ? dialect_->bindValue(*v, typeOfValue(*v)) : QVariant());
     }
-    return run(r.sql, values, returnsRows);
+    return out;
+}
+
+Rows Database::runOwn(const QString& sql, const Params& binds, bool returnsRows)
+{
+    const BoundQuery b = boundSql(sql, binds);
+    return run(b.sql, b.values, returnsRows);
 }
 
 void Database::shareReconnection(Database& other)

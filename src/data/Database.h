@@ -67,6 +67,9 @@ public:
         std::vector<QVariant> values;
     };
     BoundQuery boundQuery(const QString& nome, const Params& params = {});
+    // One of the program's own SQL texts bound as Abre_Consulta binds it, for a caller that
+    // streams the rows itself.
+    BoundQuery boundSql(const QString& sql, const Params& binds = {}) const;
 
     bool hasStoredQuery(const QString& nome);
     // The names of the fields a row query returns (it is run for no rows). Throws DbError.

@@ -70,26 +70,30 @@ Inventario_Aberto Abre_Inventario(Database& base, const Selecao_Inventario& sele
     const Params filtro{{QStringLiteral("pcategoria"), Vazio_Nulo(selecao.categoria)},
                         {QStringLiteral("plocal"), Vazio_Nulo(selecao.local)}};
     Inventario_Aberto out;
-    Transaction t(base);
-    for (const auto r : base.Consulta_Nomeada(QStringLiteral("SP_INVENTARIO_CONFLITOS"), filtro))
-        out.conflitos.push_back({r.text(u"cod_mat"), r.value(u"numero").toInt()});
-    if (!out.conflitos.empty())
-        return out; // rolled back: nothing written
-    base.Consulta_Nomeada(QStringLiteral("SP_INVENTARIO_INC"),
-                          {{QStringLiteral("paberto_em"), Momento_Livro(base.agora())},
-                           {QStringLiteral("pcod_user"), base.autor()},
-                           {QStringLiteral("pfiltro"), Descreve(selecao)}},
-                          Run::Action);
-    const int numero = Codigo_Incluido(base).toInt();
-    Params congela = filtro;
-    congela.push_back({QStringLiteral("pnumero"), numero});
-    base.Consulta_Nomeada(QStringLiteral("SP_INVENTARIO_CONGELA"), congela, Run::Action);
-    const auto c = Le_Inventario(base, numero);
-    if (!c || c->itens == 0)
-        return out; // an empty selection: rolled back
-    out.numero = numero;
-    out.itens = c->itens;
-    t.commit();
+    // Committed only when something was opened; otherwise rolled back, nothing written.
+    Em_Transacao(base, [&] {
+        out = {};
+        for (const auto r :
+             base.Consulta_Nomeada(QStringLiteral("SP_INVENTARIO_CONFLITOS"), filtro))
+            out.conflitos.push_back({r.text(u"cod_mat"), r.value(u"numero").toInt()});
+        if (!out.conflitos.empty())
+            return false;
+        base.Consulta_Nomeada(QStringLiteral("SP_INVENTARIO_INC"),
+                              {{QStringLiteral("paberto_em"), Momento_Livro(base.agora())},
+                               {QStringLiteral("pcod_user"), base.autor()},
+                               {QStringLiteral("pfiltro"), Descreve(selecao)}},
+                              Run::Action);
+        const int numero = Codigo_Incluido(base).toInt();
+        Params congela = filtro;
+        congela.push_back({QStringLiteral("pnumero"), numero});
+        base.Consulta_Nomeada(QStringLiteral("SP_INVENTARIO_CONGELA"), congela, Run::Action);
+        const auto c = Le_Inventario(base, numero);
+        if (!c || c->itens == 0)
+            return false; // an empty selection
+        out.numero = numero;
+        out.itens = c->itens;
+        return true;
+    });
     return out;
 }
 
@@ -125,14 +129,14 @@ std::vector<Item_Inventario> Itens_Inventario(Database& base, int numero)
 
 void Conta_Item(Database& base, int numero, const QString& codigo, std::optional<Quantity> contado)
 {
-    Transaction t(base);
-    Trava_Aberto(base, numero);
-    base.Consulta_Nomeada(QStringLiteral("SP_INVENTARIO_CONTA"),
-                          {{QStringLiteral("pnumero"), numero},
-                           {QStringLiteral("pcod_mat"), codigo.trimmed()},
-                           {QStringLiteral("pcontado"), contado ? contado->text() : QString()}},
-                          Run::Action);
-    t.commit();
+    Em_Transacao(base, [&] {
+        Trava_Aberto(base, numero);
+        base.Consulta_Nomeada(QStringLiteral("SP_INVENTARIO_CONTA"),
+                              {{QStringLiteral("pnumero"), numero},
+                               {QStringLiteral("pcod_mat"), codigo.trimmed()},
+                               {QStringLiteral("pcontado"), contado ? contado->text() : QString()}},
+                              Run::Action);
+    });
 }
 
 int Efetiva_Inventario(Database& base, int numero, const QString& nivel)
@@ -140,30 +144,30 @@ int Efetiva_Inventario(Database& base, int numero, const QString& nivel)
     if (!Pode_Efetivar(nivel))
         throw DbError(QStringLiteral("3033"),
                       QStringLiteral("Somente Supervisor ou Administrador efetiva inventário."));
-    Transaction t(base);
-    Trava_Aberto(base, numero);
-    int lancados = 0;
-    const QString documento = QString::number(numero);
-    const std::vector<Item_Inventario> itens = Itens_Inventario(base, numero);
-    QStringList materiais;
-    for (const Item_Inventario& i : itens)
-        materiais << i.codigo;
-    Trava_Saldos(base, materiais);
-    for (const Item_Inventario& i : itens) {
-        if (i.diferenca().isZero())
-            continue;
-        Soma_Saldo(base, i.codigo, i.diferenca(), {Lancamento::Inventario, documento});
-        ++lancados;
-    }
-    Fecha(base, numero, QStringLiteral("EFETIVADO"));
-    t.commit();
-    return lancados;
+    return Em_Transacao(base, [&] {
+        Trava_Aberto(base, numero);
+        int lancados = 0;
+        const QString documento = QString::number(numero);
+        const std::vector<Item_Inventario> itens = Itens_Inventario(base, numero);
+        QStringList materiais;
+        for (const Item_Inventario& i : itens)
+            materiais << i.codigo;
+        Trava_Saldos(base, materiais);
+        for (const Item_Inventario& i : itens) {
+            if (i.diferenca().isZero())
+                continue;
+            Soma_Saldo(base, i.codigo, i.diferenca(), {Lancamento::Inventario, documento});
+            ++lancados;
+        }
+        Fecha(base, numero, QStringLiteral("EFETIVADO"));
+        return lancados;
+    });
 }
 
 void Cancela_Inventario(Database& base, int numero)
 {
-    Transaction t(base);
-    Trava_Aberto(base, numero);
-    Fecha(base, numero, QStringLiteral("CANCELADO"));
-    t.commit();
+    Em_Transacao(base, [&] {
+        Trava_Aberto(base, numero);
+        Fecha(base, numero, QStringLiteral("CANCELADO"));
+    });
 }

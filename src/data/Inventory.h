@@ -11,7 +11,9 @@ class Database;
 
 // A physical count ("Inventário"): the chosen materials' balances frozen when it opens, the
 // quantities counted typed line by line, and the posting that sets each balance to the counted
-// quantity plus whatever moved between the freeze and the posting.
+// quantity plus whatever moved between the freeze and the posting. Each write below is one
+// transaction, run again whole where the engine says it may be (a deadlock, a serialization
+// failure, a busy file) or the connection was lost before its COMMIT.
 
 // Which materials a count holds: all, one category, the locations beginning with a text.
 struct Selecao_Inventario {

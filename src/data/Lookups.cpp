@@ -35,25 +35,56 @@ Rows Produto_Por_Descricao(Database& base, const QString& descricao)
                               {{QStringLiteral("chave"), base.dialect().likePattern(chave)}});
 }
 
-Rows Fornecedor_Prefixo(Database& base, const QString& inicio)
+namespace {
+
+struct Consulta {
+    QString sql;
+    Params binds;
+};
+
+Consulta fornecedorPrefixo(Database& base, const QString& inicio)
 {
     const QString chave = Dialect::searchKey(inicio) + u'%';
-    return base.Abre_Consulta(
-        QStringLiteral("SELECT razao, cod_forne FROM fornecedor WHERE razao_chave LIKE :chave "
-                       "ORDER BY razao_chave, cod_forne"),
-        {{QStringLiteral("chave"), base.dialect().likePattern(chave)}});
+    return {QStringLiteral("SELECT razao, cod_forne FROM fornecedor WHERE razao_chave LIKE :chave "
+                           "ORDER BY razao_chave, cod_forne"),
+            {{QStringLiteral("chave"), base.dialect().likePattern(chave)}}};
 }
 
-Rows Produto_Prefixo(Database& base, const QString& inicio, bool ordenado)
+Consulta produtoPrefixo(Database& base, const QString& inicio, bool ordenado)
 {
     const QString chave = Dialect::searchKey(inicio) + u'%';
     const QString ordem =
         ordenado ? QStringLiteral(" ORDER BY descricao_chave, COD_MAT") : QString();
-    return base.Abre_Consulta(
-        QStringLiteral(
-            "SELECT descricao, COD_MAT FROM produtos WHERE descricao_chave LIKE :chave") +
-            ordem,
-        {{QStringLiteral("chave"), base.dialect().likePattern(chave)}});
+    return {QStringLiteral(
+                "SELECT descricao, COD_MAT FROM produtos WHERE descricao_chave LIKE :chave") +
+                ordem,
+            {{QStringLiteral("chave"), base.dialect().likePattern(chave)}}};
+}
+
+} // namespace
+
+Rows Fornecedor_Prefixo(Database& base, const QString& inicio)
+{
+    const Consulta c = fornecedorPrefixo(base, inicio);
+    return base.Abre_Consulta(c.sql, c.binds);
+}
+
+Database::BoundQuery Fornecedor_Prefixo_Lista(Database& base, const QString& inicio)
+{
+    const Consulta c = fornecedorPrefixo(base, inicio);
+    return base.boundSql(c.sql, c.binds);
+}
+
+Rows Produto_Prefixo(Database& base, const QString& inicio, bool ordenado)
+{
+    const Consulta c = produtoPrefixo(base, inicio, ordenado);
+    return base.Abre_Consulta(c.sql, c.binds);
+}
+
+Database::BoundQuery Produto_Prefixo_Lista(Database& base, const QString& inicio, bool ordenado)
+{
+    const Consulta c = produtoPrefixo(base, inicio, ordenado);
+    return base.boundSql(c.sql, c.binds);
 }
 
 QString Busca_Material_Lido(Database& base, const QString& lido)

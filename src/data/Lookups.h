@@ -1,13 +1,12 @@
 #pragma once
 
+#include "data/Database.h"
 #include "data/Rows.h"
 
 #include <QString>
 #include <QStringList>
 #include <optional>
 #include <vector>
-
-class Database;
 
 // The program's queries whose condition takes a typed value. The value is always
 // bound; LIKE is case- and accent-insensitive on both engines and keeps the user's
@@ -23,6 +22,9 @@ Rows Fornecedor_Prefixo(Database& base, const QString& inicio);
 // produtos rows whose descricao begins with the text: descricao, COD_MAT;
 // ordered by descricao when ordenado.
 Rows Produto_Prefixo(Database& base, const QString& inicio, bool ordenado);
+// The same two as queries for a caller that reads their rows a block at a time.
+Database::BoundQuery Fornecedor_Prefixo_Lista(Database& base, const QString& inicio);
+Database::BoundQuery Produto_Prefixo_Lista(Database& base, const QString& inicio, bool ordenado);
 // What a scanner or a user typed in a material-code field: a material's code, or else
 // its CODIGO_INTERNO (exact, spaces around it ignored). The material's code; empty when
 // neither names a material. Several materials sharing a CODIGO_INTERNO: the lowest code.

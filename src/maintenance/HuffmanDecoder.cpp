@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr unsigned Table_Bits = 12;
+constexpr unsigned Table_Bits = 13;
 constexpr unsigned Table_Size = 1u << Table_Bits;
 
 // A small block is not worth a large table: building it would cost more than the walk.
@@ -99,13 +99,15 @@ struct Node {
 class CodeTree {
 public:
     std::vector<Node> nodes;
-    // Bits 0-23: the values, first lowest; 24-29: bits taken (0 = the slow walk must decide);
-    // 30-31: how many values.
+    // Bits 0-5: bits taken (0 = the slow walk must decide), where a shift by the entry itself
+    // takes them; 6-29: the values, first lowest; 30-31: how many values.
     std::uint32_t fast[Table_Size];
     // value | length << 8 for one code of at most `bits` bits; 0 otherwise.
     std::uint16_t single[Table_Size];
     unsigned bits = Table_Bits;
     unsigned minDepth = 0;
+    // Every entry takes at least one code: the lookups need no slow walk and no test for it.
+    bool complete = false;
 
     void add(int value, const unsigned char* bits, std::uint64_t start, unsigned length)
     {
@@ -136,11 +138,14 @@ public:
                 minDepth = std::min<unsigned>(minDepth, n.depth);
         std::fill_n(single, size, std::uint16_t(0));
         fill(0, 0, 0);
+        complete = true;
         for (unsigned i = 0; i < size; ++i) {
             unsigned taken = single[i] >> 8;
             fast[i] = 0;
-            if (taken == 0)
+            if (taken == 0) {
+                complete = false;
                 continue;
+            }
             std::uint32_t values = single[i] & 0xff;
             unsigned count = 1;
             while (count < 3) {
@@ -154,7 +159,7 @@ public:
                 taken += length;
                 ++count;
             }
-            fast[i] = values | (taken << 24) | (count << 30);
+            fast[i] = taken | (values << 6) | (count << 30);
         }
     }
 
@@ -201,16 +206,17 @@ struct Lane {
     unsigned char* o;
 };
 
-// Four lookups take at most 48 bits (6 bytes) and give at most 12 output bytes; each stores 4
+// Four lookups take at most 52 bits (7 bytes) and give at most 12 output bytes; each stores 4
 // bytes, so the last store reaches one byte past what the lookups give.
-constexpr std::uint64_t Lane_Input = 6;
+constexpr std::uint64_t Lane_Input = (4 * Table_Bits + 7) / 8;
 constexpr std::ptrdiff_t Lane_Output = 12;
 constexpr std::ptrdiff_t Store_Overhang = 1;
 
 // Runs up to `rounds` rounds of four lookups for each lane, side by side: the lanes' lookups do not
-// wait on each other. Each round reads 8 bytes from pos / 8. Returns the lane whose next code needs
-// the slow walk, or -1; every lane is left on a code boundary.
-template <std::size_t K>
+// wait on each other. Each round reads 8 bytes from pos / 8. Checked: an entry that takes no code
+// stops the run there (a complete table has none). Returns the lane whose next code needs the
+// slow walk, or -1; every lane is left on a code boundary.
+template <std::size_t K, bool Checked>
 [[gnu::always_inline]] inline int runLanesBody(Lane* lanes, const unsigned char* data,
                                                const std::uint32_t* table, std::uint64_t mask,
                                                std::uint64_t rounds)
@@ -229,15 +235,16 @@ template <std::size_t K>
         for (int s = 0; s < 4; ++s) {
             for (std::size_t j = 0; j < K; ++j) {
                 const std::uint32_t e = table[buf[j] & mask];
-                if (e < (1u << 24)) [[unlikely]] {
+                if (Checked && (e & 63) == 0) [[unlikely]] {
                     stopped = int(j);
                     goto done;
                 }
-                std::memcpy(o[j], &e, 4);
+                const std::uint32_t values = e >> 6;
+                std::memcpy(o[j], &values, 4);
                 o[j] += e >> 30;
-                const unsigned taken = (e >> 24) & 63;
-                buf[j] >>= taken;
-                pos[j] += taken;
+                // The shift takes the low six bits of its count: the entry's bits taken.
+                buf[j] >>= e & 63;
+                pos[j] += e & 63;
             }
         }
     }
@@ -249,33 +256,41 @@ done:
     return stopped;
 }
 
-template <std::size_t K>
+template <std::size_t K, bool Checked>
 [[gnu::noinline]] int runLanesPlain(Lane* lanes, const unsigned char* data,
                                     const std::uint32_t* table, std::uint64_t mask,
                                     std::uint64_t rounds)
 {
-    return runLanesBody<K>(lanes, data, table, mask, rounds);
+    return runLanesBody<K, Checked>(lanes, data, table, mask, rounds);
 }
 
 #ifdef TARVO_BMI2_BUILD
-template <std::size_t K>
+template <std::size_t K, bool Checked>
 [[gnu::noinline, TARVO_BMI2]] int runLanesBmi2(Lane* lanes, const unsigned char* data,
                                                const std::uint32_t* table, std::uint64_t mask,
                                                std::uint64_t rounds)
 {
-    return runLanesBody<K>(lanes, data, table, mask, rounds);
+    return runLanesBody<K, Checked>(lanes, data, table, mask, rounds);
 }
 #endif
 
-template <std::size_t K>
-int runLanes(Lane* lanes, const unsigned char* data, const std::uint32_t* table, std::uint64_t mask,
-             std::uint64_t rounds)
+template <std::size_t K, bool Checked>
+int runLanesOf(Lane* lanes, const unsigned char* data, const std::uint32_t* table,
+               std::uint64_t mask, std::uint64_t rounds)
 {
 #ifdef TARVO_BMI2_BUILD
     if (hasBmi2())
-        return runLanesBmi2<K>(lanes, data, table, mask, rounds);
+        return runLanesBmi2<K, Checked>(lanes, data, table, mask, rounds);
 #endif
-    return runLanesPlain<K>(lanes, data, table, mask, rounds);
+    return runLanesPlain<K, Checked>(lanes, data, table, mask, rounds);
+}
+
+template <std::size_t K>
+int runLanes(Lane* lanes, const unsigned char* data, const CodeTree& tree, std::uint64_t mask,
+             std::uint64_t rounds)
+{
+    return tree.complete ? runLanesOf<K, false>(lanes, data, tree.fast, mask, rounds)
+                         : runLanesOf<K, true>(lanes, data, tree.fast, mask, rounds);
 }
 
 // The data bits of a block and the output, decoded by one verified lane that several speculative
@@ -429,7 +444,7 @@ private:
                 rounds = std::min(rounds, roundsLeft(lanes[j], limit[j], olimit[j]));
             if (rounds < 8)
                 break;
-            const int slow = runLanes<Lanes>(lanes, m_data, m_tree.fast, m_mask, rounds);
+            const int slow = runLanes<Lanes>(lanes, m_data, m_tree, m_mask, rounds);
             if (slow >= 0 && !laneSlow(lanes[slow], slow == 0))
                 limit[slow] = 0;
         }
@@ -438,7 +453,7 @@ private:
                 const std::uint64_t rounds = roundsLeft(lanes[j], limit[j], olimit[j]);
                 if (rounds == 0)
                     break;
-                if (runLanes<1>(&lanes[j], m_data, m_tree.fast, m_mask, rounds) >= 0 &&
+                if (runLanes<1>(&lanes[j], m_data, m_tree, m_mask, rounds) >= 0 &&
                     !laneSlow(lanes[j], j == 0))
                     break;
             }
@@ -490,10 +505,11 @@ private:
                 const std::uint32_t e =
                     m_tree
                         .fast[(load64(m_data + (lane[j].pos >> 3)) >> (lane[j].pos & 7)) & m_mask];
-                if (e >= (1u << 24)) {
-                    std::memcpy(lane[j].o, &e, 4);
+                if ((e & 63) != 0) {
+                    const std::uint32_t values = e >> 6;
+                    std::memcpy(lane[j].o, &values, 4);
                     lane[j].o += e >> 30;
-                    lane[j].pos += (e >> 24) & 63;
+                    lane[j].pos += e & 63;
                 } else if (!laneSlow(lane[j], false)) {
                     alive[j] = false;
                 }
@@ -536,7 +552,7 @@ private:
             const std::uint64_t rounds = roundsLeft(m_verified, limit, olimit);
             if (rounds == 0)
                 break;
-            if (runLanes<1>(&m_verified, m_data, m_tree.fast, m_mask, rounds) >= 0) {
+            if (runLanes<1>(&m_verified, m_data, m_tree, m_mask, rounds) >= 0) {
                 if (m_verified.o >= olimit)
                     break;
                 laneSlow(m_verified, true);

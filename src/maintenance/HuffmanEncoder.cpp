@@ -382,8 +382,13 @@ void HuffmanEncoder::encode(const HuffmanInput& input, HuffmanOutput& out,
     CountTables c = {};
     std::uint64_t x = 0;
     progress.stretches(length, 1000, 7, 0, [&](std::uint64_t from, std::uint64_t to) {
-        countBytes(data + from, std::size_t(to - from), c, x);
-        input.pass(to);
+        // In pieces, so that a mapped input lets go of what was counted as it goes.
+        constexpr std::uint64_t Piece = 1 << 20;
+        for (std::uint64_t at = from; at < to; at += Piece) {
+            const std::uint64_t end = std::min(to, at + Piece);
+            countBytes(data + at, std::size_t(end - at), c, x);
+            input.pass(end);
+        }
     });
     const unsigned char checksum = fold(x);
     Counts counts{};

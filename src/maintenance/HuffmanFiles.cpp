@@ -58,9 +58,9 @@ MappedInput::~MappedInput()
 
 void MappedInput::release(std::uint64_t position)
 {
-    // In steps of some megabytes: the pages stay in the system's cache, only this process's hold
+    // In steps of a few megabytes: the pages stay in the system's cache, only this process's hold
     // on them goes. A new pass starts again from the beginning.
-    constexpr std::uint64_t Step = 8 << 20;
+    constexpr std::uint64_t Step = 2 << 20;
     if (position < m_released)
         m_released = 0;
     const std::uint64_t page = std::uint64_t(::sysconf(_SC_PAGESIZE));

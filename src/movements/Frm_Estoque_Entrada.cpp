@@ -10,7 +10,6 @@
 #include "movements/MaterialLookup.h"
 #include "movements/ReceiptSave.h"
 #include "movements/SupplierLookup.h"
-#include "movements/Um_Por_Documento.h"
 #include "shell/Frm_Principal.h"
 #include "shell/Fucoes.h"
 #include "shell/Labels.h"
@@ -33,16 +32,6 @@ namespace {
 
 constexpr QStringView Moeda = u"R$ ###,###,##0.00";
 constexpr QStringView Valor_Digitado = u"###,###,##0.00";
-
-// A date of the invoice list, as the screens show dates; written by hand, as the list
-// may hold a hundred thousand of them.
-QString Data_Lista(const QVariant& v)
-{
-    if (v.typeId() != QMetaType::QDate)
-        return v.isNull() ? QString() : v.toString();
-    const QDate d = v.toDate();
-    return QString::asprintf("%02d/%02d/%04d", d.day(), d.month(), d.year());
-}
 
 } // namespace
 
@@ -166,21 +155,14 @@ void Frm_Estoque_Entrada::Configura_Linhas()
 void Frm_Estoque_Entrada::Preenche_Notas()
 {
     WaitCursor espera;
-    const Rows rows = ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_CONSULTA_NOTA_ENTRADA"));
-    Fill_List_Grid(*ui->Grid_ent,
-                   {{QStringLiteral("Nota"), 1000, {}},
-                    {QStringLiteral("Data"), 1200, {}},
-                    {QStringLiteral("Fornecedor"), 6350, {}, Grid::AlignGeneral, true}},
-                   Rows(), 1);
-    std::vector<QStringList> notas;
-    Um_Por_Documento(rows, u"nota_fiscal", [&](Rows::Row r) {
-        notas.push_back(
-            {r.text(u"nota_fiscal"), Data_Lista(r.value(u"Data_nota")), r.text(u"razao")});
-    });
-    ui->Grid_ent->setColWidth(1, Largura_Legivel(*ui->Grid_ent, 1200, u"00/00/00000"));
-    ui->Grid_ent->setRows(1 + int(notas.size()));
-    if (!notas.empty())
-        ui->Grid_ent->setRowsData(1, notas);
+    Fill_List_Grid(
+        *ui->Grid_ent,
+        {{QStringLiteral("Nota"), 1000, QStringLiteral("nota_fiscal")},
+         {QStringLiteral("Data"), Largura_Legivel(*ui->Grid_ent, 1200, u"00/00/00000"),
+          QStringLiteral("Data_nota")},
+         {QStringLiteral("Fornecedor"), 6350, QStringLiteral("razao"), Grid::AlignGeneral, true}},
+        Lista_Consulta(*ctx_.Base, QStringLiteral("SP_CONSULTA_NOTA_ENTRADA"), {}, u"nota_fiscal"),
+        1, Mostra_Erros(ctx_));
 }
 
 DocumentNumber::Found Frm_Estoque_Entrada::Consulta_Nota(const QString& numero)

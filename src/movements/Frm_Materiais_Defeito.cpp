@@ -89,7 +89,7 @@ void Frm_Materiais_Defeito::Preenche_Defeitos()
          {QStringLiteral("Funcionario"), 4000, QStringLiteral("nome"), Grid::AlignGeneral, true},
          {QStringLiteral("Material"), 2000, QStringLiteral("descricao")},
          {QStringLiteral("Data"), 1200, QStringLiteral("Data")}},
-        ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_LISTA_DEFEITUOSOS")), 1);
+        Lista_Consulta(*ctx_.Base, QStringLiteral("SP_LISTA_DEFEITUOSOS")), 1, Mostra_Erros(ctx_));
 }
 
 void Frm_Materiais_Defeito::Pesquisa()

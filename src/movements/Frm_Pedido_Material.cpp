@@ -12,7 +12,6 @@
 #include "movements/MaterialLookup.h"
 #include "movements/OrderSave.h"
 #include "movements/SupplierLookup.h"
-#include "movements/Um_Por_Documento.h"
 #include "registries/Frm_Produtos.h"
 #include "shell/Frm_Principal.h"
 #include "shell/Fucoes.h"
@@ -152,16 +151,16 @@ void Frm_Pedido_Material::Preenche_Abertos()
          {QStringLiteral("Funcionario"), 4000, QStringLiteral("nome"), Grid::AlignGeneral, true},
          {QStringLiteral("Material"), 2000, QStringLiteral("descricao")},
          {QStringLiteral("qtd"), 1000, QStringLiteral("qtd")}},
-        ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_Solicitacao_Em_Aberto")), 1);
+        Lista_Consulta(*ctx_.Base, QStringLiteral("SP_Solicitacao_Em_Aberto")), 1,
+        Mostra_Erros(ctx_));
     Fill_List_Grid(
         *ui->Grid_Aberto_1,
         {{QStringLiteral("Pedido"), 1000, QStringLiteral("pedido")},
          {QStringLiteral("Data"), Largura_Legivel(*ui->Grid_Aberto_1, 1000, u"00/00/0000"),
           QStringLiteral("data_pedido")},
          {QStringLiteral("Fornecedor"), 4000, QStringLiteral("razao"), Grid::AlignGeneral, true}},
-        Um_Por_Documento(ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_CONSULTA_PEDIDOS_ABERTOS")),
-                         u"pedido"),
-        1);
+        Lista_Consulta(*ctx_.Base, QStringLiteral("SP_CONSULTA_PEDIDOS_ABERTOS"), {}, u"pedido"), 1,
+        Mostra_Erros(ctx_));
 }
 
 DocumentNumber::Found Frm_Pedido_Material::Consulta_Pedido(const QString& numero)

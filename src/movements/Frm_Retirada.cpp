@@ -133,7 +133,7 @@ void Frm_Retirada::Preenche_Listas()
          {QStringLiteral("Material"), 3500, QStringLiteral("descricao")},
          {QStringLiteral("qtd"), 600, QStringLiteral("qtd")},
          {QStringLiteral("Data"), 1000, QStringLiteral("Data")}},
-        ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_Mov_Em_Aberto")), 1);
+        Lista_Consulta(*ctx_.Base, QStringLiteral("SP_Mov_Em_Aberto")), 1, Mostra_Erros(ctx_));
     Fill_List_Grid(
         *ui->Grid_Retirados,
         {{QStringLiteral("Id"), 0, QStringLiteral("id")},
@@ -141,9 +141,9 @@ void Frm_Retirada::Preenche_Listas()
          {QStringLiteral("Funcionario"), 3950, QStringLiteral("nome"), Grid::AlignGeneral, true},
          {QStringLiteral("Material"), 3800, QStringLiteral("descricao")},
          {QStringLiteral("qtd"), 900, QStringLiteral("qtd")}},
-        ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_Mov_Em_retirados"),
-                                    {{QStringLiteral("pdata"), Formata(ctx_.clock->today())}}),
-        1);
+        Lista_Consulta(*ctx_.Base, QStringLiteral("SP_Mov_Em_retirados"),
+                       {{QStringLiteral("pdata"), Formata(ctx_.clock->today())}}),
+        1, Mostra_Erros(ctx_));
     // Dates whole, whatever the desktop font.
     ui->Grid_Aberto->setColWidth(5, Largura_Legivel(*ui->Grid_Aberto, 1000, u"00/00/00000"));
 }

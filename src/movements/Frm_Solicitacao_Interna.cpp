@@ -104,7 +104,8 @@ void Frm_Solicitacao_Interna::Preenche_Abertos()
          {QStringLiteral("Material"), 2000, QStringLiteral("descricao")},
          {QStringLiteral("qtd"), 1000, QStringLiteral("qtd")},
          {QStringLiteral("Und"), 700, QStringLiteral("unidade")}},
-        ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_Solicitacao_Em_Aberto")), 1);
+        Lista_Consulta(*ctx_.Base, QStringLiteral("SP_Solicitacao_Em_Aberto")), 1,
+        Mostra_Erros(ctx_));
 }
 
 DocumentNumber::Found Frm_Solicitacao_Interna::Consulta_Solicitacao(const QString& numero)

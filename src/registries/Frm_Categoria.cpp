@@ -31,12 +31,12 @@ Frm_Categoria::~Frm_Categoria() = default;
 
 void Frm_Categoria::Monta_Grid()
 {
-    const Rows rows = ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_CONSULTA_Categoria"));
     Fill_List_Grid(*ui->grid1,
                    {{QString(), 0, QStringLiteral("Cod_cat")},
                     {QStringLiteral("Nome da Categoria"), 6500, QStringLiteral("descricao"),
                      Grid::AlignGeneral, true}},
-                   rows, 2);
+                   Lista_Consulta(*ctx_.Base, QStringLiteral("SP_CONSULTA_Categoria")), 2,
+                   Mostra_Erros(ctx_));
 }
 
 void Frm_Categoria::Novo()

@@ -55,7 +55,6 @@ void Frm_Func::Monta_Grid()
 {
     marcando_ = true;
     WaitCursor espera;
-    const Rows rows = ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_Select_Func"));
     Fill_List_Grid(
         *ui->grid1,
         {{QStringLiteral("Matrícula"), 800, QStringLiteral("Cod_Func"), Grid::AlignCenter},
@@ -63,7 +62,7 @@ void Frm_Func::Monta_Grid()
          {QStringLiteral("Nome"), 2700, QStringLiteral("nome")},
          {QStringLiteral("Profissão"), 2700, QStringLiteral("PROFISSAO")},
          {QString(), 0, QString()}},
-        rows, 2);
+        Lista_Consulta(*ctx_.Base, QStringLiteral("SP_Select_Func")), 2, Mostra_Erros(ctx_));
     marcando_ = false;
 }
 

@@ -2,6 +2,7 @@
 #include "ui_Frm_Pesquisa.h"
 
 #include "data/Lookups.h"
+#include "data/RowStream.h"
 #include "registries/SearchOrigin.h"
 #include "shell/Fucoes.h"
 #include "shell/Variaveis.h"
@@ -57,7 +58,10 @@ Frm_Pesquisa::Frm_Pesquisa(Variaveis& ctx, QWidget* parent)
     Timer1->start();
 }
 
-Frm_Pesquisa::~Frm_Pesquisa() = default;
+Frm_Pesquisa::~Frm_Pesquisa()
+{
+    Conta_Lista();
+}
 
 void Frm_Pesquisa::Configura_Grid()
 {
@@ -91,31 +95,60 @@ void Frm_Pesquisa::Preenche(const QString& texto, bool ordenado)
 {
     if (!origem_)
         return;
-    Rows rows;
+    std::shared_ptr<RowStream> rows;
     // An error is shown; the dialog and the screen under it stay as they are.
     if (!Protegido(ctx_, [&] {
-            rows = origem_->suppliers ? Fornecedor_Prefixo(*ctx_.Report, texto)
-                                      : Produto_Prefixo(*ctx_.Report, texto, ordenado);
+            Database& base = *ctx_.Report;
+            rows = std::make_shared<RowStream>(
+                base, origem_->suppliers ? Fornecedor_Prefixo_Lista(base, texto)
+                                         : Produto_Prefixo_Lista(base, texto, ordenado));
+            Le_Primeiro_Bloco(*rows);
         }))
         return;
+    Conta_Lista();
     const QStringView nome = origem_->suppliers ? u"razao" : u"descricao";
     const QStringView codigo = origem_->suppliers ? u"cod_forne" : u"COD_MAT";
-    std::vector<int> campos = {rows.fieldIndex(nome), rows.fieldIndex(codigo)};
-    const int n = rows.count();
+    std::vector<int> campos = {rows->fieldIndex(nome), rows->fieldIndex(codigo)};
 
     Grid& g = *ui->msgrid;
     g.Clear();
     Configura_Grid();
-    g.setRows(1 + n);
+    g.setRows(1 + rows->count());
+    if (rows->count() == 0)
+        return;
     // The rows alternate white and light yellow from where the last list left off; each row's
-    // colour is worked out when it is drawn.
+    // colour is worked out when it is drawn. The toggle moves on once the whole list is read.
     const bool branco = ctx_.Zebra_Pesquisa;
-    if (n > 0)
-        g.setSourceRows(1, {std::make_shared<const Rows>(std::move(rows)), std::move(campos),
-                            [branco](int place) -> std::optional<QColor> {
-                                return (place % 2 == 0) == branco ? Branco : Amarelo_Claro;
-                            }});
-    if (n % 2 != 0)
+    lista_ = rows;
+    RowStream* lida = rows.get();
+    g.setSourceRows(1, {std::move(rows), std::move(campos),
+                        [branco](int place) -> std::optional<QColor> {
+                            return (place % 2 == 0) == branco ? Branco : Amarelo_Claro;
+                        },
+                        [this, lida](int n) {
+                            if (lista_.get() != lida)
+                                return;
+                            lista_.reset();
+                            Vira_Zebra(n);
+                        },
+                        [this](const DbError& e) {
+                            lista_.reset();
+                            Mostra_Erro(ctx_, e);
+                        }});
+}
+
+void Frm_Pesquisa::Conta_Lista()
+{
+    // A list left before it was read to its end moves the toggle by its whole count.
+    if (!lista_)
+        return;
+    const std::shared_ptr<RowStream> lista = std::move(lista_);
+    Protegido(ctx_, [&] { Vira_Zebra(lista->countAll()); });
+}
+
+void Frm_Pesquisa::Vira_Zebra(int linhas)
+{
+    if (linhas % 2 != 0)
         ctx_.Zebra_Pesquisa = !ctx_.Zebra_Pesquisa;
 }
 
@@ -123,7 +156,7 @@ void Frm_Pesquisa::Escolhe()
 {
     Grid& g = *ui->msgrid;
     const int row = g.Row();
-    if (row < 1 || row >= g.Rows())
+    if (row < 1 || row > g.model()->rowCount())
         return;
     const QString codigo = g.TextMatrix(row, 1);
     if (codigo == u"Código")
@@ -158,7 +191,7 @@ void Frm_Pesquisa::Abre_Ficha()
     // A material's stock card (a screen above this folder, opened by name); the search stays.
     Grid& g = *ui->msgrid;
     const int row = g.Row();
-    if (!origem_ || origem_->suppliers || row < 1 || row >= g.Rows())
+    if (!origem_ || origem_->suppliers || row < 1 || row > g.model()->rowCount())
         return;
     const QString codigo = g.TextMatrix(row, 1);
     if (codigo.isEmpty() || codigo == u"Código")
@@ -169,6 +202,7 @@ void Frm_Pesquisa::Abre_Ficha()
 
 void Frm_Pesquisa::Cancela()
 {
+    lista_.reset();
     ui->msgrid->Clear();
     Configura_Grid();
     Limpa_Form(this);
@@ -178,6 +212,7 @@ void Frm_Pesquisa::Cancela()
 
 void Frm_Pesquisa::Sai()
 {
+    lista_.reset();
     ctx_.Zebra_Pesquisa = false;
     reject();
 }
@@ -186,7 +221,7 @@ void Frm_Pesquisa::Enter()
 {
     if (ui->msgrid->hasFocus()) {
         Escolhe();
-    } else if (ui->txtnome->hasFocus() && ui->msgrid->Rows() > 1) {
+    } else if (ui->txtnome->hasFocus() && ui->msgrid->model()->rowCount() > 0) {
         ui->msgrid->setFocus();
         ui->msgrid->setRow(1);
     }

@@ -4,6 +4,7 @@
 #include <memory>
 
 class QTimer;
+class RowStream;
 class Variaveis;
 struct SearchOrigin;
 namespace Ui {
@@ -27,6 +28,8 @@ private:
     void Pesquisa_Digitada();
     void Lista_Todos();
     void Preenche(const QString& texto, bool ordenado);
+    void Conta_Lista();
+    void Vira_Zebra(int linhas);
     void Escolhe();
     void Abre_Ficha();
     void Cancela();
@@ -37,4 +40,5 @@ private:
     const SearchOrigin* origem_;
     std::unique_ptr<Ui::Frm_Pesquisa> ui;
     QTimer* Timer1;
+    std::shared_ptr<RowStream> lista_; // the list shown while it is still being read
 };

@@ -37,12 +37,12 @@ void Frm_Setor::showEvent(QShowEvent* event)
 void Frm_Setor::Monta_Grid()
 {
     WaitCursor espera;
-    const Rows rows = ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_LISTA_SETOR"));
     Fill_List_Grid(*ui->grid1,
                    {{QStringLiteral("COD"), 0, QStringLiteral("id_sr"), Grid::AlignCenter},
                     {QStringLiteral("Setor / Local"), 2800, QStringLiteral("descr_sr")},
                     {QStringLiteral("Responsável"), 2700, QStringLiteral("Responsavel_sr")}},
-                   rows, 2);
+                   Lista_Consulta(*ctx_.Base, QStringLiteral("SP_LISTA_SETOR")), 2,
+                   Mostra_Erros(ctx_));
 }
 
 void Frm_Setor::Consulta_Setor()

@@ -34,13 +34,12 @@ Frm_Unidade::~Frm_Unidade() = default;
 
 void Frm_Unidade::Monta_Grid()
 {
-    const Rows rows = ctx_.Base->Consulta_Nomeada(QStringLiteral("SP_CONSULTA_UNIDADE"));
     Fill_List_Grid(
         *ui->grid1,
         {{QStringLiteral("Sigla"), 1000, QStringLiteral("unidade"), Grid::AlignGeneral, true},
          {QStringLiteral("Descricao"), 5000, QStringLiteral("descricao"), Grid::AlignGeneral,
           true}},
-        rows, 2);
+        Lista_Consulta(*ctx_.Base, QStringLiteral("SP_CONSULTA_UNIDADE")), 2, Mostra_Erros(ctx_));
 }
 
 void Frm_Unidade::Novo()

@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 struct Sessao_Usuario {
@@ -67,6 +68,18 @@ void Liga_Livro(Variaveis& ctx);
 // Caminho_Base. Throws DbError.
 void Abre_Base(Variaveis& ctx);
 
+// A database error shown with its number and message under the program's title.
+inline void Mostra_Erro(Variaveis& ctx, const DbError& e)
+{
+    ctx.MsgBox(e.texto(), MessageService::Critical);
+}
+
+// The same as a list's handler of a failed read (ListHooks::failed).
+inline std::function<void(const DbError&)> Mostra_Erros(Variaveis& ctx)
+{
+    return [&ctx](const DbError& e) { Mostra_Erro(ctx, e); };
+}
+
 // Runs a piece of screen work; a DbError is shown with its number and message
 // under the program's title and the work stops there (the caller's transaction
 // has rolled back). Returns false when an error was shown.
@@ -76,7 +89,7 @@ template <class F> bool Protegido(Variaveis& ctx, F&& work)
         work();
         return true;
     } catch (const DbError& e) {
-        ctx.MsgBox(e.texto(), MessageService::Critical);
+        Mostra_Erro(ctx, e);
         return false;
     }
 }

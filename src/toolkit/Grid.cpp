@@ -111,7 +111,14 @@ Grid::~Grid() = default;
 
 int Grid::Rows() const
 {
+    model_->complete();
     return model_->gridRows();
+}
+
+void Grid::reach(int row) const
+{
+    if (row >= model_->gridRows())
+        model_->complete();
 }
 
 void Grid::setRows(int rows)
@@ -145,6 +152,7 @@ void Grid::setCols(int cols)
 
 QString Grid::TextMatrix(int row, int col) const
 {
+    reach(row);
     return model_->text(row, col);
 }
 
@@ -223,7 +231,8 @@ int Grid::RowHeight(int row) const
 {
     if (row == 0)
         return toTwips(horizontalHeader()->sizeHint().height());
-    if (row < 0 || row >= Rows())
+    reach(row);
+    if (row < 0 || row >= model_->gridRows())
         return 0;
     return toTwips(rowHeight(row - 1));
 }
@@ -235,7 +244,8 @@ void Grid::setColAlignment(int col, Align a)
 
 void Grid::setCellAlignment(int row, int col, Align a)
 {
-    if (row < 0 || row >= Rows() || col < 0 || col >= Cols())
+    reach(row);
+    if (row < 0 || row >= model_->gridRows() || col < 0 || col >= Cols())
         return;
     model_->lookRef(row, col).align = int(a);
     model_->lookChanged(row, col);
@@ -243,7 +253,8 @@ void Grid::setCellAlignment(int row, int col, Align a)
 
 void Grid::setCellBackColor(int row, int col, const QColor& c)
 {
-    if (row < 0 || row >= Rows() || col < 0 || col >= Cols())
+    reach(row);
+    if (row < 0 || row >= model_->gridRows() || col < 0 || col >= Cols())
         return;
     model_->lookRef(row, col).back = c;
     model_->lookChanged(row, col);
@@ -257,7 +268,8 @@ QColor Grid::CellBackColor(int row, int col) const
 
 void Grid::setCellFontBold(int row, int col, bool bold)
 {
-    if (row < 0 || row >= Rows() || col < 0 || col >= Cols())
+    reach(row);
+    if (row < 0 || row >= model_->gridRows() || col < 0 || col >= Cols())
         return;
     model_->setBaseFont(font());
     model_->lookRef(row, col).bold = bold;
@@ -282,7 +294,8 @@ int Grid::Row() const
 
 void Grid::setRow(int row)
 {
-    if (row < 0 || row >= Rows() || row == row_)
+    reach(row);
+    if (row < 0 || row >= model_->gridRows() || row == row_)
         return;
     row_ = row;
     applyCurrent();
@@ -318,7 +331,7 @@ void Grid::applyCurrent()
     if (applying_)
         return;
     applying_ = true;
-    if (row_ >= 1 && row_ < Rows() && col_ >= 0 && col_ < Cols())
+    if (row_ >= 1 && row_ < model_->gridRows() && col_ >= 0 && col_ < Cols())
         selectionModel()->setCurrentIndex(model_->index(row_ - 1, col_),
                                           QItemSelectionModel::ClearAndSelect);
     else
@@ -382,6 +395,7 @@ void Grid::Sort(SortOrder order)
 
 void Grid::ScrollToEnd()
 {
+    model_->complete();
     scrollToBottom();
 }
 
@@ -446,6 +460,9 @@ void Grid::mouseDoubleClickEvent(QMouseEvent* e)
 void Grid::keyPressEvent(QKeyEvent* e)
 {
     emit KeyPressed(e->key());
+    // The end of the list is its last row, read or not.
+    if (e->key() == Qt::Key_End)
+        model_->complete();
     if (enterActs_ && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
         e->accept(); // acted on: it does not go on to the screen as a Tab
         return;
@@ -459,7 +476,8 @@ void Grid::keyPressEvent(QKeyEvent* e)
 // move the row and keep the column, as the classic grid did.
 bool Grid::moveInHiddenColumn(const QKeyEvent* e)
 {
-    if (col_ < 0 || col_ >= Cols() || !isColumnHidden(col_) || Rows() < 2)
+    const int rows = model_->gridRows();
+    if (col_ < 0 || col_ >= Cols() || !isColumnHidden(col_) || rows < 2)
         return false;
     if (e->modifiers() & ~(Qt::KeypadModifier | Qt::ControlModifier))
         return false;
@@ -482,12 +500,12 @@ bool Grid::moveInHiddenColumn(const QKeyEvent* e)
         row = 1;
         break;
     case Qt::Key_End:
-        row = Rows() - 1;
+        row = rows - 1;
         break;
     default:
         return false;
     }
-    row = std::clamp(row, 1, Rows() - 1);
+    row = std::clamp(row, 1, rows - 1);
     const QModelIndex to = model_->index(row - 1, col_);
     selectionModel()->setCurrentIndex(to, QItemSelectionModel::ClearAndSelect);
     scrollTo(to);
@@ -500,7 +518,7 @@ void Grid::paintEvent(QPaintEvent* e)
     QTableView::paintEvent(e);
     // Keyboard users see which row Space (or Enter) acts on: a frame around the
     // current row while the grid has the focus, whatever the column or highlight.
-    if (!hasFocus() || row_ < 1 || row_ >= Rows())
+    if (!hasFocus() || row_ < 1 || row_ >= model_->gridRows())
         return;
     QRect frame;
     for (int c = 0; c < Cols(); ++c)
@@ -512,6 +530,13 @@ void Grid::paintEvent(QPaintEvent* e)
     QPen pen(palette().color(QPalette::Active, QPalette::Highlight), 2);
     p.setPen(pen);
     p.drawRect(frame.adjusted(1, 1, -1, -1));
+}
+
+void Grid::keyboardSearch(const QString& search)
+{
+    // A row typed for may be one not read yet.
+    model_->complete();
+    QTableView::keyboardSearch(search);
 }
 
 void Grid::focusInEvent(QFocusEvent* e)

@@ -32,6 +32,7 @@ public:
     explicit Grid(QWidget* parent = nullptr);
     ~Grid() override;
 
+    // The whole list's rows: rows of a source still being read are read first.
     int Rows() const;
     void setRows(int rows); // keeps the existing cells that still fit
     int Cols() const;
@@ -112,12 +113,15 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    void keyboardSearch(const QString& search) override;
     void paintEvent(QPaintEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Reads the rest of a source being read when row is not among the rows read.
+    void reach(int row) const;
     void applyCurrent();
     void applyWidth(int col);
     void noteMouse(const QPoint& viewportPos);

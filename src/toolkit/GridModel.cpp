@@ -1,6 +1,10 @@
 #include "toolkit/GridModel.h"
 
-#include "data/Rows.h"
+#include "data/DbError.h"
+#include "data/RowStream.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
 
 namespace {
 
@@ -27,7 +31,19 @@ Qt::Alignment qtAlign(int a, const QString& text)
 
 } // namespace
 
-GridModel::GridModel(QObject* parent) : QAbstractTableModel(parent) {}
+namespace {
+
+constexpr int FetchBlock = 256; // rows read between two looks at the clock
+constexpr int FetchSliceMs = 8; // reading time per turn of the event loop
+
+} // namespace
+
+GridModel::GridModel(QObject* parent) : QAbstractTableModel(parent), fetcher_(new QTimer(this))
+{
+    fetcher_->setSingleShot(true);
+    fetcher_->setInterval(0);
+    connect(fetcher_, &QTimer::timeout, this, &GridModel::fetchStep);
+}
 
 int GridModel::rowCount(const QModelIndex& parent) const
 {
@@ -101,6 +117,7 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
 
 void GridModel::setGridRows(int rows)
 {
+    complete();
     rows = std::max(0, rows);
     const int old = int(lines_.size());
     if (rows == old)
@@ -178,6 +195,7 @@ void GridModel::setSourceRows(int firstRow, Source source)
 {
     if (firstRow < 0 || !source.rows)
         return;
+    stopFetch();
     // Lines still reading the source being replaced keep their texts and colours.
     for (Line& l : lines_) {
         if (l.source >= 0)
@@ -191,16 +209,111 @@ void GridModel::setSourceRows(int firstRow, Source source)
         l.place = -1;
     }
     const int count = source.rows->count();
-    const int last = std::min(int(lines_.size()), firstRow + count);
     beginResetModel();
     source_ = std::move(source);
-    for (int r = firstRow; r < last; ++r) {
+    sourceFirst_ = firstRow;
+    attached_ = count;
+    if (int(lines_.size()) < firstRow + count)
+        lines_.resize(size_t(firstRow + count));
+    for (int r = firstRow; r < firstRow + count; ++r) {
         Line& l = lines_[size_t(r)];
         l.cells.clear();
         l.source = r - firstRow;
         l.place = r - firstRow;
     }
     endResetModel();
+    if (source_.rows->atEnd()) {
+        finishFetch();
+    } else {
+        fetching_ = true;
+        fetcher_->start();
+    }
+}
+
+void GridModel::fetchStep()
+{
+    if (!fetching_)
+        return;
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        RowStream& rows = *source_.rows;
+        while (!rows.atEnd() && clock.elapsed() < FetchSliceMs)
+            rows.fetch(FetchBlock);
+    } catch (const DbError& e) {
+        failFetch(e);
+        return;
+    }
+    attachFetched();
+    if (source_.rows->atEnd())
+        finishFetch();
+    else
+        fetcher_->start();
+}
+
+void GridModel::complete()
+{
+    if (!fetching_)
+        return;
+    fetcher_->stop();
+    try {
+        source_.rows->fetchAll();
+    } catch (const DbError& e) {
+        failFetch(e);
+        return;
+    }
+    attachFetched();
+    finishFetch();
+}
+
+void GridModel::attachFetched()
+{
+    const int count = source_.rows->count();
+    if (count <= attached_)
+        return;
+    // While rows are still read, the source's lines are the last ones (whatever moves lines
+    // completes the read first).
+    const int first = int(lines_.size());
+    beginInsertRows({}, std::max(0, first - 1), first - 1 + (count - attached_) - 1);
+    lines_.reserve(size_t(first + count - attached_));
+    for (int i = attached_; i < count; ++i) {
+        Line l;
+        l.source = i;
+        l.place = i;
+        lines_.push_back(std::move(l));
+    }
+    attached_ = count;
+    endInsertRows();
+}
+
+void GridModel::finishFetch()
+{
+    fetching_ = false;
+    if (source_.done) {
+        const auto done = source_.done;
+        done(attached_);
+    }
+}
+
+void GridModel::failFetch(const DbError& e)
+{
+    stopFetch();
+    const auto failed = source_.failed;
+    const int keep = std::min(int(lines_.size()), std::max(sourceFirst_, 1));
+    if (keep < int(lines_.size())) {
+        beginRemoveRows({}, keep - 1, int(lines_.size()) - 2);
+        lines_.resize(size_t(keep));
+        endRemoveRows();
+    }
+    attached_ = 0;
+    if (failed)
+        failed(e);
+}
+
+void GridModel::stopFetch()
+{
+    fetching_ = false;
+    fetcher_->stop();
 }
 
 void GridModel::changed(int row, int col)
@@ -231,6 +344,7 @@ void GridModel::setText(int row, int col, const QString& t)
 
 void GridModel::setRows(int firstRow, const std::vector<QStringList>& data)
 {
+    complete();
     if (firstRow < 0 || data.empty())
         return;
     const int needed = firstRow + int(data.size());
@@ -250,6 +364,7 @@ void GridModel::setRows(int firstRow, const std::vector<QStringList>& data)
 
 void GridModel::setColumn(int col, int firstRow, const std::vector<QStringList>& data)
 {
+    complete();
     if (col < 0 || col >= cols_ || firstRow < 0)
         return;
     const int last = std::min(int(lines_.size()), firstRow + int(data.size()));
@@ -276,6 +391,7 @@ void GridModel::setColumn(int col, int firstRow, const std::vector<QStringList>&
 
 void GridModel::insertLine(int row, const QStringList& cells)
 {
+    complete();
     row = std::clamp(row, 0, int(lines_.size()));
     Line l;
     l.cells = cells;
@@ -295,6 +411,7 @@ void GridModel::insertLine(int row, const QStringList& cells)
 
 void GridModel::removeLine(int row)
 {
+    complete();
     if (row < 0 || row >= int(lines_.size()))
         return;
     if (row == 0) {
@@ -310,6 +427,8 @@ void GridModel::removeLine(int row)
 
 void GridModel::clearTexts()
 {
+    // The rows not read yet are not wanted any more.
+    stopFetch();
     beginResetModel();
     for (Line& l : lines_) {
         l.cells.clear();

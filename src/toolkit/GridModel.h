@@ -13,7 +13,9 @@
 
 // The cells of a Grid. Grid row 0 (the fixed header row) is the horizontal
 // header; grid row r > 0 is model row r - 1. Cell looks travel with their row.
-class Rows;
+class DbError;
+class QTimer;
+class RowStream;
 
 class GridModel : public QAbstractTableModel {
     Q_OBJECT
@@ -31,13 +33,19 @@ public:
     };
     // Rows shown straight from a query result: a cell's text is read when it is drawn or asked
     // for, and a row's colour computed from its place in the result (unless a cell has its own),
-    // so that a long list costs nothing until it is seen.
+    // so that a long list costs nothing until it is seen. The rows the stream has not read yet
+    // are read a block at a time while the event loop runs, and at once when the program needs
+    // the whole list (its row count, a row past those read, a sort, a search, the end).
     struct Source {
-        std::shared_ptr<const Rows> rows;
+        std::shared_ptr<RowStream> rows;
         std::vector<int> fields; // per column: the result's field index, -1 for an empty cell
         std::function<std::optional<QColor>(int place)> back;
+        // Once the last row is read, with the count of the source's rows.
+        std::function<void(int count)> done;
+        // A read after the first block failed: the source's rows are taken out of the grid (a
+        // part of the list is never left to pass for the whole), then this is called.
+        std::function<void(const DbError&)> failed;
     };
-
     explicit GridModel(QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -54,8 +62,12 @@ public:
     void setText(int row, int col, const QString& text);
     void setRows(int firstRow, const std::vector<QStringList>& data);
     void setColumn(int col, int firstRow, const std::vector<QStringList>& data);
-    // Rows [firstRow, firstRow + the result's count) from the source; the grid must have them.
+    // Rows [firstRow, firstRow + the source's count) from the source; the grid grows to hold them.
     void setSourceRows(int firstRow, Source source);
+    // Whether rows of the source are still to be read.
+    bool fetching() const { return fetching_; }
+    // Reads the rest of the source's rows now.
+    void complete();
     void insertLine(int row, const QStringList& cells);
     void removeLine(int row);
     void clearTexts();
@@ -71,12 +83,22 @@ public:
     template <class Key, class Less> void sortBy(int col, Key key, Less less);
 
 private:
+    void fetchStep();
+    // Lines for the rows the stream read since the last call.
+    void attachFetched();
+    void finishFetch();
+    void failFetch(const DbError& e);
+    void stopFetch();
     void changed(int row, int col);
     // The line's texts copied out of the source before one of them is written.
     void own(Line& line);
     int alignmentOf(int row, int col) const;
     std::vector<Line> lines_;
     Source source_;
+    int sourceFirst_ = 0; // the grid row of the source's first row
+    int attached_ = 0;    // the source's rows that have a line
+    bool fetching_ = false;
+    QTimer* fetcher_;
     std::vector<int> colAlign_;
     int cols_ = 0;
     QFont font_;
@@ -84,6 +106,7 @@ private:
 
 template <class Key, class Less> void GridModel::sortBy(int col, Key key, Less less)
 {
+    complete();
     if (lines_.size() < 3)
         return;
     using K = decltype(key(QString()));

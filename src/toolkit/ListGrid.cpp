@@ -1,5 +1,6 @@
 #include "toolkit/ListGrid.h"
 
+#include "data/RowStream.h"
 #include "data/Rows.h"
 
 #include <QPalette>
@@ -17,6 +18,22 @@ int Largura_Legivel(const Grid& grid, int twips, QStringView texto)
 void Fill_List_Grid(Grid& grid, const std::vector<GridColumn>& columns, Rows rows, int minRows,
                     std::function<std::optional<QColor>(int place)> back)
 {
+    Fill_List_Grid(grid, columns, std::make_shared<RowStream>(rows), minRows, {}, std::move(back));
+}
+
+void Le_Primeiro_Bloco(RowStream& rows)
+{
+    constexpr int PrimeiroBloco = 200;
+    if (rows.count() < PrimeiroBloco)
+        rows.fetch(PrimeiroBloco - rows.count());
+}
+
+void Fill_List_Grid(Grid& grid, const std::vector<GridColumn>& columns,
+                    std::shared_ptr<RowStream> rows, int minRows,
+                    std::function<void(const DbError&)> failed,
+                    std::function<std::optional<QColor>(int place)> back)
+{
+    Le_Primeiro_Bloco(*rows);
     const int cols = int(columns.size());
     grid.Clear();
     grid.setRows(1);
@@ -30,13 +47,24 @@ void Fill_List_Grid(Grid& grid, const std::vector<GridColumn>& columns, Rows row
         if (col.centredHeader)
             grid.setCellAlignment(0, c, Grid::AlignCenter);
         if (!col.field.isEmpty())
-            index[size_t(c)] = rows.fieldIndex(col.field);
+            index[size_t(c)] = rows->fieldIndex(col.field);
     }
-    const int count = rows.count();
-    grid.setRows(std::max(minRows, 1 + count));
-    if (count > 0)
-        grid.setSourceRows(
-            1, {std::make_shared<const Rows>(std::move(rows)), std::move(index), std::move(back)});
+    grid.setRows(std::max(minRows, 1 + rows->count()));
+    if (rows->count() == 0 && rows->atEnd())
+        return;
+    auto falhou = [&grid, minRows, failed = std::move(failed)](const DbError& e) {
+        grid.setRows(std::max(minRows, grid.Rows()));
+        if (failed)
+            failed(e);
+    };
+    grid.setSourceRows(1,
+                       {std::move(rows), std::move(index), std::move(back), {}, std::move(falhou)});
+}
+
+std::shared_ptr<RowStream> Lista_Consulta(Database& base, const QString& nome, const Params& params,
+                                          QStringView distinct)
+{
+    return std::make_shared<RowStream>(base, base.boundQuery(nome, params), distinct);
 }
 
 void No_Highlight(Grid& grid)

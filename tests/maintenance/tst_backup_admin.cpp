@@ -7,6 +7,16 @@
 #include <QFileInfo>
 #include <QtTest>
 
+// An AddressSanitizer build's tarvo-admin must load its runtime first, so it refuses a preloaded
+// library.
+#if defined(__SANITIZE_ADDRESS__)
+#define TARVO_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TARVO_ASAN 1
+#endif
+#endif
+
 // tarvo-admin backup and restore, as a scheduled job runs them.
 class TstBackupAdmin : public QObject {
     Q_OBJECT
@@ -305,6 +315,11 @@ private slots:
     // good pair stays as it was.
     void lidoDeVoltaNaoConfere()
     {
+#ifdef TARVO_ASAN
+        QSKIP("the byte-flipping library cannot be preloaded into an AddressSanitizer build of "
+              "tarvo-admin (its runtime must come first); run this test in a build without "
+              "sanitizers");
+#endif
         QTemporaryDir dir;
         const QString alvo = Cria_Base_Teste(dir.path());
         const QString pasta = dir.filePath(QStringLiteral("bk"));

@@ -379,6 +379,18 @@ void tst_clsHuffman::decodesBlocks_data()
     const QByteArray ones = randomBytes(1200, 18, 2).replace('\0', 'a').replace('\1', 'b');
     QTest::newRow("output ends where the lookups do")
         << handBlock(ones, {{'a', "0"}, {'b', "1"}}, 1200) + QByteArray(200, '\x55') << ones;
+    // The last lookup holds more codes than the output still takes.
+    for (const qsizetype n : {1198, 1199}) {
+        const QByteArray some = ones.left(n);
+        QTest::newRow(qPrintable(QStringLiteral("output ends inside a lookup, %1").arg(n)))
+            << handBlock(some, {{'a', "0"}, {'b', "1"}}, quint32(n)) + QByteArray(200, '\x55')
+            << some;
+    }
+    const QByteArray manyOnes = randomBytes(300001, 19, 2).replace('\0', 'a').replace('\1', 'b');
+    QTest::newRow("large block ending inside a lookup")
+        << handBlock(manyOnes, {{'a', "0"}, {'b', "1"}}, quint32(manyOnes.size())) +
+               QByteArray(200, '\x55')
+        << manyOnes;
     // Without "HE" and CR the bytes are read as a compressed block all the same.
     QTest::newRow("no signature") << hex("0000000d600300000003006102620263010d0d")
                                   << QByteArray("abc");
@@ -561,12 +573,17 @@ void tst_clsHuffman::decodesAnyCompleteCode_data()
     QTest::addColumn<int>("leaves");
     QTest::addColumn<int>("maxDepth");
     QTest::addColumn<int>("symbols");
-    QTest::newRow("small block, short codes") << 1u << 20 << 8 << 300;
-    QTest::newRow("medium block, codes past the table") << 2u << 120 << 20 << 6000;
-    QTest::newRow("large block, codes past the table") << 3u << 256 << 30 << 60000;
-    QTest::newRow("large block, very long codes") << 4u << 200 << 64 << 40000;
-    QTest::newRow("two values") << 5u << 2 << 1 << 50000;
-    QTest::newRow("very large block, codes past the table") << 6u << 256 << 24 << 2000000;
+    // Whether some code is longer than the lookup table's index (13 bits for a large block):
+    // then the lookups must stop for the bit walk; else no entry of the table is empty.
+    QTest::addColumn<bool>("pastTable");
+    QTest::newRow("small block, short codes") << 1u << 20 << 8 << 300 << false;
+    QTest::newRow("medium block, codes past the table") << 2u << 120 << 20 << 6000 << true;
+    QTest::newRow("large block, codes past the table") << 3u << 256 << 30 << 60000 << true;
+    QTest::newRow("large block, very long codes") << 4u << 200 << 64 << 40000 << true;
+    QTest::newRow("two values") << 5u << 2 << 1 << 50000 << false;
+    QTest::newRow("very large block, codes past the table") << 6u << 256 << 24 << 2000000 << true;
+    QTest::newRow("large block, codes as long as the table") << 7u << 256 << 13 << 300000 << false;
+    QTest::newRow("large block, codes one bit past the table") << 8u << 256 << 14 << 300000 << true;
 }
 
 void tst_clsHuffman::decodesAnyCompleteCode()
@@ -575,11 +592,15 @@ void tst_clsHuffman::decodesAnyCompleteCode()
     QFETCH(int, leaves);
     QFETCH(int, maxDepth);
     QFETCH(int, symbols);
+    QFETCH(bool, pastTable);
     const QMap<int, QByteArray> codes = randomCodes(seed, leaves, maxDepth);
     qsizetype longest = 0;
     for (const QByteArray& c : codes)
         longest = qMax(longest, c.size());
-    QVERIFY2(maxDepth <= 8 || longest > 12, "the case needs codes longer than the lookup table");
+    QVERIFY2(pastTable ? longest > 13 : longest <= qMin(maxDepth, 13),
+             qPrintable(QStringLiteral("longest code %1 bits").arg(longest)));
+    // The edge itself: codes of exactly the table's 13 bits, or one more.
+    QVERIFY(maxDepth < 13 || maxDepth > 14 || longest == maxDepth);
     const QList<int> values = codes.keys();
     QRandomGenerator g(seed + 100);
     QByteArray content;

@@ -247,6 +247,44 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), Controle(tela, QStringLiteral("txtnome")));
     }
 
+    // A long list left, or listed again, before it is read to its end moves the toggle by its
+    // whole count all the same (1,001 materials: odd).
+    void zebraDeListaAindaLida_data()
+    {
+        QTest::addColumn<int>("listas");
+        QTest::addColumn<bool>("zebra");
+        QTest::newRow("listed once, left") << 1 << true;
+        QTest::newRow("listed twice, left") << 2 << false;
+    }
+    void zebraDeListaAindaLida()
+    {
+        QFETCH(int, listas);
+        QFETCH(bool, zebra);
+        base().Executa(QStringLiteral(
+            "INSERT INTO produtos (descricao, unidade) SELECT 'MATERIAL ' || i, 'UN' FROM (WITH "
+            "RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1001) SELECT i "
+            "FROM n) s"));
+        Chamador chamador(QStringLiteral("TxtCodigo"));
+        QVERIFY(Mostra(chamador));
+        t->ctx.Origem_Pesquisa = 2;
+        {
+            Frm_Pesquisa tela(t->ctx, &chamador);
+            QVERIFY(Mostra(tela));
+            auto* lista = Controle<PictureButton>(tela, QStringLiteral("BT_Localiza"));
+            auto* grid = Controle<Grid>(tela, QStringLiteral("msgrid"));
+            for (int i = 0; i < listas; ++i) {
+                lista->click();
+                QVERIFY(grid->model()->rowCount() < 1001);
+                // Each list starts where the whole one before it left off.
+                QCOMPARE(grid->CellBackColor(1, 0), i % 2 == 0 ? Amarelo_Claro : Branco);
+            }
+            Foca(Controle(tela, QStringLiteral("txtnome")));
+            Tecla(Qt::Key_Escape);
+            QCOMPARE(tela.result(), int(QDialog::Rejected));
+        }
+        QCOMPARE(t->ctx.Zebra_Pesquisa, zebra);
+    }
+
     void saidaEZebra_data()
     {
         QTest::addColumn<bool>("pelaTecla");

@@ -241,6 +241,46 @@ private slots:
         QTest::mouseRelease(g->viewport(), Qt::LeftButton, {}, QPoint(x, 5));
         QCOMPARE(Coluna(g, 2), (QStringList{"Xavier", "Yara", "Zilda"}));
     }
+    // 1,000 sectors, numbered so that their names sort backwards: the list is read a block at a
+    // time, and a sort orders them all.
+    void listaLongaOrdenaPorInteiro()
+    {
+        base().Executa(QStringLiteral(
+            "INSERT INTO tab_setor (descr_sr, Responsavel_sr) SELECT 'SETOR ' || "
+            "substr('000' || (1000 - i), -4), 'Rita' FROM (WITH RECURSIVE n(i) AS (SELECT 1 UNION "
+            "ALL SELECT i + 1 FROM n WHERE i < 1000) SELECT i FROM n) s"));
+        Frm_Setor tela(t->ctx);
+        QVERIFY(Mostra(tela));
+        Grid* g = G(tela);
+        Direito(g, 1);
+        QCOMPARE(g->Rows(), 1001);
+        QCOMPARE(g->TextMatrix(1, 1), QStringLiteral("SETOR 0000"));
+        QCOMPARE(g->TextMatrix(1000, 1), QStringLiteral("SETOR 0999"));
+    }
+
+    // A list whose read fails once the screen is up shows the program's error and no rows, not
+    // the rows read before the failure.
+    void leituraQueFalhaMostraOErro()
+    {
+        base().Executa(
+            QStringLiteral("UPDATE tarvo_consultas SET texto = :t WHERE nome = 'SP_LISTA_SETOR'"),
+            {{QStringLiteral("t"),
+              QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                             "WHERE i < 5000) SELECT i AS id_sr, CASE WHEN i > 1000 THEN "
+                             "abs(-9223372036854775807 - 1) ELSE 'SETOR ' || i END AS descr_sr, "
+                             "'Rita' AS Responsavel_sr FROM n")}});
+        base().reloadCatalogue();
+        Frm_Setor tela(t->ctx);
+        QVERIFY(Mostra(tela));
+        QTRY_COMPARE(int(t->messages.boxes.size()), 1);
+        QCOMPARE(t->messages.boxes[0].icon, MessageService::Critical);
+        QVERIFY2(t->messages.boxes[0].prompt.contains(QStringLiteral("overflow")),
+                 qPrintable(t->messages.boxes[0].prompt));
+        Grid* g = G(tela);
+        QCOMPARE(g->Rows(), 2);
+        QCOMPARE(g->TextMatrix(1, 1), QString());
+        QVERIFY(tela.isVisible());
+    }
 };
 
 QTEST_MAIN(TestSetor)

@@ -11,7 +11,9 @@
 #include "reports/StockReports.h"
 
 #include <QProcess>
+#include <QThread>
 #include <QtTest>
+#include <atomic>
 
 namespace {
 
@@ -26,6 +28,34 @@ QString Texto_Pdf(PreparedReport r, const QString& arquivo)
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), arquivo, QStringLiteral("-")});
     p.waitForFinished();
     return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The server process behind a connection.
+int Backend(Database& base)
+{
+    return base.Abre_Consulta(QStringLiteral("SELECT pg_backend_pid() AS pid"))
+        .first()
+        .value(u"pid")
+        .toInt();
+}
+
+// Ends that server process, as a restart would, and waits until it is gone.
+void Derruba(Database& admin, int pid)
+{
+    admin.Abre_Consulta(QStringLiteral("SELECT pg_terminate_backend(:pid)"),
+                        {{QStringLiteral("pid"), pid}});
+    for (int i = 0; i < 500; ++i) {
+        if (admin
+                .Abre_Consulta(QStringLiteral("SELECT count(*) AS n FROM pg_stat_activity "
+                                              "WHERE pid = :pid"),
+                               {{QStringLiteral("pid"), pid}})
+                .first()
+                .value(u"n")
+                .toInt() == 0)
+            return;
+        QThread::msleep(10);
+    }
+    qFatal("server process %d does not end", pid);
 }
 
 } // namespace
@@ -208,6 +238,103 @@ private slots:
             DbError, base_->Executa(QStringLiteral("INSERT INTO inventario_item (numero, cod_mat, "
                                                    "saldo_congelado) VALUES (999, :c, 0)"),
                                     {{QStringLiteral("c"), luva_.toLongLong()}}));
+    }
+
+    // The server goes away under a count's work (a restart, an administrator ending the
+    // connection): before it, or while the work waits for the count another connection holds.
+    // The work runs again whole on a new connection; the clerk sees no error, and it is done once.
+    void quedaDoServidorRefazOTrabalho_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("acao");
+        QTest::addColumn<bool>("esperando");
+        for (const char* a : {"abre", "conta", "efetiva", "cancela"})
+            QTest::addRow("%s, dropped before", a) << "postgres" << a << false;
+        for (const char* a : {"conta", "efetiva", "cancela"})
+            QTest::addRow("%s, dropped while it waits", a) << "postgres" << a << true;
+    }
+    void quedaDoServidorRefazOTrabalho()
+    {
+        if (!abre())
+            QSKIP("no PostgreSQL server in this run");
+        QFETCH(QString, acao);
+        QFETCH(bool, esperando);
+        const int n =
+            acao == u"abre" ? 0 : Abre_Inventario(*base_, {QStringLiteral("EPI"), {}}).numero;
+        if (n != 0)
+            Conta_Item(*base_, n, luva_, Q("7"));
+        const int livro = Linhas_Livro(*base_);
+        const int pid = Backend(*base_);
+        auto admin = Database::open(base_->target());
+        std::atomic<bool> travado = false;
+        std::unique_ptr<QThread> vigia;
+        if (!esperando) {
+            Derruba(*admin, pid);
+        } else {
+            // Another connection holds the count; once this one waits for it, its server
+            // process is ended, then the other lets go.
+            vigia.reset(QThread::create([&] {
+                // Two connections: a transaction reads pg_stat_activity once.
+                auto outra = Database::open(base_->target());
+                auto olho = Database::open(base_->target());
+                Transaction t(*outra);
+                outra->Consulta_Nomeada(QStringLiteral("SP_INVENTARIO_TRAVA"),
+                                        {{QStringLiteral("pnumero"), n}}, Run::Action);
+                travado = true;
+                for (int i = 0; i < 1000; ++i) {
+                    if (olho->Abre_Consulta(QStringLiteral("SELECT count(*) AS n FROM "
+                                                           "pg_stat_activity WHERE pid = :pid "
+                                                           "AND wait_event_type = 'Lock'"),
+                                            {{QStringLiteral("pid"), pid}})
+                            .first()
+                            .value(u"n")
+                            .toInt() == 1)
+                        break;
+                    QThread::msleep(10);
+                }
+                Derruba(*olho, pid);
+            }));
+            vigia->start();
+            QTRY_VERIFY(travado.load());
+        }
+        int aberto = 0;
+        QString erro;
+        try {
+            if (acao == u"abre") {
+                aberto = Abre_Inventario(*base_, {QStringLiteral("EPI"), {}}).numero;
+            } else if (acao == u"conta") {
+                Conta_Item(*base_, n, bota_, Q("3"));
+            } else if (acao == u"efetiva") {
+                QCOMPARE(Efetiva_Inventario(*base_, n, QStringLiteral("Supervisor")), 1);
+            } else {
+                Cancela_Inventario(*base_, n);
+            }
+        } catch (const DbError& e) {
+            erro = e.texto();
+        }
+        if (vigia)
+            QVERIFY(vigia->wait(30000));
+        QVERIFY2(erro.isEmpty(), qPrintable(erro));
+        QVERIFY(Backend(*base_) != pid); // it was a new connection that did the work
+        if (acao == u"abre") {
+            QVERIFY(aberto > 0);
+            QCOMPARE(admin->Abre_Consulta(QStringLiteral("SELECT count(*) AS n FROM inventario"))
+                         .first()
+                         .value(u"n")
+                         .toInt(),
+                     1);
+            QCOMPARE(Itens_Inventario(*base_, aberto).size(), size_t(2));
+        } else if (acao == u"conta") {
+            QCOMPARE(*item(Itens_Inventario(*base_, n), bota_).contado, Q("3"));
+        } else if (acao == u"efetiva") {
+            QCOMPARE(Le_Inventario(*base_, n)->situacao, QStringLiteral("EFETIVADO"));
+            QCOMPARE(Saldo(*base_, luva_), Q("7"));
+            QCOMPARE(Linhas_Livro(*base_), livro + 1); // posted once
+            QVERIFY(Livro_Divergente(*base_).isEmpty());
+        } else {
+            QCOMPARE(Le_Inventario(*base_, n)->situacao, QStringLiteral("CANCELADO"));
+            QCOMPARE(Saldo(*base_, luva_), Q("10"));
+        }
     }
 };
 

@@ -1,5 +1,6 @@
 // Every list's export action: the whole grid read (not only what its view shows), shown
 // columns only, cells typed from their text; Ctrl+E and the save dialog write the file.
+#include "data/RowStream.h"
 #include "data/Rows.h"
 #include "toolkit/Grid.h"
 #include "toolkit/GridExport.h"
@@ -61,13 +62,13 @@ private slots:
         std::vector<QVariantList> dados;
         for (int i = 0; i < 50000; ++i)
             dados.push_back({i, QStringLiteral("Material %1").arg(i)});
-        auto rows = std::make_shared<const Rows>(QStringList{"c", "d"}, std::move(dados));
+        auto rows = std::make_shared<RowStream>(Rows(QStringList{"c", "d"}, std::move(dados)));
         Grid g;
         g.setCols(2);
         g.setRows(50001);
         g.setColWidth(0, 600);
         g.setColWidth(1, 2000);
-        g.setSourceRows(1, {rows, {0, 1}, {}});
+        g.setSourceRows(1, {rows, {0, 1}, {}, {}, {}});
         GridTable t(g);
         const auto fim = t.read(49990, 100);
         QCOMPARE(int(fim.size()), 10);

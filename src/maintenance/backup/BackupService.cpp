@@ -23,6 +23,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <fcntl.h>
 #include <future>
 #include <optional>
@@ -173,11 +174,23 @@ void recusaSe(const QStringList& problemas)
                               problemas.mid(0, 5).join(u'\n'));
 }
 
-// The integrity check reads every page in the order of the trees: mapped, a third faster than
-// through read calls.
+// How a check reads the file. A restore's: mapped, a third faster than through read calls (the
+// decoded file was in memory whole a moment ago). A backup's, beside the encoding: through read
+// calls and a small cache, so the process holds a few MiB of the file however large it is (a
+// connection's own cache is sized for the whole file, and a mapping counts whole).
+enum class Leitura { Mapeada, Contida };
+
+void prepara(Database& db, Leitura leitura)
+{
+    if (leitura == Leitura::Mapeada)
+        db.Executa(QStringLiteral("PRAGMA mmap_size = 2147418112"));
+    else
+        db.Executa(QStringLiteral("PRAGMA cache_size = -4096"));
+}
+
 void mapeia(Database& db)
 {
-    db.Executa(QStringLiteral("PRAGMA mmap_size = 2147418112"));
+    prepara(db, Leitura::Mapeada);
 }
 
 // One piece of the integrity check: a table and its indexes, or the whole file's quick check.
@@ -185,6 +198,55 @@ struct Fatia {
     QString tabela;
     bool rapida = false;
 };
+
+QStringList confere(const QString& arquivo, bool consultasDoPrograma, Leitura leitura)
+{
+    try {
+        auto db = Database::open(arquivo);
+        if (db->engine() != Engine::SQLite)
+            return {QStringLiteral("não é um arquivo de dados")};
+        prepara(*db, leitura);
+        // The integrity check is most of a restore's time. Checked in slices on connections of
+        // their own, side by side: quick_check for what only the whole file shows (the free
+        // list, pages no tree owns, every tree's pages) and integrity_check of each table for
+        // its indexes against its rows; together, all the whole check looks at.
+        std::vector<Fatia> fatias = {{QString(), true}};
+        const Rows tabelas = db->Abre_Consulta(
+            QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
+        for (const auto row : tabelas)
+            fatias.push_back({row.text(u"name"), false});
+        std::vector<QStringList> achados(fatias.size());
+        std::atomic<std::size_t> proxima{0};
+        auto trabalha = [&] {
+            std::unique_ptr<Database> c;
+            try {
+                c = Database::open(arquivo);
+                prepara(*c, leitura);
+            } catch (const DbError& e) {
+                const std::size_t i = proxima++;
+                if (i < fatias.size())
+                    achados[i] << e.texto();
+                return;
+            }
+            for (std::size_t i; (i = proxima++) < fatias.size();)
+                achados[i] = Schema::integridade(*c, fatias[i].tabela, fatias[i].rapida);
+        };
+        std::vector<std::future<void>> obras;
+        for (int n = std::clamp(QThread::idealThreadCount(), 2, 4); n > 0; --n)
+            obras.push_back(std::async(std::launch::async, trabalha));
+        QStringList conteudo = Schema::confereConteudo(*db);
+        if (conteudo.isEmpty() && consultasDoPrograma)
+            conteudo << Schema::consultasDiferentes(*db);
+        QStringList problemas;
+        for (auto& o : obras)
+            o.get();
+        for (const QStringList& a : achados)
+            problemas << a;
+        return problemas << conteudo;
+    } catch (const DbError& e) {
+        return {e.texto()};
+    }
+}
 
 // Every table of one database into another on the other engine: a PostgreSQL database into a
 // fresh data file (a backup) and such a file back into PostgreSQL (a restore). The stored-query
@@ -402,16 +464,29 @@ BackupService::Backup_Feito BackupService::Backup(const QString& pasta, clsHuffm
             Schema::alinhaCatalogo(*Database::open(snapshot.path()));
         } catch (const DbError&) {
         }
-        const QStringList problemas = Confere_Arquivo(snapshot.path());
+        // The check reads the snapshot beside the encoding and the reading back (the longest of
+        // the three); the old pair is replaced only once all three have passed.
+        auto conferencia = std::async(std::launch::async, [arquivo = snapshot.path()] {
+            return confere(arquivo, false, Leitura::Contida);
+        });
+        std::exception_ptr falha;
+        try {
+            BackupFolder::removeSobras(pasta);
+            // Beside the old backup until it has been read back.
+            const QString original = encodeSnapshot(snapshot.path(), codec, backup, feito);
+            confereGravado(backup.temporary(), backup.target(), original);
+        } catch (...) {
+            falha = std::current_exception();
+        }
+        // A snapshot that fails the check says more than what its encoding met.
+        const QStringList problemas = conferencia.get();
         if (!problemas.isEmpty())
             throw BackupError(BackupError::Unsound,
                               QStringLiteral("O backup não foi feito: a base de dados não passa "
                                              "na verificação (o backup anterior foi mantido):\n") +
                                   problemas.mid(0, 5).join(u'\n'));
-        BackupFolder::removeSobras(pasta);
-        // Beside the old backup until it has been read back.
-        const QString original = encodeSnapshot(snapshot.path(), codec, backup, feito);
-        confereGravado(backup.temporary(), backup.target(), original);
+        if (falha)
+            std::rethrow_exception(falha);
     }
     AtomicFile soma(BackupFolder::sha256De(feito.arquivo));
     soma.write(Sha256::line(feito.sha256, nome));
@@ -513,8 +588,9 @@ bool BackupService::compactIfAlone()
     if (livres == 0 || livres * 10 < paginas)
         return false;
     // Another workstation that is reading or writing holds a lock: the file is then left alone
-    // rather than waited for.
+    // rather than waited for. The rewrite reads every page once: no cache the size of the file.
     live->Executa(QStringLiteral("PRAGMA busy_timeout = 0"));
+    live->Executa(QStringLiteral("PRAGMA cache_size = -2048"));
     try {
         live->Executa(QStringLiteral("VACUUM"));
     } catch (const DbError&) {
@@ -525,51 +601,7 @@ bool BackupService::compactIfAlone()
 
 QStringList BackupService::Confere_Arquivo(const QString& arquivo, bool consultasDoPrograma)
 {
-    try {
-        auto db = Database::open(arquivo);
-        if (db->engine() != Engine::SQLite)
-            return {QStringLiteral("não é um arquivo de dados")};
-        mapeia(*db);
-        // The integrity check is most of a restore's time. Checked in slices on connections of
-        // their own, side by side: quick_check for what only the whole file shows (the free
-        // list, pages no tree owns, every tree's pages) and integrity_check of each table for
-        // its indexes against its rows; together, all the whole check looks at.
-        std::vector<Fatia> fatias = {{QString(), true}};
-        const Rows tabelas = db->Abre_Consulta(
-            QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
-        for (const auto row : tabelas)
-            fatias.push_back({row.text(u"name"), false});
-        std::vector<QStringList> achados(fatias.size());
-        std::atomic<std::size_t> proxima{0};
-        auto trabalha = [&] {
-            std::unique_ptr<Database> c;
-            try {
-                c = Database::open(arquivo);
-                mapeia(*c);
-            } catch (const DbError& e) {
-                const std::size_t i = proxima++;
-                if (i < fatias.size())
-                    achados[i] << e.texto();
-                return;
-            }
-            for (std::size_t i; (i = proxima++) < fatias.size();)
-                achados[i] = Schema::integridade(*c, fatias[i].tabela, fatias[i].rapida);
-        };
-        std::vector<std::future<void>> obras;
-        for (int n = std::clamp(QThread::idealThreadCount(), 2, 4); n > 0; --n)
-            obras.push_back(std::async(std::launch::async, trabalha));
-        QStringList conteudo = Schema::confereConteudo(*db);
-        if (conteudo.isEmpty() && consultasDoPrograma)
-            conteudo << Schema::consultasDiferentes(*db);
-        QStringList problemas;
-        for (auto& o : obras)
-            o.get();
-        for (const QStringList& a : achados)
-            problemas << a;
-        return problemas << conteudo;
-    } catch (const DbError& e) {
-        return {e.texto()};
-    }
+    return confere(arquivo, consultasDoPrograma, Leitura::Mapeada);
 }
 
 BackupService::Restore_Feito BackupService::Restore(const QString& arquivo, clsHuffman& codec,
