@@ -19,8 +19,13 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <fcntl.h>
 #include <map>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -180,6 +185,56 @@ BENCHMARK(BM_Zstd_Decode_IntegrityCheck)
     ->UseRealTime()
     ->Iterations(3);
 
+// The largest resident size of a command (what /usr/bin/time -v calls its maximum), in KiB; -1 when
+// it failed.
+long peakKiB(const QStringList& command, const QString& home)
+{
+    std::vector<QByteArray> words;
+    for (const QString& w : command)
+        words.push_back(QFile::encodeName(w));
+    std::vector<char*> argv;
+    for (QByteArray& w : words)
+        argv.push_back(w.data());
+    argv.push_back(nullptr);
+    const QByteArray casa = QFile::encodeName(home);
+    std::fflush(stdout);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        ::setenv("TARVO_HOME", casa.constData(), 1);
+        if (const int nada = ::open("/dev/null", O_WRONLY); nada >= 0)
+            ::dup2(nada, 1);
+        ::execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    rusage uso{};
+    if (pid < 0 || ::wait4(pid, &status, 0, &uso) != pid || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0)
+        return -1;
+    return uso.ru_maxrss;
+}
+
+void printPeaks()
+{
+    const QString admin = QStringLiteral(TARVO_BINARY_DIR "/bin/tarvo-admin");
+    const QString copia = work().dir.filePath(QStringLiteral("pico.db"));
+    QFile::remove(copia);
+    const long ours = peakKiB(
+        {admin, QStringLiteral("backup"), work().pasta, QStringLiteral("--database"), work().live},
+        work().dir.path());
+    const long sqlite =
+        peakKiB({QStringLiteral("sqlite3"), work().live, QStringLiteral(".backup ") + copia},
+                work().dir.path());
+    const long zstd = peakKiB({QStringLiteral("zstd"), QStringLiteral("-1"), QStringLiteral("-q"),
+                               QStringLiteral("-f"), copia, QStringLiteral("-o"), work().zst},
+                              work().dir.path());
+    QFile::remove(copia);
+    std::printf("peak memory, %.0f MiB data file: tarvo-admin backup %.1f MiB (goal: under 64); "
+                "sqlite3 .backup %.1f MiB, zstd -1 %.1f MiB\n",
+                double(QFileInfo(work().live).size()) / (1 << 20), double(ours) / 1024,
+                double(sqlite) / 1024, double(zstd) / 1024);
+}
+
 // Keeps each run's time, to print the two ratios at the end.
 class Ratios : public benchmark::ConsoleReporter {
 public:
@@ -207,17 +262,19 @@ int main(int argc, char** argv)
                 double(QFileInfo(dataFile()).size()) / (1 << 20));
     Ratios reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto ratio = [&](const char* ours, const char* theirs) {
+    // Our time / the peer's, in this run: lower is faster.
+    auto ratio = [&](const char* what, const char* ours, const char* theirs) {
         const auto a = reporter.seconds.find(ours);
         const auto b = reporter.seconds.find(theirs);
         if (a != reporter.seconds.end() && b != reporter.seconds.end())
-            std::printf("%s / %s = %.2f (goal: 1.00 or less)\n", ours, theirs,
-                        a->second / b->second);
+            std::printf("%-52s ours %7.0f ms, peer %7.0f ms, ratio %.2f (goal: 1.00 or less)\n",
+                        what, 1000 * a->second, 1000 * b->second, a->second / b->second);
     };
-    ratio("BM_Tarvo_Backup/iterations:3/real_time",
+    ratio("backup vs sqlite3 .backup + zstd -1", "BM_Tarvo_Backup/iterations:3/real_time",
           "BM_Sqlite3_Backup_Zstd1/iterations:3/real_time");
-    ratio("BM_Tarvo_Restore/iterations:3/real_time",
+    ratio("restore vs zstd -d + sqlite3 integrity_check", "BM_Tarvo_Restore/iterations:3/real_time",
           "BM_Zstd_Decode_IntegrityCheck/iterations:3/real_time");
+    printPeaks();
     benchmark::Shutdown();
     return 0;
 }

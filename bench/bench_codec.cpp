@@ -1,6 +1,7 @@
 // The backup codec against the tools a user would pick instead, on a 64 MiB database image, text,
 // random bytes and nearly random bytes. Run by hand: bin/bench_codec [--benchmark_filter=...]
 #include "maintenance/HuffmanDecoder.h"
+#include "maintenance/HuffmanEncoder.h"
 #include "maintenance/HuffmanOutput.h"
 #include "maintenance/HuffmanProgress.h"
 #include "maintenance/clsHuffman.h"
@@ -19,6 +20,8 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -219,6 +222,7 @@ public:
         std::memcpy(m_bytes.data() + m_at, p, n);
         m_at += n;
     }
+    std::size_t size() const { return m_at; }
 
 private:
     std::vector<unsigned char> m_bytes;
@@ -239,6 +243,21 @@ void BM_Huffman_DecodeReused(benchmark::State& state, const QByteArray& in)
         benchmark::ClobberMemory();
     }
     report(state, in.size(), block.size());
+}
+
+// Into one output used again and again, as the zstd rows with a reused output do: the codec alone,
+// without the kernel's zeroing of a fresh array.
+void BM_Huffman_EncodeReused(benchmark::State& state, const QByteArray& in)
+{
+    ReusedOutput out(std::size_t(in.size()) + 64 * 1024);
+    const HuffmanInput input{
+        reinterpret_cast<const unsigned char*>(in.constData()), std::uint64_t(in.size()), {}};
+    for (auto _ : state) {
+        HuffmanProgress progress({});
+        HuffmanEncoder::encode(input, out, progress);
+        benchmark::ClobberMemory();
+    }
+    report(state, in.size(), qsizetype(out.size()));
 }
 
 void BM_Memcpy(benchmark::State& state, const QByteArray& in)
@@ -304,6 +323,20 @@ void BM_Zstd1_Encode(benchmark::State& state, const QByteArray& in)
         out = b.size();
     }
     report(state, in.size(), out);
+}
+
+void BM_Zstd1_EncodeReused(benchmark::State& state, const QByteArray& in)
+{
+    std::vector<char> out(ZSTD_compressBound(std::size_t(in.size())));
+    ZSTD_CCtx* const ctx = ZSTD_createCCtx();
+    std::size_t n = 0;
+    for (auto _ : state) {
+        n = ZSTD_compressCCtx(ctx, out.data(), out.size(), in.constData(), std::size_t(in.size()),
+                              1);
+        benchmark::ClobberMemory();
+    }
+    ZSTD_freeCCtx(ctx);
+    report(state, in.size(), ZSTD_isError(n) ? 0 : qsizetype(n));
 }
 
 void BM_Zstd1_Decode(benchmark::State& state, const QByteArray& in)
@@ -419,6 +452,66 @@ void addCommands(CommandFiles& f)
     add("command_decode/zstd1", zstd, {q, force, QStringLiteral("-d"), one, f.zst, o, f.out});
 }
 
+// Each run's time per iteration by name (without the options Google Benchmark appends), to print
+// every figure beside its peer's at the end.
+class Times : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& r : runs) {
+            std::string name = r.benchmark_name();
+            for (const char* option : {"/min_time:", "/real_time"})
+                if (const auto at = name.find(option); at != std::string::npos)
+                    name.erase(at);
+            // The commands are other processes: their wall time. In memory: this thread's time,
+            // which a loaded machine disturbs less.
+            const bool process = name.rfind("command_", 0) == 0;
+            ms[name] = 1000 * (process ? r.real_accumulated_time : r.cpu_accumulated_time) /
+                       double(r.iterations);
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> ms;
+};
+
+// Our time / the peer's time, measured in this run: lower is faster, and 0.50 is twice as fast.
+void printRatios(const Times& t, const char* const (&images)[4])
+{
+    struct Row {
+        std::string what, ours, theirs;
+        double goal; // the ratio to reach, or 0
+    };
+    std::vector<Row> rows;
+    for (const char* image : images) {
+        const std::string i = image;
+        const bool db = i == "database";
+        rows.push_back({"encode in memory, fresh array, " + i, "huffman_encode/" + i,
+                        "zstd1_encode/" + i, db ? 1.0 / 3 : 0});
+        rows.push_back({"encode in memory, reused output, " + i, "huffman_encode_reused/" + i,
+                        "zstd1_encode_reused/" + i, db ? 1.0 / 3 : 0});
+        rows.push_back(
+            {"decode in memory, fresh array, " + i, "huffman_decode/" + i, "zstd1_decode/" + i, 0});
+        rows.push_back({"decode in memory, reused output, " + i, "huffman_decode_reused/" + i,
+                        "zstd1_decode/" + i, db ? 1 / 1.2 : 0});
+    }
+    rows.push_back({"tarvo-admin encode vs zstd -1 -T1 (whole processes)",
+                    "command_encode/tarvo_admin", "command_encode/zstd1", 0.5});
+    rows.push_back({"tarvo-admin decode vs zstd -d -T1 (whole processes)",
+                    "command_decode/tarvo_admin", "command_decode/zstd1", 1.0});
+    std::printf("\n%-56s %10s %10s %7s %6s\n", "our time / the peer's (lower is faster)", "ours ms",
+                "peer ms", "ratio", "goal");
+    for (const Row& r : rows) {
+        const auto a = t.ms.find(r.ours);
+        const auto b = t.ms.find(r.theirs);
+        if (a == t.ms.end() || b == t.ms.end())
+            continue;
+        const double ratio = a->second / b->second;
+        std::printf("%-56s %10.1f %10.1f %7.2f %6s%s\n", r.what.c_str(), a->second, b->second,
+                    ratio, r.goal > 0 ? qPrintable(QString::number(r.goal, 'f', 2)) : "",
+                    r.goal > 0 ? (ratio <= r.goal ? "  met" : "  missed") : "");
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -446,12 +539,14 @@ int main(int argc, char** argv)
         add("huffman_encode/" + n, BM_Huffman_Encode, data[i]);
         add("huffman_decode/" + n, BM_Huffman_Decode, data[i]);
         add("huffman_decode_reused/" + n, BM_Huffman_DecodeReused, data[i]);
+        add("huffman_encode_reused/" + n, BM_Huffman_EncodeReused, data[i]);
 #ifdef TARVO_HAVE_ZLIB
         add("gzip1_encode/" + n, BM_Gzip1_Encode, data[i]);
         add("gzip1_decode/" + n, BM_Gzip1_Decode, data[i]);
 #endif
 #ifdef TARVO_HAVE_ZSTD
         add("zstd1_encode/" + n, BM_Zstd1_Encode, data[i]);
+        add("zstd1_encode_reused/" + n, BM_Zstd1_EncodeReused, data[i]);
         add("zstd1_decode/" + n, BM_Zstd1_Decode, data[i]);
 #endif
         add("memcpy/" + n, BM_Memcpy, data[i]);
@@ -459,7 +554,9 @@ int main(int argc, char** argv)
     CommandFiles commands;
     addCommands(commands);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    Times times;
+    benchmark::RunSpecifiedBenchmarks(&times);
+    printRatios(times, names);
     benchmark::Shutdown();
     return 0;
 }

@@ -194,11 +194,11 @@ void buildPairs(PairTable& pair, const std::uint64_t* word, const std::uint8_t* 
 }
 
 // Two pairs per store: 54 bits and the 7 waiting fit the buffer. Pairs that do not fit the table
-// go one code at a time.
-[[gnu::always_inline]] inline void writePairsBody(const unsigned char* in, std::size_t n,
-                                                  BitWriter& w, const PairTable& pair,
-                                                  const std::uint64_t* word,
-                                                  const std::uint8_t* len)
+// go one code at a time; Checked false: every pair fits (no code is longer than half of it).
+template <bool Checked>
+[[gnu::always_inline]] inline void
+writePairsBody(const unsigned char* in, std::size_t n, BitWriter& w, const PairTable& pair,
+               const std::uint64_t* word, const std::uint8_t* len)
 {
     std::uint64_t buf = w.m_buf;
     unsigned count = w.m_count;
@@ -218,7 +218,7 @@ void buildPairs(PairTable& pair, const std::uint64_t* word, const std::uint8_t* 
         std::memcpy(&i1, in + 2, 2);
         const unsigned l0 = pair.length[i0];
         const unsigned l1 = pair.length[i1];
-        if (l0 == 0 || l1 == 0) [[unlikely]] {
+        if (Checked && (l0 == 0 || l1 == 0)) [[unlikely]] {
             for (int k = 0; k < 4; ++k)
                 put(word[in[k]], len[in[k]]);
             continue;
@@ -232,31 +232,42 @@ void buildPairs(PairTable& pair, const std::uint64_t* word, const std::uint8_t* 
     w.m_out = out;
 }
 
+template <bool Checked>
 [[gnu::noinline]] void writePairsPlain(const unsigned char* in, std::size_t n, BitWriter& w,
                                        const PairTable& pair, const std::uint64_t* word,
                                        const std::uint8_t* len)
 {
-    writePairsBody(in, n, w, pair, word, len);
+    writePairsBody<Checked>(in, n, w, pair, word, len);
 }
 
 #ifdef TARVO_BMI2_BUILD
-[[gnu::noinline, TARVO_BMI2]] void writePairsBmi2(const unsigned char* in, std::size_t n,
-                                                  BitWriter& w, const PairTable& pair,
-                                                  const std::uint64_t* word,
-                                                  const std::uint8_t* len)
+template <bool Checked>
+[[gnu::noinline, TARVO_BMI2]] void
+writePairsBmi2(const unsigned char* in, std::size_t n, BitWriter& w, const PairTable& pair,
+               const std::uint64_t* word, const std::uint8_t* len)
 {
-    writePairsBody(in, n, w, pair, word, len);
+    writePairsBody<Checked>(in, n, w, pair, word, len);
 }
 #endif
 
-void writePairs(const unsigned char* in, std::size_t n, BitWriter& w, const PairTable& pair,
-                const std::uint64_t* word, const std::uint8_t* len)
+template <bool Checked>
+void writePairsOf(const unsigned char* in, std::size_t n, BitWriter& w, const PairTable& pair,
+                  const std::uint64_t* word, const std::uint8_t* len)
 {
 #ifdef TARVO_BMI2_BUILD
     if (hasBmi2())
-        return writePairsBmi2(in, n, w, pair, word, len);
+        return writePairsBmi2<Checked>(in, n, w, pair, word, len);
 #endif
-    writePairsPlain(in, n, w, pair, word, len);
+    writePairsPlain<Checked>(in, n, w, pair, word, len);
+}
+
+void writePairs(const unsigned char* in, std::size_t n, BitWriter& w, const PairTable& pair,
+                const std::uint64_t* word, const std::uint8_t* len, unsigned maxLength)
+{
+    if (2 * maxLength <= Pair_Bits)
+        writePairsOf<false>(in, n, w, pair, word, len);
+    else
+        writePairsOf<true>(in, n, w, pair, word, len);
 }
 
 } // namespace
@@ -477,7 +488,7 @@ void HuffmanEncoder::encode(const HuffmanInput& input, HuffmanOutput& out,
                 mapBytes(in, n, w.m_out, byteCode);
                 w.m_out += n;
             } else if (pair) {
-                writePairs(in, n, w, *pair, word, len);
+                writePairs(in, n, w, *pair, word, len, maxLength);
             } else if (maxLength <= 14) {
                 writeData<false>(in, n, w, word, len);
             } else if (maxLength <= 56) {

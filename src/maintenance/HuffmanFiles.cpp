@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -72,6 +73,19 @@ void MappedInput::release(std::uint64_t position)
     m_released = upTo;
 }
 
+void WriteBehind::wrote(int fd, std::uint64_t n)
+{
+    m_written += n;
+    if (fd < 0 || m_written - m_started < Step)
+        return;
+#ifdef __linux__
+    // Advice only: the flush at the end still waits for every byte.
+    (void)::sync_file_range(fd, off64_t(m_started), off64_t(m_written - m_started),
+                            SYNC_FILE_RANGE_WRITE);
+#endif
+    m_started = m_written;
+}
+
 HuffmanFileOutput::HuffmanFileOutput(const QString& path, const QString& source)
     : m_file(path), m_source(source), m_buffer(new unsigned char[Buffer_Size])
 {
@@ -111,6 +125,7 @@ void HuffmanFileOutput::put(const unsigned char* bytes, std::size_t n)
         }
         done += std::size_t(w);
     }
+    m_behind.wrote(int(m_file.handle()), n);
 }
 
 void HuffmanFileOutput::commit()

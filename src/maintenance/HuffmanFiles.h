@@ -32,6 +32,18 @@ private:
     HuffmanInput m_input;
 };
 
+// Starts the disk writes of what a file was given, some MiB at a time as it grows, so that the
+// flush before its rename finds little left to wait for (on Linux; elsewhere it does nothing).
+class WriteBehind {
+public:
+    void wrote(int fd, std::uint64_t n);
+
+private:
+    static constexpr std::uint64_t Step = 8 << 20;
+    std::uint64_t m_written = 0;
+    std::uint64_t m_started = 0;
+};
+
 // A file replaced whole or not at all: written beside the target and renamed over it by commit().
 class HuffmanFileOutput final : public HuffmanOutput {
 public:
@@ -53,6 +65,7 @@ private:
     QString m_source;
     std::unique_ptr<unsigned char[]> m_buffer;
     bool m_open = false;
+    WriteBehind m_behind;
 };
 
 // The error of a failed file call, errno read right after it.

@@ -424,13 +424,7 @@ private slots:
     void etiquetasDaNota()
     {
         QString nota;
-        // The label window belongs to the reports, which this folder does not link: an empty
-        // window of that name stands in for it.
-        t->screens.registerScreen(QStringLiteral("Frm_Etiquetas"), [](Variaveis&, QWidget* pai) {
-            auto tela = std::make_unique<QDialog>(pai);
-            tela->setObjectName(QStringLiteral("Frm_Etiquetas"));
-            return tela;
-        });
+        Registra_Substituta(t->screens, QStringLiteral("Frm_Etiquetas"));
         t->screens.scripts[QStringLiteral("Frm_Etiquetas")] = [&](QDialog& d) {
             nota = d.property("nota").toString();
             return int(QDialog::Rejected);

@@ -203,16 +203,7 @@ private slots:
     // Origin 7: the chosen material is looked up, then the cursor is in the defect.
     void pesquisaLevaAoDefeito()
     {
-        d->t.screens.scripts[QStringLiteral("Frm_Pesquisa")] = [](QDialog& dlg) {
-            [&] { QVERIFY(Mostra(dlg)); }();
-            Controle<QLineEdit>(dlg, QStringLiteral("txtnome"))->setText(QStringLiteral("CAB"));
-            Clica(dlg, "BT_Localiza");
-            Grid* g = G(dlg, "msgrid");
-            g->setFocus();
-            g->setRow(1);
-            QTest::keyClick(g, Qt::Key_Return);
-            return dlg.result();
-        };
+        Escolhe_Primeiro_Na_Pesquisa(d->t.screens, QStringLiteral("CAB"));
         Frm_Materiais_Defeito tela(d->t.ctx);
         QVERIFY(Mostra(tela));
         Clica(tela, "Bt_Pesquisa_Material");

@@ -6,7 +6,6 @@
 #include "../data/Engines.h"
 
 #include "data/Database.h"
-#include "data/StockCheck.h"
 #include "support/StockWork.h"
 
 #include <QtTest>
@@ -40,27 +39,10 @@ private slots:
              {T::Reabre, 10},
              {T::Saldo_Cadastro, 10}});
         t.prepara(Materiais);
-        int violacoes = 0;
-        int feitas = 0;
-        QString primeira;
-        for (int i = 0; i < Operacoes; ++i) {
-            QString feito;
-            if (t.passo(feito))
-                ++feitas;
-            const Rows d = Saldos_Divergentes(*base);
-            if (d.found()) {
-                if (violacoes == 0)
-                    primeira =
-                        QStringLiteral("operação %1 (%2): material %3 saldo %4, esperado %5")
-                            .arg(i)
-                            .arg(feito, d.first().text(u"COD_MAT"), d.first().text(u"Saldo_Atual"),
-                                 d.first().text(u"Saldo_Esperado"));
-                ++violacoes;
-            }
-        }
+        const Divergencias d = Trabalha_Conferindo(*base, t, Operacoes);
         qInfo("%s: %d operations, %d done, %d refused by the balance check, %d violations",
-              qPrintable(engine), Operacoes, feitas, t.recusas, violacoes);
-        QVERIFY2(violacoes == 0, qPrintable(primeira));
+              qPrintable(engine), Operacoes, d.feitas, t.recusas, d.violacoes);
+        QVERIFY2(d.violacoes == 0, qPrintable(d.primeira));
         // The random work reached every kind of operation.
         QVERIFY(t.recusas > 0);
         QVERIFY(

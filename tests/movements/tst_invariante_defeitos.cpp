@@ -6,7 +6,6 @@
 #include "../data/Engines.h"
 
 #include "data/Database.h"
-#include "data/StockCheck.h"
 #include "support/StockWork.h"
 
 #include <QtTest>
@@ -39,25 +38,11 @@ private slots:
              {T::Devolve, 6},
              {T::Saldo_Cadastro, 6}});
         m.prepara(Materiais);
-        int violacoes = 0;
-        QString primeira;
-        for (int i = 0; i < Operacoes; ++i) {
-            QString feito;
-            m.passo(feito);
-            const Rows d = Saldos_Divergentes(*base);
-            if (!d.found())
-                continue;
-            if (violacoes++ == 0)
-                primeira =
-                    QStringLiteral("operação %1 (%2): material %3 saldo %4, esperado %5")
-                        .arg(i)
-                        .arg(feito, d.first().text(u"COD_MAT"), d.first().text(u"Saldo_Atual"),
-                             d.first().text(u"Saldo_Esperado"));
-        }
+        const Divergencias d = Trabalha_Conferindo(*base, m, Operacoes);
         qInfo("%s: %d operations, %d new defective records, %d saved again (%d with another "
               "material), %d violations",
-              qPrintable(engine), Operacoes, m.defeitos, m.regravados, m.trocas, violacoes);
-        QVERIFY2(violacoes == 0, qPrintable(primeira));
+              qPrintable(engine), Operacoes, m.defeitos, m.regravados, m.trocas, d.violacoes);
+        QVERIFY2(d.violacoes == 0, qPrintable(d.primeira));
         QVERIFY(m.trocas > 0);
     }
 };

@@ -18,14 +18,6 @@ class TestFornecedor : public QObject {
     std::unique_ptr<TestContext> t;
 
     Database& base() { return *t->ctx.Base; }
-    static Rotex_Text* R(QWidget& tela, const char* nome)
-    {
-        return Controle<Rotex_Text>(tela, QString::fromLatin1(nome));
-    }
-    static void Clica(QWidget& tela, const char* nome)
-    {
-        Controle<PictureButton>(tela, QString::fromLatin1(nome))->click();
-    }
     QString Campo(const QString& campo, const QString& cod)
     {
         return Um_Texto(
@@ -40,21 +32,6 @@ class TestFornecedor : public QObject {
     {
         return Um_Texto(base(), QStringLiteral("SELECT max(cod_forne) FROM fornecedor"));
     }
-    // The search dialog, scripted to choose the first supplier listed.
-    void Escolhe_Na_Pesquisa(const QString& inicio)
-    {
-        t->screens.scripts[QStringLiteral("Frm_Pesquisa")] = [inicio](QDialog& d) {
-            [&] { QVERIFY(Mostra(d)); }();
-            Controle<QLineEdit>(d, QStringLiteral("txtnome"))->setText(inicio);
-            Controle<PictureButton>(d, QStringLiteral("BT_Localiza"))->click();
-            auto* grid = Controle<Grid>(d, QStringLiteral("msgrid"));
-            grid->setFocus();
-            grid->setRow(1);
-            QTest::keyClick(grid, Qt::Key_Return);
-            return d.result();
-        };
-    }
-
 private slots:
     void init()
     {
@@ -172,7 +149,7 @@ private slots:
                 "INSERT INTO Pedidos_Compra (Pedido, Cod_Forne, Cod_produto) VALUES (1, :f, :p)"),
             {{QStringLiteral("f"), cod}, {QStringLiteral("p"), mat}});
         const int antes = Fornecedores();
-        Escolhe_Na_Pesquisa(QStringLiteral("ZETA"));
+        Escolhe_Primeiro_Na_Pesquisa(t->screens, QStringLiteral("ZETA"));
         Frm_Fornecedor tela(t->ctx);
         QVERIFY(Mostra(tela));
         Foca(R(tela, "Txt_Razao"));
@@ -231,7 +208,7 @@ private slots:
             QStringLiteral("UPDATE fornecedor SET tel = :t, cel = '9876-5432' "
                            "WHERE cod_forne = :c"),
             {{QStringLiteral("t"), QStringLiteral("(11) 3309-2843")}, {QStringLiteral("c"), cod}});
-        Escolhe_Na_Pesquisa(QStringLiteral("ZETA"));
+        Escolhe_Primeiro_Na_Pesquisa(t->screens, QStringLiteral("ZETA"));
         Frm_Fornecedor tela(t->ctx);
         QVERIFY(Mostra(tela));
         Clica(tela, "BT_Localiza");
@@ -266,7 +243,7 @@ private slots:
         QFETCH(QString, guardado);
         QFETCH(bool, escolhido);
         const QString cod = Novo_Fornecedor(base(), QStringLiteral("ALFA METAIS"), guardado);
-        Escolhe_Na_Pesquisa(QStringLiteral("ALFA"));
+        Escolhe_Primeiro_Na_Pesquisa(t->screens, QStringLiteral("ALFA"));
         Frm_Fornecedor tela(t->ctx);
         QVERIFY(Mostra(tela));
         Clica(tela, "BT_Localiza");

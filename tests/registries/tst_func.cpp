@@ -11,10 +11,6 @@ class TestFunc : public QObject {
     std::unique_ptr<TestContext> t;
 
     Database& base() { return *t->ctx.Base; }
-    static Rotex_Text* R(QWidget& tela, const char* nome)
-    {
-        return Controle<Rotex_Text>(tela, QString::fromLatin1(nome));
-    }
     static Grid* G(QWidget& tela) { return Controle<Grid>(tela, QStringLiteral("grid1")); }
     void Novo(const QString& cod, const QString& nome, const QString& apelido = {},
               const QString& prof = {})
@@ -42,13 +38,6 @@ class TestFunc : public QObject {
         g->setFocus();
         g->selectionModel()->setCurrentIndex(g->model()->index(linha - 1, coluna),
                                              QItemSelectionModel::ClearAndSelect);
-    }
-    static QStringList Coluna(Grid* g, int c)
-    {
-        QStringList r;
-        for (int i = 1; i < g->Rows(); ++i)
-            r << g->TextMatrix(i, c);
-        return r;
     }
 
 private slots:

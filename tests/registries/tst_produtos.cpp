@@ -22,10 +22,6 @@ class TestProdutos : public QObject {
     QString codigo; // a material with balance 12 and value 2,5
 
     Database& base() { return *t->ctx.Base; }
-    static Rotex_Text* R(QWidget& tela, const char* nome)
-    {
-        return Controle<Rotex_Text>(tela, QString::fromLatin1(nome));
-    }
     static QComboBox* Lista(QWidget& tela, const char* nome)
     {
         return Controle<QComboBox>(tela, QString::fromLatin1(nome));
@@ -548,15 +544,7 @@ private slots:
 
     void pesquisaCarregaOEscolhido()
     {
-        t->screens.scripts[QStringLiteral("Frm_Pesquisa")] = [this](QDialog& d) {
-            [&] { QVERIFY(Mostra(d)); }();
-            Controle<PictureButton>(d, QStringLiteral("BT_Localiza"))->click();
-            auto* grid = Controle<Grid>(d, QStringLiteral("msgrid"));
-            grid->setFocus();
-            grid->setRow(1);
-            QTest::keyClick(grid, Qt::Key_Return);
-            return d.result();
-        };
+        Escolhe_Primeiro_Na_Pesquisa(t->screens);
         Frm_Produtos tela(t->ctx);
         QVERIFY(Mostra(tela));
         Foca(R(tela, "TxtCodigo"));
@@ -626,13 +614,7 @@ private slots:
     void etiquetasDoMaterial()
     {
         QStringList materiais;
-        // The label window belongs to the reports, which this folder does not link: an empty
-        // window of that name stands in for it.
-        t->screens.registerScreen(QStringLiteral("Frm_Etiquetas"), [](Variaveis&, QWidget* pai) {
-            auto tela = std::make_unique<QDialog>(pai);
-            tela->setObjectName(QStringLiteral("Frm_Etiquetas"));
-            return tela;
-        });
+        Registra_Substituta(t->screens, QStringLiteral("Frm_Etiquetas"));
         t->screens.scripts[QStringLiteral("Frm_Etiquetas")] = [&](QDialog& d) {
             materiais = d.property("materiais").toStringList();
             return int(QDialog::Rejected);

@@ -13,15 +13,7 @@ class TestSetor : public QObject {
     std::unique_ptr<TestContext> t;
 
     Database& base() { return *t->ctx.Base; }
-    static Rotex_Text* R(QWidget& tela, const char* nome)
-    {
-        return Controle<Rotex_Text>(tela, QString::fromLatin1(nome));
-    }
     static Grid* G(QWidget& tela) { return Controle<Grid>(tela, QStringLiteral("grid1")); }
-    static void Clica(QWidget& tela, const char* nome)
-    {
-        Controle<PictureButton>(tela, QString::fromLatin1(nome))->click();
-    }
     QString Novo(const QString& nome, const QString& pessoa)
     {
         base().Consulta_Nomeada(

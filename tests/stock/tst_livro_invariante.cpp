@@ -30,18 +30,6 @@ constexpr int Por_Estacao = 40;
 Trabalho_Estoque Trabalho(Database& base, quint32 semente, bool contagens)
 {
     using T = Trabalho_Estoque;
-    if (contagens)
-        return T(base, semente,
-                 {{T::Entrada, 18},
-                  {T::Regrava_Entrada, 10},
-                  {T::Retirada, 18},
-                  {T::Regrava_Retirada, 12},
-                  {T::Devolve, 10},
-                  {T::Reabre, 8},
-                  {T::Regrava_Defeito, 5},
-                  {T::Novo_Defeito, 5},
-                  {T::Saldo_Cadastro, 8},
-                  {T::Contagem, 6}});
     return T(base, semente,
              {{T::Entrada, 18},
               {T::Regrava_Entrada, 10},
@@ -51,7 +39,8 @@ Trabalho_Estoque Trabalho(Database& base, quint32 semente, bool contagens)
               {T::Reabre, 8},
               {T::Regrava_Defeito, 5},
               {T::Novo_Defeito, 5},
-              {T::Saldo_Cadastro, 14}});
+              {T::Saldo_Cadastro, contagens ? 8 : 14},
+              {T::Contagem, contagens ? 6 : 0}});
 }
 
 // One workstation: connects, waits for the start, then works; a transaction the engine ended for

@@ -3,6 +3,7 @@
 #include "data/Quantity.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTest>
@@ -103,6 +104,30 @@ QStringList Coluna(Grid* g, int c)
     for (int i = 1; i < g->Rows(); ++i)
         r << g->TextMatrix(i, c);
     return r;
+}
+
+void Registra_Substituta(FakeScreens& telas, const QString& nome)
+{
+    telas.registerScreen(nome, [nome](Variaveis&, QWidget* pai) -> std::unique_ptr<QDialog> {
+        auto tela = std::make_unique<QDialog>(pai);
+        tela->setObjectName(nome);
+        return tela;
+    });
+}
+
+void Escolhe_Primeiro_Na_Pesquisa(FakeScreens& telas, const QString& inicio)
+{
+    telas.scripts[QStringLiteral("Frm_Pesquisa")] = [inicio](QDialog& d) {
+        [&] { QVERIFY(Mostra(d)); }();
+        if (!inicio.isEmpty())
+            Controle<QLineEdit>(d, QStringLiteral("txtnome"))->setText(inicio);
+        Clica(d, "BT_Localiza");
+        auto* grid = Controle<Grid>(d, QStringLiteral("msgrid"));
+        grid->setFocus();
+        grid->setRow(1);
+        QTest::keyClick(grid, Qt::Key_Return);
+        return d.result();
+    };
 }
 
 qint64 Saldo_Milesimos(Database& base, const QString& cod)

@@ -60,6 +60,14 @@ void Preenche(QWidget* campo, const QString& texto);
 // A grid column's texts, from the first line down.
 QStringList Coluna(Grid* g, int c);
 
+// Registers an empty window of that name for a screen of a folder the test does not link (the
+// reports' label window, say), so that opening it by name is recorded and its script runs.
+void Registra_Substituta(FakeScreens& telas, const QString& nome);
+
+// The search dialog ("Frm_Pesquisa") scripted as a user picks with it: the text typed in its
+// name field (when one is given), "Localizar", then Enter on the first line found.
+void Escolhe_Primeiro_Na_Pesquisa(FakeScreens& telas, const QString& inicio = {});
+
 // The balance of a material in thousandths, exact.
 qint64 Saldo_Milesimos(Database& base, const QString& cod);
 // The prompts of the message boxes shown so far.

@@ -4,6 +4,7 @@
 #include "data/Inventory.h"
 #include "data/Lookups.h"
 #include "data/Stock.h"
+#include "data/StockCheck.h"
 #include "movements/DefectSave.h"
 #include "movements/ReceiptSave.h"
 #include "movements/StockRefusal.h"
@@ -11,10 +12,13 @@
 
 Trabalho_Estoque::Trabalho_Estoque(Database& base, quint32 semente,
                                    std::initializer_list<Peso> mistura)
-    : base_(base), sorte_(semente), mistura_(mistura)
+    : base_(base), sorte_(semente)
 {
-    for (const Peso& p : mistura_)
-        total_ += p.peso;
+    for (const Peso& p : mistura)
+        if (p.peso > 0) {
+            mistura_.push_back(p);
+            total_ += p.peso;
+        }
 }
 
 void Trabalho_Estoque::prepara(int materiais)
@@ -266,4 +270,23 @@ bool Trabalho_Estoque::contagem(QString& feito)
         feito = QStringLiteral("contagem efetivada");
     }
     return true;
+}
+
+Divergencias Trabalha_Conferindo(Database& base, Trabalho_Estoque& trabalho, int operacoes)
+{
+    Divergencias r;
+    for (int i = 0; i < operacoes; ++i) {
+        QString feito;
+        if (trabalho.passo(feito))
+            ++r.feitas;
+        const Rows d = Saldos_Divergentes(base);
+        if (!d.found())
+            continue;
+        if (r.violacoes++ == 0)
+            r.primeira = QStringLiteral("operação %1 (%2): material %3 saldo %4, esperado %5")
+                             .arg(i)
+                             .arg(feito, d.first().text(u"COD_MAT"), d.first().text(u"Saldo_Atual"),
+                                  d.first().text(u"Saldo_Esperado"));
+    }
+    return r;
 }

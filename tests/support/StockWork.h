@@ -82,3 +82,13 @@ private:
     std::vector<QString> retiradas_;
     std::set<QString> vistasRetiradas_;
 };
+
+// The result of work checked after every operation.
+struct Divergencias {
+    int feitas = 0;    // operations their save step did not refuse
+    int violacoes = 0; // operations after which some balance disagreed with its documents
+    QString primeira;  // the first of them: "operação i (what was done): material ..."
+};
+// Runs that many operations, comparing every balance with its documents (Saldos_Divergentes)
+// after each.
+Divergencias Trabalha_Conferindo(Database& base, Trabalho_Estoque& trabalho, int operacoes);

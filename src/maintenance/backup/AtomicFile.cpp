@@ -76,6 +76,7 @@ void AtomicFile::append(const char* p, qint64 left)
             fail(target_, n < 0 ? errno : ENOSPC);
         p += n;
         left -= n;
+        behind_.wrote(fd_, std::uint64_t(n));
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "maintenance/HuffmanFiles.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -44,4 +46,5 @@ private:
     QString target_;
     QString temp_;
     int fd_ = -1;
+    WriteBehind behind_;
 };
