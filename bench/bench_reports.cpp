@@ -1,13 +1,18 @@
 // The materials list of 10,000 and 100,000 materials laid out and written to PDF
-// through the report engine (goals: under 1 s and under 10 s, peak memory under
-// 200 MB), beside the layout alone and pdftotext reading the same file back as a floor.
+// through the report engine (goals: 100,000 in under 4 s, peak memory under 200 MB), beside
+// its peers in the same run: the query alone, the same rows written as plain text, the layout
+// alone and pdftotext reading the same file back.
 #include "reports/ReportDocument.h"
+#include "reports/ReportLayout.h"
 #include "reports/Reports.h"
 #include "support/FakeServices.h"
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QSaveFile>
 #include <QTemporaryDir>
+#include <QTextStream>
 #include <benchmark/benchmark.h>
 #include <map>
 #include <sys/resource.h>
@@ -53,9 +58,12 @@ QTemporaryDir& pasta()
     return d;
 }
 
+// BENCH_REPORTS_DIR keeps the PDFs there, to compare one build's output with another's.
 QString arquivo(int materiais)
 {
-    return pasta().filePath(QStringLiteral("materiais-%1.pdf").arg(materiais));
+    const QString nome = QStringLiteral("materiais-%1.pdf").arg(materiais);
+    const QString guarda = qEnvironmentVariable("BENCH_REPORTS_DIR");
+    return guarda.isEmpty() ? pasta().filePath(nome) : QDir(guarda).filePath(nome);
 }
 
 double picoMb()
@@ -80,6 +88,47 @@ void BM_EscrevePdf(benchmark::State& state)
     state.counters["pages"] = paginas;
     state.counters["peak_MB"] = picoMb();
     state.counters["pdf_MB"] = QFileInfo(arquivo(n)).size() / 1e6;
+}
+
+// Every row of the report's query, read in the blocks the PDF reads them in.
+void BM_SoConsulta(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    Database& b = base(n);
+    for (auto _ : state) {
+        PreparedReport r = Relatorio_Produtos(b);
+        size_t linhas = 0;
+        for (int first = 0, total = r.data->count(); first < total; first += 2000)
+            linhas += r.data->read(first, 2000).size();
+        r.data->release();
+        benchmark::DoNotOptimize(linhas);
+    }
+}
+
+// The same rows, their fields as the report prints them, written to a plain text file.
+void BM_MesmasLinhasEmTexto(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    Database& b = base(n);
+    for (auto _ : state) {
+        PreparedReport r = Relatorio_Produtos(b);
+        std::vector<std::pair<qsizetype, ReportElement::Format>> campos;
+        const QStringList nomes = r.data->fields();
+        for (const ReportElement& e : r.definition.detail.elements)
+            campos.emplace_back(nomes.indexOf(e.text), e.format);
+        QSaveFile arquivo(pasta().filePath(QStringLiteral("materiais-%1.txt").arg(n)));
+        arquivo.open(QIODevice::WriteOnly);
+        QTextStream out(&arquivo);
+        for (int first = 0, total = r.data->count(); first < total; first += 2000)
+            for (const QVariantList& linha : r.data->read(first, 2000)) {
+                for (const auto& [i, formato] : campos)
+                    out << ReportLayout::valueText(linha.value(i), formato) << u'\t';
+                out << u'\n';
+            }
+        r.data->release();
+        out.flush();
+        arquivo.commit();
+    }
 }
 
 void BM_SoLayout(benchmark::State& state)
@@ -115,6 +164,12 @@ void BM_PdftotextLeMesmoArquivo(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_EscrevePdf)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SoConsulta)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_MesmasLinhasEmTexto)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 BENCHMARK(BM_SoLayout)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PdftotextLeMesmoArquivo)
     ->Arg(10000)

@@ -82,9 +82,13 @@ Events readJournals(const QStringList& paths)
                 }
                 ++ev.saves[l[1]];
                 ev.saveMs.push_back(l[4].toDouble());
+                if (l.size() >= 6)
+                    ev.answered.emplace_back(l[5].toLongLong(), l[4].toDouble());
             } else if (t == u"F" && l.size() >= 3) {
                 abandon(); // it may have been committed all the same (a lost commit's answer)
                 ++ev.errors[l[2]];
+                if (l.size() >= 5)
+                    ev.failedAt.push_back(l[4].toLongLong());
             } else if (t == u"R" && l.size() >= 3) {
                 open.clear(); // refused inside its transaction: rolled back
                 ++ev.errors[l[2]];

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QtGlobal>
 #include <map>
 #include <vector>
 
@@ -10,8 +11,9 @@
 // workstation goes on. Fields are tab-separated:
 //   I                          the workstation (re)started
 //   T kind number content      a save about to start (number "-" for a new document)
-//   A kind number content ms   the program acknowledged that save (its number, its time)
-//   F kind error-kind text     the save failed with that error
+//   A kind number content ms when   the program acknowledged that save (its number, its time,
+//                              the moment of the answer in ms since the epoch)
+//   F kind error-kind text when   the save failed with that error
 //   R kind reason              the save was refused by one of the program's rules
 //   L read-kind ms             a read, a report or a backup finished
 // content is the document's lines sorted by material: "cod:qty[:d]" joined by ";".
@@ -42,6 +44,8 @@ struct Events {
     std::map<QString, int> errors;                      // failures and refusals, by kind
     std::map<QString, int> reads;
     std::vector<double> saveMs;
+    std::vector<std::pair<qint64, double>> answered; // moment and time of each save
+    std::vector<qint64> failedAt;                    // moments of the failures and messages
     int starts = 0;
 };
 

@@ -220,7 +220,8 @@ private:
                 return;
             }
             const double ms = double(t.nsecsElapsed()) / 1e6;
-            journal_.write({QStringLiteral("A"), kind, n, content, QString::number(ms, 'f', 3)});
+            journal_.write({QStringLiteral("A"), kind, n, content, QString::number(ms, 'f', 3),
+                            QString::number(agora())});
             perdidas_ = 0;
             feito(n);
         } catch (const StockRefusal&) {

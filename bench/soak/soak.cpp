@@ -189,10 +189,10 @@ double percentil(std::vector<double> v, double p)
 struct Falhas {
     std::map<QString, int> injetadas;
     std::vector<std::pair<qint64, QString>> quando;
-    void conta(const QString& k)
+    void conta(const QString& k, qint64 em = agora())
     {
         ++injetadas[k];
-        quando.emplace_back(agora(), k);
+        quando.emplace_back(em, k);
     }
 };
 
@@ -293,13 +293,18 @@ private:
                 .arg(segundos_)
                 .arg(postgres_ ? QStringLiteral("PostgreSQL") : QStringLiteral("SQLite file"),
                      faults_ ? QStringLiteral(", faults on") : QStringLiteral(", no faults")));
-        // Mean seconds between faults of each kind: an hour brings about 24 restarts and 60
-        // kills, so that the time the faults themselves take still leaves 20 and 50.
+        // Mean seconds between faults of each kind: an hour brings about 24 server restarts, 60
+        // kills, 40 ended backends and 60 long readers (the goals of 20 restarts and 50 kills
+        // with room for the time the faults themselves take), a longer day the same every
+        // hour; a short run has them more often, and at least a few of each.
         const double s = segundos_;
-        const double cadaReinicio = std::max(15.0, s / 24);
-        const double cadaMorte = std::max(8.0, s / 60);
-        const double cadaTermino = std::max(10.0, s / 40);
-        const double cadaLeitor = std::max(10.0, s / 60);
+        const auto cada = [s](double porRodada, double menor, double porHora) {
+            return std::clamp(s / porRodada, menor, 3600.0 / porHora);
+        };
+        const double cadaReinicio = cada(24, 15, 24);
+        const double cadaMorte = cada(60, 8, 60);
+        const double cadaTermino = cada(40, 10, 40);
+        const double cadaLeitor = cada(60, 10, 60);
         auto proxima = [&](double media) {
             return agora() + qint64(1000 * media * (0.5 + sorte_.generateDouble()));
         };
@@ -339,8 +344,9 @@ private:
             }
             if (postgres_ && proprio_ && agora() >= reinicio) {
                 olhar.reset();
+                const qint64 desde = agora();
                 if (pgServer(QStringLiteral("restart"), estadoPg_))
-                    falhas_.conta(QStringLiteral("servidor reiniciado (fast)"));
+                    falhas_.conta(QStringLiteral("servidor reiniciado (fast)"), desde);
                 reinicio = proxima(cadaReinicio);
             }
             if (postgres_ && agora() >= termino) {
@@ -393,6 +399,7 @@ private:
     // A long read on the file: a shared lock held as a big report would hold it.
     void leitorLongo(int ms)
     {
+        const qint64 desde = agora();
         try {
             auto base = Database::open(alvo_);
             QSqlQuery q(base->connection());
@@ -402,7 +409,7 @@ private:
             q.finish();
             QThread::msleep(ms);
             q.exec(QStringLiteral("COMMIT"));
-            falhas_.conta(QStringLiteral("leitor longo no arquivo (1-8 s)"));
+            falhas_.conta(QStringLiteral("leitor longo no arquivo (1-8 s)"), desde);
         } catch (const DbError& e) {
             say(QStringLiteral("long reader: %1").arg(e.texto()));
         }
@@ -529,6 +536,7 @@ private:
                 .arg(percentil(ev.saveMs, 0.99), 0, 'f', 1));
         for (const auto& [k, n] : falhas_.injetadas)
             say(QStringLiteral("| fault: %1 | %2 |").arg(k).arg(n));
+        custos(ev);
         for (const auto& [k, n] : ev.errors)
             say(QStringLiteral("| error: %1 | %2 |").arg(k).arg(n));
         say(QStringLiteral("| saves begun, never answered (killed or cut off), found whole | %1 |")
@@ -554,6 +562,47 @@ private:
         if (!checkOk)
             say(checkSaida);
         return bom ? 0 : 1;
+    }
+
+    // What each kind of fault cost: the saves answered and the actions that failed in the
+    // seconds after one, against the saves answered away from every fault.
+    void custos(const Events& ev)
+    {
+        constexpr qint64 Janela = 10000;
+        std::vector<std::pair<qint64, double>> saves = ev.answered;
+        std::sort(saves.begin(), saves.end());
+        std::vector<qint64> falhou = ev.failedAt;
+        std::sort(falhou.begin(), falhou.end());
+        std::vector<bool> perto(saves.size(), false);
+        std::map<QString, std::vector<qint64>> porTipo;
+        for (const auto& [t, k] : falhas_.quando)
+            porTipo[k].push_back(t);
+        const auto desde = [](const auto& v, qint64 t) {
+            return std::lower_bound(v.begin(), v.end(), std::pair<qint64, double>{t, -1.0});
+        };
+        for (const auto& [k, vezes] : porTipo) {
+            std::vector<double> ms;
+            int falhas = 0;
+            for (const qint64 t : vezes) {
+                for (auto it = desde(saves, t); it != saves.end() && it->first < t + Janela; ++it) {
+                    ms.push_back(it->second);
+                    perto[size_t(it - saves.begin())] = true;
+                }
+                falhas += int(std::lower_bound(falhou.begin(), falhou.end(), t + Janela) -
+                              std::lower_bound(falhou.begin(), falhou.end(), t));
+            }
+            say(QStringLiteral("| 10 s after: %1 | p99 %2 ms, %3 failed action(s) per fault |")
+                    .arg(k)
+                    .arg(percentil(ms, 0.99), 0, 'f', 1)
+                    .arg(double(falhas) / double(vezes.size()), 0, 'f', 2));
+        }
+        std::vector<double> longe;
+        for (size_t i = 0; i < saves.size(); ++i)
+            if (!perto[i])
+                longe.push_back(saves[i].second);
+        if (!porTipo.empty())
+            say(QStringLiteral("| away from every fault | p99 %1 ms |")
+                    .arg(percentil(longe, 0.99), 0, 'f', 1));
     }
 
     std::pair<bool, QString> tarvoAdminCheck()

@@ -377,13 +377,17 @@ DbError Dialect::error(const QSqlError& e, const QString& target) const
     QString mensagem = e.databaseText().trimmed();
     if (mensagem.isEmpty())
         mensagem = e.driverText().trimmed();
-    // Never a number without a text: a closed connection, say, comes with neither.
+    // Never a number without a text: a closed connection, say, comes with neither. A statement
+    // that failed with no error at all was refused by Qt on a connection the driver had closed
+    // (a PostgreSQL server that dropped it): a lost connection.
+    const bool fechada = e.type() == QSqlError::NoError;
     if (mensagem.isEmpty())
-        mensagem = e.type() == QSqlError::ConnectionError
+        mensagem = e.type() == QSqlError::ConnectionError || fechada
                        ? QStringLiteral("Sem conexão com o banco de dados.")
                        : QStringLiteral("O banco de dados recusou a operação sem dizer o motivo.");
     if (numero.isEmpty())
-        numero = QStringLiteral("3000");
+        numero = fechada && engine_ == Engine::PostgreSQL ? QStringLiteral("08003")
+                                                          : QStringLiteral("3000");
     if (engine_ == Engine::SQLite && !target.isEmpty())
         if (const QString dito = fileMessage(numero.toInt() & 0xff, target); !dito.isEmpty())
             mensagem = dito;

@@ -16,6 +16,96 @@ namespace {
 // Rows read in one go while writing every page.
 constexpr int Bloco = 2000;
 
+// The texts of a page that the layout shaped, painted as few runs of glyphs: a device sets up
+// a text of its own for every run, not for every field.
+//
+// A PDF writer places each glyph of a run by its offset from the glyph before (the first from
+// the origin), written with nine significant digits and the rest cut off. A text joins the run
+// only where that offset lands its first glyph exactly where the text drawn on its own would
+// lie, so the file reads back the same, to the last digit, as one painted text by text.
+class GlyphRuns {
+public:
+    explicit GlyphRuns(QPainter& painter) : painter_(painter) {}
+    ~GlyphRuns() { flush(); }
+
+    void add(const QGlyphRun& g, const QPointF& origin, const QColor& color)
+    {
+        const QList<quint32> indexes = g.glyphIndexes();
+        const QList<QPointF> at = g.positions();
+        const qsizetype n = std::min(indexes.size(), at.size());
+        if (n == 0)
+            return;
+        const QPointF first = origin + at.front();
+        if (!glyphs_.isEmpty() && (g.rawFont() != run_.rawFont() || color != color_ ||
+                                   !lands(fixed(first.x()), 0) || !lands(fixed(first.y()), 1)))
+            flush();
+        if (glyphs_.isEmpty()) {
+            run_.setRawFont(g.rawFont());
+            color_ = color;
+        }
+        for (qsizetype i = 0; i < n; ++i) {
+            const QPointF q = origin + at[i];
+            step(fixed(q.x()), 0);
+            step(fixed(q.y()), 1);
+            glyphs_.push_back(indexes[i]);
+            positions_.push_back(q);
+        }
+    }
+
+    void flush()
+    {
+        if (glyphs_.isEmpty())
+            return;
+        run_.setGlyphIndexes(glyphs_);
+        run_.setPositions(positions_);
+        painter_.setPen(color_);
+        painter_.drawGlyphRun(QPointF(0, 0), run_);
+        glyphs_.clear();
+        positions_.clear();
+        last_[0] = last_[1] = 0;
+        read_[0] = read_[1] = 0;
+    }
+
+private:
+    // A coordinate as the device keeps it: in 64ths, cut toward zero.
+    static qint64 fixed(double v) { return qint64(v * 64.0); }
+    // An offset in 64ths as the writer prints it, in billionths of a 64th.
+    static qint64 printed(qint64 offset)
+    {
+        const qint64 whole = offset < 0 ? -offset : offset;
+        if (whole < 64 * 1000)
+            return offset * 1000000000; // six decimals or more: a 64th written whole
+        int digits = 0;
+        for (qint64 i = whole / 64; i > 0; i /= 10)
+            ++digits;
+        const int decimals = std::max(0, digits == 0 ? 9 : 9 - digits);
+        qint64 scale = 1;
+        for (int i = 0; i < decimals; ++i)
+            scale *= 10;
+        const qint64 kept = whole * scale / 64; // units of 10^-decimals
+        const qint64 out = kept * 64 * (1000000000 / scale);
+        return offset < 0 ? -out : out;
+    }
+    // Whether a glyph at v (64ths) on an axis lands where it would as the first of its own run.
+    bool lands(qint64 v, int axis) const
+    {
+        return read_[axis] + printed(v - last_[axis]) == printed(v);
+    }
+    void step(qint64 v, int axis)
+    {
+        read_[axis] += printed(v - last_[axis]);
+        last_[axis] = v;
+    }
+
+    QPainter& painter_;
+    QGlyphRun run_;
+    QList<quint32> glyphs_;
+    QList<QPointF> positions_;
+    QColor color_;
+    qint64 last_[2] = {0, 0}; // the last glyph's position, as the device keeps it
+    qint64 read_[2] = {0, 0}; // where a reader of the file finds it
+};
+
 } // namespace
 
 ReportDocument::ReportDocument(PreparedReport report, const QDate& date)
@@ -80,33 +170,45 @@ void ReportDocument::paint(QPainter& painter, const ReportPage& page)
             painter.drawLine(s.rect.left(), s.rect.top(), s.rect.left() + s.rect.width(),
                              s.rect.top());
     }
+    GlyphRuns runs(painter);
     QString family;
     double points = -1;
     bool bold = false;
     for (const PlacedText& t : page.texts) {
-        if (t.family != family || t.points != points || t.bold != bold) {
-            painter.setFont(TextFit::font(t.family, t.points, t.bold));
-            family = t.family;
-            points = t.points;
-            bold = t.bold;
-        }
-        painter.setPen(t.color);
         // Placed from the widths the layout measured: no second layout of every text.
         double x = t.rect.left();
         if (t.align & Qt::AlignRight)
             x = t.rect.left() + t.rect.width() - t.advance;
         else if (t.align & Qt::AlignHCenter)
             x = t.rect.left() + (t.rect.width() - t.advance) / 2.0;
+        const QPointF baseline(x, t.rect.top() + t.ascent);
+        if (t.scale == 1.0 && !t.glyphs.isEmpty()) {
+            for (const QGlyphRun& g : t.glyphs)
+                runs.add(g, baseline, t.color);
+            continue;
+        }
+        runs.flush();
+        painter.setPen(t.color);
+        if (t.glyphs.isEmpty() && (t.family != family || t.points != points || t.bold != bold)) {
+            painter.setFont(TextFit::font(t.family, t.points, t.bold));
+            family = t.family;
+            points = t.points;
+            bold = t.bold;
+        }
         if (t.scale == 1.0) {
-            painter.drawText(QPointF(x, t.rect.top() + t.ascent), t.text);
+            painter.drawText(baseline, t.text);
             continue;
         }
         painter.save();
-        painter.translate(x, t.rect.top() + t.ascent);
+        painter.translate(baseline);
         painter.scale(t.scale, 1.0);
-        painter.drawText(QPointF(0, 0), t.text);
+        if (t.glyphs.isEmpty())
+            painter.drawText(QPointF(0, 0), t.text);
+        for (const QGlyphRun& g : t.glyphs)
+            painter.drawGlyphRun(QPointF(0, 0), g);
         painter.restore();
     }
+    runs.flush();
     painter.restore();
 }
 

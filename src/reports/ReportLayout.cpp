@@ -82,14 +82,9 @@ struct Placer {
     {
         if (s.isEmpty())
             return;
-        double advance = 0;
-        double scale = 1.0;
-        // A text drawn from its field's left edge needs no width of its own.
-        const bool placed = e.align & (Qt::AlignRight | Qt::AlignHCenter);
-        QString kept = fit.cut(e.family, e.points, e.bold, oneLine(s), e.width,
-                               placed ? &advance : nullptr, &scale);
-        out.texts.push_back({rect, std::move(kept), e.family, e.points, e.bold, e.color, e.align,
-                             advance, fit.ascent(e.family, e.points, e.bold), scale});
+        ShapedText t = fit.shape(e.family, e.points, e.bold, oneLine(s), e.width);
+        out.texts.push_back({rect, std::move(t.text), e.family, e.points, e.bold, e.color, e.align,
+                             t.advance, t.ascent, t.scale, std::move(t.glyphs)});
     }
 };
 

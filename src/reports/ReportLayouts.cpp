@@ -194,6 +194,31 @@ ReportElement Dinheiro(ReportElement e)
     return e;
 }
 
+// A column of a list: its caption in the page header over its field in the detail band.
+struct Coluna {
+    const char* titulo; // UTF-8
+    const char* campo;  // nullptr: a caption over no field
+    int left, width;
+    Qt::Alignment align = Qt::AlignLeft;
+    ReportElement::Format format = ReportElement::General;
+};
+
+// The columns' captions (at topoTitulo, bold when asked) and fields (at topoCampo), in order.
+void Colunas(ReportDefinition& r, std::initializer_list<Coluna> colunas, int topoTitulo,
+             int topoCampo, bool negrito = false)
+{
+    for (const Coluna& c : colunas) {
+        ReportElement t = Texto(QString::fromUtf8(c.titulo), c.left, topoTitulo, c.width, c.align);
+        t.bold = negrito;
+        r.pageHeader.elements.push_back(t);
+        if (!c.campo)
+            continue;
+        ReportElement f = Campo(QString::fromLatin1(c.campo), c.left, topoCampo, c.width, c.align);
+        f.format = c.format;
+        r.detail.elements.push_back(f);
+    }
+}
+
 } // namespace
 
 ReportDefinition Layout_Ficha()
@@ -208,22 +233,18 @@ ReportDefinition Layout_Ficha()
         Texto(QStringLiteral("Saldo inicial:"), 7200, 1200, 1800, Qt::AlignRight));
     r.reportHeader.elements.push_back(
         Campo(QStringLiteral("abertura"), 9075, 1200, 1590, Qt::AlignRight));
-    r.pageHeader = {
-        360,
-        {Texto(QStringLiteral("Data"), 30, 60, 1500), Texto(QStringLiteral("Tipo"), 1560, 60, 1500),
-         Texto(QStringLiteral("Documento"), 3090, 60, 1000),
-         Texto(QStringLiteral("Fornecedor / Funcionário"), 4120, 60, 2900),
-         Texto(QStringLiteral("Entrada"), 7050, 60, 1150, Qt::AlignRight),
-         Texto(QStringLiteral("Saída"), 8230, 60, 1150, Qt::AlignRight),
-         Texto(QStringLiteral("Saldo"), 9410, 60, 1255, Qt::AlignRight), Regua(30, 330, 10635)}};
-    r.detail = {285,
-                {Campo(QStringLiteral("data"), 30, 30, 1500),
-                 Campo(QStringLiteral("tipo"), 1560, 30, 1500),
-                 Campo(QStringLiteral("documento"), 3090, 30, 1000),
-                 Campo(QStringLiteral("nome"), 4120, 30, 2900),
-                 Campo(QStringLiteral("entrada"), 7050, 30, 1150, Qt::AlignRight),
-                 Campo(QStringLiteral("saida"), 8230, 30, 1150, Qt::AlignRight),
-                 Campo(QStringLiteral("saldo"), 9410, 30, 1255, Qt::AlignRight)}};
+    r.pageHeader.height = 360;
+    r.detail.height = 285;
+    Colunas(r,
+            {{"Data", "data", 30, 1500},
+             {"Tipo", "tipo", 1560, 1500},
+             {"Documento", "documento", 3090, 1000},
+             {"Fornecedor / Funcionário", "nome", 4120, 2900},
+             {"Entrada", "entrada", 7050, 1150, Qt::AlignRight},
+             {"Saída", "saida", 8230, 1150, Qt::AlignRight},
+             {"Saldo", "saldo", 9410, 1255, Qt::AlignRight}},
+            60, 30);
+    r.pageHeader.elements.push_back(Regua(30, 330, 10635));
     r.reportFooter = {
         480,
         {Regua(30, 60, 10635),
@@ -241,24 +262,20 @@ ReportDefinition Layout_Contagem(bool comSaldo)
     r.title = QStringLiteral("Inventário - Folha de Contagem");
     r.width = 10743;
     r.reportHeader = Cabecalho_Estoque(r.title);
-    r.pageHeader = {360,
-                    {Texto(QStringLiteral("Localização"), 30, 60, 2000),
-                     Texto(QStringLiteral("Código"), 2060, 60, 800, Qt::AlignRight),
-                     Texto(QStringLiteral("Material"), 2950, 60, 3600),
-                     Texto(QStringLiteral("Unid."), 6580, 60, 600),
-                     Texto(QStringLiteral("Contado"), 9300, 60, 1365, Qt::AlignHCenter),
-                     Regua(30, 330, 10635)}};
-    r.detail = {360,
-                {Campo(QStringLiteral("localizacao"), 30, 60, 2000),
-                 Campo(QStringLiteral("codigo"), 2060, 60, 800, Qt::AlignRight),
-                 Campo(QStringLiteral("descricao"), 2950, 60, 3600),
-                 Campo(QStringLiteral("unidade"), 6580, 60, 600), Regua(9300, 300, 1365)}};
-    if (comSaldo) {
-        r.pageHeader.elements.push_back(
-            Texto(QStringLiteral("Sistema"), 7900, 60, 1300, Qt::AlignRight));
-        r.detail.elements.push_back(
-            Campo(QStringLiteral("sistema"), 7900, 60, 1300, Qt::AlignRight));
-    }
+    r.pageHeader.height = 360;
+    r.detail.height = 360;
+    Colunas(r,
+            {{"Localização", "localizacao", 30, 2000},
+             {"Código", "codigo", 2060, 800, Qt::AlignRight},
+             {"Material", "descricao", 2950, 3600},
+             {"Unid.", "unidade", 6580, 600},
+             {"Contado", nullptr, 9300, 1365, Qt::AlignHCenter}},
+            60, 60);
+    r.pageHeader.elements.push_back(Regua(30, 330, 10635));
+    // The counted quantity is written by hand on the line.
+    r.detail.elements.push_back(Regua(9300, 300, 1365));
+    if (comSaldo)
+        Colunas(r, {{"Sistema", "sistema", 7900, 1300, Qt::AlignRight}}, 60, 60);
     r.reportFooter = {
         600,
         {Texto(QStringLiteral("Contado por: ____________________________"), 30, 300, 5000),
@@ -275,21 +292,17 @@ ReportDefinition Layout_Diferencas()
     r.title = QStringLiteral("Inventário - Diferenças");
     r.width = 10743;
     r.reportHeader = Cabecalho_Estoque(r.title);
-    r.pageHeader = {360,
-                    {Texto(QStringLiteral("Código"), 30, 60, 800, Qt::AlignRight),
-                     Texto(QStringLiteral("Material"), 900, 60, 3700),
-                     Texto(QStringLiteral("Sistema"), 4650, 60, 1200, Qt::AlignRight),
-                     Texto(QStringLiteral("Contado"), 5900, 60, 1200, Qt::AlignRight),
-                     Texto(QStringLiteral("Diferença"), 7150, 60, 1200, Qt::AlignRight),
-                     Texto(QStringLiteral("Valor"), 8400, 60, 2265, Qt::AlignRight),
-                     Regua(30, 330, 10635)}};
-    r.detail = {285,
-                {Campo(QStringLiteral("codigo"), 30, 30, 800, Qt::AlignRight),
-                 Campo(QStringLiteral("descricao"), 900, 30, 3700),
-                 Campo(QStringLiteral("sistema"), 4650, 30, 1200, Qt::AlignRight),
-                 Campo(QStringLiteral("contado"), 5900, 30, 1200, Qt::AlignRight),
-                 Campo(QStringLiteral("diferenca"), 7150, 30, 1200, Qt::AlignRight),
-                 Dinheiro(Campo(QStringLiteral("valor"), 8400, 30, 2265, Qt::AlignRight))}};
+    r.pageHeader.height = 360;
+    r.detail.height = 285;
+    Colunas(r,
+            {{"Código", "codigo", 30, 800, Qt::AlignRight},
+             {"Material", "descricao", 900, 3700},
+             {"Sistema", "sistema", 4650, 1200, Qt::AlignRight},
+             {"Contado", "contado", 5900, 1200, Qt::AlignRight},
+             {"Diferença", "diferenca", 7150, 1200, Qt::AlignRight},
+             {"Valor", "valor", 8400, 2265, Qt::AlignRight, ReportElement::Money}},
+            60, 30);
+    r.pageHeader.elements.push_back(Regua(30, 330, 10635));
     r.reportFooter = {
         480,
         {Regua(30, 60, 10635),
@@ -310,34 +323,19 @@ ReportDefinition Layout_Reposicao()
     r.reportHeader = {990,
                       {Texto(QStringLiteral("%D"), 7300, 0, 3465, Qt::AlignRight),
                        Titulo(r.title, 2700, 300, 5400), Regua(0, 975, 10770)}};
-    struct Coluna {
-        const char* titulo;
-        const char* campo;
-        int left, width;
-        Qt::Alignment align;
-        ReportElement::Format format;
-    };
-    const Coluna colunas[] = {
-        {"Código", "COD_MAT", 0, 650, Qt::AlignHCenter, ReportElement::General},
-        {"Descrição", "descricao", 700, 3200, Qt::AlignLeft, ReportElement::General},
-        {"Unid.", "unidade", 3950, 500, Qt::AlignHCenter, ReportElement::General},
-        {"Saldo", "Saldo_Atual", 4500, 750, Qt::AlignRight, ReportElement::General},
-        {"Mínimo", "Saldo_Min", 5300, 750, Qt::AlignRight, ReportElement::General},
-        {"Em pedido", "Em_Pedido", 6100, 800, Qt::AlignRight, ReportElement::General},
-        {"Sugerido", "Sugerido", 6950, 800, Qt::AlignRight, ReportElement::General},
-        {"Último fornecedor", "razao", 7850, 1950, Qt::AlignLeft, ReportElement::General},
-        {"Valor unit.", "Valor_Unitario", 9850, 920, Qt::AlignRight, ReportElement::Money},
-    };
     r.pageHeader.height = 330;
     r.detail.height = 285;
-    for (const Coluna& c : colunas) {
-        ReportElement t = Texto(QString::fromUtf8(c.titulo), c.left, 45, c.width, c.align);
-        t.bold = true;
-        r.pageHeader.elements.push_back(t);
-        ReportElement f = Campo(QString::fromLatin1(c.campo), c.left, 30, c.width, c.align);
-        f.format = c.format;
-        r.detail.elements.push_back(f);
-    }
+    Colunas(r,
+            {{"Código", "COD_MAT", 0, 650, Qt::AlignHCenter},
+             {"Descrição", "descricao", 700, 3200},
+             {"Unid.", "unidade", 3950, 500, Qt::AlignHCenter},
+             {"Saldo", "Saldo_Atual", 4500, 750, Qt::AlignRight},
+             {"Mínimo", "Saldo_Min", 5300, 750, Qt::AlignRight},
+             {"Em pedido", "Em_Pedido", 6100, 800, Qt::AlignRight},
+             {"Sugerido", "Sugerido", 6950, 800, Qt::AlignRight},
+             {"Último fornecedor", "razao", 7850, 1950},
+             {"Valor unit.", "Valor_Unitario", 9850, 920, Qt::AlignRight, ReportElement::Money}},
+            45, 30, true);
     r.pageHeader.elements.push_back(Regua(0, 315, 10770));
     r.pageFooter = Rodape(315, 9555, 10065, 10185);
     return r;

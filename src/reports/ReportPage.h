@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QColor>
+#include <QGlyphRun>
+#include <QList>
 #include <QRect>
 #include <QString>
 #include <vector>
@@ -18,6 +20,8 @@ struct PlacedText {
     double advance = 0; // width of text, twips
     double ascent = 0;  // baseline below rect.top(), twips
     double scale = 1.0; // horizontal; below 1 when a wider font than the layout's is used
+    // text shaped by the layout, from the left end of its baseline; empty: shaped when drawn
+    QList<QGlyphRun> glyphs;
 };
 
 struct PlacedShape {

@@ -15,9 +15,6 @@ public:
     QStringList fields() override
     {
         if (fields_.isEmpty()) {
-            // Counted first: on PostgreSQL the count's statement would end a cursor open
-            // for the fields.
-            rows_->count();
             // The names as the list gives them, whatever case the engine folded them to.
             for (const QString& f : rows_->fields()) {
                 QString nome = f;

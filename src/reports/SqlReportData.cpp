@@ -39,6 +39,9 @@ int SqlReportData::count()
 {
     if (count_ >= 0)
         return count_;
+    // On PostgreSQL a statement run on the connection ends the cursor open on it: it is let go
+    // first, and the next read opens it again where it stood.
+    release();
     QSqlQuery q(db_.connection());
     exec(q, QStringLiteral("SELECT count(*) FROM (%1) AS linhas").arg(sql_), binds_, db_.dialect());
     count_ = q.next() ? q.value(0).toInt() : 0;
@@ -87,7 +90,7 @@ std::vector<QVariantList> SqlReportData::read(int first, int n)
 
 QStringList SqlReportData::fields()
 {
-    if (!cursor_)
+    if (!cursor_ && fields_.isEmpty())
         openAt(0);
     return fields_;
 }

@@ -2,6 +2,7 @@
 
 #include <QFontDatabase>
 #include <QStringList>
+#include <QTextLayout>
 #include <cmath>
 #include <mutex>
 #include <vector>
@@ -23,6 +24,64 @@ const std::vector<std::pair<QString, QStringList>>& metricCompatible()
           QStringLiteral("Cousine"), QStringLiteral("Nimbus Mono PS")}},
     };
     return table;
+}
+
+// Shapes text on one line: its glyphs from the left end of the baseline and its advance, as
+// QPainter::drawText would place them on a PDF. Empty when the text does not fit on one line (a
+// line separator in it) or is written right to left. Whether text holds a letter written right to
+// left: QPainter draws such a text's pieces in an order of its own, and it is left to it.
+bool rightToLeft(const QString& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
+        }
+        switch (QChar::direction(c)) {
+        case QChar::DirR:
+        case QChar::DirAL:
+        case QChar::DirAN:
+        case QChar::DirRLE:
+        case QChar::DirRLO:
+        case QChar::DirRLI:
+            return true;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+QList<QGlyphRun> layOut(const QFont& font, const QString& text, double* advance)
+{
+    if (rightToLeft(text))
+        return {};
+    QTextLayout layout(text, font);
+    // Kept shaped after endLayout(), or glyphRuns() shapes the text again.
+    layout.setCacheEnabled(true);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    // As a painter on a PDF writer or a printer lays a text out: in the text's own direction.
+    option.setTextDirection(Qt::LayoutDirectionAuto);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(1e9);
+    layout.endLayout();
+    if (line.textLength() != text.size() || layout.lineCount() != 1)
+        return {};
+    if (advance)
+        *advance = line.horizontalAdvance();
+    QList<QGlyphRun> runs = line.glyphRuns();
+    const QPointF baseline(0, line.ascent());
+    for (QGlyphRun& r : runs) {
+        QList<QPointF> at = r.positions();
+        for (QPointF& p : at)
+            p -= baseline;
+        r.setPositions(at);
+    }
+    return runs;
 }
 
 } // namespace
@@ -72,7 +131,8 @@ TextFit::Font& TextFit::fontOf(const QString& family, double points, bool bold)
     auto it = metrics_.find(key);
     if (it == metrics_.end()) {
         Font f;
-        f.metrics = std::make_unique<QFontMetricsF>(font(family, points, bold));
+        f.font = font(family, points, bold);
+        f.metrics = std::make_unique<QFontMetricsF>(f.font);
         it = metrics_.emplace(key, std::move(f)).first;
     }
     return it->second;
@@ -156,4 +216,43 @@ QString TextFit::cut(const QString& family, double points, bool bold, const QStr
     if (advance)
         *advance = m.horizontalAdvance(text.left(lo)) * s;
     return text.left(lo);
+}
+
+ShapedText TextFit::shape(const QString& family, double points, bool bold, const QString& text,
+                          int width)
+{
+    if (text.isEmpty())
+        return {};
+    Font& f = fontOf(family, points, bold);
+    Column& c = f.columns[width];
+    if (++c.asked > 2 * Guardados) {
+        // Counted over the recent texts only, so a column may change its mind.
+        c.asked /= 2;
+        c.found /= 2;
+    }
+    if (const auto it = c.shaped.constFind(text); it != c.shaped.constEnd()) {
+        ++c.found;
+        return *it;
+    }
+    ShapedText s;
+    s.ascent = f.metrics->ascent();
+    double whole = 0;
+    QList<QGlyphRun> glyphs = layOut(f.font, text, &whole);
+    if (!glyphs.isEmpty() && whole <= width + Folga) {
+        s.text = text;
+        s.advance = whole;
+        s.glyphs = std::move(glyphs);
+    } else {
+        s.text = cut(family, points, bold, text, width, &s.advance, &s.scale);
+        if (s.text.size() != text.size())
+            glyphs = layOut(f.font, s.text, nullptr);
+        s.glyphs = std::move(glyphs);
+    }
+    // A column of texts that hardly repeat (descriptions, codes) is not kept.
+    if (c.asked < 64 || c.found * 4 >= c.asked) {
+        if (c.shaped.size() >= Guardados)
+            c.shaped.clear();
+        c.shaped.insert(text, s);
+    }
+    return s;
 }

@@ -2,11 +2,24 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <map>
 #include <memory>
 #include <tuple>
+
+// A text cut to its field and shaped once, for the page to paint without shaping it again.
+struct ShapedText {
+    QString text; // what is kept of it
+    // Its glyphs, from the left end of its baseline; empty when it must be shaped as it is
+    // drawn (a text that does not lay out on one line).
+    QList<QGlyphRun> glyphs;
+    double advance = 0; // width, twips
+    double ascent = 0;  // the font's, twips
+    double scale = 1.0; // horizontal, as cut() gives it
+};
 
 // Cuts a text to the width of its field, as the printed field clips it. Fonts are
 // sized in twips (their pixel size), so the widths it measures are twips.
@@ -30,15 +43,30 @@ public:
     // unexpected font).
     QString cut(const QString& family, double points, bool bold, const QString& text, int width,
                 double* advance = nullptr, double* scale = nullptr);
+    // The text as cut() cuts it (condensed where the font needs it), with its glyphs and width.
+    // The texts of a column that repeat (captions, units, categories, common quantities) are
+    // shaped the first time only.
+    ShapedText shape(const QString& family, double points, bool bold, const QString& text,
+                     int width);
     // The font's ascent in twips (where the baseline lies under the field's top).
     double ascent(const QString& family, double points, bool bold);
     double width(const QString& family, double points, bool bold, const QString& text);
 
 private:
+    // The texts of one width of field (as good as one column) kept shaped, while they repeat.
+    struct Column {
+        QHash<QString, ShapedText> shaped;
+        qint64 asked = 0;
+        qint64 found = 0;
+    };
     struct Font {
+        QFont font;
         std::unique_ptr<QFontMetricsF> metrics;
         QHash<char16_t, double> widths; // of single characters, as they are met
+        QHash<int, Column> columns;     // by field width
     };
+    // Texts kept shaped per column; past this many the store starts again.
+    static constexpr qsizetype Guardados = 4096;
     Font& fontOf(const QString& family, double points, bool bold);
     const QFontMetricsF& metrics(const QString& family, double points, bool bold);
     // Whether text certainly fits in width twips: the sum of its characters' own widths, with a

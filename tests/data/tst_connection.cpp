@@ -1,9 +1,12 @@
 #include "Engines.h"
 
 #include "data/Database.h"
+#include "data/Dialect.h"
 #include "data/OpenBase.h"
 #include "data/Settings.h"
 
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QtTest>
 
 // A PostgreSQL server that drops its connections (a restart, an administrator ending them): the
@@ -179,6 +182,26 @@ private slots:
         });
         QCOMPARE(materiais(*admin_), antes + 2);
         QCOMPARE(vezes, noMeio ? 2 : 1);
+    }
+
+    // After the server dropped a connection, the driver closes it at the next statement it runs;
+    // a statement after that is refused by Qt with no error at all. Code that runs its own
+    // statements on the connection (a backup's copy of the tables) must still be told the
+    // connection is gone, as a lost connection, never "refused without a reason".
+    void fechadaPeloDriver()
+    {
+        auto base = Database::open(alvo_);
+        derruba({base.get()});
+        QSqlQuery primeira(base->connection());
+        QVERIFY(!primeira.exec(QStringLiteral("SELECT 1")));
+        QVERIFY(!base->connection().isOpen());
+        QSqlQuery segunda(base->connection());
+        QVERIFY(!segunda.exec(QStringLiteral("SELECT 1")));
+        const DbError e = base->dialect().error(segunda.lastError());
+        QCOMPARE(e.mensagem(), QStringLiteral("Sem conexão com o banco de dados."));
+        QVERIFY2(e.numero().startsWith(u"08"), qPrintable(e.texto()));
+        // The program's own next statement opens it again.
+        QVERIFY(materiais(*base) >= 0);
     }
 
     void servidorAindaFora()

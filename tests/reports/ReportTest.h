@@ -3,8 +3,13 @@
 #include "data/Database.h"
 
 #include <QProcess>
+#include <QRectF>
+#include <QRegularExpression>
 #include <QString>
 #include <QVariant>
+#include <algorithm>
+#include <tuple>
+#include <vector>
 
 // Rows for the report tests, written through the catalogue's own insert queries.
 namespace ReportTest {
@@ -72,13 +77,48 @@ inline void Linha(Database& db, const Pedido& p, int material, const QString& qu
 }
 
 // The text of a PDF as pdftotext -layout reads it; empty when it cannot.
-inline QString Texto_Pdf(const QString& path)
+// (-raw: in the order the file draws it.)
+inline QString Texto_Pdf(const QString& path, const QString& modo = QStringLiteral("-layout"))
 {
     QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    p.start(QStringLiteral("pdftotext"), {modo, path, QStringLiteral("-")});
     if (!p.waitForFinished(60000) || p.exitCode() != 0)
         return {};
     return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// A word as pdftotext -bbox reads it: its text and its box, in points.
+struct Palavra {
+    QString texto;
+    QRectF caixa;
+};
+
+// The words of a PDF with their boxes, top to bottom and left to right; empty when it cannot.
+inline std::vector<Palavra> Palavras_Pdf(const QString& path)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return {};
+    static const QRegularExpression palavra(QString::fromLatin1(
+        "<word xMin=\"([^\"]+)\" yMin=\"([^\"]+)\" xMax=\"([^\"]+)\" yMax=\"([^\"]+)\">"
+        "([^<]*)</word>"));
+    std::vector<Palavra> out;
+    const QString html = QString::fromUtf8(p.readAllStandardOutput());
+    for (auto it = palavra.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        out.push_back(
+            {m.captured(5), QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                                   QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()))});
+    }
+    std::sort(out.begin(), out.end(), [](const Palavra& a, const Palavra& b) {
+        const auto chave = [](const Palavra& p) {
+            return std::make_tuple(qRound(p.caixa.top() * 1000), qRound(p.caixa.left() * 1000),
+                                   p.texto);
+        };
+        return chave(a) < chave(b);
+    });
+    return out;
 }
 
 // True when every text appears, each after the one before.

@@ -3,6 +3,7 @@
 #include "ReportTest.h"
 
 #include "data/Catalogue.h"
+#include "data/DbError.h"
 #include "data/Engines.h"
 #include "reports/ReportDocument.h"
 #include "reports/Reports.h"
@@ -88,6 +89,54 @@ private slots:
         QCOMPARE(meio[2][d].toString(), QString("Item 039"));
         dados.release();
         QCOMPARE(dados.read(248, 10).size(), size_t(2));
+    }
+
+    // The names, the count and the rows asked for in any order, the count amid a read too:
+    // every row comes, once, in order (on PostgreSQL the count's statement must not end the
+    // cursor that the names or a read left open).
+    void camposContagemELinhasEmQualquerOrdem_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("passos"); // f fields, c count, r the next 10 rows
+        for (const char* engine : {"sqlite", "postgres"})
+            for (const char* passos : {"fcr", "cfr", "frcr", "rfcr", "rcfr", "frrcfr"})
+                QTest::addRow("%s %s", engine, passos)
+                    << QString::fromLatin1(engine) << QString::fromLatin1(passos);
+    }
+    void camposContagemELinhasEmQualquerOrdem()
+    {
+        QFETCH(QString, passos);
+        if (!abre())
+            QSKIP("no PostgreSQL server in this run");
+        Transaction t(*db);
+        for (int i = 0; i < 45; ++i)
+            Material(*db, QStringLiteral("Item %1").arg(i, 2, 10, QChar(u'0')));
+        t.commit();
+        SqlReportData dados(*db, QStringLiteral("Sp_Produto_Ordenado"));
+        std::vector<QVariantList> lidas;
+        const auto le = [&](int n) {
+            for (QVariantList& r : dados.read(int(lidas.size()), n))
+                lidas.push_back(std::move(r));
+        };
+        try {
+            for (const QChar passo : passos) {
+                if (passo == u'f')
+                    QVERIFY(dados.fields().size() >= 6);
+                else if (passo == u'c')
+                    QCOMPARE(dados.count(), 45);
+                else
+                    le(10);
+            }
+            le(100);
+        } catch (const DbError& e) {
+            QFAIL(qPrintable(e.texto()));
+        }
+        const int d = int(dados.fields().indexOf(QRegularExpression("(?i)^descricao$")));
+        QVERIFY(d >= 0);
+        QCOMPARE(lidas.size(), size_t(45));
+        for (int i = 0; i < 45; ++i)
+            QCOMPARE(lidas[size_t(i)].value(d).toString(),
+                     QStringLiteral("Item %1").arg(i, 2, 10, QChar(u'0')));
     }
 
     // The materials list on several pages: every material once, by description, the

@@ -1,9 +1,15 @@
 // The layout of the four reports as a pure function: which text lands where on
 // which page, for one page and for many.
+#include "ReportTest.h"
+
+#include "reports/ReportDocument.h"
 #include "reports/ReportLayout.h"
 #include "reports/ReportLayouts.h"
 #include "reports/TextFit.h"
 
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -107,6 +113,17 @@ Layout Pedido(int n)
                 {"ipi", "5%"},
                 {"Solicitante", "Maria"}};
     return l;
+}
+
+// One page painted into a PDF as the report engine paints it.
+void Escreve_Pdf(const ReportPage& page, const QString& path)
+{
+    QPdfWriter pdf(path);
+    pdf.setResolution(1440);
+    pdf.setPageLayout(ReportDocument::pageLayout());
+    QPainter p(&pdf);
+    p.scale(pdf.logicalDpiX() / 1440.0, pdf.logicalDpiY() / 1440.0);
+    ReportDocument::paint(p, page);
 }
 
 } // namespace
@@ -273,8 +290,9 @@ private slots:
         QCOMPARE(Coluna(p, 4995), QStringList{"Fixação"});
     }
 
-    // A text drawn from the left is not measured when it surely fits: it is kept or cut exactly
-    // as the full measure would, right at the edge too.
+    // A text is kept or cut exactly as the full measure would, right at the edge too: when it is
+    // not measured (it surely fits) and when it is shaped once for the page (its width then the
+    // full measure's), asked again at other widths of field too.
     void cortaSemMedirOQueCabe_data()
     {
         QTest::addColumn<QString>("texto");
@@ -286,11 +304,12 @@ private slots:
             << QStringLiteral("A\u0301C\u0327U\u0301CAR E\u0300 O\u0303");
         QTest::newRow("fora do plano básico") << QStringLiteral("caixa \U0001F4E6 de parafusos");
         QTest::newRow("números") << QStringLiteral("1.234.567,89 9.999,00");
+        QTest::newRow("espaços nas pontas") << QStringLiteral("  FITA ADESIVA  ");
     }
     void cortaSemMedirOQueCabe()
     {
         QFETCH(QString, texto);
-        TextFit medido, direto;
+        TextFit medido, direto, moldado;
         for (bool bold : {false, true}) {
             const double inteiro = medido.width("Arial", 8.25, bold, texto);
             for (int largura = 0; largura < int(inteiro) + 400; largura += 7) {
@@ -298,7 +317,59 @@ private slots:
                 const QString a = medido.cut("Arial", 8.25, bold, texto, largura, &advance);
                 const QString b = direto.cut("Arial", 8.25, bold, texto, largura);
                 QCOMPARE(b, a);
+                const ShapedText s = moldado.shape("Arial", 8.25, bold, texto, largura);
+                QCOMPARE(s.text, a);
+                QCOMPARE(s.advance, advance);
+                QCOMPARE(s.glyphs.isEmpty(), a.isEmpty());
             }
+        }
+    }
+
+    void glifosImprimemComoTextos_data()
+    {
+        QTest::addColumn<QString>("texto");
+        QTest::newRow("acentos") << QStringLiteral("AÇÚCAR REFINADO ÀS ÉPOCAS");
+        QTest::newRow("marcas combinadas") << QStringLiteral("A\u0301C\u0327U\u0301CAR E\u0300");
+        QTest::newRow("fora do plano básico") << QStringLiteral("caixa \U0001F4E6 de parafusos");
+        QTest::newRow("hebraico e latim") << QStringLiteral("\u05E9\u05DC\u05D5\u05DD abc 12");
+        QTest::newRow("árabe") << QStringLiteral("\u0645\u0631\u062D\u0628\u0627 x");
+        QTest::newRow("chinês") << QStringLiteral("\u4E2D\u6587 texto");
+        QTest::newRow("ligaduras") << QStringLiteral("fio fluxo offline ffi");
+        QTest::newRow("espaços nas pontas") << QStringLiteral("  Fita  ");
+        QTest::newRow("longo") << QStringLiteral("Parafuso sextavado de aço inoxidável com porca e "
+                                                 "arruela, rosca métrica M12, caixa com cem");
+    }
+    // The page painted from the glyphs the layout shaped, texts joined into runs, reads back as
+    // the same page painted text by text: the same words, drawn in the same order, in the same
+    // places (to a millionth of a point: the reader's own rounding).
+    void glifosImprimemComoTextos()
+    {
+        QFETCH(QString, texto);
+        Layout l = Produtos(0);
+        for (int i = 1; i <= 40; ++i)
+            l.rows.push_back({i * 37, QStringLiteral("%1 %2").arg(texto).arg(i), texto,
+                              i % 3 ? QStringLiteral("UN") : texto, 0.5 * (i % 4), texto});
+        const ReportPage glifos = l.pages().front();
+        ReportPage textos = glifos;
+        for (PlacedText& t : textos.texts)
+            t.glyphs.clear();
+        QTemporaryDir dir;
+        Escreve_Pdf(glifos, dir.filePath("glifos.pdf"));
+        Escreve_Pdf(textos, dir.filePath("textos.pdf"));
+        for (const char* modo : {"-raw", "-layout"})
+            QCOMPARE(ReportTest::Texto_Pdf(dir.filePath("glifos.pdf"), modo),
+                     ReportTest::Texto_Pdf(dir.filePath("textos.pdf"), modo));
+        const auto a = ReportTest::Palavras_Pdf(dir.filePath("glifos.pdf"));
+        const auto b = ReportTest::Palavras_Pdf(dir.filePath("textos.pdf"));
+        QVERIFY(b.size() > 200);
+        QCOMPARE(a.size(), b.size());
+        for (size_t i = 0; i < a.size(); ++i) {
+            QCOMPARE(a[i].texto, b[i].texto);
+            for (const auto& [p, q] :
+                 {std::pair(a[i].caixa.topLeft(), b[i].caixa.topLeft()),
+                  std::pair(a[i].caixa.bottomRight(), b[i].caixa.bottomRight())})
+                QVERIFY2((p - q).manhattanLength() < 1e-5,
+                         qPrintable(QStringLiteral("%1 moved").arg(a[i].texto)));
         }
     }
 
