@@ -22,8 +22,11 @@ Journal::~Journal()
 
 void Journal::write(const QStringList& fields)
 {
-    QByteArray line = fields.join(u'\t').toUtf8();
-    line.replace('\n', ' ');
+    // A field never holds the separators (a server's message may hold both).
+    QStringList limpos;
+    for (QString f : fields)
+        limpos << f.replace(u'\t', u' ').replace(u'\n', u' ');
+    QByteArray line = limpos.join(u'\t').toUtf8();
     line += '\n';
     const char* p = line.constData();
     qsizetype left = line.size();
@@ -87,8 +90,8 @@ Events readJournals(const QStringList& paths)
             } else if (t == u"F" && l.size() >= 3) {
                 abandon(); // it may have been committed all the same (a lost commit's answer)
                 ++ev.errors[l[2]];
-                if (l.size() >= 5)
-                    ev.failedAt.push_back(l[4].toLongLong());
+                if (l.size() >= 5 && !l[2].startsWith(u"recusa"))
+                    ev.failedAt.push_back(l.last().toLongLong());
             } else if (t == u"R" && l.size() >= 3) {
                 open.clear(); // refused inside its transaction: rolled back
                 ++ev.errors[l[2]];

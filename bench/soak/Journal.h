@@ -45,7 +45,7 @@ struct Events {
     std::map<QString, int> reads;
     std::vector<double> saveMs;
     std::vector<std::pair<qint64, double>> answered; // moment and time of each save
-    std::vector<qint64> failedAt;                    // moments of the failures and messages
+    std::vector<qint64> failedAt; // moments of the failures and connection messages
     int starts = 0;
 };
 

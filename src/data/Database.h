@@ -109,6 +109,8 @@ public:
     static std::unique_ptr<Database> make(const QString& target, Engine engine);
 
 private:
+    // Streams its rows a block at a time through the same reconnection and error rules.
+    friend class RowStream;
     Database(QString target, QString connectionName);
     // Opens the connection: the target checked (or a new file made), the engine's set-up, a
     // first read.

@@ -8,16 +8,18 @@
 #include <QSqlRecord>
 
 RowStream::RowStream(Database& db, const Database::BoundQuery& query, QStringView distinct)
-    : db_(&db), query_(query), cursor_(std::make_unique<QSqlQuery>(db.connection()))
+    : db_(&db), query_(query)
 {
     QString& sql = query_.sql;
     sql = sql.trimmed();
     if (sql.endsWith(u';'))
         sql.chop(1);
-    QSqlQuery& q = *cursor_;
-    q.setForwardOnly(db.engine() == Engine::SQLite);
-    run(q, sql);
-    const QSqlRecord record = q.record();
+    // A connection found closed is opened again first, as for every statement.
+    db.ensureOpen();
+    cursor_ = std::make_unique<QSqlQuery>(db.connection());
+    cursor_->setForwardOnly(db.engine() == Engine::SQLite);
+    run(*cursor_, sql);
+    const QSqlRecord record = cursor_->record();
     for (int i = 0; i < record.count(); ++i) {
         fields_ << record.fieldName(i);
         types_.push_back(record.field(i).metaType());
@@ -26,15 +28,15 @@ RowStream::RowStream(Database& db, const Database::BoundQuery& query, QStringVie
         distinct_ = fieldIndex(distinct);
 }
 
-void RowStream::run(QSqlQuery& q, const QString& sql) const
+void RowStream::run(QSqlQuery& q, const QString& sql)
 {
     q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
     if (!q.prepare(sql))
-        throw db_->dialect().error(q.lastError());
+        throw db_->failure(q.lastError());
     for (int i = 0; i < int(query_.values.size()); ++i)
         q.bindValue(i, query_.values[size_t(i)]);
     if (!q.exec())
-        throw db_->dialect().error(q.lastError());
+        throw db_->failure(q.lastError());
 }
 
 RowStream::RowStream(const Rows& rows) : fields_(rows.fields()), count_(rows.count())
@@ -67,7 +69,7 @@ bool RowStream::keeps(const QVariant& key)
 
 void RowStream::fail()
 {
-    const DbError e = db_->dialect().error(cursor_->lastError());
+    const DbError e = db_->failure(cursor_->lastError());
     cursor_.reset();
     throw e;
 }

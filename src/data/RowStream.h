@@ -46,7 +46,7 @@ private:
     // Whether the cursor's current row is kept (distinct).
     bool keeps(const QVariant& key);
     void fail();
-    void run(QSqlQuery& q, const QString& sql) const;
+    void run(QSqlQuery& q, const QString& sql);
 
     Database* db_ = nullptr;
     Database::BoundQuery query_;

@@ -75,6 +75,8 @@ public:
     QString Text() const; // text of the current cell
     void setText(const QString& t);
 
+    // The view's search for a row by its first letters, over the whole list.
+    void keyboardSearch(const QString& search) override;
     // Sorts rows 1.. by the current column.
     void Sort(SortOrder order);
     // Scrolls so that the last row is visible.
@@ -113,7 +115,6 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
-    void keyboardSearch(const QString& search) override;
     void paintEvent(QPaintEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;

@@ -157,7 +157,9 @@ private slots:
         QVERIFY(grid->model()->rowCount() < Linhas - 10);
         grid->setCol(0);
         grid->setFocus();
-        QTest::keyClicks(grid.get(), QStringLiteral("linha 00010"));
+        // What the view's search gets from keys typed on it, in one piece (keys typed one by one
+        // are joined only when they come quickly enough, which a loaded machine does not promise).
+        grid->keyboardSearch(QStringLiteral("linha 00010"));
         QCOMPARE(grid->Row(), Linhas - 10);
         QCOMPARE(grid->Text(), QStringLiteral("linha 00010"));
     }
@@ -236,6 +238,41 @@ private slots:
         QCOMPARE(grid->TextMatrix(Linhas - 4321, 1), QStringLiteral("4321"));
         QVERIFY(falhas.isEmpty());
         grid.reset();
+    }
+
+    // The server ended the list's connection: the list that meets it says so and leaves the list
+    // as it was; the next one reads on a connection opened again.
+    void serverDroppedTheConnection()
+    {
+        QTemporaryDir dir;
+        const QString alvo = novoAlvo(QStringLiteral("postgres"), dir);
+        if (alvo.isEmpty())
+            QSKIP("no PostgreSQL server in this run");
+        auto db = Database::open(alvo);
+        auto admin = Database::open(alvo);
+        const QString sql = QStringLiteral("SELECT 'linha ' || i AS texto, i AS numero FROM "
+                                           "generate_series(1, 3000) AS n(i)");
+        Fill_List_Grid(*grid, Colunas, std::make_shared<RowStream>(*db, db->boundSql(sql)), 2, {});
+        QCOMPARE(grid->Rows(), 3001);
+        const QVariant pid =
+            db->Abre_Consulta(QStringLiteral("SELECT pg_backend_pid() AS p")).first().value(u"p");
+        admin->Abre_Consulta(QStringLiteral("SELECT pg_terminate_backend(:p)"),
+                             {{QStringLiteral("p"), pid}});
+        QTRY_VERIFY_WITH_TIMEOUT(
+            admin->Abre_Consulta(QStringLiteral("SELECT count(*) AS n FROM "
+                                                "pg_stat_activity WHERE pid = :p"),
+                                 {{QStringLiteral("p"), pid}})
+                    .first()
+                    .value(u"n")
+                    .toInt() == 0,
+            30000);
+        QVERIFY_THROWS_EXCEPTION(
+            DbError, Fill_List_Grid(*grid, Colunas,
+                                    std::make_shared<RowStream>(*db, db->boundSql(sql)), 2, {}));
+        QCOMPARE(grid->Rows(), 3001);
+        Fill_List_Grid(*grid, Colunas, std::make_shared<RowStream>(*db, db->boundSql(sql)), 2, {});
+        QCOMPARE(grid->Rows(), 3001);
+        QCOMPARE(grid->TextMatrix(3000, 0), QStringLiteral("linha 3000"));
     }
 
     // A list closed while it is read, or filled again, stops reading the old rows.
