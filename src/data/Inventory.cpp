@@ -24,6 +24,12 @@ QString Descreve(const Selecao_Inventario& s)
                             : partes.join(QStringLiteral(", "));
 }
 
+// A material's second open count line refused by the index that allows one (a unique violation).
+bool Outra_Contagem_Aberta(const DbError& e)
+{
+    return e.numero() == u"23505" || e.numero() == u"2067";
+}
+
 // The count locked and read; refused when it is not open.
 Cabecalho_Inventario Trava_Aberto(Database& base, int numero)
 {
@@ -71,7 +77,7 @@ Inventario_Aberto Abre_Inventario(Database& base, const Selecao_Inventario& sele
                         {QStringLiteral("plocal"), Vazio_Nulo(selecao.local)}};
     Inventario_Aberto out;
     // Committed only when something was opened; otherwise rolled back, nothing written.
-    Em_Transacao(base, [&] {
+    const auto abre = [&] {
         out = {};
         for (const auto r :
              base.Consulta_Nomeada(QStringLiteral("SP_INVENTARIO_CONFLITOS"), filtro))
@@ -93,7 +99,17 @@ Inventario_Aberto Abre_Inventario(Database& base, const Selecao_Inventario& sele
         out.numero = numero;
         out.itens = c->itens;
         return true;
-    });
+    };
+    try {
+        Em_Transacao(base, abre);
+    } catch (const DbError& e) {
+        // Another count opened at the same moment took a material between the check and the
+        // freeze (its open line meets this one in a unique index once it commits): checked
+        // again, that is a conflict like any other.
+        if (!Outra_Contagem_Aberta(e))
+            throw;
+        Em_Transacao(base, abre);
+    }
     return out;
 }
 

@@ -26,10 +26,8 @@ const std::vector<std::pair<QString, QStringList>>& metricCompatible()
     return table;
 }
 
-// Shapes text on one line: its glyphs from the left end of the baseline and its advance, as
-// QPainter::drawText would place them on a PDF. Empty when the text does not fit on one line (a
-// line separator in it) or is written right to left. Whether text holds a letter written right to
-// left: QPainter draws such a text's pieces in an order of its own, and it is left to it.
+// Whether text holds a letter written right to left: QPainter draws the pieces of such a text in
+// an order of its own, and the text is left to it.
 bool rightToLeft(const QString& text)
 {
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -53,6 +51,9 @@ bool rightToLeft(const QString& text)
     return false;
 }
 
+// Shapes text on one line: its glyphs from the left end of the baseline and its advance, as
+// QPainter::drawText places them on a PDF. Empty when the text does not fit on one line (a line
+// separator in it) or is written right to left.
 QList<QGlyphRun> layOut(const QFont& font, const QString& text, double* advance)
 {
     if (rightToLeft(text))
@@ -162,11 +163,6 @@ bool TextFit::surelyFits(Font& f, const QString& text, double width)
 double TextFit::width(const QString& family, double points, bool bold, const QString& text)
 {
     return metrics(family, points, bold).horizontalAdvance(text);
-}
-
-double TextFit::ascent(const QString& family, double points, bool bold)
-{
-    return metrics(family, points, bold).ascent();
 }
 
 QString TextFit::cut(const QString& family, double points, bool bold, const QString& text,

@@ -14,7 +14,7 @@
 struct ShapedText {
     QString text; // what is kept of it
     // Its glyphs, from the left end of its baseline; empty when it must be shaped as it is
-    // drawn (a text that does not lay out on one line).
+    // drawn (a text that does not lay out on one line, or is written right to left).
     QList<QGlyphRun> glyphs;
     double advance = 0; // width, twips
     double ascent = 0;  // the font's, twips
@@ -48,8 +48,6 @@ public:
     // shaped the first time only.
     ShapedText shape(const QString& family, double points, bool bold, const QString& text,
                      int width);
-    // The font's ascent in twips (where the baseline lies under the field's top).
-    double ascent(const QString& family, double points, bool bold);
     double width(const QString& family, double points, bool bold, const QString& text);
 
 private:

@@ -336,6 +336,63 @@ private slots:
             QCOMPARE(Saldo(*base_, luva_), Q("10"));
         }
     }
+
+    // Two counts opened at the same moment over a shared material: the later one is refused as a
+    // conflict, as it would be had it come a moment later, never with the database's own error.
+    void duasAberturasAoMesmoTempo_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::newRow("postgres") << "postgres";
+    }
+    void duasAberturasAoMesmoTempo()
+    {
+        if (!abre())
+            QSKIP("no PostgreSQL server in this run");
+        const int pid = Backend(*base_);
+        std::atomic<bool> aberta = false;
+        Inventario_Aberto primeira;
+        // The other workstation's open stays uncommitted until this one waits for it.
+        std::unique_ptr<QThread> outra(QThread::create([&] {
+            auto base = Database::open(base_->target());
+            auto olho = Database::open(base_->target());
+            Transaction t(*base);
+            primeira = Abre_Inventario(*base, {QStringLiteral("EPI"), {}});
+            aberta = true;
+            for (int i = 0; i < 1000; ++i) {
+                if (olho->Abre_Consulta(QStringLiteral("SELECT count(*) AS n FROM "
+                                                       "pg_stat_activity WHERE pid = :pid "
+                                                       "AND wait_event_type = 'Lock'"),
+                                        {{QStringLiteral("pid"), pid}})
+                        .first()
+                        .value(u"n")
+                        .toInt() == 1)
+                    break;
+                QThread::msleep(10);
+            }
+            t.commit();
+        }));
+        outra->start();
+        QTRY_VERIFY(aberta.load());
+        QString erro;
+        Inventario_Aberto segunda;
+        try {
+            segunda = Abre_Inventario(*base_, {QString(), QStringLiteral("rua a")});
+        } catch (const DbError& e) {
+            erro = e.texto();
+        }
+        QVERIFY(outra->wait(30000));
+        QVERIFY2(erro.isEmpty(), qPrintable(erro));
+        QVERIFY(primeira.numero > 0);
+        QCOMPARE(segunda.numero, 0);
+        QCOMPARE(int(segunda.conflitos.size()), 1);
+        QCOMPARE(segunda.conflitos[0].material, luva_);
+        QCOMPARE(segunda.conflitos[0].inventario, primeira.numero);
+        QCOMPARE(base_->Abre_Consulta(QStringLiteral("SELECT count(*) AS n FROM inventario"))
+                     .first()
+                     .value(u"n")
+                     .toInt(),
+                 1);
+    }
 };
 
 QTEST_MAIN(TstInventario)
