@@ -36,6 +36,9 @@ constexpr int Linhas = 1000;
 constexpr int Documentos = 100000;
 constexpr int LinhasPorDocumento = 10;
 constexpr double MetaGravaMs = 50.0;
+// PostgreSQL with its durability on (every COMMIT flushed): a few round trips per document.
+constexpr double MetaGravaPostgresMs = 60.0;
+constexpr double MetaHistoricoMs = 40.0;
 constexpr double MetaRazao = 20.0;
 constexpr double MetaAbreMs = 300.0;
 
@@ -270,8 +273,11 @@ void BM_AbreRetirada(benchmark::State& state, Fixture* f)
     Abre<Frm_Retirada>(state, f, "Grid_Aberto");
 }
 
+// metas: the SQLite goals (saves, ratios, call-backs, the history); else only the save's goal on
+// a server.
 void resumo(const bench::Coleta& c, const std::string& motor, bool metas)
 {
+    const double metaGrava = metas ? MetaGravaMs : MetaGravaPostgresMs;
     auto tempo = [&](const std::string& nome) { return c.tempo(motor + "/" + nome); };
     auto meta = [metas](bool ok) {
         return !metas ? "no goal here" : ok ? "goal met" : "goal MISSED";
@@ -283,12 +289,15 @@ void resumo(const bench::Coleta& c, const std::string& motor, bool metas)
         const std::string d = doc;
         const double um = tempo(d + "Grava");
         const double cada = tempo(d + "Grava_CommitPorComando");
-        if (um > 0 && cada > 0)
+        if (um > 0 && cada > 0) {
+            const bool ok = um < metaGrava && (!metas || cada / um >= MetaRazao);
             std::printf(
                 "  1,000-line %-10s saved: %8.2f ms in one transaction, %9.2f ms committing "
-                "every statement (%.1fx)  [< %.0f ms and >= %.0fx: %s]\n",
-                d == "Entrada" ? "receipt" : "withdrawal", um, cada, cada / um, MetaGravaMs,
-                MetaRazao, meta(um < MetaGravaMs && cada / um >= MetaRazao));
+                "every statement (%.1fx)  [< %.0f ms%s: %s]\n",
+                d == "Entrada" ? "receipt" : "withdrawal", um, cada, cada / um, metaGrava,
+                metas ? QStringLiteral(" and >= %1x").arg(MetaRazao).toLatin1().constData() : "",
+                ok ? "goal met" : "goal MISSED");
+        }
         const double chama = tempo(d + "Chama");
         if (chama > 0)
             std::printf("  1,000-line %-10s called back: %8.2f ms  [< %.0f ms: %s]\n",
@@ -296,9 +305,10 @@ void resumo(const bench::Coleta& c, const std::string& motor, bool metas)
                         meta(chama < MetaGravaMs));
         const double historico = tempo(d + "GravaHistorico");
         if (historico > 0)
-            std::printf("  1,000-line %-10s saved over %d documents: %8.2f ms  [< %.0f ms: %s]\n",
-                        "receipt", Documentos, historico, MetaGravaMs,
-                        meta(historico < MetaGravaMs));
+            std::printf("  1,000-line %-10s saved over %d documents (%d lines): %8.2f ms  "
+                        "[< %.0f ms: %s]\n",
+                        "receipt", Documentos, Documentos * LinhasPorDocumento, historico,
+                        MetaHistoricoMs, meta(historico < MetaHistoricoMs));
         const double abre = tempo("Abre" + d);
         if (abre >= 0)
             std::printf("  %-10s screen opened over %d documents (%d lines): %8.2f ms  "
@@ -330,6 +340,7 @@ int main(int argc, char** argv)
             return f.get();
         }
     };
+    const bench::Servidor_Duravel servidor;
     std::vector<std::unique_ptr<Alvo>> alvos;
     alvos.push_back(std::make_unique<Alvo>(Alvo{"SQLite", false, {}, {}}));
     if (!Servidor_Postgres().isEmpty())
@@ -358,6 +369,10 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&coleta);
     benchmark::Shutdown();
     resumo(coleta, "SQLite", true);
-    resumo(coleta, "PostgreSQL", false);
+    if (!Servidor_Postgres().isEmpty()) {
+        std::printf("\nPostgreSQL server: %s\n", qPrintable(bench::Servidor_Duravel::duravel(
+                                                     *Database::open(Servidor_Postgres()))));
+        resumo(coleta, "PostgreSQL", false);
+    }
     return 0;
 }

@@ -216,6 +216,7 @@ int main(int argc, char** argv)
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    const bench::Servidor_Duravel servidor;
     std::vector<std::pair<std::string, std::unique_ptr<Fixture>>> alvos;
     alvos.emplace_back("SQLite", std::make_unique<Fixture>(false));
     if (!Servidor_Postgres().isEmpty())
@@ -234,6 +235,10 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&coleta);
     benchmark::Shutdown();
     resumo(coleta, "SQLite", true);
-    resumo(coleta, "PostgreSQL", false);
+    if (!Servidor_Postgres().isEmpty()) {
+        std::printf("\nPostgreSQL server: %s\n", qPrintable(bench::Servidor_Duravel::duravel(
+                                                     *Database::open(Servidor_Postgres()))));
+        resumo(coleta, "PostgreSQL", false);
+    }
     return 0;
 }

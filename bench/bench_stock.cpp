@@ -22,6 +22,9 @@ namespace {
 
 constexpr int Linhas = 1000;
 constexpr int Lancamentos = 100000;
+// Receipts of 1,000 lines stored before the saves are timed, each line with its ledger row: both
+// runs save into the same long history of invoices and of ledger rows.
+constexpr int Notas_Guardadas = 100;
 constexpr int Materiais_Contagem = 10000;
 constexpr double MetaLivro = 1.10;
 constexpr double MetaFichaMs = 200.0;
@@ -31,7 +34,8 @@ const QString Serie = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL
                                      "FROM n WHERE i < %1) SELECT i FROM n");
 
 // 1,000 materials (and 10,000 for the count) with a balance and its ledger row each; material 1
-// has 100,000 ledger rows, one every 53 minutes back from today.
+// has 100,000 ledger rows, one every 53 minutes back from today; 100 stored receipts of the
+// 1,000 materials with their ledger rows.
 class Fixture {
 public:
     Fixture()
@@ -58,6 +62,21 @@ public:
                       .arg(Serie.arg(Lancamentos))
                       .arg(Lancamentos));
         b.Executa(QStringLiteral("INSERT INTO fornecedor (razao) VALUES ('ACME LTDA')"));
+        const QString linhas = Serie.arg(Notas_Guardadas * Linhas);
+        const QString nota = QStringLiteral("((i - 1) / %1 + 1)").arg(Linhas);
+        const QString material = QStringLiteral("((i - 1) % %1 + 1)").arg(Linhas);
+        b.Executa(QStringLiteral("INSERT INTO estoque_entrada (nota_fiscal, cod_forne, Data_nota, "
+                                 "valor_nota, cod_produto, quantidade, Valor_Unitario, Valor) "
+                                 "SELECT CAST(%1 AS TEXT), 1, '2025-06-01', 1500, %2, 1.5, 1, 1.5 "
+                                 "FROM (%3) s")
+                      .arg(nota, material, linhas));
+        b.Executa(QStringLiteral("INSERT INTO nota_entrada (nota_fiscal, cod_forne, Data_nota) "
+                                 "SELECT CAST(i AS TEXT), 1, '2025-06-01' FROM (%1) s")
+                      .arg(Serie.arg(Notas_Guardadas)));
+        b.Executa(QStringLiteral("INSERT INTO livro_estoque (quando, cod_mat, quantidade, tipo, "
+                                 "documento, linha, saldo_apos) SELECT '2025-06-01 10:00:00', %2, "
+                                 "1.5, 'ENTRADA', CAST(%1 AS TEXT), %2, 1000000 FROM (%3) s")
+                      .arg(nota, material, linhas));
         t.commit();
         b.Executa(QStringLiteral("ANALYZE"));
     }
@@ -102,14 +121,8 @@ void Grava(benchmark::State& state, bool livro)
             .value(u"n")
             .toLongLong();
     const Receipt nota = bench::Nota(Linhas);
-    for (auto _ : state) {
-        const SavedDocument s = Grava_Entrada(b, nota);
-        // The lines go again, untimed: both runs save into the same history of receipts.
-        state.PauseTiming();
-        b.Executa(QStringLiteral("DELETE FROM estoque_entrada WHERE nota_fiscal = :n"),
-                  {{QStringLiteral("n"), s.numero}});
-        state.ResumeTiming();
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Grava_Entrada(b, nota));
     const qlonglong depois =
         b.Abre_Consulta(QStringLiteral("SELECT COUNT(*) AS n FROM livro_estoque"))
             .first()

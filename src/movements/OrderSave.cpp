@@ -1,5 +1,6 @@
 #include "movements/OrderSave.h"
 
+#include "data/Batch.h"
 #include "data/Database.h"
 #include "data/Numbering.h"
 
@@ -35,17 +36,19 @@ SavedDocument Grava_Uma_Vez(Database& base, const Order& pedido, bool alterar)
              {QStringLiteral("Pipi"), pedido.ipi.trimmed()},
              {QStringLiteral("PSolicitante"), pedido.solicitante.trimmed()},
              {QStringLiteral("pTipo_pedido"), pedido.cotacao ? 1 : 0},
-             {QStringLiteral("PCod_produto"), QString()},
-             {QStringLiteral("PQUANTIDADE"), QString()},
-             {QStringLiteral("PValor_Unitario"), QString()},
-             {QStringLiteral("pvalor"), QString()}};
-    // From the last line to the first, as every document stores its lines.
-    for (const OrderLine& l : std::views::reverse(pedido.linhas)) {
-        p[9].second = l.codigo.trimmed();
-        p[10].second = l.quantidade.text();
-        p[11].second = l.unitario ? QVariant::fromValue(*l.unitario) : QVariant();
-        p[12].second = QVariant::fromValue(l.valor);
-        base.Consulta_Nomeada(QStringLiteral("SP_pedido_compra_INC"), p, Run::Action);
+             {QStringLiteral("plinhas"), QString()}};
+    // From the last line to the first, as every document stores its lines; in one statement.
+    Lote linhas(base.dialect(), {{QStringLiteral("PCod_produto"), ParamType::Int},
+                                 {QStringLiteral("PQUANTIDADE"), ParamType::Number},
+                                 {QStringLiteral("PValor_Unitario"), ParamType::Money},
+                                 {QStringLiteral("pvalor"), ParamType::Money}});
+    for (const OrderLine& l : std::views::reverse(pedido.linhas))
+        linhas.linha({l.codigo.trimmed(), l.quantidade.text(),
+                      l.unitario ? QVariant::fromValue(*l.unitario) : QVariant(),
+                      QVariant::fromValue(l.valor)});
+    if (!linhas.empty()) {
+        p.back().second = linhas.texto();
+        base.Consulta_Nomeada(QStringLiteral("SP_pedido_compra_Lote"), p, Run::Action);
     }
     t.commit();
     return {id, alterar};

@@ -1,5 +1,6 @@
 #include "movements/RequestSave.h"
 
+#include "data/Batch.h"
 #include "data/Database.h"
 #include "data/Formats.h"
 #include "data/Numbering.h"
@@ -32,28 +33,36 @@ SavedDocument Grava_Uma_Vez(Database& base, const Request& s, bool alterar)
         for (const Rows::Row r : antes)
             gravadas.insert(Chave(r.text(u"id")));
     }
-    Params p{{QStringLiteral("PID"), id},
-             {QStringLiteral("psolicitado_por_ID"), s.funcionario.trimmed()},
-             {QStringLiteral("pdata"), Formata(s.data)},
-             {QStringLiteral("pCod_Mat_ID"), QString()},
-             {QStringLiteral("pqtd"), QString()}};
+    const Params cabecalho{{QStringLiteral("PID"), id},
+                           {QStringLiteral("psolicitado_por_ID"), s.funcionario.trimmed()},
+                           {QStringLiteral("pdata"), Formata(s.data)}};
+    // Each kind of line in one statement; from the last line to the first, as every document
+    // stores its lines. A stored material given twice is updated once and inserted again.
+    const std::vector<StoredParam> colunas{{QStringLiteral("pCod_Mat_ID"), ParamType::Int},
+                                           {QStringLiteral("pqtd"), ParamType::Number}};
+    Lote novas(base.dialect(), colunas);
+    Lote alteradas(base.dialect(), colunas);
+    Lote excluidas(base.dialect(), {colunas[0]});
     QSet<QString> naTela;
-    // From the last line to the first, as every document stores its lines.
     for (const RequestLine& l : std::views::reverse(s.linhas)) {
         const QString chave = Chave(l.codigo);
-        p[3].second = l.codigo.trimmed();
-        p[4].second = l.quantidade.text();
         const bool guardada = gravadas.contains(chave) && !naTela.contains(chave);
-        base.Consulta_Nomeada(guardada ? QStringLiteral("SP_solicitacao_Alt")
-                                       : QStringLiteral("SP_solicitacao_inc"),
-                              p, Run::Action);
+        (guardada ? alteradas : novas).linha({l.codigo.trimmed(), l.quantidade.text()});
         naTela.insert(chave);
     }
     for (const QString& chave : std::as_const(gravadas))
         if (!naTela.contains(chave))
-            base.Consulta_Nomeada(
-                QStringLiteral("SP_solicitacao_Exclui_Linha"),
-                {{QStringLiteral("PID"), id}, {QStringLiteral("pCod_Mat_ID"), chave}}, Run::Action);
+            excluidas.linha({chave});
+    for (const auto& [nome, lote] :
+         {std::pair{QStringLiteral("SP_solicitacao_Alt_Lote"), &alteradas},
+          std::pair{QStringLiteral("SP_solicitacao_Lote"), &novas},
+          std::pair{QStringLiteral("SP_solicitacao_Exclui_Lote"), &excluidas}}) {
+        if (lote->empty())
+            continue;
+        Params p = lote == &excluidas ? Params{cabecalho[0]} : cabecalho;
+        p.emplace_back(QStringLiteral("plinhas"), lote->texto());
+        base.Consulta_Nomeada(nome, p, Run::Action);
+    }
     t.commit();
     return {id, alterar};
 }

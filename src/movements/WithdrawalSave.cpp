@@ -1,5 +1,6 @@
 #include "movements/WithdrawalSave.h"
 
+#include "data/Batch.h"
 #include "data/Database.h"
 #include "data/Numbering.h"
 #include "data/Stock.h"
@@ -89,41 +90,59 @@ SavedDocument Grava_Retirada_Uma_Vez(Database& base, const Withdrawal& retirada,
     for (const auto& g : guardadas)
         materiais << QString::number(g.first);
     Trava_Saldos(base, materiais);
+    // Each kind of line in one statement: the stored lines removed, those given again, the new
+    // ones; then every balance change in one door call, in the order the lines were once
+    // written one by one.
+    const std::vector<StoredParam> colunas{{QStringLiteral("pCod_Mat_ID"), ParamType::Int},
+                                           {QStringLiteral("pqtd"), ParamType::Number}};
+    Lote excluidas(base.dialect(), {colunas[0]});
+    Lote novas(base.dialect(), colunas);
+    std::map<qint64, QString> alteradas; // the last quantity given for a stored material
+    std::vector<Movimento> movimentos;
     for (const auto& [cod, g] : guardadas) {
         if (naTela.count(cod))
             continue;
         const QString texto = QString::number(cod);
-        base.Consulta_Nomeada(
-            QStringLiteral("SP_Movimento_Exclui_Linha"),
-            {{QStringLiteral("PID"), feito.numero}, {QStringLiteral("pCod_Mat_ID"), texto}},
-            Run::Action);
+        excluidas.linha({texto});
         if (!g.devolvido)
-            Soma_Saldo(base, texto, g.quantidade, {Lancamento::Retirada, feito.numero});
+            movimentos.push_back({texto, g.quantidade, {Lancamento::Retirada, feito.numero}});
     }
-
-    Params p{{QStringLiteral("PID"), feito.numero},
-             {QStringLiteral("pRetirado_por_ID"), retirada.funcionario.trimmed()},
-             {QStringLiteral("pdata"), retirada.data},
-             {QStringLiteral("pCod_Mat_ID"), QString()},
-             {QStringLiteral("pqtd"), QString()}};
     std::map<qint64, Quantity> baixas; // what this save takes from each balance
     for (auto l = retirada.linhas.rbegin(); l != retirada.linhas.rend(); ++l) {
         const int linha = int(retirada.linhas.rend() - l);
         const auto cod = Codigo(l->codigo);
         const auto g = cod ? guardadas.find(*cod) : guardadas.end();
-        p[3].second = l->codigo;
-        p[4].second = l->quantidade.text();
         Quantity menos = l->quantidade;
         if (g != guardadas.end()) {
-            base.Consulta_Nomeada(QStringLiteral("SP_Movimento_Alt"), p, Run::Action);
+            alteradas[*cod] = l->quantidade.text();
             menos = g->second.devolvido ? Quantity() : l->quantidade - g->second.quantidade;
         } else {
-            base.Consulta_Nomeada(QStringLiteral("SP_Movimento_inc"), p, Run::Action);
+            novas.linha({l->codigo, l->quantidade.text()});
         }
-        Subtrai_Saldo(base, l->codigo, menos, {Lancamento::Retirada, feito.numero, linha});
+        movimentos.push_back({l->codigo, -menos, {Lancamento::Retirada, feito.numero, linha}});
         if (cod)
             baixas[*cod] += menos;
     }
+    Lote dadasDeNovo(base.dialect(), colunas);
+    for (const auto& [cod, quantidade] : alteradas)
+        dadasDeNovo.linha({cod, quantidade});
+    const Params cabecalho{{QStringLiteral("PID"), feito.numero},
+                           {QStringLiteral("pRetirado_por_ID"), retirada.funcionario.trimmed()},
+                           {QStringLiteral("pdata"), retirada.data}};
+    if (!excluidas.empty())
+        base.Consulta_Nomeada(QStringLiteral("SP_Movimento_Exclui_Lote"),
+                              {cabecalho[0], {QStringLiteral("plinhas"), excluidas.texto()}},
+                              Run::Action);
+    for (const auto& [nome, lote] :
+         {std::pair{QStringLiteral("SP_Movimento_Alt_Lote"), &dadasDeNovo},
+          std::pair{QStringLiteral("SP_Movimento_Lote"), &novas}}) {
+        if (lote->empty())
+            continue;
+        Params p = cabecalho;
+        p.emplace_back(QStringLiteral("plinhas"), lote->texto());
+        base.Consulta_Nomeada(nome, p, Run::Action);
+    }
+    Soma_Saldos(base, movimentos);
 
     bool baixou = false;
     for (const auto& [cod, q] : baixas)

@@ -3,6 +3,7 @@
 #   pg_server.sh start|restart|stop STATE_DIR
 # The server listens only on a unix socket in a private folder under /tmp (short path),
 # trusts local connections of role "tarvo", and its URL is written to STATE_DIR/url.
+# Without durability unless TARVO_PG_DURABLE=1.
 set -eu
 cmd="$1"
 state=$(mkdir -p "$2" && cd "$2" && pwd)
@@ -27,8 +28,11 @@ start)
   # every other local role is trusted.
   { echo "local all tarvo_pw scram-sha-256"; cat "$run/data/pg_hba.conf"; } > "$run/hba" && \
     cat "$run/hba" > "$run/data/pg_hba.conf" && rm -f "$run/hba"
+  # Tests need no durability; TARVO_PG_DURABLE=1 keeps the server's defaults (the benchmarks).
+  fast="-c fsync=off -c synchronous_commit=off -c full_page_writes=off"
+  if [ "${TARVO_PG_DURABLE:-}" = 1 ]; then fast=""; fi
   $as "$bin/pg_ctl" -D "$run/data" -l "$run/server.log" -w -t 60 \
-    -o "-c listen_addresses='' -c unix_socket_directories='$run' -c fsync=off -c synchronous_commit=off -c full_page_writes=off" \
+    -o "-c listen_addresses='' -c unix_socket_directories='$run' $fast" \
     start >/dev/null || { cat "$run/server.log"; exit 1; }
   url="postgresql://tarvo@localhost/postgres?host=$run"
   password=$(od -An -N12 -tx1 /dev/urandom | tr -d ' \n')

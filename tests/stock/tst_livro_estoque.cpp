@@ -163,6 +163,109 @@ private slots:
         semDivergencia();
     }
 
+    // A document's lines go in one statement per kind and its balances in one door call; the
+    // statement that fails is the last one (the ledger's, refused by a trigger for material b).
+    void loteQueFalhaNaoGrava_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<bool>("entrada");
+        for (const char* e : {"sqlite", "postgres"}) {
+            QTest::addRow("%s receipt", e) << e << true;
+            QTest::addRow("%s withdrawal", e) << e << false;
+        }
+    }
+    void loteQueFalhaNaoGrava()
+    {
+        if (!abre())
+            QSKIP("no PostgreSQL server in this run");
+        QFETCH(bool, entrada);
+        const QString a = Novo_Material(*base_, QStringLiteral("Luva"), Q("50"));
+        const QString b = Novo_Material(*base_, QStringLiteral("Bota"), Q("50"));
+        const int antes = Linhas_Livro(*base_);
+        if (base_->engine() == Engine::PostgreSQL) {
+            base_->Executa(QStringLiteral(
+                "CREATE FUNCTION recusa() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                "RAISE EXCEPTION 'recusado'; END $$"));
+            base_->Executa(QStringLiteral("CREATE TRIGGER recusa BEFORE INSERT ON livro_estoque "
+                                          "FOR EACH ROW WHEN (NEW.cod_mat = %1) EXECUTE FUNCTION "
+                                          "recusa()")
+                               .arg(b.toLongLong()));
+        } else {
+            base_->Executa(QStringLiteral("CREATE TRIGGER recusa BEFORE INSERT ON livro_estoque "
+                                          "WHEN NEW.cod_mat = %1 BEGIN SELECT RAISE(ABORT, "
+                                          "'recusado'); END")
+                               .arg(b.toLongLong()));
+        }
+        QString tabela;
+        if (entrada) {
+            const Receipt nota{QStringLiteral("777"),
+                               QStringLiteral("1"),
+                               QStringLiteral("20/12/2026"),
+                               std::nullopt,
+                               {{a, Q("2"), std::nullopt, Money()},
+                                {b, Q("3"), std::nullopt, Money()},
+                                {a, Q("4"), std::nullopt, Money()}}};
+            QVERIFY_THROWS_EXCEPTION(DbError, Grava_Entrada(*base_, nota));
+            tabela = QStringLiteral("estoque_entrada");
+        } else {
+            const Withdrawal r{QString(),
+                               QStringLiteral("1"),
+                               QDate(2026, 12, 20),
+                               {{a, Q("2")}, {b, Q("3")}, {a, Q("4")}}};
+            QVERIFY_THROWS_EXCEPTION(DbError, Grava_Retirada(*base_, r, false));
+            tabela = QStringLiteral("movimento");
+        }
+        const Rows linhas =
+            base_->Abre_Consulta(QStringLiteral("SELECT COUNT(*) AS n FROM %1").arg(tabela));
+        QCOMPARE(linhas.first().value(u"n").toInt(), 0);
+        QCOMPARE(base_->Abre_Consulta(QStringLiteral("SELECT COUNT(*) AS n FROM nota_entrada"))
+                     .first()
+                     .value(u"n")
+                     .toInt(),
+                 0);
+        QCOMPARE(Linhas_Livro(*base_), antes);
+        QCOMPARE(Saldo(*base_, a), Q("50"));
+        QCOMPARE(Saldo(*base_, b), Q("50"));
+        semDivergencia();
+    }
+
+    // A material on several lines of one document: each ledger row holds the balance after its
+    // own line; texts in the lines reach the engine as typed (quotes, commas, braces, backslashes).
+    void loteGuardaCadaLinha_data() { addEngineRows(); }
+    void loteGuardaCadaLinha()
+    {
+        if (!abre())
+            QSKIP("no PostgreSQL server in this run");
+        const QString a = Novo_Material(*base_, QStringLiteral("Luva"), Q("10"));
+        const QString b = Novo_Material(*base_, QStringLiteral("Bota"), Q("0"));
+        const QString numero = QStringLiteral("NF \"1\", {2}\\3 'ç' [x] \\u0041");
+        Receipt nota{numero,
+                     QStringLiteral("1"),
+                     QStringLiteral("20/12/2026"),
+                     std::nullopt,
+                     {{a, Q("1"), std::nullopt, Money()},
+                      {b, Q("0,001"), std::nullopt, Money()},
+                      {a, Q("2,5"), Money::fromCents(199), Money::fromCents(498)}}};
+        QCOMPARE(Grava_Entrada(*base_, nota).numero, numero);
+        // Stored last line first.
+        Confere_Linhas(
+            *base_, a, 1,
+            {{"ENTRADA", numero, 3, "2,5", "12,5"}, {"ENTRADA", numero, 1, "1", "13,5"}});
+        Confere_Linhas(*base_, b, 0, {{"ENTRADA", numero, 2, "0,001", "0,001"}});
+        const Rows guardadas = base_->Consulta_Nomeada(QStringLiteral("SP_CONSULTA_NOTA"),
+                                                       {{QStringLiteral("pnota_fiscal"), numero}});
+        QCOMPARE(guardadas.count(), 3);
+        // Saved again with one line: the three stored lines go back, in the order they were stored.
+        nota.linhas = {{a, Q("1"), std::nullopt, Money()}};
+        Grava_Entrada(*base_, nota);
+        Confere_Linhas(*base_, a, 3,
+                       {{"ESTORNO_ENTRADA", numero, 3, "-2,5", "11"},
+                        {"ESTORNO_ENTRADA", numero, 1, "-1", "10"},
+                        {"ENTRADA", numero, 1, "1", "11"}});
+        Confere_Linhas(*base_, b, 1, {{"ESTORNO_ENTRADA", numero, 2, "-0,001", "0"}});
+        semDivergencia();
+    }
+
     void linhasNaoSeAlteram_data()
     {
         QTest::addColumn<QString>("engine");

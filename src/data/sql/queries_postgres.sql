@@ -49,3 +49,58 @@ SELECT :pnota_fiscal, :pCod_Forne, :PData_Nota, :PValor_Nota, CAST(e ->> 0 AS bi
     ROUND(CAST(e ->> 1 AS numeric(15,3)), 3), CAST(e ->> 2 AS numeric(15,2)),
     CAST(e ->> 3 AS numeric(15,2))
 FROM json_array_elements(CAST(:plinhas AS json)) WITH ORDINALITY AS x(e, n) ORDER BY n;
+
+-- query: SP_Movimento_Lote action
+-- params: PID int, pRetirado_por_ID int, pdata date, plinhas text
+-- choice: plinhas rows are [pCod_Mat_ID, pqtd].
+INSERT INTO movimento (id, Retirado_por_ID, Data, Cod_Mat_ID, qtd, devolvido)
+SELECT :PID, :pRetirado_por_ID, :pdata, CAST(e ->> 0 AS bigint),
+    ROUND(CAST(e ->> 1 AS numeric(15,3)), 3), FALSE
+FROM json_array_elements(CAST(:plinhas AS json)) WITH ORDINALITY AS x(e, n) ORDER BY n;
+
+-- query: SP_Movimento_Alt_Lote action
+-- params: PID int, pRetirado_por_ID int, pdata date, plinhas text
+-- choice: plinhas rows are [pCod_Mat_ID, pqtd], one per material.
+UPDATE movimento SET Retirado_por_ID = :pRetirado_por_ID, Data = :pdata, qtd = ROUND(l.qtd, 3)
+FROM (SELECT CAST(e ->> 0 AS bigint) AS cod, CAST(e ->> 1 AS numeric(15,3)) AS qtd
+      FROM json_array_elements(CAST(:plinhas AS json)) AS x(e)) AS l
+WHERE movimento.id = :PID AND movimento.Cod_Mat_ID = l.cod;
+
+-- query: SP_Movimento_Exclui_Lote action
+-- params: PID int, plinhas text
+-- choice: plinhas rows are [pCod_Mat_ID]: the stored lines removed on the screen.
+DELETE FROM movimento WHERE id = :PID AND Cod_Mat_ID IN
+    (SELECT CAST(e ->> 0 AS bigint) FROM json_array_elements(CAST(:plinhas AS json)) AS x(e));
+
+-- query: SP_solicitacao_Lote action
+-- params: PID int, psolicitado_por_ID int, pdata date, plinhas text
+-- choice: plinhas rows are [pCod_Mat_ID, pqtd].
+INSERT INTO solicitacao (id, solicitado_por_ID, Data, Cod_Mat_ID, qtd, aberta)
+SELECT :PID, :psolicitado_por_ID, :pdata, CAST(e ->> 0 AS bigint),
+    ROUND(CAST(e ->> 1 AS numeric(15,3)), 3), TRUE
+FROM json_array_elements(CAST(:plinhas AS json)) WITH ORDINALITY AS x(e, n) ORDER BY n;
+
+-- query: SP_solicitacao_Alt_Lote action
+-- params: PID int, psolicitado_por_ID int, pdata date, plinhas text
+-- choice: plinhas rows are [pCod_Mat_ID, pqtd], one per material.
+UPDATE solicitacao SET solicitado_por_ID = :psolicitado_por_ID, Data = :pdata, qtd = ROUND(l.qtd, 3)
+FROM (SELECT CAST(e ->> 0 AS bigint) AS cod, CAST(e ->> 1 AS numeric(15,3)) AS qtd
+      FROM json_array_elements(CAST(:plinhas AS json)) AS x(e)) AS l
+WHERE solicitacao.id = :PID AND solicitacao.Cod_Mat_ID = l.cod;
+
+-- query: SP_solicitacao_Exclui_Lote action
+-- params: PID int, plinhas text
+-- choice: plinhas rows are [pCod_Mat_ID]: the stored lines removed on the screen.
+DELETE FROM solicitacao WHERE id = :PID AND Cod_Mat_ID IN
+    (SELECT CAST(e ->> 0 AS bigint) FROM json_array_elements(CAST(:plinhas AS json)) AS x(e));
+
+-- query: SP_pedido_compra_Lote action
+-- params: ppedido int, pCod_Forne int, PData_pedido date, PValor_Nota money, pCond_Pgto text, pPrazo_Entrega text, Pipi text, PSolicitante text, pTipo_pedido flag, plinhas text
+-- choice: plinhas rows are [PCod_produto, PQUANTIDADE, PValor_Unitario, pvalor].
+INSERT INTO Pedidos_Compra (Pedido, Cod_Forne, Data_Pedido, Valor_Pedido, Cond_Pgto,
+    Prazo_Entrega, IPI, Solicitante, Tipo_pedido, Cod_produto, QUANTIDADE, Valor_Unitario, Valor)
+SELECT :ppedido, :pCod_Forne, :PData_pedido, :PValor_Nota, :pCond_Pgto, :pPrazo_Entrega,
+    :Pipi, :PSolicitante, :pTipo_pedido, CAST(e ->> 0 AS bigint),
+    ROUND(CAST(e ->> 1 AS numeric(15,3)), 3), CAST(e ->> 2 AS numeric(15,2)),
+    CAST(e ->> 3 AS numeric(15,2))
+FROM json_array_elements(CAST(:plinhas AS json)) WITH ORDINALITY AS x(e, n) ORDER BY n;

@@ -45,3 +45,53 @@ INSERT INTO estoque_entrada (nota_fiscal, cod_forne, Data_nota, valor_nota, cod_
     quantidade, Valor_Unitario, Valor)
 SELECT :pnota_fiscal, :pCod_Forne, :PData_Nota, :PValor_Nota, value ->> 0,
     ROUND(value ->> 1, 3), value ->> 2, value ->> 3 FROM json_each(:plinhas) ORDER BY key;
+
+-- query: SP_Movimento_Lote action
+-- params: PID int, pRetirado_por_ID int, pdata date, plinhas text
+-- choice: plinhas rows are [pCod_Mat_ID, pqtd].
+INSERT INTO movimento (id, Retirado_por_ID, Data, Cod_Mat_ID, qtd, devolvido)
+SELECT :PID, :pRetirado_por_ID, :pdata, value ->> 0, ROUND(value ->> 1, 3), FALSE
+FROM json_each(:plinhas) ORDER BY key;
+
+-- query: SP_Movimento_Alt_Lote action
+-- params: PID int, pRetirado_por_ID int, pdata date, plinhas text
+-- choice: plinhas rows are [pCod_Mat_ID, pqtd], one per material.
+UPDATE movimento SET Retirado_por_ID = :pRetirado_por_ID, Data = :pdata, qtd = ROUND(l.qtd, 3)
+FROM (SELECT value ->> 0 AS cod, value ->> 1 AS qtd FROM json_each(:plinhas)) AS l
+WHERE movimento.id = :PID AND movimento.Cod_Mat_ID = l.cod;
+
+-- query: SP_Movimento_Exclui_Lote action
+-- params: PID int, plinhas text
+-- choice: plinhas rows are [pCod_Mat_ID]: the stored lines removed on the screen.
+DELETE FROM movimento WHERE id = :PID
+    AND Cod_Mat_ID IN (SELECT value ->> 0 FROM json_each(:plinhas));
+
+-- query: SP_solicitacao_Lote action
+-- params: PID int, psolicitado_por_ID int, pdata date, plinhas text
+-- choice: plinhas rows are [pCod_Mat_ID, pqtd].
+INSERT INTO solicitacao (id, solicitado_por_ID, Data, Cod_Mat_ID, qtd, aberta)
+SELECT :PID, :psolicitado_por_ID, :pdata, value ->> 0, ROUND(value ->> 1, 3), TRUE
+FROM json_each(:plinhas) ORDER BY key;
+
+-- query: SP_solicitacao_Alt_Lote action
+-- params: PID int, psolicitado_por_ID int, pdata date, plinhas text
+-- choice: plinhas rows are [pCod_Mat_ID, pqtd], one per material.
+UPDATE solicitacao SET solicitado_por_ID = :psolicitado_por_ID, Data = :pdata, qtd = ROUND(l.qtd, 3)
+FROM (SELECT value ->> 0 AS cod, value ->> 1 AS qtd FROM json_each(:plinhas)) AS l
+WHERE solicitacao.id = :PID AND solicitacao.Cod_Mat_ID = l.cod;
+
+-- query: SP_solicitacao_Exclui_Lote action
+-- params: PID int, plinhas text
+-- choice: plinhas rows are [pCod_Mat_ID]: the stored lines removed on the screen.
+DELETE FROM solicitacao WHERE id = :PID
+    AND Cod_Mat_ID IN (SELECT value ->> 0 FROM json_each(:plinhas));
+
+-- query: SP_pedido_compra_Lote action
+-- params: ppedido int, pCod_Forne int, PData_pedido date, PValor_Nota money, pCond_Pgto text, pPrazo_Entrega text, Pipi text, PSolicitante text, pTipo_pedido flag, plinhas text
+-- choice: plinhas rows are [PCod_produto, PQUANTIDADE, PValor_Unitario, pvalor].
+INSERT INTO Pedidos_Compra (Pedido, Cod_Forne, Data_Pedido, Valor_Pedido, Cond_Pgto,
+    Prazo_Entrega, IPI, Solicitante, Tipo_pedido, Cod_produto, QUANTIDADE, Valor_Unitario, Valor)
+SELECT :ppedido, :pCod_Forne, :PData_pedido, :PValor_Nota, :pCond_Pgto, :pPrazo_Entrega,
+    :Pipi, :PSolicitante, :pTipo_pedido, value ->> 0, ROUND(value ->> 1, 3), value ->> 2,
+    value ->> 3
+FROM json_each(:plinhas) ORDER BY key;
