@@ -30,9 +30,6 @@ constexpr double MetaLivro = 1.10;
 constexpr double MetaFichaMs = 200.0;
 constexpr double MetaContagemMs = 1000.0;
 
-const QString Serie = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
-                                     "FROM n WHERE i < %1) SELECT i FROM n");
-
 // 1,000 materials (and 10,000 for the count) with a balance and its ledger row each; material 1
 // has 100,000 ledger rows, one every 53 minutes back from today; 100 stored receipts of the
 // 1,000 materials with their ledger rows.
@@ -48,7 +45,7 @@ public:
                                  "'Material ' || i, CASE WHEN i <= %2 THEN 'Geral' ELSE "
                                  "'Contagem' END, 'UN', 1000000, 1000000, 1.5, 'Rua ' || (i % 40) "
                                  "FROM (%1) s")
-                      .arg(Serie.arg(Linhas + Materiais_Contagem))
+                      .arg(bench::Serie(Linhas + Materiais_Contagem))
                       .arg(Linhas));
         b.Executa(QStringLiteral("INSERT INTO livro_estoque (quando, cod_mat, quantidade, tipo, "
                                  "saldo_apos) SELECT '2016-01-01 00:00:00', COD_MAT, 1000000, "
@@ -59,10 +56,10 @@ public:
                                  "'now', 'localtime', '-' || ((%2 - i) * 53) || ' minutes'), 1, "
                                  "CASE WHEN i % 2 = 1 THEN 1 ELSE -1 END, 'ENTRADA', "
                                  "CAST(i AS TEXT), 1000000 + i % 2 FROM (%1) s")
-                      .arg(Serie.arg(Lancamentos))
+                      .arg(bench::Serie(Lancamentos))
                       .arg(Lancamentos));
         b.Executa(QStringLiteral("INSERT INTO fornecedor (razao) VALUES ('ACME LTDA')"));
-        const QString linhas = Serie.arg(Notas_Guardadas * Linhas);
+        const QString linhas = bench::Serie(Notas_Guardadas * Linhas);
         const QString nota = QStringLiteral("((i - 1) / %1 + 1)").arg(Linhas);
         const QString material = QStringLiteral("((i - 1) % %1 + 1)").arg(Linhas);
         b.Executa(QStringLiteral("INSERT INTO estoque_entrada (nota_fiscal, cod_forne, Data_nota, "
@@ -72,7 +69,7 @@ public:
                       .arg(nota, material, linhas));
         b.Executa(QStringLiteral("INSERT INTO nota_entrada (nota_fiscal, cod_forne, Data_nota) "
                                  "SELECT CAST(i AS TEXT), 1, '2025-06-01' FROM (%1) s")
-                      .arg(Serie.arg(Notas_Guardadas)));
+                      .arg(bench::Serie(Notas_Guardadas)));
         b.Executa(QStringLiteral("INSERT INTO livro_estoque (quando, cod_mat, quantidade, tipo, "
                                  "documento, linha, saldo_apos) SELECT '2025-06-01 10:00:00', %2, "
                                  "1.5, 'ENTRADA', CAST(%1 AS TEXT), %2, 1000000 FROM (%3) s")
@@ -195,19 +192,17 @@ BENCHMARK(BM_ContagemEfetiva)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM",
-            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    bench::Sem_Tela();
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
     bench::Coleta c;
-    benchmark::RunSpecifiedBenchmarks(&c);
+    bench::Roda(argc, argv, &c);
     auto tempo = [&](const char* nome) {
         for (const auto& [n, t] : c.ms)
             if (n == std::string("BM_") + nome || n.rfind(std::string("BM_") + nome + "/", 0) == 0)
                 return t;
         return -1.0;
     };
-    auto meta = [](bool ok) { return ok ? "goal met" : "goal MISSED"; };
+    const auto meta = bench::Meta;
     std::printf("\nSQLite\n");
     const double com = tempo("EntradaComLivro");
     const double sem = tempo("EntradaSemLivro");
@@ -225,6 +220,5 @@ int main(int argc, char** argv)
     if (const double e = tempo("ContagemEfetiva"); e >= 0)
         std::printf("  count of %d materials posted: %.2f ms  [< %.0f ms: %s]\n",
                     Materiais_Contagem, e, MetaContagemMs, meta(e < MetaContagemMs));
-    benchmark::Shutdown();
     return 0;
 }
