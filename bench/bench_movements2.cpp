@@ -225,11 +225,6 @@ int main(int argc, char** argv)
     }
     bench::Coleta coleta;
     bench::Roda(argc, argv, &coleta);
-    resumo(coleta, "SQLite", true);
-    if (!Servidor_Postgres().isEmpty()) {
-        std::printf("\nPostgreSQL server: %s\n", qPrintable(bench::Servidor_Duravel::duravel(
-                                                     *Database::open(Servidor_Postgres()))));
-        resumo(coleta, "PostgreSQL", false);
-    }
+    bench::Resumos(coleta, resumo);
     return 0;
 }

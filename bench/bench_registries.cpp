@@ -30,16 +30,22 @@ bench::Por_Tamanho contexto([](TestContext& t, int materiais) {
     t.ctx.Origem_Pesquisa = 2;
 });
 
+// The search dialog over that many materials, shown, with its list button and grid.
+struct Pesquisa {
+    explicit Pesquisa(int materiais) : tela(contexto(materiais).ctx, &chamador) { tela.show(); }
+    QDialog chamador;
+    Frm_Pesquisa tela;
+    PictureButton* lista = tela.findChild<PictureButton*>(QStringLiteral("BT_Localiza"));
+    Grid* grid = tela.findChild<Grid*>(QStringLiteral("msgrid"));
+};
+
 // Click to the first page drawn; range(1): the previous list is left still being read, as when
 // the user lists again at once (it is counted to keep the row colours' toggle).
 void BM_ListaTodos(benchmark::State& state)
 {
-    TestContext& t = contexto(int(state.range(0)));
-    QDialog chamador;
-    Frm_Pesquisa tela(t.ctx, &chamador);
-    tela.show();
-    auto* lista = tela.findChild<PictureButton*>(QStringLiteral("BT_Localiza"));
-    auto* grid = tela.findChild<Grid*>(QStringLiteral("msgrid"));
+    Pesquisa p(int(state.range(0)));
+    auto* lista = p.lista;
+    auto* grid = p.grid;
     for (auto _ : state) {
         if (state.range(1) == 0) {
             state.PauseTiming();
@@ -56,12 +62,9 @@ void BM_ListaTodos(benchmark::State& state)
 // Click to the last row read (what a sort or End waits for).
 void BM_ListaTodos_Inteira(benchmark::State& state)
 {
-    TestContext& t = contexto(int(state.range(0)));
-    QDialog chamador;
-    Frm_Pesquisa tela(t.ctx, &chamador);
-    tela.show();
-    auto* lista = tela.findChild<PictureButton*>(QStringLiteral("BT_Localiza"));
-    auto* grid = tela.findChild<Grid*>(QStringLiteral("msgrid"));
+    Pesquisa p(int(state.range(0)));
+    auto* lista = p.lista;
+    auto* grid = p.grid;
     for (auto _ : state) {
         lista->click();
         grid->viewport()->repaint();

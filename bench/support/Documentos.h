@@ -7,6 +7,7 @@
 #include "movements/WithdrawalSave.h"
 
 #include "data/Database.h"
+#include "support/TestData.h"
 
 #include <QDate>
 #include <QDir>
@@ -89,5 +90,16 @@ private:
     QTemporaryDir dir_;
     bool iniciado_ = false;
 };
+
+// SQLite's summary with its goals, then the server's beside it with the server's durability.
+template <class Resumo> void Resumos(const Coleta& coleta, Resumo resumo)
+{
+    resumo(coleta, "SQLite", true);
+    if (Servidor_Postgres().isEmpty())
+        return;
+    std::printf("\nPostgreSQL server: %s\n",
+                qPrintable(Servidor_Duravel::duravel(*Database::open(Servidor_Postgres()))));
+    resumo(coleta, "PostgreSQL", false);
+}
 
 } // namespace bench
