@@ -168,6 +168,17 @@ void BM_Sqlite3_Backup_IntegrityCheck_Zstd1(benchmark::State& state)
     QFile::remove(copia);
 }
 
+// The floor of a backup that checks the whole data: the integrity check of the largest table
+// (the materials) alone, one thread, with the cache the backup's check connections have.
+void BM_Sqlite3_IntegrityCheck_Materials(benchmark::State& state)
+{
+    for (auto _ : state)
+        if (!sh(QStringLiteral("test \"$(sqlite3 %1 'PRAGMA cache_size = -4096' 'PRAGMA "
+                               "integrity_check(produtos)')\" = ok")
+                    .arg(q(work().live))))
+            state.SkipWithError("sqlite3 failed");
+}
+
 void BM_Tarvo_Restore(benchmark::State& state)
 {
     clsHuffman codec;
@@ -196,6 +207,10 @@ void BM_Zstd_Decode_IntegrityCheck(benchmark::State& state)
 BENCHMARK(BM_Tarvo_Backup)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Sqlite3_Backup_Zstd1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Sqlite3_Backup_IntegrityCheck_Zstd1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+BENCHMARK(BM_Sqlite3_IntegrityCheck_Materials)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(3);
@@ -285,6 +300,8 @@ int main(int argc, char** argv)
           true);
     ratio("backup vs sqlite3 .backup + integrity_check + zstd -1", "BM_Tarvo_Backup",
           "BM_Sqlite3_Backup_IntegrityCheck_Zstd1", false);
+    ratio("backup vs its floor, integrity_check(produtos) alone", "BM_Tarvo_Backup",
+          "BM_Sqlite3_IntegrityCheck_Materials", false);
     ratio("restore vs zstd -d + sqlite3 integrity_check", "BM_Tarvo_Restore",
           "BM_Zstd_Decode_IntegrityCheck", true);
     printPeaks();
