@@ -272,6 +272,33 @@ private slots:
                  0);
     }
 
+    // A data file someone switched to a write-ahead log: the file alone is not the data (the
+    // change below is only in the log, the file's size unchanged), so the backup reads it through
+    // the engine.
+    void comLogAdiante()
+    {
+        Instalacao i(QStringLiteral("sqlite"));
+        QCOMPARE(i.base->Abre_Consulta(QStringLiteral("PRAGMA journal_mode = WAL"))
+                     .first()
+                     .value(u"journal_mode")
+                     .toString(),
+                 QStringLiteral("wal"));
+        i.base->Executa(QStringLiteral("PRAGMA wal_autocheckpoint = 0"));
+        i.base->Executa(QStringLiteral("UPDATE produtos SET descricao = 'SÓ NO LOG' WHERE COD_MAT "
+                                       "= (SELECT min(COD_MAT) FROM produtos)"));
+        QVERIFY(!Bytes(i.alvo).contains("SO NO LOG"));
+        clsHuffman codec;
+        const auto feito = i.servico().Backup(i.pasta(QStringLiteral("bk")), codec);
+        QByteArray dados = Bytes(feito.arquivo);
+        codec.DecodeByte(dados);
+        const QString copia = i.dir.filePath(QStringLiteral("copia.mdb"));
+        QVERIFY(Grava(copia, dados));
+        QVERIFY(Database::open(copia)
+                    ->Abre_Consulta(
+                        QStringLiteral("SELECT * FROM produtos WHERE descricao = 'SÓ NO LOG'"))
+                    .found());
+    }
+
     // Another workstation waiting to commit (a third one still reading) as the backup begins:
     // the backup waits for the save rather than the save for the backup's whole check; both
     // are done, and the backup holds the save.
