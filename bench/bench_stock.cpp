@@ -1,6 +1,7 @@
 // The stock ledger's costs, on SQLite:
 //  - a 1,000-line receipt saved through its save step (lines, balances and ledger rows), against
-//    the same save with the ledger's statement made to write nothing;
+//    the same save with the ledger's statement made to write nothing; the same for receipts of
+//    50 and 5 lines (documents of the usual size), with the data pages each save writes;
 //  - the stock card of a material with 100,000 ledger rows over ten years: the card read for
 //    this month and the screen opened on it;
 //  - a count of 10,000 materials posted (10,000 ledger rows).
@@ -9,6 +10,7 @@
 #include "support/FakeServices.h"
 
 #include "data/Database.h"
+#include "data/Dialect.h"
 #include "data/Inventory.h"
 #include "data/StockCard.h"
 #include "movements/ReceiptSave.h"
@@ -17,6 +19,10 @@
 #include <QApplication>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <map>
+#include <sqlite3.h>
+#include <string>
+#include <tuple>
 
 namespace {
 
@@ -108,7 +114,21 @@ void Livro(Database& b, bool escreve)
     b.reloadCatalogue();
 }
 
-void Grava(benchmark::State& state, bool livro)
+// Data-file pages written per save, by lines and ledger (the last run of each).
+std::map<std::pair<int, bool>, double> paginas;
+
+int Paginas_Gravadas(Database& b)
+{
+    int atual = 0;
+    int pico = 0;
+    sqlite3_db_status(Dialect::sqliteHandle(b.connection()), SQLITE_DBSTATUS_CACHE_WRITE, &atual,
+                      &pico, 0);
+    return atual;
+}
+
+// A receipt of `linhas` lines whose materials lie spread over the 1,000 of the stored receipts,
+// as a document's materials lie over a catalogue.
+void BM_Entrada(benchmark::State& state, int linhas, bool livro)
 {
     Database& b = fixture().base();
     Livro(b, livro);
@@ -117,9 +137,13 @@ void Grava(benchmark::State& state, bool livro)
             .first()
             .value(u"n")
             .toLongLong();
-    const Receipt nota = bench::Nota(Linhas);
+    Receipt nota = bench::Nota(linhas);
+    for (int l = 0; l < linhas; ++l)
+        nota.linhas[size_t(l)].codigo = QString::number(l * (Linhas / linhas) + 1);
+    const int escritas = Paginas_Gravadas(b);
     for (auto _ : state)
         benchmark::DoNotOptimize(Grava_Entrada(b, nota));
+    paginas[{linhas, livro}] = double(Paginas_Gravadas(b) - escritas) / double(state.iterations());
     const qlonglong depois =
         b.Abre_Consulta(QStringLiteral("SELECT COUNT(*) AS n FROM livro_estoque"))
             .first()
@@ -128,16 +152,6 @@ void Grava(benchmark::State& state, bool livro)
     Livro(b, true);
     if ((depois > antes) != livro)
         state.SkipWithError("the ledger was not written as asked");
-}
-
-void BM_EntradaComLivro(benchmark::State& state)
-{
-    Grava(state, true);
-}
-
-void BM_EntradaSemLivro(benchmark::State& state)
-{
-    Grava(state, false);
 }
 
 void BM_FichaMes(benchmark::State& state)
@@ -182,8 +196,12 @@ void BM_ContagemEfetiva(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_EntradaSemLivro)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_EntradaComLivro)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_Entrada, Sem1000, 1000, false)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_Entrada, Com1000, 1000, true)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_Entrada, Sem50, 50, false)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK_CAPTURE(BM_Entrada, Com50, 50, true)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK_CAPTURE(BM_Entrada, Sem5, 5, false)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK_CAPTURE(BM_Entrada, Com5, 5, true)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_FichaMes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FichaAbre)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ContagemEfetiva)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -204,13 +222,21 @@ int main(int argc, char** argv)
     };
     const auto meta = bench::Meta;
     std::printf("\nSQLite\n");
-    const double com = tempo("EntradaComLivro");
-    const double sem = tempo("EntradaSemLivro");
-    if (com > 0 && sem > 0)
-        std::printf("  1,000-line receipt saved: %.2f ms with the ledger, %.2f ms without "
-                    "(+%.1f%%)  [<= +%.0f%%: %s]\n",
-                    com, sem, (com / sem - 1) * 100, (MetaLivro - 1) * 100,
-                    meta(com <= sem * MetaLivro));
+    for (const auto& [linhas, com_nome, sem_nome] :
+         {std::tuple{1000, "Com1000", "Sem1000"}, std::tuple{50, "Com50", "Sem50"},
+          std::tuple{5, "Com5", "Sem5"}}) {
+        const double com = tempo((std::string("Entrada/") + com_nome).c_str());
+        const double sem = tempo((std::string("Entrada/") + sem_nome).c_str());
+        if (com <= 0 || sem <= 0)
+            continue;
+        std::printf("  %d-line receipt saved: %.2f ms with the ledger, %.2f ms without "
+                    "(+%.1f%%; %.0f and %.0f data pages written)",
+                    linhas, com, sem, (com / sem - 1) * 100, paginas[{linhas, true}],
+                    paginas[{linhas, false}]);
+        if (linhas == Linhas)
+            std::printf("  [<= +%.0f%%: %s]", (MetaLivro - 1) * 100, meta(com <= sem * MetaLivro));
+        std::printf("\n");
+    }
     if (const double m = tempo("FichaMes"); m >= 0)
         std::printf("  stock card of a material with %d rows, this month read: %.2f ms\n",
                     Lancamentos, m);
