@@ -60,34 +60,70 @@ inline std::uint64_t load64(const unsigned char* p)
     return v;
 }
 
-// XOR of the bytes, spread over the eight byte lanes of the result.
-std::uint64_t xorBytes(const unsigned char* p, std::size_t n)
+// The XOR of n bytes, spread over the eight byte lanes of the result, in vectors of type V; Copy:
+// also copies them to `to`, so that they are read once for both.
+template <typename V, bool Copy>
+[[gnu::always_inline]] inline std::uint64_t
+xorBody(unsigned char* __restrict to, const unsigned char* __restrict from, std::size_t n)
 {
-    std::uint64_t x = 0;
+    V x = {};
     std::size_t k = 0;
-    for (; k + 8 <= n; k += 8)
-        x ^= load64(p + k);
-    for (; k < n; ++k)
-        x ^= p[k];
-    return x;
-}
-
-// Copies n bytes and returns their XOR as xorBytes does: the bytes are read once for both.
-std::uint64_t copyXor(unsigned char* __restrict to, const unsigned char* __restrict from,
-                      std::size_t n)
-{
-    std::uint64_t x = 0;
-    std::size_t k = 0;
-    for (; k + 8 <= n; k += 8) {
-        const std::uint64_t v = load64(from + k);
-        std::memcpy(to + k, &v, 8);
+    for (; k + sizeof(V) <= n; k += sizeof(V)) {
+        V v;
+        std::memcpy(&v, from + k, sizeof v);
+        if constexpr (Copy)
+            std::memcpy(to + k, &v, sizeof v);
         x ^= v;
     }
+    std::uint64_t r = 0;
+    for (std::size_t i = 0; i < sizeof(V) / 8; ++i)
+        r ^= x[i];
     for (; k < n; ++k) {
-        to[k] = from[k];
-        x ^= from[k];
+        if constexpr (Copy)
+            to[k] = from[k];
+        r ^= from[k];
     }
-    return x;
+    return r;
+}
+
+using Words16 = std::uint64_t __attribute__((vector_size(16)));
+
+template <bool Copy>
+[[gnu::noinline]] std::uint64_t xorPlain(unsigned char* to, const unsigned char* from,
+                                         std::size_t n)
+{
+    return xorBody<Words16, Copy>(to, from, n);
+}
+
+#ifdef TARVO_BMI2_BUILD
+using Words32 = std::uint64_t __attribute__((vector_size(32)));
+
+template <bool Copy>
+[[gnu::noinline, TARVO_AVX2]] std::uint64_t xorAvx2(unsigned char* to, const unsigned char* from,
+                                                    std::size_t n)
+{
+    return xorBody<Words32, Copy>(to, from, n);
+}
+#endif
+
+template <bool Copy>
+std::uint64_t xorOf(unsigned char* to, const unsigned char* from, std::size_t n)
+{
+#ifdef TARVO_BMI2_BUILD
+    if (hasAvx2())
+        return xorAvx2<Copy>(to, from, n);
+#endif
+    return xorPlain<Copy>(to, from, n);
+}
+
+std::uint64_t xorBytes(const unsigned char* p, std::size_t n)
+{
+    return xorOf<false>(nullptr, p, n);
+}
+
+std::uint64_t copyXor(unsigned char* to, const unsigned char* from, std::size_t n)
+{
+    return xorOf<true>(to, from, n);
 }
 
 [[gnu::noinline, TARVO_SCALAR]] void mapBytes(const unsigned char* __restrict in, std::size_t n,
@@ -382,7 +418,7 @@ public:
 private:
     static constexpr std::size_t Lanes = 6;
     static constexpr std::size_t Speculative = Lanes - 1;
-    static constexpr std::ptrdiff_t Scratch_Bytes = 64 << 10;
+    static constexpr std::ptrdiff_t Scratch_Bytes = 128 << 10;
     // Codes a speculative lane's start is walked again to meet the verified lane. Codes of nearly
     // one length can take a few hundred codes to fall into step.
     static constexpr int Meet_Codes = 768;
@@ -398,7 +434,7 @@ private:
             return 0;
         // Expected output of a segment of s bytes: s * m_total / m_size.
         std::uint64_t s = std::uint64_t(Scratch_Bytes) * 3 / 4 * m_size / m_total;
-        s = std::min<std::uint64_t>({s, 16 * 1024, (m_size - Tail_Margin) / (2 * Lanes)});
+        s = std::min<std::uint64_t>({s, 32 * 1024, (m_size - Tail_Margin) / (2 * Lanes)});
         return std::max<std::uint64_t>(s, 256);
     }
 
