@@ -397,12 +397,15 @@ public:
         m_x = 0;
         m_xored = m_out;
         const std::uint64_t segment = m_scratch ? segmentBytes() : 0;
-        if (segment != 0) {
-            while ((m_verified.pos >> 3) + Lanes * segment + Tail_Margin <= m_size &&
-                   m_oend - m_verified.o > Merge_Margin) {
-                round(segment);
-                reached(m_verified.pos);
-            }
+        while (segment != 0) {
+            // Output past the room is thrown away: near its end the rounds shrink so that their
+            // expected output takes at most half of what is left.
+            const std::uint64_t left = std::uint64_t(m_oend - m_verified.o);
+            const std::uint64_t s = std::min(segment, left / (2 * Lanes) * m_size / m_total);
+            if (s < Least_Segment || (m_verified.pos >> 3) + Lanes * s + Tail_Margin > m_size)
+                break;
+            round(s);
+            reached(m_verified.pos);
         }
         x = m_x ^ xorBytes(m_xored, std::size_t(m_verified.o - m_xored));
         unsigned char* const xored = m_verified.o;
@@ -425,6 +428,7 @@ private:
     // Room for a lane's last round and a slow code past its segment.
     static constexpr std::uint64_t Tail_Margin = 128;
     static constexpr std::ptrdiff_t Merge_Margin = 64;
+    static constexpr std::uint64_t Least_Segment = 256;
 
     // Segment length for the speculative lanes: large enough to make their start-up cheap, small
     // enough that their output stays well inside the scratch space.
@@ -435,7 +439,7 @@ private:
         // Expected output of a segment of s bytes: s * m_total / m_size.
         std::uint64_t s = std::uint64_t(Scratch_Bytes) * 3 / 4 * m_size / m_total;
         s = std::min<std::uint64_t>({s, 32 * 1024, (m_size - Tail_Margin) / (2 * Lanes)});
-        return std::max<std::uint64_t>(s, 256);
+        return std::max<std::uint64_t>(s, Least_Segment);
     }
 
     bool bytewise() const
