@@ -8,6 +8,7 @@
 // the goals follows the table; the run fails if a search plan does not use the index.
 // The search without the index folds case the plain way (upper on both sides), so it
 // finds the same rows on both engines by reading every one.
+#include "bench/support/Programa.h"
 #include "support/TestData.h"
 
 #include "data/Database.h"
@@ -22,9 +23,7 @@
 #include <QUuid>
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <map>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -45,10 +44,6 @@ public:
         } else {
             base_ = Abre_Base_Teste(Cria_Base_Teste(dir_.path()));
         }
-        const QString serie =
-            postgres ? QStringLiteral("SELECT i FROM generate_series(1, %1) AS n(i)")
-                     : QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
-                                      "FROM n WHERE i < %1) SELECT i FROM n");
         Transaction t(*base_);
         base_->Executa(
             QStringLiteral(
@@ -57,7 +52,7 @@ public:
                 "'Arruela ' "
                 "WHEN 3 THEN 'Lâmpada ' ELSE 'Cabo ' END || i, 'Geral', 'UN', 1000000, 1.5 FROM "
                 "(%1) s")
-                .arg(serie.arg(materiais)));
+                .arg(bench::Serie(materiais, postgres)));
         t.commit();
         base_->Executa(QStringLiteral("ANALYZE"));
     }
@@ -226,35 +221,13 @@ void BM_Recebimento1000Linhas_Direto(benchmark::State& state, Fixture* f)
     state.SetItemsProcessed(state.iterations() * Linhas);
 }
 
-// The console table as usual, and each benchmark's time (ms per iteration) kept for
-// the summary.
-class Coleta : public benchmark::ConsoleReporter {
-public:
-    // Colours only on a terminal, as the library's own reporter does.
-    Coleta() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs) {
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred)
-                ms[r.benchmark_name()] = r.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> ms;
-};
-
 // The goals are SQLite's; PostgreSQL's figures are shown beside them. The test server
 // runs with synchronous_commit off, so there a commit costs about nothing.
-void resumo(const Coleta& c, const std::string& motor, const std::vector<std::string>& tamanhos,
-            bool metas)
+void resumo(const bench::Coleta& c, const std::string& motor,
+            const std::vector<std::string>& tamanhos, bool metas)
 {
-    auto tempo = [&](const std::string& nome) {
-        const auto it = c.ms.find(motor + "/" + nome);
-        return it == c.ms.end() ? -1.0 : it->second;
-    };
-    auto meta = [metas](bool ok) {
-        return !metas ? "no goal here" : ok ? "goal met" : "goal MISSED";
-    };
+    auto tempo = [&](const std::string& nome) { return c.tempo(motor + "/" + nome); };
+    auto meta = [metas](bool ok) { return metas ? bench::Meta(ok) : "no goal here"; };
     bool algum = false;
     for (const std::string& n : tamanhos) {
         const double com = tempo("PrefixoComIndice/" + n);
@@ -284,7 +257,6 @@ void resumo(const Coleta& c, const std::string& motor, const std::vector<std::st
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
     struct Alvo {
         std::string motor;
         std::string tamanho;
@@ -321,9 +293,8 @@ int main(int argc, char** argv)
             benchmark::RegisterBenchmark((a.motor + "/" + nome).c_str(), fn, a.fixture.get())
                 ->Unit(benchmark::kMillisecond);
     }
-    Coleta coleta;
-    benchmark::RunSpecifiedBenchmarks(&coleta);
-    benchmark::Shutdown();
+    bench::Coleta coleta;
+    bench::Roda(argc, argv, &coleta);
     resumo(coleta, "SQLite", {"100000", "1000000"}, true);
     resumo(coleta, "PostgreSQL", {"100000"}, false);
     return 0;

@@ -2,12 +2,12 @@
 // memory) and to .csv, beside the same bytes copied as a floor; the materials list of a
 // data file exported through its report; 100,000 materials imported from CSV (goal:
 // under 5 s), and the same file only checked (--dry-run).
+#include "bench/support/Programa.h"
 #include "exchange/ExportSource.h"
 #include "exchange/Exporta.h"
 #include "exchange/Importa.h"
 #include "reports/ReportTable.h"
 #include "reports/Reports.h"
-#include "support/FakeServices.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -180,10 +180,9 @@ BENCHMARK(BM_ConfereMateriais)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)
 {
+    bench::Sem_Tela();
     QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    bench::Roda(argc, argv);
     contexto().reset();
     return 0;
 }

@@ -1,6 +1,7 @@
 // Filling the grid with a whole registry and showing its first page, against a
 // QTableWidget filled cell by cell (what a Qt programmer would reach for); and the
 // description type-ahead per keystroke over the same number of materials.
+#include "bench/support/Programa.h"
 #include "data/Dialect.h"
 #include "shell/Fucoes.h"
 #include "shell/Variaveis.h"
@@ -241,11 +242,8 @@ BENCHMARK(BM_TypeAheadFollowSameList)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM",
-            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    bench::Sem_Tela();
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    bench::Roda(argc, argv);
     return 0;
 }

@@ -2,7 +2,7 @@
 // (100,000 and 300,000 invoices of 10 lines), to its invoice list's first page drawn; the same
 // screen with its list read to the end; and, the peer in the same run, the list's query alone
 // with its rows read whole (as the screen read them before it showed anything).
-#include "support/FakeServices.h"
+#include "bench/support/Programa.h"
 
 #include "data/Database.h"
 #include "movements/Frm_Estoque_Entrada.h"
@@ -10,45 +10,34 @@
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
-#include <map>
 
 namespace {
 
 constexpr int LinhasPorNota = 10;
 
 // One data file per size: a supplier, 1,000 materials and the invoices, written in bulk.
-TestContext& contexto(int linhas)
-{
-    static std::map<int, std::unique_ptr<TestContext>> feitos;
-    auto& t = feitos[linhas];
-    if (t)
-        return *t;
-    t = std::make_unique<TestContext>();
-    t->withDatabase();
-    Database& b = *t->ctx.Base;
-    const QString serie = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + "
-                                         "1 FROM n WHERE i < %1) SELECT i FROM n");
+bench::Por_Tamanho contexto([](TestContext& t, int linhas) {
+    Database& b = *t.ctx.Base;
     Transaction tr(b);
     b.Executa(QStringLiteral("INSERT INTO produtos (descricao, Categoria, unidade, Saldo_Atual, "
                              "Saldo_Base, Valor) SELECT 'Material ' || i, 'Geral', 'UN', "
                              "1000000, 1000000, 1.5 FROM (%1) s")
-                  .arg(serie.arg(1000)));
+                  .arg(bench::Serie(1000)));
     b.Executa(QStringLiteral("INSERT INTO fornecedor (razao) VALUES ('ACME LTDA')"));
     b.Executa(QStringLiteral("INSERT INTO estoque_entrada (nota_fiscal, cod_forne, Data_nota, "
                              "valor_nota, cod_produto, quantidade, Valor_Unitario, Valor) "
                              "SELECT CAST((i - 1) / %1 + 1 AS TEXT), 1, '2026-01-01', 15, "
                              "(i - 1) % 1000 + 1, 1, 1.5, 1.5 FROM (%2) s")
                   .arg(LinhasPorNota)
-                  .arg(serie.arg(linhas)));
+                  .arg(bench::Serie(linhas)));
     b.Executa(QStringLiteral("INSERT INTO nota_entrada (nota_fiscal, cod_forne, Data_nota) "
                              "SELECT CAST(i AS TEXT), 1, '2026-01-01' FROM (%1) s")
-                  .arg(serie.arg(linhas / LinhasPorNota)));
+                  .arg(bench::Serie(linhas / LinhasPorNota)));
     b.Executa(QStringLiteral("UPDATE contadores SET ProximoNumeronotafiscal = %1")
                   .arg(linhas / LinhasPorNota));
     tr.commit();
     b.Executa(QStringLiteral("ANALYZE"));
-    return *t;
-}
+});
 
 // range(1) 0: to the first page drawn; 1: to the list's last row read.
 void BM_AbreEntrada(benchmark::State& state)
@@ -94,11 +83,9 @@ BENCHMARK(BM_ConsultaNotasSozinha)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM",
-            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    bench::Sem_Tela();
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    bench::Roda(argc, argv);
+    contexto.Limpa();
     return 0;
 }

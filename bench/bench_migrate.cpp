@@ -3,6 +3,7 @@
 // the comparison of every table on both sides, in one transaction), against psql's \copy
 // loading the same rows from CSV files into the same empty tables (the floor: no
 // comparison, no transaction around the whole). Needs the server (TARVO_PG_URL).
+#include "bench/support/Programa.h"
 #include "support/TestData.h"
 
 #include "copy/Migration.h"
@@ -42,26 +43,24 @@ struct Dados {
     {
         arquivo = Cria_Base_Teste(dir.path(), QStringLiteral("grande.mdb"), true);
         auto base = Database::open(arquivo);
-        const QString serie = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT "
-                                             "i + 1 FROM n WHERE i < %1) ");
         Transaction t(*base);
         base->Executa(
-            serie.arg(Materiais) +
             QStringLiteral("INSERT INTO produtos (descricao, Categoria, unidade, Saldo_Atual, "
                            "Saldo_Min, localizacao, Valor, Data_Cadastro, Cod_User_Cadastro, "
                            "Saldo_Base) SELECT 'MATERIAL ' || i, 'GERAL', 'UN', i * 0.5, 1, 'A1', "
-                           "i * 1.25, '2026-01-01', 1, i * 0.5 FROM n"));
-        base->Executa(serie.arg(LinhasEntrada) +
-                      QStringLiteral("INSERT INTO estoque_entrada (nota_fiscal, cod_forne, "
+                           "i * 1.25, '2026-01-01', 1, i * 0.5 FROM (%1) n")
+                .arg(bench::Serie(Materiais)));
+        base->Executa(QStringLiteral("INSERT INTO estoque_entrada (nota_fiscal, cod_forne, "
                                      "Data_nota, valor_nota, cod_produto, quantidade, "
                                      "Valor_Unitario, Valor) SELECT i / 10, 1 + i % 30, "
-                                     "'2026-03-04', 100.5, 1 + i % %1, 2.4, 3.33, 7.99 FROM n")
-                          .arg(Materiais));
-        base->Executa(serie.arg(LinhasRetirada) +
-                      QStringLiteral("INSERT INTO movimento (id, Retirado_por_ID, Data, "
+                                     "'2026-03-04', 100.5, 1 + i % %1, 2.4, 3.33, 7.99 FROM (%2) n")
+                          .arg(Materiais)
+                          .arg(bench::Serie(LinhasEntrada)));
+        base->Executa(QStringLiteral("INSERT INTO movimento (id, Retirado_por_ID, Data, "
                                      "Cod_Mat_ID, qtd, devolvido) SELECT i / 5, 1 + i % 40, "
-                                     "'2026-05-06', 1 + i % %1, 0.3, i % 3 = 0 FROM n")
-                          .arg(Materiais));
+                                     "'2026-05-06', 1 + i % %1, 0.3, i % 3 = 0 FROM (%2) n")
+                          .arg(Materiais)
+                          .arg(bench::Serie(LinhasRetirada)));
         t.commit();
     }
 };
@@ -172,9 +171,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bench_migrate needs a PostgreSQL server (TARVO_PG_URL)\n");
         return 1;
     }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    bench::Roda(argc, argv);
     std::printf("\n%d materials and %d document lines to PostgreSQL:\n", Materiais,
                 LinhasEntrada + LinhasRetirada);
     std::printf("  migrate (copy, counters, comparison)  %6.2f s   goal < %.0f s: %s\n",

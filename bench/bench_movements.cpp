@@ -57,22 +57,18 @@ public:
             t_.ctx.Report = Database::open(alvo);
         }
         Database& b = base();
-        const QString serie =
-            postgres ? QStringLiteral("SELECT i FROM generate_series(1, %1) AS n(i)")
-                     : QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
-                                      "FROM n WHERE i < %1) SELECT i FROM n");
         Transaction t(b);
         b.Executa(QStringLiteral("INSERT INTO produtos (descricao, Categoria, unidade, "
                                  "Saldo_Atual, Saldo_Base, Valor) SELECT 'Material ' || i, "
                                  "'Geral', 'UN', 1000000, 1000000, 1.5 FROM (%1) s")
-                      .arg(serie.arg(Linhas)));
+                      .arg(bench::Serie(Linhas, postgres)));
         Novo_Fornecedor_Bench(b);
         b.Consulta_Nomeada(
             QStringLiteral("SP_Insert_Func"),
             {{QStringLiteral("Pcod"), 1}, {QStringLiteral("pNome"), QStringLiteral("ANA")}},
             Run::Action);
         if (historico) {
-            const QString linhas = serie.arg(Documentos * LinhasPorDocumento);
+            const QString linhas = bench::Serie(Documentos * LinhasPorDocumento, postgres);
             const QString doc = QStringLiteral("((i - 1) / %1 + 1)").arg(LinhasPorDocumento);
             const QString mat = QStringLiteral("((i - 1) % %1 + 1)").arg(Linhas);
             const QString dia =
@@ -84,7 +80,7 @@ public:
                           .arg(doc, mat, linhas, dia));
             b.Executa(QStringLiteral("INSERT INTO nota_entrada (nota_fiscal, cod_forne, Data_nota) "
                                      "SELECT CAST(i AS TEXT), 1, %1 FROM (%2) s")
-                          .arg(dia, serie.arg(Documentos)));
+                          .arg(dia, bench::Serie(Documentos, postgres)));
             b.Executa(QStringLiteral("INSERT INTO movimento (id, Retirado_por_ID, Data, "
                                      "Cod_Mat_ID, qtd, devolvido) SELECT %1, 1, %4, %2, 1, "
                                      "(%1 - (%1 / 100) * 100) <> 0 FROM (%3) s")
@@ -279,9 +275,7 @@ void resumo(const bench::Coleta& c, const std::string& motor, bool metas)
 {
     const double metaGrava = metas ? MetaGravaMs : MetaGravaPostgresMs;
     auto tempo = [&](const std::string& nome) { return c.tempo(motor + "/" + nome); };
-    auto meta = [metas](bool ok) {
-        return !metas ? "no goal here" : ok ? "goal met" : "goal MISSED";
-    };
+    auto meta = [metas](bool ok) { return metas ? bench::Meta(ok) : "no goal here"; };
     if (tempo("EntradaGrava") < 0 && tempo("AbreEntrada") < 0)
         return;
     std::printf("\n%s\n", motor.c_str());
@@ -296,7 +290,7 @@ void resumo(const bench::Coleta& c, const std::string& motor, bool metas)
                 "every statement (%.1fx)  [< %.0f ms%s: %s]\n",
                 d == "Entrada" ? "receipt" : "withdrawal", um, cada, cada / um, metaGrava,
                 metas ? QStringLiteral(" and >= %1x").arg(MetaRazao).toLatin1().constData() : "",
-                ok ? "goal met" : "goal MISSED");
+                bench::Meta(ok));
         }
         const double chama = tempo(d + "Chama");
         if (chama > 0)
@@ -322,10 +316,8 @@ void resumo(const bench::Coleta& c, const std::string& motor, bool metas)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM",
-            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    bench::Sem_Tela();
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
     // Each data file is made when the first benchmark that needs it runs.
     struct Alvo {
         std::string motor;
@@ -366,13 +358,7 @@ int main(int argc, char** argv)
                 ->Unit(benchmark::kMillisecond);
     }
     bench::Coleta coleta;
-    benchmark::RunSpecifiedBenchmarks(&coleta);
-    benchmark::Shutdown();
-    resumo(coleta, "SQLite", true);
-    if (!Servidor_Postgres().isEmpty()) {
-        std::printf("\nPostgreSQL server: %s\n", qPrintable(bench::Servidor_Duravel::duravel(
-                                                     *Database::open(Servidor_Postgres()))));
-        resumo(coleta, "PostgreSQL", false);
-    }
+    bench::Roda(argc, argv, &coleta);
+    bench::Resumos(coleta, resumo);
     return 0;
 }

@@ -41,15 +41,11 @@ public:
             t_.withDatabase();
         }
         Database& b = *t_.ctx.Base;
-        const QString serie =
-            postgres ? QStringLiteral("SELECT i FROM generate_series(1, %1) AS n(i)")
-                     : QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
-                                      "FROM n WHERE i < %1) SELECT i FROM n");
         Transaction tr(b);
         b.Executa(QStringLiteral("INSERT INTO produtos (descricao, Categoria, unidade, "
                                  "Saldo_Atual, Valor) SELECT 'Material ' || i, 'Geral', 'UN', "
                                  "100, 1.5 FROM (%1) s")
-                      .arg(serie.arg(Linhas)));
+                      .arg(bench::Serie(Linhas, postgres)));
         b.Executa(QStringLiteral("INSERT INTO funcionario (Cod_Func, nome) VALUES (7, 'ANA')"));
         b.Executa(QStringLiteral("INSERT INTO fornecedor (razao) VALUES ('ACME LTDA')"));
         tr.commit();
@@ -187,9 +183,7 @@ void resumo(const bench::Coleta& c, const std::string& motor, bool metas)
     auto tempo = [&](const char* nome) { return c.tempo(motor + "/" + nome); };
     if (tempo("Pedido") < 0)
         return;
-    auto meta = [metas](double ms) {
-        return !metas ? "no goal here" : ms < MetaMs ? "goal met" : "goal MISSED";
-    };
+    auto meta = [metas](double ms) { return metas ? bench::Meta(ms < MetaMs) : "no goal here"; };
     std::printf("\n%s\n", motor.c_str());
     const double pedido = tempo("Pedido");
     const double cada = tempo("Pedido_CommitPorComando");
@@ -212,10 +206,8 @@ void resumo(const bench::Coleta& c, const std::string& motor, bool metas)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM",
-            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    bench::Sem_Tela();
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
     const bench::Servidor_Duravel servidor;
     std::vector<std::pair<std::string, std::unique_ptr<Fixture>>> alvos;
     alvos.emplace_back("SQLite", std::make_unique<Fixture>(false));
@@ -232,13 +224,7 @@ int main(int argc, char** argv)
                 ->Unit(benchmark::kMillisecond);
     }
     bench::Coleta coleta;
-    benchmark::RunSpecifiedBenchmarks(&coleta);
-    benchmark::Shutdown();
-    resumo(coleta, "SQLite", true);
-    if (!Servidor_Postgres().isEmpty()) {
-        std::printf("\nPostgreSQL server: %s\n", qPrintable(bench::Servidor_Duravel::duravel(
-                                                     *Database::open(Servidor_Postgres()))));
-        resumo(coleta, "PostgreSQL", false);
-    }
+    bench::Roda(argc, argv, &coleta);
+    bench::Resumos(coleta, resumo);
     return 0;
 }

@@ -3,53 +3,49 @@
 // runs); and the same list read to its end. Peers in the same run: the same query alone, its
 // rows read whole as the lists read them before, and those rows pushed into a QTableWidget cell
 // by cell.
+#include "bench/support/Programa.h"
 #include "data/Lookups.h"
 #include "registries/Frm_Pesquisa.h"
-#include "support/FakeServices.h"
 #include "toolkit/Grid.h"
 #include "toolkit/PictureButton.h"
 
 #include <QApplication>
 #include <QTableWidget>
 #include <benchmark/benchmark.h>
-#include <map>
 
 namespace {
 
 // One shared data file per size, made once in bulk.
-TestContext& contexto(int materiais)
-{
-    static std::map<int, std::unique_ptr<TestContext>> feitos;
-    auto& t = feitos[materiais];
-    if (t)
-        return *t;
-    t = std::make_unique<TestContext>();
-    t->withDatabase();
-    Database& base = *t->ctx.Base;
+bench::Por_Tamanho contexto([](TestContext& t, int materiais) {
+    Database& base = *t.ctx.Base;
     Transaction tr(base);
-    base.Executa(QStringLiteral(
-                     "INSERT INTO produtos (descricao, Categoria, unidade, Data_Cadastro, consumo) "
-                     "SELECT CASE i % 2 WHEN 1 THEN 'PARAFUSO' ELSE 'PORCA' END || ' SEXTAVADO ' "
-                     "|| i || ' MM', 'Ferragens', 'UN', '2026-12-22', 0 FROM (WITH RECURSIVE "
-                     "n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) SELECT i "
-                     "FROM n) s")
-                     .arg(materiais - 1));
+    base.Executa(
+        QStringLiteral(
+            "INSERT INTO produtos (descricao, Categoria, unidade, Data_Cadastro, consumo) "
+            "SELECT CASE (i - 1) % 2 WHEN 1 THEN 'PARAFUSO' ELSE 'PORCA' END || ' SEXTAVADO ' "
+            "|| (i - 1) || ' MM', 'Ferragens', 'UN', '2026-12-22', 0 FROM (%1) s")
+            .arg(bench::Serie(materiais)));
     tr.commit();
     base.Executa(QStringLiteral("ANALYZE"));
-    t->ctx.Origem_Pesquisa = 2;
-    return *t;
-}
+    t.ctx.Origem_Pesquisa = 2;
+});
+
+// The search dialog over that many materials, shown, with its list button and grid.
+struct Pesquisa {
+    explicit Pesquisa(int materiais) : tela(contexto(materiais).ctx, &chamador) { tela.show(); }
+    QDialog chamador;
+    Frm_Pesquisa tela;
+    PictureButton* lista = tela.findChild<PictureButton*>(QStringLiteral("BT_Localiza"));
+    Grid* grid = tela.findChild<Grid*>(QStringLiteral("msgrid"));
+};
 
 // Click to the first page drawn; range(1): the previous list is left still being read, as when
 // the user lists again at once (it is counted to keep the row colours' toggle).
 void BM_ListaTodos(benchmark::State& state)
 {
-    TestContext& t = contexto(int(state.range(0)));
-    QDialog chamador;
-    Frm_Pesquisa tela(t.ctx, &chamador);
-    tela.show();
-    auto* lista = tela.findChild<PictureButton*>(QStringLiteral("BT_Localiza"));
-    auto* grid = tela.findChild<Grid*>(QStringLiteral("msgrid"));
+    Pesquisa p(int(state.range(0)));
+    auto* lista = p.lista;
+    auto* grid = p.grid;
     for (auto _ : state) {
         if (state.range(1) == 0) {
             state.PauseTiming();
@@ -66,12 +62,9 @@ void BM_ListaTodos(benchmark::State& state)
 // Click to the last row read (what a sort or End waits for).
 void BM_ListaTodos_Inteira(benchmark::State& state)
 {
-    TestContext& t = contexto(int(state.range(0)));
-    QDialog chamador;
-    Frm_Pesquisa tela(t.ctx, &chamador);
-    tela.show();
-    auto* lista = tela.findChild<PictureButton*>(QStringLiteral("BT_Localiza"));
-    auto* grid = tela.findChild<Grid*>(QStringLiteral("msgrid"));
+    Pesquisa p(int(state.range(0)));
+    auto* lista = p.lista;
+    auto* grid = p.grid;
     for (auto _ : state) {
         lista->click();
         grid->viewport()->repaint();
@@ -130,11 +123,9 @@ BENCHMARK(BM_QTableWidgetCelulaACelula)->Arg(100000)->Unit(benchmark::kMilliseco
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM",
-            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    bench::Sem_Tela();
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    bench::Roda(argc, argv);
+    contexto.Limpa();
     return 0;
 }

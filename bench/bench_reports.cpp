@@ -2,10 +2,10 @@
 // through the report engine (goals: 100,000 in under 4 s, peak memory under 200 MB), beside
 // its peers in the same run: the query alone, the same rows written as plain text, the layout
 // alone and pdftotext reading the same file back.
+#include "bench/support/Programa.h"
 #include "reports/ReportDocument.h"
 #include "reports/ReportLayout.h"
 #include "reports/Reports.h"
-#include "support/FakeServices.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -14,42 +14,32 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <benchmark/benchmark.h>
-#include <map>
 #include <sys/resource.h>
 
 namespace {
 
-// The data files, one per size, made once; emptied before the application ends.
-std::map<int, std::unique_ptr<TestContext>>& feitos()
-{
-    static std::map<int, std::unique_ptr<TestContext>> f;
-    return f;
-}
+bench::Por_Tamanho feitos([](TestContext& t, int materiais) {
+    Database& b = *t.ctx.Base;
+    Transaction tr(b);
+    for (int i = 0; i < materiais; ++i)
+        b.Consulta_Nomeada(
+            QStringLiteral("SP_INCLUI_PRODUTO"),
+            {{QStringLiteral("pdata"), QStringLiteral("22/12/2026")},
+             {QStringLiteral("pfunc"), QStringLiteral("1")},
+             {QStringLiteral("Pdescricao"), QStringLiteral("%1 SEXTAVADO AÇO INOX %2 MM")
+                                                .arg(i % 2 ? "PARAFUSO" : "PORCA")
+                                                .arg(i)},
+             {QStringLiteral("pcategoria"), QStringLiteral("Ferragens")},
+             {QStringLiteral("punidade"), QStringLiteral("UN")},
+             {QStringLiteral("pSaldo_Atual"), QString::number(i % 500) + QStringLiteral(",5")},
+             {QStringLiteral("pSaldo_Min"), QStringLiteral("10")}},
+            Run::Action);
+    tr.commit();
+});
 
 Database& base(int materiais)
 {
-    auto& t = feitos()[materiais];
-    if (!t) {
-        t = std::make_unique<TestContext>();
-        t->withDatabase();
-        Database& b = *t->ctx.Base;
-        Transaction tr(b);
-        for (int i = 0; i < materiais; ++i)
-            b.Consulta_Nomeada(
-                QStringLiteral("SP_INCLUI_PRODUTO"),
-                {{QStringLiteral("pdata"), QStringLiteral("22/12/2026")},
-                 {QStringLiteral("pfunc"), QStringLiteral("1")},
-                 {QStringLiteral("Pdescricao"), QStringLiteral("%1 SEXTAVADO AÇO INOX %2 MM")
-                                                    .arg(i % 2 ? "PARAFUSO" : "PORCA")
-                                                    .arg(i)},
-                 {QStringLiteral("pcategoria"), QStringLiteral("Ferragens")},
-                 {QStringLiteral("punidade"), QStringLiteral("UN")},
-                 {QStringLiteral("pSaldo_Atual"), QString::number(i % 500) + QStringLiteral(",5")},
-                 {QStringLiteral("pSaldo_Min"), QStringLiteral("10")}},
-                Run::Action);
-        tr.commit();
-    }
-    return *t->ctx.Report;
+    return *feitos(materiais).ctx.Report;
 }
 
 QTemporaryDir& pasta()
@@ -179,11 +169,9 @@ BENCHMARK(BM_PdftotextLeMesmoArquivo)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::Sem_Tela();
     QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    feitos().clear();
+    bench::Roda(argc, argv);
+    feitos.Limpa();
     return 0;
 }

@@ -1,6 +1,7 @@
 // The stock ledger's costs, on SQLite:
 //  - a 1,000-line receipt saved through its save step (lines, balances and ledger rows), against
-//    the same save with the ledger's statement made to write nothing;
+//    the same save with the ledger's statement made to write nothing; the same for receipts of
+//    50 and 5 lines (documents of the usual size), with the data pages each save writes;
 //  - the stock card of a material with 100,000 ledger rows over ten years: the card read for
 //    this month and the screen opened on it;
 //  - a count of 10,000 materials posted (10,000 ledger rows).
@@ -9,6 +10,7 @@
 #include "support/FakeServices.h"
 
 #include "data/Database.h"
+#include "data/Dialect.h"
 #include "data/Inventory.h"
 #include "data/StockCard.h"
 #include "movements/ReceiptSave.h"
@@ -17,6 +19,10 @@
 #include <QApplication>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <map>
+#include <sqlite3.h>
+#include <string>
+#include <tuple>
 
 namespace {
 
@@ -29,9 +35,6 @@ constexpr int Materiais_Contagem = 10000;
 constexpr double MetaLivro = 1.10;
 constexpr double MetaFichaMs = 200.0;
 constexpr double MetaContagemMs = 1000.0;
-
-const QString Serie = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
-                                     "FROM n WHERE i < %1) SELECT i FROM n");
 
 // 1,000 materials (and 10,000 for the count) with a balance and its ledger row each; material 1
 // has 100,000 ledger rows, one every 53 minutes back from today; 100 stored receipts of the
@@ -48,7 +51,7 @@ public:
                                  "'Material ' || i, CASE WHEN i <= %2 THEN 'Geral' ELSE "
                                  "'Contagem' END, 'UN', 1000000, 1000000, 1.5, 'Rua ' || (i % 40) "
                                  "FROM (%1) s")
-                      .arg(Serie.arg(Linhas + Materiais_Contagem))
+                      .arg(bench::Serie(Linhas + Materiais_Contagem))
                       .arg(Linhas));
         b.Executa(QStringLiteral("INSERT INTO livro_estoque (quando, cod_mat, quantidade, tipo, "
                                  "saldo_apos) SELECT '2016-01-01 00:00:00', COD_MAT, 1000000, "
@@ -59,10 +62,10 @@ public:
                                  "'now', 'localtime', '-' || ((%2 - i) * 53) || ' minutes'), 1, "
                                  "CASE WHEN i % 2 = 1 THEN 1 ELSE -1 END, 'ENTRADA', "
                                  "CAST(i AS TEXT), 1000000 + i % 2 FROM (%1) s")
-                      .arg(Serie.arg(Lancamentos))
+                      .arg(bench::Serie(Lancamentos))
                       .arg(Lancamentos));
         b.Executa(QStringLiteral("INSERT INTO fornecedor (razao) VALUES ('ACME LTDA')"));
-        const QString linhas = Serie.arg(Notas_Guardadas * Linhas);
+        const QString linhas = bench::Serie(Notas_Guardadas * Linhas);
         const QString nota = QStringLiteral("((i - 1) / %1 + 1)").arg(Linhas);
         const QString material = QStringLiteral("((i - 1) % %1 + 1)").arg(Linhas);
         b.Executa(QStringLiteral("INSERT INTO estoque_entrada (nota_fiscal, cod_forne, Data_nota, "
@@ -72,7 +75,7 @@ public:
                       .arg(nota, material, linhas));
         b.Executa(QStringLiteral("INSERT INTO nota_entrada (nota_fiscal, cod_forne, Data_nota) "
                                  "SELECT CAST(i AS TEXT), 1, '2025-06-01' FROM (%1) s")
-                      .arg(Serie.arg(Notas_Guardadas)));
+                      .arg(bench::Serie(Notas_Guardadas)));
         b.Executa(QStringLiteral("INSERT INTO livro_estoque (quando, cod_mat, quantidade, tipo, "
                                  "documento, linha, saldo_apos) SELECT '2025-06-01 10:00:00', %2, "
                                  "1.5, 'ENTRADA', CAST(%1 AS TEXT), %2, 1000000 FROM (%3) s")
@@ -111,7 +114,21 @@ void Livro(Database& b, bool escreve)
     b.reloadCatalogue();
 }
 
-void Grava(benchmark::State& state, bool livro)
+// Data-file pages written per save, by lines and ledger (the last run of each).
+std::map<std::pair<int, bool>, double> paginas;
+
+int Paginas_Gravadas(Database& b)
+{
+    int atual = 0;
+    int pico = 0;
+    sqlite3_db_status(Dialect::sqliteHandle(b.connection()), SQLITE_DBSTATUS_CACHE_WRITE, &atual,
+                      &pico, 0);
+    return atual;
+}
+
+// A receipt of `linhas` lines whose materials lie spread over the 1,000 of the stored receipts,
+// as a document's materials lie over a catalogue.
+void BM_Entrada(benchmark::State& state, int linhas, bool livro)
 {
     Database& b = fixture().base();
     Livro(b, livro);
@@ -120,9 +137,13 @@ void Grava(benchmark::State& state, bool livro)
             .first()
             .value(u"n")
             .toLongLong();
-    const Receipt nota = bench::Nota(Linhas);
+    Receipt nota = bench::Nota(linhas);
+    for (int l = 0; l < linhas; ++l)
+        nota.linhas[size_t(l)].codigo = QString::number(l * (Linhas / linhas) + 1);
+    const int escritas = Paginas_Gravadas(b);
     for (auto _ : state)
         benchmark::DoNotOptimize(Grava_Entrada(b, nota));
+    paginas[{linhas, livro}] = double(Paginas_Gravadas(b) - escritas) / double(state.iterations());
     const qlonglong depois =
         b.Abre_Consulta(QStringLiteral("SELECT COUNT(*) AS n FROM livro_estoque"))
             .first()
@@ -131,16 +152,6 @@ void Grava(benchmark::State& state, bool livro)
     Livro(b, true);
     if ((depois > antes) != livro)
         state.SkipWithError("the ledger was not written as asked");
-}
-
-void BM_EntradaComLivro(benchmark::State& state)
-{
-    Grava(state, true);
-}
-
-void BM_EntradaSemLivro(benchmark::State& state)
-{
-    Grava(state, false);
 }
 
 void BM_FichaMes(benchmark::State& state)
@@ -185,8 +196,12 @@ void BM_ContagemEfetiva(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_EntradaSemLivro)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_EntradaComLivro)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_Entrada, Sem1000, 1000, false)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_Entrada, Com1000, 1000, true)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_Entrada, Sem50, 50, false)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK_CAPTURE(BM_Entrada, Com50, 50, true)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK_CAPTURE(BM_Entrada, Sem5, 5, false)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK_CAPTURE(BM_Entrada, Com5, 5, true)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_FichaMes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FichaAbre)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ContagemEfetiva)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -195,27 +210,33 @@ BENCHMARK(BM_ContagemEfetiva)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM",
-            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    bench::Sem_Tela();
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
     bench::Coleta c;
-    benchmark::RunSpecifiedBenchmarks(&c);
+    bench::Roda(argc, argv, &c);
     auto tempo = [&](const char* nome) {
         for (const auto& [n, t] : c.ms)
             if (n == std::string("BM_") + nome || n.rfind(std::string("BM_") + nome + "/", 0) == 0)
                 return t;
         return -1.0;
     };
-    auto meta = [](bool ok) { return ok ? "goal met" : "goal MISSED"; };
+    const auto meta = bench::Meta;
     std::printf("\nSQLite\n");
-    const double com = tempo("EntradaComLivro");
-    const double sem = tempo("EntradaSemLivro");
-    if (com > 0 && sem > 0)
-        std::printf("  1,000-line receipt saved: %.2f ms with the ledger, %.2f ms without "
-                    "(+%.1f%%)  [<= +%.0f%%: %s]\n",
-                    com, sem, (com / sem - 1) * 100, (MetaLivro - 1) * 100,
-                    meta(com <= sem * MetaLivro));
+    for (const auto& [linhas, com_nome, sem_nome] :
+         {std::tuple{1000, "Com1000", "Sem1000"}, std::tuple{50, "Com50", "Sem50"},
+          std::tuple{5, "Com5", "Sem5"}}) {
+        const double com = tempo((std::string("Entrada/") + com_nome).c_str());
+        const double sem = tempo((std::string("Entrada/") + sem_nome).c_str());
+        if (com <= 0 || sem <= 0)
+            continue;
+        std::printf("  %d-line receipt saved: %.2f ms with the ledger, %.2f ms without "
+                    "(+%.1f%%; %.0f and %.0f data pages written)",
+                    linhas, com, sem, (com / sem - 1) * 100, paginas[{linhas, true}],
+                    paginas[{linhas, false}]);
+        if (linhas == Linhas)
+            std::printf("  [<= +%.0f%%: %s]", (MetaLivro - 1) * 100, meta(com <= sem * MetaLivro));
+        std::printf("\n");
+    }
     if (const double m = tempo("FichaMes"); m >= 0)
         std::printf("  stock card of a material with %d rows, this month read: %.2f ms\n",
                     Lancamentos, m);
@@ -225,6 +246,5 @@ int main(int argc, char** argv)
     if (const double e = tempo("ContagemEfetiva"); e >= 0)
         std::printf("  count of %d materials posted: %.2f ms  [< %.0f ms: %s]\n",
                     Materiais_Contagem, e, MetaContagemMs, meta(e < MetaContagemMs));
-    benchmark::Shutdown();
     return 0;
 }

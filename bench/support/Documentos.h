@@ -1,11 +1,13 @@
 #pragma once
 
-// What the document benchmarks share: the documents they save and the reporter that keeps
-// each benchmark's time for the summary printed after the table.
+// What the document benchmarks share: the documents they save and the durable server they
+// save them on.
+#include "bench/support/Programa.h"
 #include "movements/ReceiptSave.h"
 #include "movements/WithdrawalSave.h"
 
 #include "data/Database.h"
+#include "support/TestData.h"
 
 #include <QDate>
 #include <QDir>
@@ -14,9 +16,6 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <map>
-#include <string>
-#include <unistd.h>
 
 namespace bench {
 
@@ -39,26 +38,6 @@ inline Withdrawal Retirada(int linhas)
         r.linhas.push_back({QString::number(l), Quantity::fromThousandths(250)});
     return r;
 }
-
-// The console table as usual, and the adjusted real time of every benchmark that ran, in ms.
-class Coleta : public benchmark::ConsoleReporter {
-public:
-    Coleta() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred)
-                ms[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    // The time of that benchmark, or -1 when it did not run.
-    double tempo(const std::string& nome) const
-    {
-        const auto it = ms.find(nome);
-        return it == ms.end() ? -1.0 : it->second;
-    }
-    std::map<std::string, double> ms;
-};
 
 // The PostgreSQL server of the figures: TARVO_PG_URL's when set, else one started here with the
 // server's own durability (fsync and synchronous_commit on, as users run it; the test suite's
@@ -111,5 +90,16 @@ private:
     QTemporaryDir dir_;
     bool iniciado_ = false;
 };
+
+// SQLite's summary with its goals, then the server's beside it with the server's durability.
+template <class Resumo> void Resumos(const Coleta& coleta, Resumo resumo)
+{
+    resumo(coleta, "SQLite", true);
+    if (Servidor_Postgres().isEmpty())
+        return;
+    std::printf("\nPostgreSQL server: %s\n",
+                qPrintable(Servidor_Duravel::duravel(*Database::open(Servidor_Postgres()))));
+    resumo(coleta, "PostgreSQL", false);
+}
 
 } // namespace bench

@@ -162,21 +162,21 @@ int Efetiva_Inventario(Database& base, int numero, const QString& nivel)
                       QStringLiteral("Somente Supervisor ou Administrador efetiva inventário."));
     return Em_Transacao(base, [&] {
         Trava_Aberto(base, numero);
-        int lancados = 0;
         const QString documento = QString::number(numero);
         const std::vector<Item_Inventario> itens = Itens_Inventario(base, numero);
         QStringList materiais;
         for (const Item_Inventario& i : itens)
             materiais << i.codigo;
         Trava_Saldos(base, materiais);
-        for (const Item_Inventario& i : itens) {
-            if (i.diferenca().isZero())
-                continue;
-            Soma_Saldo(base, i.codigo, i.diferenca(), {Lancamento::Inventario, documento});
-            ++lancados;
-        }
+        // Every difference through the door at once: two statements for the whole count.
+        std::vector<Movimento> diferencas;
+        for (const Item_Inventario& i : itens)
+            if (!i.diferenca().isZero())
+                diferencas.push_back(
+                    {i.codigo, i.diferenca(), {Lancamento::Inventario, documento}});
+        Soma_Saldos(base, diferencas);
         Fecha(base, numero, QStringLiteral("EFETIVADO"));
-        return lancados;
+        return int(diferencas.size());
     });
 }
 

@@ -157,6 +157,57 @@ private slots:
         QCOMPARE(Saldo(*base_, luva_), Q("6"));
     }
 
+    // Every material of a count posted at once: each that differs gets its own row and balance,
+    // the withdrawal made meanwhile kept, the typed base moved with it.
+    void todasAsDiferencasPostadas_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QStringList>("contados"); // gloves, boots, cape
+        QTest::addColumn<QStringList>("saldos");   // after posting
+        QTest::addColumn<int>("lancados");
+        for (const char* e : {"sqlite", "postgres"}) {
+            QTest::addRow("%s all differ", e)
+                << e << QStringList{"9", "5", "0"} << QStringList{"6", "5", "0"} << 3;
+            QTest::addRow("%s none differs", e)
+                << e << QStringList{"10", "4", "1,5"} << QStringList{"7", "4", "1,5"} << 0;
+            QTest::addRow("%s one of three", e)
+                << e << QStringList{"10", "4", "2,25"} << QStringList{"7", "4", "2,25"} << 1;
+        }
+    }
+    void todasAsDiferencasPostadas()
+    {
+        if (!abre())
+            QSKIP("no PostgreSQL server in this run");
+        QFETCH(QStringList, contados);
+        QFETCH(QStringList, saldos);
+        QFETCH(int, lancados);
+        const Inventario_Aberto inv = Abre_Inventario(*base_, {});
+        Grava_Retirada(*base_,
+                       {QString(), QStringLiteral("1"), QDate(2026, 12, 20), {{luva_, Q("3")}}},
+                       false);
+        const QStringList materiais{luva_, bota_, capa_};
+        for (int i = 0; i < 3; ++i)
+            Conta_Item(*base_, inv.numero, materiais[i], Quantity::parse(contados[i]).value());
+        const int antes = Linhas_Livro(*base_);
+        QCOMPARE(Efetiva_Inventario(*base_, inv.numero, QStringLiteral("Supervisor")), lancados);
+        QCOMPARE(Linhas_Livro(*base_), antes + lancados);
+        for (int i = 0; i < 3; ++i) {
+            const Quantity saldo = Quantity::parse(saldos[i]).value();
+            QCOMPARE(Saldo(*base_, materiais[i]), saldo);
+            const Rows l = Livro(*base_, materiais[i]);
+            const auto ultima = l[l.count() - 1];
+            const bool difere = contados[i] != (i == 0 ? u"10" : i == 1 ? u"4" : u"1,5");
+            QCOMPARE(ultima.text(u"tipo") == u"INVENTARIO", difere);
+            if (difere) {
+                QCOMPARE(ultima.text(u"documento"), QString::number(inv.numero));
+                QCOMPARE(ultima.quantity(u"saldo_apos"), saldo);
+            }
+        }
+        QVERIFY(Livro_Divergente(*base_).isEmpty());
+        QCOMPARE(Saldos_Divergentes(*base_).count(), 0);
+        QCOMPARE(Le_Inventario(*base_, inv.numero)->situacao, QStringLiteral("EFETIVADO"));
+    }
+
     void folhasImpressas_data()
     {
         QTest::addColumn<QString>("engine");
