@@ -242,7 +242,7 @@ int Abre(sqlite3_vfs*, sqlite3_filename nome, sqlite3_file* f, int flags, int* s
         // Its database was opened through this layer (the same process default): pair them.
         if (banco && banco->pMethods == &Metodos) {
             a->pendente = new std::vector<char>();
-            a->pendente->reserve(1 << 20);
+            a->pendente->reserve(Bloco + (64 << 10));
             a->par = De(banco);
             De(banco)->par = a;
         }
