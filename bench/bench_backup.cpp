@@ -1,11 +1,15 @@
 // Backup and restore end to end on a 200 MiB data file, against what an administrator would run
-// instead: sqlite3 .backup then zstd -1, and zstd -d then sqlite3 "PRAGMA integrity_check".
+// instead: sqlite3 .backup then zstd -1, and zstd -d then sqlite3 "PRAGMA integrity_check". The
+// backup checks the whole data before it replaces the last good one, which the first peer does
+// not: the fair peer, sqlite3 .backup, PRAGMA integrity_check of the copy, then zstd -1, is
+// printed beside it.
 // Run by hand: bin/bench_backup [--benchmark_filter=...]. The data file is built once and kept
 // in the build folder (bench_backup_200mb.mdb).
 #include "data/Database.h"
 #include "maintenance/backup/BackupFolder.h"
 #include "maintenance/backup/BackupService.h"
 #include "maintenance/clsHuffman.h"
+#include "support/Programa.h"
 #include "support/TestData.h"
 
 #include <QCoreApplication>
@@ -20,7 +24,6 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <fcntl.h>
-#include <map>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -152,6 +155,30 @@ void BM_Sqlite3_Backup_Zstd1(benchmark::State& state)
         100.0 * double(QFileInfo(work().zst).size()) / double(QFileInfo(work().live).size());
 }
 
+void BM_Sqlite3_Backup_IntegrityCheck_Zstd1(benchmark::State& state)
+{
+    const QString copia = work().dir.filePath(QStringLiteral("copia.db"));
+    for (auto _ : state) {
+        QFile::remove(copia);
+        if (!sh(QStringLiteral("sqlite3 %1 \".backup %2\" && test \"$(sqlite3 %2 'PRAGMA "
+                               "integrity_check')\" = ok && zstd -1 -q -f %2 -o %3")
+                    .arg(q(work().live), q(copia), q(work().zst))))
+            state.SkipWithError("sqlite3 or zstd failed");
+    }
+    QFile::remove(copia);
+}
+
+// The floor of a backup that checks the whole data: the integrity check of the largest table
+// (the materials) alone, one thread, with the cache the backup's check connections have.
+void BM_Sqlite3_IntegrityCheck_Materials(benchmark::State& state)
+{
+    for (auto _ : state)
+        if (!sh(QStringLiteral("test \"$(sqlite3 %1 'PRAGMA cache_size = -4096' 'PRAGMA "
+                               "integrity_check(produtos)')\" = ok")
+                    .arg(q(work().live))))
+            state.SkipWithError("sqlite3 failed");
+}
+
 void BM_Tarvo_Restore(benchmark::State& state)
 {
     clsHuffman codec;
@@ -179,6 +206,14 @@ void BM_Zstd_Decode_IntegrityCheck(benchmark::State& state)
 
 BENCHMARK(BM_Tarvo_Backup)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Sqlite3_Backup_Zstd1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_Sqlite3_Backup_IntegrityCheck_Zstd1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+BENCHMARK(BM_Sqlite3_IntegrityCheck_Materials)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 BENCHMARK(BM_Tarvo_Restore)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Zstd_Decode_IntegrityCheck)
     ->Unit(benchmark::kMillisecond)
@@ -235,18 +270,6 @@ void printPeaks()
                 double(sqlite) / 1024, double(zstd) / 1024);
 }
 
-// Keeps each run's time, to print the two ratios at the end.
-class Ratios : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs)
-            seconds[r.benchmark_name()] = r.real_accumulated_time / double(r.iterations);
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> seconds;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -260,20 +283,27 @@ int main(int argc, char** argv)
     }
     std::printf("data file: %s, %.1f MiB\n", qPrintable(dataFile()),
                 double(QFileInfo(dataFile()).size()) / (1 << 20));
-    Ratios reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    bench::Coleta coleta;
+    benchmark::RunSpecifiedBenchmarks(&coleta);
     // Our time / the peer's, in this run: lower is faster.
-    auto ratio = [&](const char* what, const char* ours, const char* theirs) {
-        const auto a = reporter.seconds.find(ours);
-        const auto b = reporter.seconds.find(theirs);
-        if (a != reporter.seconds.end() && b != reporter.seconds.end())
-            std::printf("%-52s ours %7.0f ms, peer %7.0f ms, ratio %.2f (goal: 1.00 or less)\n",
-                        what, 1000 * a->second, 1000 * b->second, a->second / b->second);
+    auto ratio = [&](const char* what, const char* ours, const char* theirs, bool goal) {
+        const double a = coleta.tempo(std::string(ours) + "/iterations:3/real_time");
+        const double b = coleta.tempo(std::string(theirs) + "/iterations:3/real_time");
+        if (a < 0 || b < 0)
+            return;
+        std::printf("%-58s ours %7.0f ms, peer %7.0f ms, ratio %.2f", what, a, b, a / b);
+        if (goal)
+            std::printf(" (goal: 1.00 or less, %s)", bench::Meta(a <= b));
+        std::printf("\n");
     };
-    ratio("backup vs sqlite3 .backup + zstd -1", "BM_Tarvo_Backup/iterations:3/real_time",
-          "BM_Sqlite3_Backup_Zstd1/iterations:3/real_time");
-    ratio("restore vs zstd -d + sqlite3 integrity_check", "BM_Tarvo_Restore/iterations:3/real_time",
-          "BM_Zstd_Decode_IntegrityCheck/iterations:3/real_time");
+    ratio("backup vs sqlite3 .backup + zstd -1", "BM_Tarvo_Backup", "BM_Sqlite3_Backup_Zstd1",
+          true);
+    ratio("backup vs sqlite3 .backup + integrity_check + zstd -1", "BM_Tarvo_Backup",
+          "BM_Sqlite3_Backup_IntegrityCheck_Zstd1", false);
+    ratio("backup vs its floor, integrity_check(produtos) alone", "BM_Tarvo_Backup",
+          "BM_Sqlite3_IntegrityCheck_Materials", false);
+    ratio("restore vs zstd -d + sqlite3 integrity_check", "BM_Tarvo_Restore",
+          "BM_Zstd_Decode_IntegrityCheck", true);
     printPeaks();
     benchmark::Shutdown();
     return 0;

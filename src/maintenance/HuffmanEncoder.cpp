@@ -81,8 +81,9 @@ struct BitWriter {
     }
 };
 
-// Byte counts in eight tables, so that a run of one value does not wait on a single counter.
-constexpr int Count_Tables = 8;
+// Byte counts in four tables, so that a run of one value does not wait on a single counter (more
+// tables only spread the counts over more cache lines).
+constexpr int Count_Tables = 4;
 using CountTables = std::uint32_t[Count_Tables][256];
 
 void countBytes(const unsigned char* p, std::size_t n, CountTables& c, std::uint64_t& x)
@@ -94,10 +95,9 @@ void countBytes(const unsigned char* p, std::size_t n, CountTables& c, std::uint
         std::memcpy(&w, p + i, 8);
         std::memcpy(&v, p + i + 8, 8);
         acc ^= w ^ v;
-        for (int k = 0; k < 8; ++k)
-            ++c[k][(w >> (8 * k)) & 0xff];
-        for (int k = 0; k < 8; ++k)
-            ++c[k][(v >> (8 * k)) & 0xff];
+        // Byte loads: cheaper than taking the bytes out of the words.
+        for (int k = 0; k < 16; ++k)
+            ++c[k % Count_Tables][p[i + k]];
     }
     for (; i < n; ++i) {
         acc ^= p[i];

@@ -80,8 +80,9 @@ inline void Altera(Database& base, const QString& nome)
 // Data files that are no good copy of Tarvo's data, made from a good one at `path`:
 // "pagina zerada" (one page of a table zeroed), "outro programa" (another program's SQLite file),
 // "vazio" (0 bytes), "chave trocada" (a material's stored search key no longer its name's, the
-// file otherwise sound).
-inline bool Estraga(const QString& path, const QString& como)
+// file otherwise sound). With livres, the file also holds free pages (a backup then copies it
+// compacted rather than as it stands).
+inline bool Estraga(const QString& path, const QString& como, bool livres = false)
 {
     QFile::remove(path);
     if (como == u"vazio")
@@ -97,6 +98,11 @@ inline bool Estraga(const QString& path, const QString& como)
         auto base = Database::open(path);
         base->Executa(QStringLiteral("INSERT INTO produtos (descricao, Saldo_Atual, Valor) VALUES "
                                      "('AÇÃO DE TESTE', 0, 1)"));
+        if (livres) {
+            base->Executa(QStringLiteral("CREATE TABLE sobra (b BLOB)"));
+            base->Executa(QStringLiteral("INSERT INTO sobra VALUES (zeroblob(200000))"));
+            base->Executa(QStringLiteral("DROP TABLE sobra"));
+        }
     }
     QByteArray bytes = Bytes(path);
     if (como == u"chave trocada") {

@@ -117,23 +117,27 @@ private slots:
     }
 
     // The last good backup stays when the data is damaged or not Tarvo's: nothing in the folder
-    // changes.
+    // changes. A file without free pages is checked as it stands, one with free pages through
+    // its compacted copy.
     void dadosRuinsNaoSubstituemOBackup_data()
     {
         QTest::addColumn<QString>("como");
+        QTest::addColumn<bool>("livres");
         QTest::addColumn<QString>("mensagem");
-        QTest::newRow("a page zeroed") << "pagina zerada"
-                                       << "integridade";
-        QTest::newRow("another program's file") << "outro programa"
-                                                << "não é um arquivo de dados do Tarvo";
-        QTest::newRow("empty file") << "vazio"
-                                    << "não é um arquivo de dados do Tarvo";
-        QTest::newRow("a search key changed") << "chave trocada"
-                                              << "a chave de busca não confere";
+        QTest::newRow("a page zeroed") << "pagina zerada" << false << "integridade";
+        QTest::newRow("a page zeroed, free pages") << "pagina zerada" << true << "malformed";
+        QTest::newRow("another program's file")
+            << "outro programa" << false << "não é um arquivo de dados do Tarvo";
+        QTest::newRow("empty file") << "vazio" << false << "não é um arquivo de dados do Tarvo";
+        QTest::newRow("a search key changed")
+            << "chave trocada" << false << "a chave de busca não confere";
+        QTest::newRow("a search key changed, free pages")
+            << "chave trocada" << true << "a chave de busca não confere";
     }
     void dadosRuinsNaoSubstituemOBackup()
     {
         QFETCH(QString, como);
+        QFETCH(bool, livres);
         QFETCH(QString, mensagem);
         QTemporaryDir dir;
         const QString boa = Cria_Base_Teste(dir.path(), QStringLiteral("boa.mdb"), true);
@@ -147,7 +151,13 @@ private slots:
         const QByteArray soma = Bytes(BackupFolder::sha256De(arquivo));
 
         const QString ruim = dir.filePath(QStringLiteral("ruim.mdb"));
-        QVERIFY(Estraga(ruim, como));
+        QVERIFY(Estraga(ruim, como, livres));
+        if (livres)
+            QVERIFY(Database::open(ruim)
+                        ->Abre_Consulta(QStringLiteral("PRAGMA freelist_count"))
+                        .first()
+                        .value(u"freelist_count")
+                        .toInt() > 0);
         const Saida s = Admin(
             home_.path(), {QStringLiteral("backup"), pasta, QStringLiteral("--database"), ruim});
         QCOMPARE(s.codigo, 1);

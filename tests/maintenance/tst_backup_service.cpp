@@ -12,9 +12,11 @@
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QtTest>
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <thread>
 
 namespace {
@@ -227,6 +229,87 @@ private slots:
         QCOMPARE(feito.bytes, QFileInfo(feito.arquivo).size());
         QCOMPARE(feito.sha256, Sha256::of(Bytes(feito.arquivo)));
         QVERIFY(feito.bytes < tamanho);
+    }
+
+    // A data file without free pages is encoded as it stands: decoded, the backup is the file
+    // byte for byte. One with free pages goes in compacted, with the same rows.
+    void comoEstaOuCompactada_data()
+    {
+        QTest::addColumn<bool>("livres");
+        QTest::newRow("no free pages") << false;
+        QTest::newRow("free pages") << true;
+    }
+    void comoEstaOuCompactada()
+    {
+        QFETCH(bool, livres);
+        Instalacao i(QStringLiteral("sqlite"));
+        i.base->Executa(QStringLiteral(
+            "WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WHERE k < 2000) "
+            "INSERT INTO produtos (descricao, Saldo_Atual, Saldo_Base, Valor) SELECT 'SOBRA ' || "
+            "k, 0, 0, 1 FROM n"));
+        if (livres)
+            i.base->Executa(QStringLiteral("DELETE FROM produtos WHERE descricao LIKE 'SOBRA %'"));
+        const QByteArray vivo = Bytes(i.alvo);
+        const QString conteudo = Conteudo(*i.base);
+        clsHuffman codec;
+        const auto feito = i.servico().Backup(i.pasta(QStringLiteral("bk")), codec);
+        QByteArray dados = Bytes(feito.arquivo);
+        codec.DecodeByte(dados);
+        if (!livres) {
+            QVERIFY(dados == vivo);
+            QVERIFY(Bytes(i.alvo) == vivo);
+            return;
+        }
+        QVERIFY(dados.size() < vivo.size());
+        const QString copia = i.dir.filePath(QStringLiteral("copia.mdb"));
+        QVERIFY(Grava(copia, dados));
+        auto c = Database::open(copia);
+        QCOMPARE(Conteudo(*c), conteudo);
+        QCOMPARE(c->Abre_Consulta(QStringLiteral("PRAGMA freelist_count"))
+                     .first()
+                     .value(u"freelist_count")
+                     .toInt(),
+                 0);
+    }
+
+    // Another workstation waiting to commit (a third one still reading) as the backup begins:
+    // the backup waits for the save rather than the save for the backup's whole check; both
+    // are done, and the backup holds the save.
+    void gravacaoEsperandoAoComecar()
+    {
+        Instalacao i(QStringLiteral("sqlite"));
+        const QString pasta = i.pasta(QStringLiteral("bk"));
+        auto leitor = Database::open(i.alvo);
+        QSqlQuery leitura(leitor->connection());
+        QVERIFY(leitura.exec(QStringLiteral("BEGIN")));
+        QVERIFY(leitura.exec(QStringLiteral("SELECT count(*) FROM produtos")) && leitura.next());
+        auto gravacao = std::async(std::launch::async, [alvo = i.alvo] {
+            Database::open(alvo)->Executa(QStringLiteral(
+                "INSERT INTO produtos (descricao, Saldo_Atual, Saldo_Base, Valor) VALUES "
+                "('GRAVADO DURANTE O BACKUP', 0, 0, 1)"));
+        });
+        // The save holds its write lock and waits for the reader to let go.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        QVERIFY(gravacao.wait_for(std::chrono::seconds(0)) == std::future_status::timeout);
+        auto backup = std::async(std::launch::async, [&] {
+            clsHuffman codec;
+            return i.servico().Backup(pasta, codec);
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        QVERIFY(backup.wait_for(std::chrono::seconds(0)) == std::future_status::timeout);
+        leitura.finish();
+        QVERIFY(leitura.exec(QStringLiteral("ROLLBACK")));
+        gravacao.get();
+        const auto feito = backup.get();
+        QByteArray dados = Bytes(feito.arquivo);
+        clsHuffman codec;
+        codec.DecodeByte(dados);
+        const QString copia = i.dir.filePath(QStringLiteral("copia.mdb"));
+        QVERIFY(Grava(copia, dados));
+        QVERIFY(Database::open(copia)
+                    ->Abre_Consulta(QStringLiteral(
+                        "SELECT * FROM produtos WHERE descricao = 'GRAVADO DURANTE O BACKUP'"))
+                    .found());
     }
 
     void mantemCopiasDatadas()

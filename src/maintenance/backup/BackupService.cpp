@@ -21,6 +21,7 @@
 #include <QThread>
 #include <algorithm>
 #include <atomic>
+#include <barrier>
 #include <cerrno>
 #include <cstring>
 #include <exception>
@@ -38,6 +39,7 @@ namespace {
 const QString Snapshot = QStringLiteral("fileBack.mdb");
 const QString Decodificado = QStringLiteral("Tarvo_bk.mdb");
 const QString DecodeSource = QStringLiteral("clsHuffman.DecodeFile()");
+const QString Origem_Encode = QStringLiteral("clsHuffman.EncodeFile()");
 
 // A backup or restore in progress elsewhere has up to this long to let go.
 constexpr int Espera_Trava = 10000;
@@ -193,29 +195,112 @@ void mapeia(Database& db)
     prepara(db, Leitura::Mapeada);
 }
 
+// The check's connections side by side, besides the one that checks the contents.
+const int Conexoes_Conferencia = std::clamp(QThread::idealThreadCount(), 2, 4);
+
 // One piece of the integrity check: a table and its indexes, or the whole file's quick check.
 struct Fatia {
     QString tabela;
     bool rapida = false;
 };
 
-QStringList confere(const QString& arquivo, bool consultasDoPrograma, Leitura leitura)
+// Connections that read one SQLite file in one state, each on a thread of its own: each takes a
+// read transaction, all of them together or none. The file keeps a rollback journal, so while
+// one of them is held no connection anywhere can commit: every one reads the bytes the others
+// read, whichever ends last. A writer waiting to commit keeps new readers out while it waits for
+// those already in; so no one waits for a lock here: when one is refused, all let go for a moment
+// and try again.
+class Juntos {
+public:
+    explicit Juntos(std::ptrdiff_t quantos)
+        : rodada_(quantos, Fim_Da_Rodada{this}), prazo_(Espera_Gravacao)
+    {
+    }
+    Juntos(const Juntos&) = delete;
+    Juntos& operator=(const Juntos&) = delete;
+
+    // Takes db's read transaction as the others take theirs. False when they were not all taken
+    // (abandoned, or the time ran out): db then holds none.
+    bool junta(Database& db, const std::function<bool()>& serve = {})
+    {
+        sqlite3* h = handleOf(db);
+        sqlite3_busy_timeout(h, 0);
+        for (;;) {
+            const int lido = sqlite3_exec(h, "BEGIN; SELECT 1 FROM sqlite_master LIMIT 1", nullptr,
+                                          nullptr, nullptr) &
+                             0xff;
+            bool tem = lido == SQLITE_OK;
+            // Only a lock is waited for; anything else, or a file not to be read as it stands,
+            // ends the try.
+            if ((!tem && lido != SQLITE_BUSY && lido != SQLITE_LOCKED) ||
+                (tem && serve && !serve())) {
+                abandonado_ = true;
+                tem = false;
+            }
+            if (!tem)
+                ++recusas_;
+            rodada_.arrive_and_wait();
+            if (estado_ == Todos)
+                return true;
+            if (sqlite3_get_autocommit(h) == 0)
+                sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
+            if (estado_ == Desiste)
+                return false;
+            QThread::msleep(20);
+        }
+    }
+    // One that cannot take part (its connection failed to open).
+    void sai() { rodada_.arrive_and_drop(); }
+
+private:
+    enum Estado { Tenta, Todos, Desiste };
+    struct Fim_Da_Rodada {
+        Juntos* j;
+        void operator()() noexcept
+        {
+            j->estado_ = j->recusas_ == 0                           ? Todos
+                         : j->abandonado_ || j->prazo_.hasExpired() ? Desiste
+                                                                    : Tenta;
+            j->recusas_ = 0;
+        }
+    };
+    std::barrier<Fim_Da_Rodada> rodada_;
+    QDeadlineTimer prazo_;
+    std::atomic<int> recusas_{0};
+    std::atomic<bool> abandonado_{false};
+    Estado estado_ = Tenta;
+};
+
+// The check's connections. With juntos, each reads in the state the others read (see Juntos):
+// one that could not join reads nothing, and the check says so.
+const QString Nao_Juntou = QStringLiteral("a leitura conjunta não foi obtida");
+
+QStringList confere(const QString& arquivo, bool consultasDoPrograma, Leitura leitura,
+                    Juntos* juntos = nullptr)
 {
+    // With juntos, every connection of the check takes part, or leaves it, exactly once.
+    int fora = 1 + Conexoes_Conferencia;
+    auto saem = [&] {
+        for (; juntos && fora > 0; --fora)
+            juntos->sai();
+    };
     try {
         auto db = Database::open(arquivo);
-        if (db->engine() != Engine::SQLite)
+        if (db->engine() != Engine::SQLite) {
+            saem();
             return {QStringLiteral("não é um arquivo de dados")};
+        }
         prepara(*db, leitura);
         // The integrity check is most of a restore's time. Checked in slices on connections of
         // their own, side by side: quick_check for what only the whole file shows (the free
         // list, pages no tree owns, every tree's pages) and integrity_check of each table for
-        // its indexes against its rows; together, all the whole check looks at.
-        std::vector<Fatia> fatias = {{QString(), true}};
-        const Rows tabelas = db->Abre_Consulta(
-            QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
-        for (const auto row : tabelas)
-            fatias.push_back({row.text(u"name"), false});
-        std::vector<QStringList> achados(fatias.size());
+        // its indexes against its rows; together, all the whole check looks at. The slices are
+        // known once every connection reads.
+        std::vector<Fatia> fatias;
+        std::promise<void> listadas;
+        const std::shared_future<void> prontas = listadas.get_future().share();
+        std::atomic<bool> separados{false};
+        std::vector<QStringList> achados;
         std::atomic<std::size_t> proxima{0};
         auto trabalha = [&] {
             std::unique_ptr<Database> c;
@@ -223,20 +308,48 @@ QStringList confere(const QString& arquivo, bool consultasDoPrograma, Leitura le
                 c = Database::open(arquivo);
                 prepara(*c, leitura);
             } catch (const DbError& e) {
+                if (juntos)
+                    juntos->sai();
+                prontas.wait();
                 const std::size_t i = proxima++;
                 if (i < fatias.size())
                     achados[i] << e.texto();
                 return;
             }
-            for (std::size_t i; (i = proxima++) < fatias.size();)
+            if (juntos && !juntos->junta(*c))
+                separados = true;
+            prontas.wait();
+            for (std::size_t i; !separados && (i = proxima++) < fatias.size();)
                 achados[i] = Schema::integridade(*c, fatias[i].tabela, fatias[i].rapida);
         };
         std::vector<std::future<void>> obras;
-        for (int n = std::clamp(QThread::idealThreadCount(), 2, 4); n > 0; --n)
+        for (; fora > 1; --fora)
             obras.push_back(std::async(std::launch::async, trabalha));
-        QStringList conteudo = Schema::confereConteudo(*db);
-        if (conteudo.isEmpty() && consultasDoPrograma)
-            conteudo << Schema::consultasDiferentes(*db);
+        --fora;
+        if (juntos && !juntos->junta(*db))
+            separados = true;
+        QStringList conteudo;
+        try {
+            if (!separados) {
+                fatias.push_back({QString(), true});
+                const Rows tabelas = db->Abre_Consulta(
+                    QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
+                for (const auto row : tabelas)
+                    fatias.push_back({row.text(u"name"), false});
+                achados.resize(fatias.size());
+            }
+        } catch (const DbError& e) {
+            fatias.clear();
+            conteudo << e.texto();
+        }
+        listadas.set_value();
+        if (separados)
+            conteudo << Nao_Juntou;
+        else if (conteudo.isEmpty()) {
+            conteudo << Schema::confereConteudo(*db);
+            if (conteudo.isEmpty() && consultasDoPrograma)
+                conteudo << Schema::consultasDiferentes(*db);
+        }
         QStringList problemas;
         for (auto& o : obras)
             o.get();
@@ -244,6 +357,7 @@ QStringList confere(const QString& arquivo, bool consultasDoPrograma, Leitura le
             problemas << a;
         return problemas << conteudo;
     } catch (const DbError& e) {
+        saem();
         return {e.texto()};
     }
 }
@@ -312,7 +426,7 @@ private:
 
 void confereGravado(const QString& gravado, const QString& nome, const QString& original)
 {
-    const QString origem = QStringLiteral("clsHuffman.EncodeFile()");
+    const QString& origem = Origem_Encode;
     QString lido;
     try {
         const MappedInput bloco(gravado, origem, qint64(HuffmanBlock::Largest_Block),
@@ -336,17 +450,24 @@ void confereGravado(const QString& gravado, const QString& nome, const QString& 
                               .arg(QDir::toNativeSeparators(nome)));
 }
 
-// The snapshot encoded into the backup file as it is read: mapped and let go behind the codec,
-// the block written in pieces. Returns the snapshot's own digest, taken on the codec's first
-// pass; the block's digest and size go to feito.
-QString encodeSnapshot(const QString& snapshot, clsHuffman& codec, AtomicFile& backup,
+std::unique_ptr<MappedInput> mapeiaFonte(const QString& arquivo)
+{
+    try {
+        return std::make_unique<MappedInput>(
+            arquivo, Origem_Encode, clsHuffman::Tamanho_Maximo,
+            QStringLiteral("The data is too large (the block can hold at most 4294967295 bytes)"));
+    } catch (const HuffmanError& e) {
+        throw BackupError(e);
+    }
+}
+
+// The data encoded into the backup file as it is read: mapped and let go behind the codec, the
+// block written in pieces. Returns the data's own digest, taken on the codec's first pass; the
+// block's digest and size go to feito.
+QString encodeSnapshot(const MappedInput& fonte, clsHuffman& codec, AtomicFile& backup,
                        BackupService::Backup_Feito& feito)
 {
-    const QString origem = QStringLiteral("clsHuffman.EncodeFile()");
     try {
-        const MappedInput fonte(snapshot, origem, clsHuffman::Tamanho_Maximo,
-                                QStringLiteral("The data is too large (the block can hold at most "
-                                               "4294967295 bytes)"));
         Sha256::Stream lido;
         HuffmanInput entrada = fonte.input();
         const unsigned char* const dados = entrada.data;
@@ -368,7 +489,7 @@ QString encodeSnapshot(const QString& snapshot, clsHuffman& codec, AtomicFile& b
     } catch (const HuffmanError& e) {
         throw BackupError(e);
     } catch (const std::bad_alloc&) {
-        throw BackupError(HuffmanError::codec(origem, QStringLiteral("Out of memory")));
+        throw BackupError(HuffmanError::codec(Origem_Encode, QStringLiteral("Out of memory")));
     }
 }
 
@@ -446,47 +567,12 @@ BackupService::Backup_Feito BackupService::Backup(const QString& pasta, clsHuffm
     feito.arquivo = BackupFolder::arquivo(pasta);
     exigeAlvoTarvo(QStringLiteral("O backup não foi feito (o backup anterior foi mantido): "));
     const QString nome = QFileInfo(feito.arquivo).fileName();
-    AtomicFile backup(feito.arquivo);
+    std::optional<AtomicFile> backup;
     {
         WorkLock lock(workFolder());
         removeSobras();
-        TempFile snapshot(snapshotPath());
-        try {
-            if (postgres())
-                snapshotPostgres(snapshot.path());
-            else
-                snapshotSqlite(snapshot.path());
-        } catch (const DbError& e) {
-            throw databaseError(e);
-        }
-        try {
-            // As a restore would take it: the program's stored queries, then the whole check.
-            Schema::alinhaCatalogo(*Database::open(snapshot.path()));
-        } catch (const DbError&) {
-        }
-        // The check reads the snapshot beside the encoding and the reading back (the longest of
-        // the three); the old pair is replaced only once all three have passed.
-        auto conferencia = std::async(std::launch::async, [arquivo = snapshot.path()] {
-            return confere(arquivo, false, Leitura::Contida);
-        });
-        std::exception_ptr falha;
-        try {
-            BackupFolder::removeSobras(pasta);
-            // Beside the old backup until it has been read back.
-            const QString original = encodeSnapshot(snapshot.path(), codec, backup, feito);
-            confereGravado(backup.temporary(), backup.target(), original);
-        } catch (...) {
-            falha = std::current_exception();
-        }
-        // A snapshot that fails the check says more than what its encoding met.
-        const QStringList problemas = conferencia.get();
-        if (!problemas.isEmpty())
-            throw BackupError(BackupError::Unsound,
-                              QStringLiteral("O backup não foi feito: a base de dados não passa "
-                                             "na verificação (o backup anterior foi mantido):\n") +
-                                  problemas.mid(0, 5).join(u'\n'));
-        if (falha)
-            std::rethrow_exception(falha);
+        if (postgres() || !backupDoArquivo(pasta, codec, backup.emplace(feito.arquivo), feito))
+            backupDaCopia(pasta, codec, backup.emplace(feito.arquivo), feito);
     }
     AtomicFile soma(BackupFolder::sha256De(feito.arquivo));
     soma.write(Sha256::line(feito.sha256, nome));
@@ -495,13 +581,13 @@ BackupService::Backup_Feito BackupService::Backup(const QString& pasta, clsHuffm
         const QString arquivo =
             BackupFolder::datado(pasta, quando.isValid() ? quando : QDateTime::currentDateTime());
         datado = std::make_unique<AtomicFile>(arquivo);
-        datado->writeSameAs(backup);
+        datado->writeSameAs(*backup);
         somaDatado = std::make_unique<AtomicFile>(BackupFolder::sha256De(arquivo));
         somaDatado->write(Sha256::line(feito.sha256, QFileInfo(arquivo).fileName()));
     }
     // The old checksum goes before the old file: a file and a checksum side by side always agree.
     AtomicFile::remove(BackupFolder::sha256De(feito.arquivo));
-    backup.commit();
+    backup->commit();
     soma.commit();
     if (datado) {
         datado->commit();
@@ -519,6 +605,119 @@ BackupService::Backup_Feito BackupService::Backup(const QString& pasta, clsHuffm
         }
     }
     return feito;
+}
+
+// The data file encoded as it stands, when that is what a snapshot would hold: a rollback
+// journal (the file is all the data), no free pages (the snapshot would copy it page for page),
+// nothing to bring in line. The check reads the file in the state it is encoded in (Juntos), so
+// what it passes is, byte for byte, what goes into the backup; the copy, and the check waiting
+// for it, are saved. False when the file is not such a file or the check finds a fault: the
+// copy's way then decides, with its own messages.
+bool BackupService::backupDoArquivo(const QString& pasta, clsHuffman& codec, AtomicFile& backup,
+                                    Backup_Feito& feito)
+{
+    std::unique_ptr<Database> live;
+    std::unique_ptr<MappedInput> fonte;
+    try {
+        live = openTarget();
+        fonte = mapeiaFonte(target_);
+    } catch (const BackupError&) {
+        return false;
+    }
+    Juntos juntos(2 + Conexoes_Conferencia);
+    auto conferencia = std::async(
+        std::launch::async, [&] { return confere(target_, false, Leitura::Contida, &juntos); });
+    if (!juntos.junta(*live, [&] { return comoCopia(*live, fonte->input().length); })) {
+        conferencia.get();
+        return false;
+    }
+    std::exception_ptr falha;
+    QString original;
+    try {
+        BackupFolder::removeSobras(pasta);
+        original = encodeSnapshot(*fonte, codec, backup, feito);
+    } catch (...) {
+        falha = std::current_exception();
+    }
+    // Read: the other workstations may write again once the check is done too.
+    live.reset();
+    try {
+        if (!falha)
+            confereGravado(backup.temporary(), backup.target(), original);
+    } catch (...) {
+        falha = std::current_exception();
+    }
+    if (!conferencia.get().isEmpty())
+        return false;
+    if (falha)
+        std::rethrow_exception(falha);
+    return true;
+}
+
+bool BackupService::comoCopia(Database& live, std::uint64_t mapeados) const
+{
+    try {
+        if (pragma(live, QStringLiteral("freelist_count")) != 0)
+            return false;
+        const Rows modo = live.Abre_Consulta(QStringLiteral("PRAGMA journal_mode"));
+        if (!modo.found() || modo.first().value(modo.fields().value(0)).toString() == u"wal")
+            return false;
+        // The file as mapped, all of it pages of the database.
+        const qlonglong tamanho =
+            pragma(live, QStringLiteral("page_count")) * pragma(live, QStringLiteral("page_size"));
+        if (tamanho != QFileInfo(target_).size() || std::uint64_t(tamanho) != mapeados)
+            return false;
+        // What Schema::alinhaCatalogo would add or change in the snapshot.
+        for (const char* sonda : {"SELECT nota_fiscal FROM nota_entrada WHERE 1 = 0",
+                                  "SELECT id FROM livro_estoque WHERE 1 = 0"})
+            live.Abre_Consulta(QLatin1String(sonda));
+        return Schema::consultasDiferentes(live).isEmpty();
+    } catch (const DbError&) {
+        return false;
+    }
+}
+
+// A snapshot of the data, checked beside its encoding and reading back (the longest of the
+// three); the old pair is replaced only once all three have passed.
+void BackupService::backupDaCopia(const QString& pasta, clsHuffman& codec, AtomicFile& backup,
+                                  Backup_Feito& feito)
+{
+    TempFile snapshot(snapshotPath());
+    try {
+        if (postgres())
+            snapshotPostgres(snapshot.path());
+        else
+            snapshotSqlite(snapshot.path());
+    } catch (const DbError& e) {
+        throw databaseError(e);
+    }
+    try {
+        // As a restore would take it: the program's stored queries, then the whole check.
+        Schema::alinhaCatalogo(*Database::open(snapshot.path()));
+    } catch (const DbError&) {
+    }
+    auto conferencia = std::async(std::launch::async, [arquivo = snapshot.path()] {
+        return confere(arquivo, false, Leitura::Contida);
+    });
+    std::exception_ptr falha;
+    try {
+        BackupFolder::removeSobras(pasta);
+        // Beside the old backup until it has been read back.
+        const QString original =
+            encodeSnapshot(*mapeiaFonte(snapshot.path()), codec, backup, feito);
+        confereGravado(backup.temporary(), backup.target(), original);
+    } catch (...) {
+        falha = std::current_exception();
+    }
+    // A snapshot that fails the check says more than what its encoding met.
+    const QStringList problemas = conferencia.get();
+    if (!problemas.isEmpty())
+        throw BackupError(BackupError::Unsound,
+                          QStringLiteral("O backup não foi feito: a base de dados não passa "
+                                         "na verificação (o backup anterior foi mantido):\n") +
+                              problemas.mid(0, 5).join(u'\n'));
+    if (falha)
+        std::rethrow_exception(falha);
 }
 
 void BackupService::snapshotSqlite(const QString& destino)

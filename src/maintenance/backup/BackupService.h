@@ -3,21 +3,25 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
+class AtomicFile;
 class clsHuffman;
 class Database;
 
 // Backup and restore of the data in use, for the screens and tarvo-admin alike. Opens its own
 // connections, so it may run on a worker thread while the program keeps its own open.
 //
-// A backup encodes a consistent, compacted snapshot (VACUUM INTO on SQLite; one repeatable-read
-// transaction written as a SQLite data file on PostgreSQL) into tarvo_Backup.bk of a folder, with
-// its SHA-256 beside it; both are replaced atomically. A restore checks the backup whole before it
-// changes anything, then copies it into the live data in one step (SQLite's online backup API into
-// the open file, so every connection sees the new data; one transaction on PostgreSQL). Failures
-// throw BackupError and leave the data as it was.
+// A backup encodes a consistent, compacted snapshot (on SQLite the data file itself, read while no
+// one can commit, when it has no free pages, else VACUUM INTO; one repeatable-read transaction
+// written as a SQLite data file on PostgreSQL) into tarvo_Backup.bk of a folder, with its SHA-256
+// beside it; both are replaced atomically, and only once the whole data passed the check and the
+// written file was read back. A restore checks the backup whole before it changes anything, then
+// copies it into the live data in one step (SQLite's online backup API into the open file, so
+// every connection sees the new data; one transaction on PostgreSQL). Failures throw BackupError
+// and leave the data as it was.
 class BackupService {
 public:
     // target: a SQLite file or a postgresql:// URL (Database::open's). Temporary files go beside
@@ -63,6 +67,11 @@ private:
     bool postgres() const;
     QString workFolder() const;
     QString temp(const QString& name) const;
+    bool backupDoArquivo(const QString& pasta, clsHuffman& codec, AtomicFile& backup,
+                         Backup_Feito& feito);
+    bool comoCopia(Database& live, std::uint64_t mapeados) const;
+    void backupDaCopia(const QString& pasta, clsHuffman& codec, AtomicFile& backup,
+                       Backup_Feito& feito);
     void snapshotSqlite(const QString& destino);
     void snapshotPostgres(const QString& destino);
     bool compactIfAlone();
