@@ -58,6 +58,15 @@ int Antes(Arquivo* a)
     return Descarrega(a->pendente ? a : a->par);
 }
 
+// The call, once the journal appends this file depends on are written.
+template <class Chamada> int Depois_Do_Diario(sqlite3_file* f, Chamada chamada)
+{
+    Arquivo* a = De(f);
+    if (const int rc = Antes(a); rc != SQLITE_OK)
+        return rc;
+    return chamada(a);
+}
+
 int Fecha(sqlite3_file* f)
 {
     Arquivo* a = De(f);
@@ -107,18 +116,12 @@ int Escreve(sqlite3_file* f, const void* dados, int n, sqlite3_int64 posicao)
 
 int Trunca(sqlite3_file* f, sqlite3_int64 tamanho)
 {
-    Arquivo* a = De(f);
-    if (const int rc = Antes(a); rc != SQLITE_OK)
-        return rc;
-    return Real(a).xTruncate(a->real, tamanho);
+    return Depois_Do_Diario(f, [&](Arquivo* a) { return Real(a).xTruncate(a->real, tamanho); });
 }
 
 int Sincroniza(sqlite3_file* f, int modo)
 {
-    Arquivo* a = De(f);
-    if (const int rc = Antes(a); rc != SQLITE_OK)
-        return rc;
-    return Real(a).xSync(a->real, modo);
+    return Depois_Do_Diario(f, [&](Arquivo* a) { return Real(a).xSync(a->real, modo); });
 }
 
 int Tamanho(sqlite3_file* f, sqlite3_int64* tamanho)
@@ -133,18 +136,12 @@ int Tamanho(sqlite3_file* f, sqlite3_int64* tamanho)
 
 int Trava(sqlite3_file* f, int nivel)
 {
-    Arquivo* a = De(f);
-    if (const int rc = Antes(a); rc != SQLITE_OK)
-        return rc;
-    return Real(a).xLock(a->real, nivel);
+    return Depois_Do_Diario(f, [&](Arquivo* a) { return Real(a).xLock(a->real, nivel); });
 }
 
 int Destrava(sqlite3_file* f, int nivel)
 {
-    Arquivo* a = De(f);
-    if (const int rc = Antes(a); rc != SQLITE_OK)
-        return rc;
-    return Real(a).xUnlock(a->real, nivel);
+    return Depois_Do_Diario(f, [&](Arquivo* a) { return Real(a).xUnlock(a->real, nivel); });
 }
 
 int Reservado(sqlite3_file* f, int* sim)
@@ -154,10 +151,7 @@ int Reservado(sqlite3_file* f, int* sim)
 
 int Controle(sqlite3_file* f, int op, void* arg)
 {
-    Arquivo* a = De(f);
-    if (const int rc = Antes(a); rc != SQLITE_OK)
-        return rc;
-    return Real(a).xFileControl(a->real, op, arg);
+    return Depois_Do_Diario(f, [&](Arquivo* a) { return Real(a).xFileControl(a->real, op, arg); });
 }
 
 int Setor(sqlite3_file* f)
