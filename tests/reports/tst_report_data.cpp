@@ -10,6 +10,7 @@
 #include "reports/SqlReportData.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -506,6 +507,31 @@ private slots:
                  qPrintable(erro));
         QCOMPARE(erros, QStringList{});
         QVERIFY(gravadas >= 5);
+    }
+
+    // A read failing after pages were painted, while the next pages are being laid out, stops
+    // the writing with its error and leaves no file.
+    void falhaDepoisDasPrimeirasPaginas()
+    {
+        db = novaBase(QStringLiteral("sqlite"), dir);
+        Transaction t(*db);
+        for (int i = 0; i < 4500; ++i) // three blocks of rows
+            Fornecedor(*db, QStringLiteral("Fornecedor %1").arg(i));
+        t.commit();
+        ReportDocument doc(Relatorio_Fornecedores(*db), Hoje);
+        const QString arquivo = dir.filePath("meio.pdf");
+        QString erro;
+        int feitas = 0;
+        QVERIFY(!doc.writePdf(arquivo, &erro, [&](int n, int) {
+            if (n == 2)
+                db->Executa(QStringLiteral("DROP TABLE fornecedor"));
+            feitas = n;
+            return true;
+        }));
+        QVERIFY(!erro.isEmpty());
+        QVERIFY(feitas >= 2 && feitas < doc.pageCount());
+        QVERIFY(!QFileInfo::exists(arquivo));
+        QCOMPARE(QDir(dir.path()).entryList({"meio.pdf*"}, QDir::Files), QStringList{});
     }
 
     // A failure while writing leaves the file that was there; a stop by the user too.
