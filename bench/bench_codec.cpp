@@ -1,5 +1,6 @@
 // The backup codec against the tools a user would pick instead, on a 64 MiB database image, text,
 // random bytes and nearly random bytes. Run by hand: bin/bench_codec [--benchmark_filter=...]
+// (on a loaded machine: --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true)
 #include "maintenance/HuffmanDecoder.h"
 #include "maintenance/HuffmanEncoder.h"
 #include "maintenance/HuffmanOutput.h"
@@ -453,25 +454,44 @@ void addCommands(CommandFiles& f)
 }
 
 // Each run's time per iteration by name (without the options Google Benchmark appends), to print
-// every figure beside its peer's at the end.
+// every figure beside its peer's at the end. With --benchmark_repetitions the median of the
+// repetitions stands for the benchmark (with --benchmark_enable_random_interleaving=true the
+// repetitions of ours and the peer's alternate, so a change of the machine's load hits both).
 class Times : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& r : runs) {
+            const bool aggregate = r.run_type == Run::RT_Aggregate;
+            if (aggregate && r.aggregate_name != "median")
+                continue;
             std::string name = r.benchmark_name();
-            for (const char* option : {"/min_time:", "/real_time"})
+            for (const char* option : {"/min_time:", "/real_time", "/repeats:", "_median"})
                 if (const auto at = name.find(option); at != std::string::npos)
                     name.erase(at);
             // The commands are other processes: their wall time. In memory: this thread's time,
             // which a loaded machine disturbs less.
             const bool process = name.rfind("command_", 0) == 0;
-            ms[name] = 1000 * (process ? r.real_accumulated_time : r.cpu_accumulated_time) /
-                       double(r.iterations);
+            const double t = 1000 * (process ? r.real_accumulated_time : r.cpu_accumulated_time) /
+                             double(r.iterations);
+            if (aggregate)
+                medians[name] = t;
+            else
+                ms[name] = t;
         }
         ConsoleReporter::ReportRuns(runs);
     }
+    double time(const std::string& name) const
+    {
+        if (const auto m = medians.find(name); m != medians.end())
+            return m->second;
+        const auto t = ms.find(name);
+        return t == ms.end() ? -1 : t->second;
+    }
+
+private:
     std::map<std::string, double> ms;
+    std::map<std::string, double> medians;
 };
 
 // Our time / the peer's time, measured in this run: lower is faster, and 0.50 is twice as fast.
@@ -501,13 +521,13 @@ void printRatios(const Times& t, const char* const (&images)[4])
     std::printf("\n%-56s %10s %10s %7s %6s\n", "our time / the peer's (lower is faster)", "ours ms",
                 "peer ms", "ratio", "goal");
     for (const Row& r : rows) {
-        const auto a = t.ms.find(r.ours);
-        const auto b = t.ms.find(r.theirs);
-        if (a == t.ms.end() || b == t.ms.end())
+        const double a = t.time(r.ours);
+        const double b = t.time(r.theirs);
+        if (a < 0 || b < 0)
             continue;
-        const double ratio = a->second / b->second;
-        std::printf("%-56s %10.1f %10.1f %7.2f %6s%s\n", r.what.c_str(), a->second, b->second,
-                    ratio, r.goal > 0 ? qPrintable(QString::number(r.goal, 'f', 2)) : "",
+        const double ratio = a / b;
+        std::printf("%-56s %10.1f %10.1f %7.2f %6s%s\n", r.what.c_str(), a, b, ratio,
+                    r.goal > 0 ? qPrintable(QString::number(r.goal, 'f', 2)) : "",
                     r.goal > 0 ? (ratio <= r.goal ? "  met" : "  missed") : "");
     }
 }

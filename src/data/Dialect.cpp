@@ -3,6 +3,7 @@
 #include "data/DbError.h"
 #include "data/FileError.h"
 #include "data/Money.h"
+#include "data/SqliteJournal.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -146,6 +147,7 @@ void Dialect::prepareTarget(const QString& target, bool creating) const
 void Dialect::configure(QSqlDatabase& db, const QString& target, const QString& password) const
 {
     if (engine_ == Engine::SQLite) {
+        Instala_Diario_Em_Blocos();
         db.setDatabaseName(target);
         // Writers take the file one at a time: the wait outlasts a queue of workstations' saves, a
         // long report or a backup's snapshot, so a clerk never sees "database is locked" for them.

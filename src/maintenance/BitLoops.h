@@ -3,11 +3,13 @@
 #include <cstdlib>
 
 // The codec's bit loops are built twice on x86-64: once for any processor and once with BMI2,
-// whose shifts take their count from any register. The caller picks one at run time;
-// TARVO_CODEC_NO_BMI2 set in the environment forces the first (the tests run both).
+// whose shifts take their count from any register; its byte loops once more with AVX2's 32-byte
+// vectors. The caller picks one at run time; TARVO_CODEC_NO_BMI2 set in the environment forces
+// the builds for any processor (the tests run both).
 #if defined(__x86_64__) && defined(__GNUC__)
 #define TARVO_BMI2_BUILD 1
 #define TARVO_BMI2 gnu::target("bmi2")
+#define TARVO_AVX2 gnu::target("avx2")
 
 inline bool hasBmi2()
 {
@@ -15,8 +17,20 @@ inline bool hasBmi2()
         __builtin_cpu_supports("bmi2") && std::getenv("TARVO_CODEC_NO_BMI2") == nullptr;
     return yes;
 }
+
+inline bool hasAvx2()
+{
+    static const bool yes =
+        __builtin_cpu_supports("avx2") && std::getenv("TARVO_CODEC_NO_BMI2") == nullptr;
+    return yes;
+}
 #else
 inline bool hasBmi2()
+{
+    return false;
+}
+
+inline bool hasAvx2()
 {
     return false;
 }

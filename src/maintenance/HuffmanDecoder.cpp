@@ -60,16 +60,70 @@ inline std::uint64_t load64(const unsigned char* p)
     return v;
 }
 
-// XOR of the bytes, spread over the eight byte lanes of the result.
+// The XOR of n bytes, spread over the eight byte lanes of the result, in vectors of type V; Copy:
+// also copies them to `to`, so that they are read once for both.
+template <typename V, bool Copy>
+[[gnu::always_inline]] inline std::uint64_t
+xorBody(unsigned char* __restrict to, const unsigned char* __restrict from, std::size_t n)
+{
+    V x = {};
+    std::size_t k = 0;
+    for (; k + sizeof(V) <= n; k += sizeof(V)) {
+        V v;
+        std::memcpy(&v, from + k, sizeof v);
+        if constexpr (Copy)
+            std::memcpy(to + k, &v, sizeof v);
+        x ^= v;
+    }
+    std::uint64_t r = 0;
+    for (std::size_t i = 0; i < sizeof(V) / 8; ++i)
+        r ^= x[i];
+    for (; k < n; ++k) {
+        if constexpr (Copy)
+            to[k] = from[k];
+        r ^= from[k];
+    }
+    return r;
+}
+
+using Words16 = std::uint64_t __attribute__((vector_size(16)));
+
+template <bool Copy>
+[[gnu::noinline]] std::uint64_t xorPlain(unsigned char* to, const unsigned char* from,
+                                         std::size_t n)
+{
+    return xorBody<Words16, Copy>(to, from, n);
+}
+
+#ifdef TARVO_BMI2_BUILD
+using Words32 = std::uint64_t __attribute__((vector_size(32)));
+
+template <bool Copy>
+[[gnu::noinline, TARVO_AVX2]] std::uint64_t xorAvx2(unsigned char* to, const unsigned char* from,
+                                                    std::size_t n)
+{
+    return xorBody<Words32, Copy>(to, from, n);
+}
+#endif
+
+template <bool Copy>
+std::uint64_t xorOf(unsigned char* to, const unsigned char* from, std::size_t n)
+{
+#ifdef TARVO_BMI2_BUILD
+    if (hasAvx2())
+        return xorAvx2<Copy>(to, from, n);
+#endif
+    return xorPlain<Copy>(to, from, n);
+}
+
 std::uint64_t xorBytes(const unsigned char* p, std::size_t n)
 {
-    std::uint64_t x = 0;
-    std::size_t k = 0;
-    for (; k + 8 <= n; k += 8)
-        x ^= load64(p + k);
-    for (; k < n; ++k)
-        x ^= p[k];
-    return x;
+    return xorOf<false>(nullptr, p, n);
+}
+
+std::uint64_t copyXor(unsigned char* to, const unsigned char* from, std::size_t n)
+{
+    return xorOf<true>(to, from, n);
 }
 
 [[gnu::noinline, TARVO_SCALAR]] void mapBytes(const unsigned char* __restrict in, std::size_t n,
@@ -340,17 +394,21 @@ public:
             }
             return x;
         }
-        unsigned char* xored = m_out;
+        m_x = 0;
+        m_xored = m_out;
         const std::uint64_t segment = m_scratch ? segmentBytes() : 0;
-        if (segment != 0) {
-            while ((m_verified.pos >> 3) + Lanes * segment + Tail_Margin <= m_size &&
-                   m_oend - m_verified.o > Merge_Margin) {
-                round(segment);
-                x ^= xorBytes(xored, std::size_t(m_verified.o - xored));
-                xored = m_verified.o;
-                reached(m_verified.pos);
-            }
+        while (segment != 0) {
+            // Output past the room is thrown away: near its end the rounds shrink so that their
+            // expected output takes at most half of what is left.
+            const std::uint64_t left = std::uint64_t(m_oend - m_verified.o);
+            const std::uint64_t s = std::min(segment, left / (2 * Lanes) * m_size / m_total);
+            if (s < Least_Segment || (m_verified.pos >> 3) + Lanes * s + Tail_Margin > m_size)
+                break;
+            round(s);
+            reached(m_verified.pos);
         }
+        x = m_x ^ xorBytes(m_xored, std::size_t(m_verified.o - m_xored));
+        unsigned char* const xored = m_verified.o;
         while (m_verified.o < m_oend) {
             sequential(m_size * 8, m_oend);
             if (m_verified.o < m_oend)
@@ -361,22 +419,16 @@ public:
     }
 
 private:
-    static constexpr std::size_t Lanes = 4;
+    static constexpr std::size_t Lanes = 6;
     static constexpr std::size_t Speculative = Lanes - 1;
-    static constexpr std::ptrdiff_t Scratch_Bytes = 64 << 10;
-    // Code boundaries a speculative lane notes at its start (one per lookup). Codes of nearly one
-    // length can take a couple of hundred lookups to fall into step.
-    static constexpr int Noted = 256;
-    // Room for a lane's last round, a slow code and the noted lookups past its segment.
+    static constexpr std::ptrdiff_t Scratch_Bytes = 128 << 10;
+    // Codes a speculative lane's start is walked again to meet the verified lane. Codes of nearly
+    // one length can take a few hundred codes to fall into step.
+    static constexpr int Meet_Codes = 768;
+    // Room for a lane's last round and a slow code past its segment.
     static constexpr std::uint64_t Tail_Margin = 128;
     static constexpr std::ptrdiff_t Merge_Margin = 64;
-
-    struct Speculation {
-        Lane lane;
-        int noted = 0;
-        std::uint64_t bit[Noted + 1];
-        std::uint32_t out[Noted + 1];
-    };
+    static constexpr std::uint64_t Least_Segment = 256;
 
     // Segment length for the speculative lanes: large enough to make their start-up cheap, small
     // enough that their output stays well inside the scratch space.
@@ -386,8 +438,8 @@ private:
             return 0;
         // Expected output of a segment of s bytes: s * m_total / m_size.
         std::uint64_t s = std::uint64_t(Scratch_Bytes) * 3 / 4 * m_size / m_total;
-        s = std::min<std::uint64_t>({s, 16 * 1024, (m_size - Tail_Margin) / (2 * Lanes)});
-        return std::max<std::uint64_t>(s, 256);
+        s = std::min<std::uint64_t>({s, 32 * 1024, (m_size - Tail_Margin) / (2 * Lanes)});
+        return std::max<std::uint64_t>(s, Least_Segment);
     }
 
     bool bytewise() const
@@ -427,17 +479,11 @@ private:
         for (std::size_t j = 1; j < Lanes; ++j) {
             limit[j] = base + (j + 1) * segment;
             olimit[j] = scratch(j - 1) + m_scratchBytes - Merge_Margin;
-            m_spec[j - 1].lane = {(base + j * segment) * 8, scratch(j - 1)};
-        }
-        bool alive[Speculative];
-        note(limit + 1, alive);
-        for (std::size_t j = 1; j < Lanes; ++j) {
-            lanes[j] = m_spec[j - 1].lane;
-            if (!alive[j - 1])
-                limit[j] = 0;
+            lanes[j] = {(base + j * segment) * 8, scratch(j - 1)};
         }
 
-        // Side by side while every lane has room, then each lane on its own to its end.
+        // Side by side while every lane has room, then three at a time while three have, then
+        // each lane on its own to its end.
         for (;;) {
             std::uint64_t rounds = UINT64_MAX;
             for (std::size_t j = 0; j < Lanes; ++j)
@@ -448,75 +494,56 @@ private:
             if (slow >= 0 && !laneSlow(lanes[slow], slow == 0))
                 limit[slow] = 0;
         }
-        for (std::size_t j = 0; j < Lanes; ++j) {
-            for (;;) {
-                const std::uint64_t rounds = roundsLeft(lanes[j], limit[j], olimit[j]);
-                if (rounds == 0)
-                    break;
-                if (runLanes<1>(&lanes[j], m_data, m_tree, m_mask, rounds) >= 0 &&
-                    !laneSlow(lanes[j], j == 0))
-                    break;
+        for (;;) {
+            constexpr std::size_t Group = 3;
+            std::size_t at[Group];
+            std::size_t n = 0;
+            std::uint64_t rounds = UINT64_MAX;
+            for (std::size_t j = 0; j < Lanes && n < Group; ++j) {
+                if (const std::uint64_t r = roundsLeft(lanes[j], limit[j], olimit[j]); r > 0) {
+                    at[n++] = j;
+                    rounds = std::min(rounds, r);
+                }
             }
+            if (n == 0)
+                break;
+            if (n < Group || rounds < 8) {
+                const std::size_t j = at[0];
+                if (runLanes<1>(&lanes[j], m_data, m_tree, m_mask,
+                                roundsLeft(lanes[j], limit[j], olimit[j])) >= 0 &&
+                    !laneSlow(lanes[j], j == 0))
+                    limit[j] = 0;
+                continue;
+            }
+            Lane group[Group];
+            for (std::size_t k = 0; k < Group; ++k)
+                group[k] = lanes[at[k]];
+            const int slow = runLanes<Group>(group, m_data, m_tree, m_mask, rounds);
+            for (std::size_t k = 0; k < Group; ++k)
+                lanes[at[k]] = group[k];
+            if (slow >= 0 && !laneSlow(lanes[at[slow]], at[slow] == 0))
+                limit[at[slow]] = 0;
         }
 
         m_verified = lanes[0];
         for (std::size_t j = 1; j < Lanes; ++j) {
-            const Speculation& s = m_spec[j - 1];
+            const std::uint64_t start = (base + j * segment) * 8;
             // The verified lane first decodes on its own up to the speculative lane's start.
-            sequential((base + j * segment) * 8 - 64, m_oend - Merge_Margin);
-            const int k = meet(s);
+            sequential(start - 64, m_oend - Merge_Margin);
+            const std::ptrdiff_t k = meet(start, lanes[j].pos);
             if (k < 0)
                 continue;
-            const unsigned char* const from = scratch(j - 1) + s.out[k];
+            const unsigned char* const from = scratch(j - 1) + k;
             const std::ptrdiff_t n = lanes[j].o - from;
             if (n > m_oend - m_verified.o - Merge_Margin)
                 break;
-            std::memcpy(m_verified.o, from, std::size_t(n));
+            // What the verified lane decoded itself, then the copy: each read once for the XOR.
+            m_x ^= xorBytes(m_xored, std::size_t(m_verified.o - m_xored));
+            m_x ^= copyXor(m_verified.o, from, std::size_t(n));
             m_verified.o += n;
+            m_xored = m_verified.o;
             m_verified.pos = lanes[j].pos;
         }
-    }
-
-    // The start of the speculative lanes, side by side: one lookup at a time, noting each code
-    // boundary. A lane stops early (alive false) at a code that does not exist or past its limit
-    // (a byte).
-    void note(const std::uint64_t* limit, bool* alive)
-    {
-        Lane lane[Speculative];
-        for (std::size_t j = 0; j < Speculative; ++j) {
-            lane[j] = m_spec[j].lane;
-            m_spec[j].noted = 0;
-            alive[j] = true;
-        }
-        for (int n = 0; n <= Noted; ++n) {
-            for (std::size_t j = 0; j < Speculative; ++j) {
-                if (!alive[j])
-                    continue;
-                Speculation& s = m_spec[j];
-                s.bit[n] = lane[j].pos;
-                s.out[n] = std::uint32_t(lane[j].o - scratch(j));
-                s.noted = n + 1;
-                if (n == Noted)
-                    continue;
-                if ((lane[j].pos >> 3) > limit[j]) {
-                    alive[j] = false;
-                    continue;
-                }
-                const std::uint32_t e =
-                    m_tree
-                        .fast[(load64(m_data + (lane[j].pos >> 3)) >> (lane[j].pos & 7)) & m_mask];
-                if ((e & 63) != 0) {
-                    const std::uint32_t values = e >> 6;
-                    std::memcpy(lane[j].o, &values, 4);
-                    lane[j].o += e >> 30;
-                    lane[j].pos += e & 63;
-                } else if (!laneSlow(lane[j], false)) {
-                    alive[j] = false;
-                }
-            }
-        }
-        for (std::size_t j = 0; j < Speculative; ++j)
-            m_spec[j].lane = lane[j];
     }
 
     // The code the lane's lookup could not take. A speculative lane that meets a code that does
@@ -560,19 +587,29 @@ private:
         }
     }
 
-    // Steps the verified lane one code at a time until it stands on a boundary the speculative
-    // lane noted: the index of that boundary, or -1.
-    int meet(const Speculation& s)
+    // The verified lane and the speculative lane's start walked again, one code at a time, each
+    // stepping while it is behind the other, until both stand on one code boundary: the bytes the
+    // speculative lane gave before it (where its output starts to count), or -1. `end` is where
+    // the speculative lane stopped.
+    std::ptrdiff_t meet(std::uint64_t start, std::uint64_t end)
     {
         Lane& v = m_verified;
-        int k = 0;
+        std::uint64_t s = start;
+        std::ptrdiff_t made = 0;
         for (;;) {
-            while (k < s.noted && s.bit[k] < v.pos)
-                ++k;
-            if (k == s.noted)
-                return -1;
-            if (s.bit[k] == v.pos)
-                return k;
+            if (s == v.pos)
+                return made;
+            if (s < v.pos) {
+                if (s >= end || made == Meet_Codes)
+                    return -1;
+                const unsigned e = m_tree.single[(load64(m_data + (s >> 3)) >> (s & 7)) & m_mask];
+                if (e != 0)
+                    s += e >> 8;
+                else if (m_tree.walk(m_data, m_size, s) < 0)
+                    return -1;
+                ++made;
+                continue;
+            }
             if (m_oend - v.o <= Merge_Margin)
                 return -1;
             const unsigned e =
@@ -597,7 +634,9 @@ private:
     Lane m_verified{0, nullptr};
     std::unique_ptr<unsigned char[]> m_scratch;
     std::ptrdiff_t m_scratchBytes = 0;
-    Speculation m_spec[Speculative];
+    // The XOR of the output before m_xored (spread over eight byte lanes).
+    std::uint64_t m_x = 0;
+    unsigned char* m_xored = nullptr;
 };
 
 } // namespace

@@ -81,8 +81,9 @@ struct BitWriter {
     }
 };
 
-// Byte counts in eight tables, so that a run of one value does not wait on a single counter.
-constexpr int Count_Tables = 8;
+// Byte counts in four tables, so that a run of one value does not wait on a single counter (more
+// tables only spread the counts over more cache lines).
+constexpr int Count_Tables = 4;
 using CountTables = std::uint32_t[Count_Tables][256];
 
 void countBytes(const unsigned char* p, std::size_t n, CountTables& c, std::uint64_t& x)
@@ -94,10 +95,9 @@ void countBytes(const unsigned char* p, std::size_t n, CountTables& c, std::uint
         std::memcpy(&w, p + i, 8);
         std::memcpy(&v, p + i + 8, 8);
         acc ^= w ^ v;
-        for (int k = 0; k < 8; ++k)
-            ++c[k][(w >> (8 * k)) & 0xff];
-        for (int k = 0; k < 8; ++k)
-            ++c[k][(v >> (8 * k)) & 0xff];
+        // Byte loads: cheaper than taking the bytes out of the words.
+        for (int k = 0; k < 16; ++k)
+            ++c[k % Count_Tables][p[i + k]];
     }
     for (; i < n; ++i) {
         acc ^= p[i];
@@ -211,6 +211,19 @@ writePairsBody(const unsigned char* in, std::size_t n, BitWriter& w, const PairT
         buf >>= count & 56;
         count &= 7;
     };
+    if constexpr (!Checked) {
+        // Eight bytes a turn: half the loop's own work per byte.
+        const unsigned char* const end8 = in + (n & ~std::size_t(7));
+        for (; in != end8; in += 8) {
+            std::uint16_t i[4];
+            std::memcpy(i, in, 8);
+            const unsigned l0 = pair.length[i[0]];
+            const unsigned l2 = pair.length[i[2]];
+            put(pair.code[i[0]] | (std::uint64_t(pair.code[i[1]]) << l0), l0 + pair.length[i[1]]);
+            put(pair.code[i[2]] | (std::uint64_t(pair.code[i[3]]) << l2), l2 + pair.length[i[3]]);
+        }
+        n &= 7;
+    }
     const unsigned char* const end4 = in + (n & ~std::size_t(3));
     for (; in != end4; in += 4) {
         std::uint16_t i0, i1;

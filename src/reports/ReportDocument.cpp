@@ -1,109 +1,193 @@
 #include "reports/ReportDocument.h"
 
 #include "data/DbError.h"
-#include "reports/Barcode.h"
+#include "reports/PageDrawing.h"
 
 #include <QPageSize>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
+#include <QThread>
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <stdexcept>
 
 namespace {
 
 // Rows read in one go while writing every page.
 constexpr int Bloco = 2000;
 
-// The texts of a page that the layout shaped, painted as few runs of glyphs: a device sets up
-// a text of its own for every run, not for every field.
-//
-// A PDF writer places each glyph of a run by its offset from the glyph before (the first from
-// the origin), written with nine significant digits and the rest cut off. A text joins the run
-// only where that offset lands its first glyph exactly where the text drawn on its own would
-// lie, so the file reads back the same, to the last digit, as one painted text by text.
-class GlyphRuns {
+// Lays the pages out, a block of rows at a time. A long report is laid out in a thread of its
+// own while the caller paints the pages before: shaping the texts costs about as much as
+// painting them. That thread shapes with fonts of its own and hands over drawings that hold
+// none. What one thread made, that thread lets go of: the caller hands the painted drawings
+// back and takes back the rows it read, so neither frees into the other's heap while it works.
+// A short report is laid out as it is painted, with the caller's fonts: a thread's fonts cost
+// more to load than its few pages would save.
+class PageLayouts {
 public:
-    explicit GlyphRuns(QPainter& painter) : painter_(painter) {}
-    ~GlyphRuns() { flush(); }
+    // Pages laid out ahead of the one painted; a report of no more is laid out as it is painted.
+    static constexpr int Adiante = 16;
 
-    void add(const QGlyphRun& g, const QPointF& origin, const QColor& color)
+    // here: the caller's fonts, to lay the pages out in its thread; null: a thread of their own.
+    PageLayouts(const ReportDefinition& report, const std::vector<PagePlan>& plan, int bodyHeight,
+                const PageValues& values, TextFit* here)
+        : report_(report), plan_(plan), bodyHeight_(bodyHeight), values_(values), here_(here)
     {
-        const QList<quint32> indexes = g.glyphIndexes();
-        const QList<QPointF> at = g.positions();
-        const qsizetype n = std::min(indexes.size(), at.size());
-        if (n == 0)
+        if (here_)
             return;
-        const QPointF first = origin + at.front();
-        if (!glyphs_.isEmpty() && (g.rawFont() != run_.rawFont() || color != color_ ||
-                                   !lands(fixed(first.x()), 0) || !lands(fixed(first.y()), 1)))
-            flush();
-        if (glyphs_.isEmpty()) {
-            run_.setRawFont(g.rawFont());
-            color_ = color;
+        thread_.reset(QThread::create([this] { run(); }));
+        thread_->start();
+    }
+    ~PageLayouts()
+    {
+        if (!thread_)
+            return;
+        {
+            const std::lock_guard l(lock_);
+            stop_ = true;
         }
-        for (qsizetype i = 0; i < n; ++i) {
-            const QPointF q = origin + at[i];
-            step(fixed(q.x()), 0);
-            step(fixed(q.y()), 1);
-            glyphs_.push_back(indexes[i]);
-            positions_.push_back(q);
-        }
+        changed_.notify_all();
+        thread_->wait();
     }
 
-    void flush()
+    // Pages first..end-1, with their rows from the first page's first row on.
+    void give(int first, int end, QStringList fields, std::vector<QVariantList> rows)
     {
-        if (glyphs_.isEmpty())
+        std::vector<std::vector<QVariantList>> read;
+        {
+            const std::lock_guard l(lock_);
+            blocks_.push_back({first, end, std::move(fields), std::move(rows)});
+            read.swap(read_);
+        }
+        changed_.notify_all();
+    }
+    // Whether the next block of rows is wanted: every block given has been started on (and, laid
+    // out here, finished).
+    bool hungry()
+    {
+        const std::lock_guard l(lock_);
+        return blocks_.empty() && (thread_ || page_ == block_.end);
+    }
+    // The next page, in order; rethrows what stopped the thread.
+    PageDrawing next()
+    {
+        if (here_) {
+            if (page_ == block_.end && !take())
+                throw std::logic_error("no rows given for the page");
+            return layOut(*here_);
+        }
+        std::unique_lock l(lock_);
+        changed_.wait(l, [this] { return failed_ || !pages_.empty(); });
+        if (failed_)
+            std::rethrow_exception(failed_);
+        PageDrawing page = std::move(pages_.front());
+        pages_.pop_front();
+        l.unlock();
+        changed_.notify_all();
+        return page;
+    }
+    // A page painted, for the thread that laid it out to let go of.
+    void painted(PageDrawing page)
+    {
+        if (!thread_)
             return;
-        run_.setGlyphIndexes(glyphs_);
-        run_.setPositions(positions_);
-        painter_.setPen(color_);
-        painter_.drawGlyphRun(QPointF(0, 0), run_);
-        glyphs_.clear();
-        positions_.clear();
-        last_[0] = last_[1] = 0;
-        read_[0] = read_[1] = 0;
+        const std::lock_guard l(lock_);
+        painted_.push_back(std::move(page));
     }
 
 private:
-    // A coordinate as the device keeps it: in 64ths, cut toward zero.
-    static qint64 fixed(double v) { return qint64(v * 64.0); }
-    // An offset in 64ths as the writer prints it, in billionths of a 64th.
-    static qint64 printed(qint64 offset)
+    struct Block {
+        int first = 0;
+        int end = 0;
+        QStringList fields;
+        std::vector<QVariantList> rows;
+    };
+
+    void run()
     {
-        const qint64 whole = offset < 0 ? -offset : offset;
-        if (whole < 64 * 1000)
-            return offset * 1000000000; // six decimals or more: a 64th written whole
-        int digits = 0;
-        for (qint64 i = whole / 64; i > 0; i /= 10)
-            ++digits;
-        const int decimals = std::max(0, digits == 0 ? 9 : 9 - digits);
-        qint64 scale = 1;
-        for (int i = 0; i < decimals; ++i)
-            scale *= 10;
-        const qint64 kept = whole * scale / 64; // units of 10^-decimals
-        const qint64 out = kept * 64 * (1000000000 / scale);
-        return offset < 0 ? -out : out;
+        try {
+            TextFit fit; // the thread's own fonts, let go of here
+            while (take())
+                while (page_ < block_.end)
+                    if (!put(layOut(fit)))
+                        return;
+        } catch (...) {
+            {
+                const std::lock_guard l(lock_);
+                failed_ = std::current_exception();
+            }
+            changed_.notify_all();
+        }
     }
-    // Whether a glyph at v (64ths) on an axis lands where it would as the first of its own run.
-    bool lands(qint64 v, int axis) const
+    // The next block of rows to lay out: false when stopped.
+    bool take()
     {
-        return read_[axis] + printed(v - last_[axis]) == printed(v);
+        std::unique_lock l(lock_);
+        if (!block_.rows.empty())
+            read_.push_back(std::move(block_.rows));
+        if (here_ && blocks_.empty())
+            return false;
+        changed_.wait(l, [this] { return stop_ || !blocks_.empty(); });
+        if (stop_)
+            return false;
+        block_ = std::move(blocks_.front());
+        blocks_.pop_front();
+        page_ = block_.first;
+        at_ = 0;
+        l.unlock();
+        changed_.notify_all();
+        return true;
     }
-    void step(qint64 v, int axis)
+    PageDrawing layOut(TextFit& fit)
     {
-        read_[axis] += printed(v - last_[axis]);
-        last_[axis] = v;
+        const PagePlan& p = plan_[size_t(page_)];
+        const size_t end = std::min(block_.rows.size(), at_ + size_t(p.rows));
+        const std::vector<QVariantList> linhas(block_.rows.begin() + qsizetype(at_),
+                                               block_.rows.begin() + qsizetype(end));
+        at_ = end;
+        const int number = ++page_;
+        return PageDrawing::of(ReportLayout::layout(report_, p, number, bodyHeight_, values_,
+                                                    block_.fields, linhas, fit));
+    }
+    bool put(PageDrawing page)
+    {
+        std::deque<PageDrawing> painted;
+        std::unique_lock l(lock_);
+        changed_.wait(l, [this] { return stop_ || pages_.size() < size_t(Adiante); });
+        if (stop_)
+            return false;
+        pages_.push_back(std::move(page));
+        painted.swap(painted_);
+        l.unlock();
+        changed_.notify_all();
+        return true;
     }
 
-    QPainter& painter_;
-    QGlyphRun run_;
-    QList<quint32> glyphs_;
-    QList<QPointF> positions_;
-    QColor color_;
-    qint64 last_[2] = {0, 0}; // the last glyph's position, as the device keeps it
-    qint64 read_[2] = {0, 0}; // where a reader of the file finds it
+    const ReportDefinition& report_;
+    const std::vector<PagePlan>& plan_;
+    const int bodyHeight_;
+    const PageValues& values_;
+    TextFit* const here_;
+    // The block being laid out, its next page and that page's first row; the laying-out
+    // thread's alone.
+    Block block_;
+    int page_ = 0;
+    size_t at_ = 0;
+    std::mutex lock_;
+    std::condition_variable changed_;
+    std::deque<Block> blocks_;
+    std::vector<std::vector<QVariantList>> read_; // rows laid out, for the caller to let go of
+    std::deque<PageDrawing> pages_;
+    std::deque<PageDrawing> painted_;
+    bool stop_ = false;
+    std::exception_ptr failed_;
+    std::unique_ptr<QThread> thread_;
 };
 
 } // namespace
@@ -154,62 +238,7 @@ void ReportDocument::release()
 
 void ReportDocument::paint(QPainter& painter, const ReportPage& page)
 {
-    painter.save();
-    for (const PlacedShape& s : page.shapes) {
-        if (!s.barcode.isEmpty()) {
-            Desenha_Code128(painter, s.rect, s.barcode);
-            continue;
-        }
-        QPen pen(s.color);
-        pen.setWidthF(10.0);
-        painter.setPen(pen);
-        painter.setBrush(Qt::NoBrush);
-        if (s.box)
-            painter.drawRect(s.rect);
-        else
-            painter.drawLine(s.rect.left(), s.rect.top(), s.rect.left() + s.rect.width(),
-                             s.rect.top());
-    }
-    GlyphRuns runs(painter);
-    QString family;
-    double points = -1;
-    bool bold = false;
-    for (const PlacedText& t : page.texts) {
-        // Placed from the widths the layout measured: no second layout of every text.
-        double x = t.rect.left();
-        if (t.align & Qt::AlignRight)
-            x = t.rect.left() + t.rect.width() - t.advance;
-        else if (t.align & Qt::AlignHCenter)
-            x = t.rect.left() + (t.rect.width() - t.advance) / 2.0;
-        const QPointF baseline(x, t.rect.top() + t.ascent);
-        if (t.scale == 1.0 && !t.glyphs.isEmpty()) {
-            for (const QGlyphRun& g : t.glyphs)
-                runs.add(g, baseline, t.color);
-            continue;
-        }
-        runs.flush();
-        painter.setPen(t.color);
-        if (t.glyphs.isEmpty() && (t.family != family || t.points != points || t.bold != bold)) {
-            painter.setFont(TextFit::font(t.family, t.points, t.bold));
-            family = t.family;
-            points = t.points;
-            bold = t.bold;
-        }
-        if (t.scale == 1.0) {
-            painter.drawText(baseline, t.text);
-            continue;
-        }
-        painter.save();
-        painter.translate(baseline);
-        painter.scale(t.scale, 1.0);
-        if (t.glyphs.isEmpty())
-            painter.drawText(QPointF(0, 0), t.text);
-        for (const QGlyphRun& g : t.glyphs)
-            painter.drawGlyphRun(QPointF(0, 0), g);
-        painter.restore();
-    }
-    runs.flush();
-    painter.restore();
+    PageDrawing::of(page).paint(painter);
 }
 
 bool ReportDocument::render(QPagedPaintDevice& device, const Progress& progress, int first,
@@ -225,38 +254,41 @@ bool ReportDocument::render(QPagedPaintDevice& device, const Progress& progress,
     const int total = end - first;
     bool stopped = false;
     try {
-        int i = first;
-        while (i < end && !stopped) {
-            // A block of pages' rows is read at once and the cursor let go before painting:
-            // a long list never keeps other workstations from writing for long.
-            int j = i;
+        PageLayouts layouts(report_.definition, plan_, bodyHeight_, values_,
+                            total <= PageLayouts::Adiante ? &fitter_ : nullptr);
+        int given = first; // the first page whose rows are not read yet
+        // A block of pages' rows is read at once and the cursor let go before it is laid out:
+        // a long list never keeps other workstations from writing for long.
+        const auto give = [&] {
+            int j = given;
             int rows = 0;
-            while (j < end && (j == i || rows + plan_[size_t(j)].rows <= Bloco))
+            while (j < end && (j == given || rows + plan_[size_t(j)].rows <= Bloco))
                 rows += plan_[size_t(j++)].rows;
             std::vector<QVariantList> bloco;
             QStringList fields;
             if (report_.data && rows > 0) {
-                bloco = report_.data->read(plan_[size_t(i)].firstRow, rows);
+                bloco = report_.data->read(plan_[size_t(given)].firstRow, rows);
                 fields = report_.data->fields();
                 report_.data->release();
             }
-            size_t at = 0;
-            for (; i < j; ++i) {
-                const PagePlan& p = plan_[size_t(i)];
-                const size_t end = std::min(bloco.size(), at + size_t(p.rows));
-                const std::vector<QVariantList> linhas(bloco.begin() + qsizetype(at),
-                                                       bloco.begin() + qsizetype(end));
-                at = end;
-                if (i > first)
-                    device.newPage();
-                painter.resetTransform();
-                painter.scale(device.logicalDpiX() * scale, device.logicalDpiY() * scale);
-                paint(painter, ReportLayout::layout(report_.definition, p, i + 1, bodyHeight_,
-                                                    values_, fields, linhas, fitter_));
-                if (progress && !progress(i + 1 - first, total)) {
-                    stopped = true;
-                    break;
-                }
+            layouts.give(given, j, std::move(fields), std::move(bloco));
+            given = j;
+        };
+        give();
+        for (int i = first; i < end; ++i) {
+            // One block waits while the thread lays out the one before.
+            if (given < end && layouts.hungry())
+                give();
+            PageDrawing page = layouts.next();
+            if (i > first)
+                device.newPage();
+            painter.resetTransform();
+            painter.scale(device.logicalDpiX() * scale, device.logicalDpiY() * scale);
+            page.paint(painter);
+            layouts.painted(std::move(page));
+            if (progress && !progress(i + 1 - first, total)) {
+                stopped = true;
+                break;
             }
         }
     } catch (...) {

@@ -20,7 +20,8 @@ struct PlacedText {
     double advance = 0; // width of text, twips
     double ascent = 0;  // baseline below rect.top(), twips
     double scale = 1.0; // horizontal; below 1 when a wider font than the layout's is used
-    // text shaped by the layout, from the left end of its baseline; empty: shaped when drawn
+    // text shaped by the layout, from the left end of its baseline; empty: shaped when drawn.
+    // Runs in the text's own font hold no font (see ShapedText).
     QList<QGlyphRun> glyphs;
 };
 

@@ -52,9 +52,10 @@ bool rightToLeft(const QString& text)
 }
 
 // Shapes text on one line: its glyphs from the left end of the baseline and its advance, as
-// QPainter::drawText places them on a PDF. Empty when the text does not fit on one line (a line
-// separator in it) or is written right to left.
-QList<QGlyphRun> layOut(const QFont& font, const QString& text, double* advance)
+// QPainter::drawText places them on a PDF, the runs in own without their font. Empty when the
+// text does not fit on one line (a line separator in it) or is written right to left.
+QList<QGlyphRun> layOut(const QFont& font, const QRawFont& own, const QString& text,
+                        double* advance)
 {
     if (rightToLeft(text))
         return {};
@@ -81,6 +82,8 @@ QList<QGlyphRun> layOut(const QFont& font, const QString& text, double* advance)
         for (QPointF& p : at)
             p -= baseline;
         r.setPositions(at);
+        if (r.rawFont() == own)
+            r.setRawFont(QRawFont());
     }
     return runs;
 }
@@ -134,6 +137,7 @@ TextFit::Font& TextFit::fontOf(const QString& family, double points, bool bold)
         Font f;
         f.font = font(family, points, bold);
         f.metrics = std::make_unique<QFontMetricsF>(f.font);
+        f.raw = QRawFont::fromFont(f.font);
         it = metrics_.emplace(key, std::move(f)).first;
     }
     return it->second;
@@ -233,7 +237,7 @@ ShapedText TextFit::shape(const QString& family, double points, bool bold, const
     ShapedText s;
     s.ascent = f.metrics->ascent();
     double whole = 0;
-    QList<QGlyphRun> glyphs = layOut(f.font, text, &whole);
+    QList<QGlyphRun> glyphs = layOut(f.font, f.raw, text, &whole);
     if (!glyphs.isEmpty() && whole <= width + Folga) {
         s.text = text;
         s.advance = whole;
@@ -241,7 +245,7 @@ ShapedText TextFit::shape(const QString& family, double points, bool bold, const
     } else {
         s.text = cut(family, points, bold, text, width, &s.advance, &s.scale);
         if (s.text.size() != text.size())
-            glyphs = layOut(f.font, s.text, nullptr);
+            glyphs = layOut(f.font, f.raw, s.text, nullptr);
         s.glyphs = std::move(glyphs);
     }
     // A column of texts that hardly repeat (descriptions, codes) is not kept.

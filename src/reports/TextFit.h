@@ -5,6 +5,7 @@
 #include <QGlyphRun>
 #include <QHash>
 #include <QList>
+#include <QRawFont>
 #include <QString>
 #include <map>
 #include <memory>
@@ -14,7 +15,9 @@
 struct ShapedText {
     QString text; // what is kept of it
     // Its glyphs, from the left end of its baseline; empty when it must be shaped as it is
-    // drawn (a text that does not lay out on one line, or is written right to left).
+    // drawn (a text that does not lay out on one line, or is written right to left). Runs in
+    // the text's own font hold no font: fonts belong to the thread that made them, and the
+    // thread that paints gives its own. A run in a font standing in for missing letters holds it.
     QList<QGlyphRun> glyphs;
     double advance = 0; // width, twips
     double ascent = 0;  // the font's, twips
@@ -60,6 +63,7 @@ private:
     struct Font {
         QFont font;
         std::unique_ptr<QFontMetricsF> metrics;
+        QRawFont raw;                   // the font's own glyphs, as shaping gives them
         QHash<char16_t, double> widths; // of single characters, as they are met
         QHash<int, Column> columns;     // by field width
     };

@@ -508,6 +508,37 @@ private slots:
         QVERIFY(gravadas >= 5);
     }
 
+    void paradaDepoisDasPrimeirasPaginas_data()
+    {
+        QTest::addColumn<bool>("falha"); // a read fails; otherwise the user stops
+        QTest::newRow("leitura falha") << true;
+        QTest::newRow("usuário para") << false;
+    }
+    // A long list stopped after its first pages, while the next ones are being laid out: by a read
+    // that fails (its error reported) or by the user (nothing reported). No file is left.
+    void paradaDepoisDasPrimeirasPaginas()
+    {
+        QFETCH(bool, falha);
+        db = novaBase(QStringLiteral("sqlite"), dir);
+        Transaction t(*db);
+        for (int i = 0; i < 4500; ++i) // three blocks of rows
+            Fornecedor(*db, QStringLiteral("Fornecedor %1").arg(i));
+        t.commit();
+        ReportDocument doc(Relatorio_Fornecedores(*db), Hoje);
+        const QString arquivo = dir.filePath("meio.pdf");
+        QString erro = QStringLiteral("antes");
+        int feitas = 0;
+        QVERIFY(!doc.writePdf(arquivo, &erro, [&](int n, int) {
+            feitas = n;
+            if (n == 2 && falha)
+                db->Executa(QStringLiteral("DROP TABLE fornecedor"));
+            return falha || n < 2;
+        }));
+        QCOMPARE(erro.isEmpty(), !falha);
+        QVERIFY(feitas >= 2 && feitas < doc.pageCount());
+        QCOMPARE(QDir(dir.path()).entryList({"meio.pdf*"}, QDir::Files), QStringList{});
+    }
+
     // A failure while writing leaves the file that was there; a stop by the user too.
     void pdfNaoFicaPelaMetade()
     {

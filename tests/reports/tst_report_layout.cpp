@@ -5,12 +5,16 @@
 #include "reports/ReportDocument.h"
 #include "reports/ReportLayout.h"
 #include "reports/ReportLayouts.h"
+#include "reports/RowsReportData.h"
 #include "reports/TextFit.h"
 
+#include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <atomic>
 
 namespace {
 
@@ -113,6 +117,24 @@ Layout Pedido(int n)
                 {"ipi", "5%"},
                 {"Solicitante", "Maria"}};
     return l;
+}
+
+// Texts that shaping may get wrong: marks, letters from stand-in fonts, right to left, ligatures.
+const std::vector<std::pair<const char*, QString>>& Textos_Dificeis()
+{
+    static const std::vector<std::pair<const char*, QString>> textos = {
+        {"acentos", QStringLiteral("AÇÚCAR REFINADO ÀS ÉPOCAS")},
+        {"marcas combinadas", QStringLiteral("A\u0301C\u0327U\u0301CAR E\u0300")},
+        {"fora do plano básico", QStringLiteral("caixa \U0001F4E6 de parafusos")},
+        {"hebraico e latim", QStringLiteral("\u05E9\u05DC\u05D5\u05DD abc 12")},
+        {"árabe", QStringLiteral("\u0645\u0631\u062D\u0628\u0627 x")},
+        {"chinês", QStringLiteral("\u4E2D\u6587 texto")},
+        {"ligaduras", QStringLiteral("fio fluxo offline ffi")},
+        {"espaços nas pontas", QStringLiteral("  Fita  ")},
+        {"longo", QStringLiteral("Parafuso sextavado de aço inoxidável com porca e "
+                                 "arruela, rosca métrica M12, caixa com cem")},
+    };
+    return textos;
 }
 
 // One page painted into a PDF as the report engine paints it.
@@ -328,16 +350,8 @@ private slots:
     void glifosImprimemComoTextos_data()
     {
         QTest::addColumn<QString>("texto");
-        QTest::newRow("acentos") << QStringLiteral("AÇÚCAR REFINADO ÀS ÉPOCAS");
-        QTest::newRow("marcas combinadas") << QStringLiteral("A\u0301C\u0327U\u0301CAR E\u0300");
-        QTest::newRow("fora do plano básico") << QStringLiteral("caixa \U0001F4E6 de parafusos");
-        QTest::newRow("hebraico e latim") << QStringLiteral("\u05E9\u05DC\u05D5\u05DD abc 12");
-        QTest::newRow("árabe") << QStringLiteral("\u0645\u0631\u062D\u0628\u0627 x");
-        QTest::newRow("chinês") << QStringLiteral("\u4E2D\u6587 texto");
-        QTest::newRow("ligaduras") << QStringLiteral("fio fluxo offline ffi");
-        QTest::newRow("espaços nas pontas") << QStringLiteral("  Fita  ");
-        QTest::newRow("longo") << QStringLiteral("Parafuso sextavado de aço inoxidável com porca e "
-                                                 "arruela, rosca métrica M12, caixa com cem");
+        for (const auto& [nome, texto] : Textos_Dificeis())
+            QTest::newRow(nome) << texto;
     }
     // The page painted from the glyphs the layout shaped, texts joined into runs, reads back as
     // the same page painted text by text: the same words, drawn in the same order, in the same
@@ -370,6 +384,109 @@ private slots:
                   std::pair(a[i].caixa.bottomRight(), b[i].caixa.bottomRight())})
                 QVERIFY2((p - q).manhattanLength() < 1e-5,
                          qPrintable(QStringLiteral("%1 moved").arg(a[i].texto)));
+        }
+    }
+
+    void paginasDeOutraLinhaDeExecucao_data()
+    {
+        QTest::addColumn<int>("carga"); // threads shaping and painting the same texts meanwhile
+        QTest::newRow("só") << 0;
+        QTest::newRow("sob carga") << 6;
+    }
+    // A report written with its pages laid out in a thread of their own reads back exactly as its
+    // pages laid out and painted here one by one, while other threads shape and paint the same
+    // texts in the same fonts, each of them finding what this thread finds.
+    void paginasDeOutraLinhaDeExecucao()
+    {
+        QFETCH(int, carga);
+        Layout l = Produtos(0);
+        const auto& textos = Textos_Dificeis();
+        const auto texto = [&](int i) { return textos[size_t(i) % textos.size()].second; };
+        for (int i = 0; i < 4500; ++i) // three blocks of rows
+            l.rows.push_back({i, QStringLiteral("%1 %2").arg(texto(i)).arg(i), texto(i / 7),
+                              i % 3 ? QStringLiteral("UN") : texto(i), 0.5 * (i % 9), i});
+        const auto documento = [&] {
+            return std::make_unique<ReportDocument>(
+                PreparedReport{l.def, std::make_unique<RowsReportData>(l.fields, l.rows), {}},
+                l.date);
+        };
+        QTemporaryDir dir;
+        const QString aqui = dir.filePath("aqui.pdf");
+        const QString outra = dir.filePath("outra.pdf");
+        {
+            const auto doc = documento();
+            QVERIFY(doc->pageCount() > 80);
+            QPdfWriter pdf(aqui);
+            pdf.setTitle(doc->definition().title);
+            pdf.setCreator(QStringLiteral("Tarvo"));
+            pdf.setResolution(1440);
+            pdf.setPageLayout(ReportDocument::pageLayout(doc->definition()));
+            QPainter p(&pdf);
+            for (int i = 0; i < doc->pageCount(); ++i) {
+                if (i > 0)
+                    pdf.newPage();
+                p.resetTransform();
+                p.scale(pdf.logicalDpiX() * doc->fit() / 1440.0,
+                        pdf.logicalDpiY() * doc->fit() / 1440.0);
+                ReportDocument::paint(p, doc->page(i));
+            }
+        }
+
+        struct Moldado {
+            QString text;
+            bool bold;
+            int width;
+            ShapedText shaped;
+        };
+        const auto glifos = [](const ShapedText& s) {
+            QList<quint32> out;
+            for (const QGlyphRun& g : s.glyphs)
+                out += g.glyphIndexes();
+            return out;
+        };
+        std::vector<Moldado> esperado;
+        TextFit fit;
+        for (const auto& [nome, t] : textos)
+            for (const bool bold : {false, true})
+                for (const int width : {300, 1500, 6000})
+                    esperado.push_back({t, bold, width, fit.shape("Arial", 8.25, bold, t, width)});
+        std::atomic<bool> parar = false;
+        std::atomic<int> diferentes = 0;
+        std::vector<std::atomic<int>> voltas(static_cast<size_t>(carga));
+        std::vector<std::unique_ptr<QThread>> outras;
+        for (int k = 0; k < carga; ++k) {
+            outras.emplace_back(QThread::create([&, k] {
+                while (!parar) {
+                    TextFit seu;
+                    QImage imagem(600, 60, QImage::Format_ARGB32);
+                    QPainter p(&imagem);
+                    for (const Moldado& m : esperado) {
+                        const ShapedText s = seu.shape("Arial", 8.25, m.bold, m.text, m.width);
+                        if (s.text != m.shaped.text || s.advance != m.shaped.advance ||
+                            glifos(s) != glifos(m.shaped))
+                            ++diferentes;
+                        p.setFont(TextFit::font("Arial", 8.25, m.bold));
+                        p.drawText(QPointF(2, 40), m.text);
+                    }
+                    ++voltas[size_t(k)];
+                }
+            }));
+            outras.back()->start();
+        }
+        QString erro;
+        const bool escreveu = documento()->writePdf(outra, &erro);
+        parar = true;
+        for (const auto& t : outras)
+            t->wait();
+        QVERIFY2(escreveu, qPrintable(erro));
+        QCOMPARE(diferentes.load(), 0);
+        for (const auto& v : voltas)
+            QVERIFY(v > 0);
+        static const QRegularExpression data(QStringLiteral("<meta name=\"CreationDate\"[^>]*>"));
+        for (const char* modo : {"-raw", "-layout", "-bbox"}) {
+            const QString a = ReportTest::Texto_Pdf(aqui, modo).remove(data);
+            QVERIFY(a.size() > 100000);
+            QCOMPARE(ReportTest::Texto_Pdf(outra, modo).remove(data), a);
         }
     }
 
