@@ -127,18 +127,19 @@ void Dialect::prepareTarget(const QString& target, bool creating) const
         return;
     }
     // Said here, naming the file, rather than as the engine's "unable to open database file".
-    // Never blocks: a fifo is opened without waiting for a writer, and refused.
-    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    const int erro = errno;
+    // Looked at without opening it: closing a descriptor of the file would let go of every lock
+    // this process holds on it through its other connections (and a fifo would block).
     struct stat st {};
-    const bool comum = fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    if (fd >= 0)
-        ::close(fd);
-    if (fd < 0 && erro == ENOENT)
+    int erro = 0;
+    if (::stat(path.constData(), &st) != 0 ||
+        (S_ISREG(st.st_mode) && ::access(path.constData(), R_OK) != 0))
+        erro = errno;
+    if (erro == ENOENT)
         throw DbError(QStringLiteral("3024"),
                       QStringLiteral("Não foi possível encontrar o arquivo '%1'.").arg(target));
-    if (fd < 0)
+    if (erro != 0)
         throw DbError(QStringLiteral("3051"), FileError::texto(FileError::Acao::Ler, target, erro));
+    const bool comum = S_ISREG(st.st_mode);
     if (!comum)
         throw DbError(QStringLiteral("3051"),
                       FileError::naoComum(FileError::Acao::Ler, target, S_ISDIR(st.st_mode)));

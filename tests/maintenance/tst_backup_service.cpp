@@ -344,6 +344,34 @@ private slots:
         QVERIFY(setores() > antes);
     }
 
+    // The program's own connection in the middle of a read (a list still being read) while a
+    // backup opens and closes its own: the file stays held, and no other workstation commits
+    // under that read until it ends.
+    void leituraDoProgramaSegue()
+    {
+        Instalacao i(QStringLiteral("sqlite"));
+        QSqlQuery leitura(i.base->connection());
+        QVERIFY(leitura.exec(QStringLiteral("BEGIN")));
+        QVERIFY(leitura.exec(QStringLiteral("SELECT count(*) FROM produtos")) && leitura.next());
+        clsHuffman codec;
+        i.servico().Backup(i.pasta(QStringLiteral("bk")), codec);
+        // Another process's save, which does not wait for the file.
+        const auto grava = [&] {
+            QProcess outra;
+            outra.start(QStringLiteral("sqlite3"),
+                        {i.alvo, QStringLiteral("INSERT INTO tab_setor (descr_sr, Responsavel_sr) "
+                                                "VALUES ('SETOR', 'X')")});
+            outra.waitForFinished(20000);
+            return outra.exitCode() == 0 ? QString()
+                                         : QString::fromUtf8(outra.readAllStandardError());
+        };
+        const QString recusa = grava();
+        QVERIFY2(recusa.contains(u"locked"), qPrintable(recusa));
+        leitura.finish();
+        QVERIFY(leitura.exec(QStringLiteral("ROLLBACK")));
+        QCOMPARE(grava(), QString());
+    }
+
     // Another workstation waiting to commit (a third one still reading) as the backup begins:
     // the backup waits for the save rather than the save for the backup's whole check; both
     // are done, and the backup holds the save.

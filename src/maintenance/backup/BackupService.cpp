@@ -27,9 +27,11 @@
 #include <exception>
 #include <fcntl.h>
 #include <future>
+#include <limits>
 #include <optional>
 #include <sqlite3.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -488,12 +490,11 @@ std::unique_ptr<MappedInput> mapeiaFonte(const QString& arquivo)
 // The data encoded into the backup file as it is read: mapped and let go behind the codec, the
 // block written in pieces. Returns the data's own digest, taken on the codec's first pass; the
 // block's digest and size go to feito.
-QString encodeSnapshot(const MappedInput& fonte, clsHuffman& codec, AtomicFile& backup,
+QString encodeSnapshot(HuffmanInput entrada, clsHuffman& codec, AtomicFile& backup,
                        BackupService::Backup_Feito& feito)
 {
     try {
         Sha256::Stream lido;
-        HuffmanInput entrada = fonte.input();
         const unsigned char* const dados = entrada.data;
         std::uint64_t visto = 0;
         entrada.passed = [&, solta = entrada.passed](std::uint64_t ate) {
@@ -641,17 +642,33 @@ bool BackupService::backupDoArquivo(const QString& pasta, clsHuffman& codec, Ato
                                     Backup_Feito& feito)
 {
     std::unique_ptr<Database> live;
-    std::unique_ptr<MappedInput> fonte;
     try {
         live = openTarget();
-        fonte = mapeiaFonte(target_);
+        // The encoder reads the engine's own mapping of the file: a descriptor of our own, closed
+        // at the end, would let go of the locks of every connection of this process.
+        live->Executa(QStringLiteral("PRAGMA mmap_size = 2147418112"));
     } catch (const BackupError&) {
         return false;
+    } catch (const DbError&) {
+        return false;
     }
+    sqlite3_file* arquivo = nullptr;
+    sqlite3_file_control(handleOf(*live), "main", SQLITE_FCNTL_FILE_POINTER, &arquivo);
+    void* mapa = nullptr;
+    const qint64 tamanho = QFileInfo(target_).size();
+    auto mapeia = [&] {
+        return arquivo && arquivo->pMethods && arquivo->pMethods->iVersion >= 3 && tamanho > 0 &&
+               tamanho <= clsHuffman::Tamanho_Maximo &&
+               tamanho <= std::numeric_limits<int>::max() &&
+               arquivo->pMethods->xFetch(arquivo, 0, int(tamanho), &mapa) == SQLITE_OK && mapa;
+    };
     Juntos juntos(2 + Conexoes_Conferencia);
     auto conferencia = std::async(
         std::launch::async, [&] { return confere(target_, false, Leitura::Contida, &juntos); });
-    if (!juntos.junta(*live, [&] { return comoCopia(*live, fonte->input().length); })) {
+    if (!juntos.junta(*live,
+                      [&] { return comoCopia(*live, std::uint64_t(tamanho)) && mapeia(); })) {
+        if (mapa)
+            arquivo->pMethods->xUnfetch(arquivo, 0, mapa);
         conferencia.get();
         return false;
     }
@@ -659,10 +676,27 @@ bool BackupService::backupDoArquivo(const QString& pasta, clsHuffman& codec, Ato
     QString original;
     try {
         BackupFolder::removeSobras(pasta);
-        original = encodeSnapshot(*fonte, codec, backup, feito);
+        auto* const dados = static_cast<unsigned char*>(mapa);
+        std::uint64_t solto = 0;
+        HuffmanInput entrada{dados, std::uint64_t(tamanho), {}};
+        // What the codec's pass has left behind goes from this process's memory (the pages stay
+        // the system's cache), a few MiB at a time.
+        entrada.passed = [&](std::uint64_t ate) {
+            constexpr std::uint64_t Passo = 2 << 20;
+            static const std::uint64_t pagina = std::uint64_t(::sysconf(_SC_PAGESIZE));
+            const std::uint64_t ate_pagina = ate / pagina * pagina;
+            if (ate < solto)
+                solto = 0;
+            if (ate_pagina >= solto + Passo || (ate >= entrada.length && ate_pagina > solto)) {
+                (void)::madvise(dados + solto, std::size_t(ate_pagina - solto), MADV_DONTNEED);
+                solto = ate_pagina;
+            }
+        };
+        original = encodeSnapshot(entrada, codec, backup, feito);
     } catch (...) {
         falha = std::current_exception();
     }
+    arquivo->pMethods->xUnfetch(arquivo, 0, mapa);
     // Read: the other workstations may write again once the check is done too.
     live.reset();
     try {
@@ -728,7 +762,7 @@ void BackupService::backupDaCopia(const QString& pasta, clsHuffman& codec, Atomi
         BackupFolder::removeSobras(pasta);
         // Beside the old backup until it has been read back.
         const QString original =
-            encodeSnapshot(*mapeiaFonte(snapshot.path()), codec, backup, feito);
+            encodeSnapshot(mapeiaFonte(snapshot.path())->input(), codec, backup, feito);
         confereGravado(backup.temporary(), backup.target(), original);
     } catch (...) {
         falha = std::current_exception();
