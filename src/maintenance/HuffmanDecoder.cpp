@@ -482,7 +482,8 @@ private:
             lanes[j] = {(base + j * segment) * 8, scratch(j - 1)};
         }
 
-        // Side by side while every lane has room, then each lane on its own to its end.
+        // Side by side while every lane has room, then three at a time while three have, then
+        // each lane on its own to its end.
         for (;;) {
             std::uint64_t rounds = UINT64_MAX;
             for (std::size_t j = 0; j < Lanes; ++j)
@@ -493,15 +494,35 @@ private:
             if (slow >= 0 && !laneSlow(lanes[slow], slow == 0))
                 limit[slow] = 0;
         }
-        for (std::size_t j = 0; j < Lanes; ++j) {
-            for (;;) {
-                const std::uint64_t rounds = roundsLeft(lanes[j], limit[j], olimit[j]);
-                if (rounds == 0)
-                    break;
-                if (runLanes<1>(&lanes[j], m_data, m_tree, m_mask, rounds) >= 0 &&
-                    !laneSlow(lanes[j], j == 0))
-                    break;
+        for (;;) {
+            constexpr std::size_t Group = 3;
+            std::size_t at[Group];
+            std::size_t n = 0;
+            std::uint64_t rounds = UINT64_MAX;
+            for (std::size_t j = 0; j < Lanes && n < Group; ++j) {
+                if (const std::uint64_t r = roundsLeft(lanes[j], limit[j], olimit[j]); r > 0) {
+                    at[n++] = j;
+                    rounds = std::min(rounds, r);
+                }
             }
+            if (n == 0)
+                break;
+            if (n < Group || rounds < 8) {
+                const std::size_t j = at[0];
+                if (runLanes<1>(&lanes[j], m_data, m_tree, m_mask,
+                                roundsLeft(lanes[j], limit[j], olimit[j])) >= 0 &&
+                    !laneSlow(lanes[j], j == 0))
+                    limit[j] = 0;
+                continue;
+            }
+            Lane group[Group];
+            for (std::size_t k = 0; k < Group; ++k)
+                group[k] = lanes[at[k]];
+            const int slow = runLanes<Group>(group, m_data, m_tree, m_mask, rounds);
+            for (std::size_t k = 0; k < Group; ++k)
+                lanes[at[k]] = group[k];
+            if (slow >= 0 && !laneSlow(lanes[at[slow]], at[slow] == 0))
+                limit[at[slow]] = 0;
         }
 
         m_verified = lanes[0];

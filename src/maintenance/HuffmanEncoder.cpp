@@ -211,6 +211,19 @@ writePairsBody(const unsigned char* in, std::size_t n, BitWriter& w, const PairT
         buf >>= count & 56;
         count &= 7;
     };
+    if constexpr (!Checked) {
+        // Eight bytes a turn: half the loop's own work per byte.
+        const unsigned char* const end8 = in + (n & ~std::size_t(7));
+        for (; in != end8; in += 8) {
+            std::uint16_t i[4];
+            std::memcpy(i, in, 8);
+            const unsigned l0 = pair.length[i[0]];
+            const unsigned l2 = pair.length[i[2]];
+            put(pair.code[i[0]] | (std::uint64_t(pair.code[i[1]]) << l0), l0 + pair.length[i[1]]);
+            put(pair.code[i[2]] | (std::uint64_t(pair.code[i[3]]) << l2), l2 + pair.length[i[3]]);
+        }
+        n &= 7;
+    }
     const unsigned char* const end4 = in + (n & ~std::size_t(3));
     for (; in != end4; in += 4) {
         std::uint16_t i0, i1;
