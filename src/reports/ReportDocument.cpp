@@ -15,28 +15,39 @@
 #include <deque>
 #include <exception>
 #include <mutex>
+#include <stdexcept>
 
 namespace {
 
 // Rows read in one go while writing every page.
 constexpr int Bloco = 2000;
 
-// Lays the pages out in a thread of its own, a block of rows at a time, while the caller
-// paints the pages before: shaping the texts costs about as much as painting them. The
-// thread shapes with fonts of its own and hands over drawings that hold none. What one thread
-// made, that thread lets go of: the caller hands the painted drawings back and takes back the
-// rows it read, so neither frees into the other's heap while it works.
-class LayoutThread {
+// Lays the pages out, a block of rows at a time. A long report is laid out in a thread of its
+// own while the caller paints the pages before: shaping the texts costs about as much as
+// painting them. That thread shapes with fonts of its own and hands over drawings that hold
+// none. What one thread made, that thread lets go of: the caller hands the painted drawings
+// back and takes back the rows it read, so neither frees into the other's heap while it works.
+// A short report is laid out as it is painted, with the caller's fonts: a thread's fonts cost
+// more to load than its few pages would save.
+class PageLayouts {
 public:
-    LayoutThread(const ReportDefinition& report, const std::vector<PagePlan>& plan, int bodyHeight,
-                 const PageValues& values)
-        : report_(report), plan_(plan), bodyHeight_(bodyHeight), values_(values)
+    // Pages laid out ahead of the one painted; a report of no more is laid out as it is painted.
+    static constexpr int Adiante = 16;
+
+    // here: the caller's fonts, to lay the pages out in its thread; null: a thread of their own.
+    PageLayouts(const ReportDefinition& report, const std::vector<PagePlan>& plan, int bodyHeight,
+                const PageValues& values, TextFit* here)
+        : report_(report), plan_(plan), bodyHeight_(bodyHeight), values_(values), here_(here)
     {
+        if (here_)
+            return;
         thread_.reset(QThread::create([this] { run(); }));
         thread_->start();
     }
-    ~LayoutThread()
+    ~PageLayouts()
     {
+        if (!thread_)
+            return;
         {
             const std::lock_guard l(lock_);
             stop_ = true;
@@ -56,15 +67,21 @@ public:
         }
         changed_.notify_all();
     }
-    // Whether the thread has started on every block given.
+    // Whether the next block of rows is wanted: every block given has been started on (and, laid
+    // out here, finished).
     bool hungry()
     {
         const std::lock_guard l(lock_);
-        return blocks_.empty();
+        return blocks_.empty() && (thread_ || page_ == block_.end);
     }
     // The next page, in order; rethrows what stopped the thread.
     PageDrawing next()
     {
+        if (here_) {
+            if (page_ == block_.end && !take())
+                throw std::logic_error("no rows given for the page");
+            return layOut(*here_);
+        }
         std::unique_lock l(lock_);
         changed_.wait(l, [this] { return failed_ || !pages_.empty(); });
         if (failed_)
@@ -75,19 +92,19 @@ public:
         changed_.notify_all();
         return page;
     }
-    // A page painted, for the thread to let go of.
+    // A page painted, for the thread that laid it out to let go of.
     void painted(PageDrawing page)
     {
+        if (!thread_)
+            return;
         const std::lock_guard l(lock_);
         painted_.push_back(std::move(page));
     }
 
 private:
-    // Pages laid out ahead of the one painted.
-    static constexpr size_t Adiante = 16;
     struct Block {
-        int first;
-        int end;
+        int first = 0;
+        int end = 0;
         QStringList fields;
         std::vector<QVariantList> rows;
     };
@@ -96,20 +113,10 @@ private:
     {
         try {
             TextFit fit; // the thread's own fonts, let go of here
-            Block b;
-            while (take(b)) {
-                size_t at = 0;
-                for (int i = b.first; i < b.end; ++i) {
-                    const PagePlan& p = plan_[size_t(i)];
-                    const size_t end = std::min(b.rows.size(), at + size_t(p.rows));
-                    const std::vector<QVariantList> linhas(b.rows.begin() + qsizetype(at),
-                                                           b.rows.begin() + qsizetype(end));
-                    at = end;
-                    if (!put(PageDrawing::of(ReportLayout::layout(report_, p, i + 1, bodyHeight_,
-                                                                  values_, b.fields, linhas, fit))))
+            while (take())
+                while (page_ < block_.end)
+                    if (!put(layOut(fit)))
                         return;
-                }
-            }
         } catch (...) {
             {
                 const std::lock_guard l(lock_);
@@ -118,25 +125,41 @@ private:
             changed_.notify_all();
         }
     }
-    bool take(Block& b)
+    // The next block of rows to lay out: false when stopped.
+    bool take()
     {
         std::unique_lock l(lock_);
-        if (!b.rows.empty())
-            read_.push_back(std::move(b.rows));
+        if (!block_.rows.empty())
+            read_.push_back(std::move(block_.rows));
+        if (here_ && blocks_.empty())
+            return false;
         changed_.wait(l, [this] { return stop_ || !blocks_.empty(); });
         if (stop_)
             return false;
-        b = std::move(blocks_.front());
+        block_ = std::move(blocks_.front());
         blocks_.pop_front();
+        page_ = block_.first;
+        at_ = 0;
         l.unlock();
         changed_.notify_all();
         return true;
+    }
+    PageDrawing layOut(TextFit& fit)
+    {
+        const PagePlan& p = plan_[size_t(page_)];
+        const size_t end = std::min(block_.rows.size(), at_ + size_t(p.rows));
+        const std::vector<QVariantList> linhas(block_.rows.begin() + qsizetype(at_),
+                                               block_.rows.begin() + qsizetype(end));
+        at_ = end;
+        const int number = ++page_;
+        return PageDrawing::of(ReportLayout::layout(report_, p, number, bodyHeight_, values_,
+                                                    block_.fields, linhas, fit));
     }
     bool put(PageDrawing page)
     {
         std::deque<PageDrawing> painted;
         std::unique_lock l(lock_);
-        changed_.wait(l, [this] { return stop_ || pages_.size() < Adiante; });
+        changed_.wait(l, [this] { return stop_ || pages_.size() < size_t(Adiante); });
         if (stop_)
             return false;
         pages_.push_back(std::move(page));
@@ -150,6 +173,12 @@ private:
     const std::vector<PagePlan>& plan_;
     const int bodyHeight_;
     const PageValues& values_;
+    TextFit* const here_;
+    // The block being laid out, its next page and that page's first row; the laying-out
+    // thread's alone.
+    Block block_;
+    int page_ = 0;
+    size_t at_ = 0;
     std::mutex lock_;
     std::condition_variable changed_;
     std::deque<Block> blocks_;
@@ -225,7 +254,8 @@ bool ReportDocument::render(QPagedPaintDevice& device, const Progress& progress,
     const int total = end - first;
     bool stopped = false;
     try {
-        LayoutThread layouts(report_.definition, plan_, bodyHeight_, values_);
+        PageLayouts layouts(report_.definition, plan_, bodyHeight_, values_,
+                            total <= PageLayouts::Adiante ? &fitter_ : nullptr);
         int given = first; // the first page whose rows are not read yet
         // A block of pages' rows is read at once and the cursor let go before it is laid out:
         // a long list never keeps other workstations from writing for long.

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QSqlDatabase>
@@ -270,6 +271,77 @@ private slots:
                      .value(u"freelist_count")
                      .toInt(),
                  0);
+    }
+
+    // A data file someone switched to a write-ahead log: the file alone is not the data (the
+    // change below is only in the log, the file's size unchanged), so the backup reads it through
+    // the engine.
+    void comLogAdiante()
+    {
+        Instalacao i(QStringLiteral("sqlite"));
+        QCOMPARE(i.base->Abre_Consulta(QStringLiteral("PRAGMA journal_mode = WAL"))
+                     .first()
+                     .value(u"journal_mode")
+                     .toString(),
+                 QStringLiteral("wal"));
+        i.base->Executa(QStringLiteral("PRAGMA wal_autocheckpoint = 0"));
+        i.base->Executa(QStringLiteral("UPDATE produtos SET descricao = 'SÓ NO LOG' WHERE COD_MAT "
+                                       "= (SELECT min(COD_MAT) FROM produtos)"));
+        QVERIFY(!Bytes(i.alvo).contains("SO NO LOG"));
+        clsHuffman codec;
+        const auto feito = i.servico().Backup(i.pasta(QStringLiteral("bk")), codec);
+        QByteArray dados = Bytes(feito.arquivo);
+        codec.DecodeByte(dados);
+        const QString copia = i.dir.filePath(QStringLiteral("copia.mdb"));
+        QVERIFY(Grava(copia, dados));
+        QVERIFY(Database::open(copia)
+                    ->Abre_Consulta(
+                        QStringLiteral("SELECT * FROM produtos WHERE descricao = 'SÓ NO LOG'"))
+                    .found());
+    }
+
+    // Another workstation (another process) saving all through the backups: each backup reads
+    // one state of the data whole, so each is read back as written; the saves go on between
+    // them.
+    void gravacoesDuranteOsBackups()
+    {
+        Instalacao i(QStringLiteral("sqlite"));
+        i.base->Executa(QStringLiteral(
+            "WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WHERE k < 8000) "
+            "INSERT INTO produtos (descricao, Saldo_Atual, Saldo_Base, Valor, obs) SELECT "
+            "'MATERIAL ' || k, 0, 0, 1, hex(randomblob(1000)) FROM n"));
+        const auto setores = [&] {
+            return i.base->Abre_Consulta(QStringLiteral("SELECT count(*) AS n FROM tab_setor"))
+                .first()
+                .value(u"n")
+                .toInt();
+        };
+        const int antes = setores();
+        // A save every few milliseconds, as a busy stockroom makes them.
+        QByteArray gravacoes = ".timeout 30000\n";
+        for (int n = 0; n < 20000; ++n)
+            gravacoes += "INSERT INTO tab_setor (descr_sr, Responsavel_sr) VALUES ('SETOR', "
+                         "'X');\n.shell sleep 0.002\n";
+        const QString roteiro = i.dir.filePath(QStringLiteral("gravacoes.sql"));
+        QVERIFY(Grava(roteiro, gravacoes));
+        QProcess outra;
+        outra.setStandardInputFile(roteiro);
+        outra.start(QStringLiteral("sqlite3"), {i.alvo});
+        QVERIFY2(outra.waitForStarted(), "sqlite3 is needed (scripts/deps.sh)");
+        const QString pasta = i.pasta(QStringLiteral("bk"));
+        clsHuffman codec;
+        for (int n = 0; n < 6; ++n) {
+            try {
+                i.servico().Backup(pasta, codec);
+            } catch (const BackupError& e) {
+                outra.kill();
+                outra.waitForFinished();
+                QFAIL(qPrintable(e.message()));
+            }
+        }
+        outra.kill();
+        outra.waitForFinished();
+        QVERIFY(setores() > antes);
     }
 
     // Another workstation waiting to commit (a third one still reading) as the backup begins:

@@ -10,7 +10,6 @@
 #include "reports/SqlReportData.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -509,10 +508,17 @@ private slots:
         QVERIFY(gravadas >= 5);
     }
 
-    // A read failing after pages were painted, while the next pages are being laid out, stops
-    // the writing with its error and leaves no file.
-    void falhaDepoisDasPrimeirasPaginas()
+    void paradaDepoisDasPrimeirasPaginas_data()
     {
+        QTest::addColumn<bool>("falha"); // a read fails; otherwise the user stops
+        QTest::newRow("leitura falha") << true;
+        QTest::newRow("usuário para") << false;
+    }
+    // A long list stopped after its first pages, while the next ones are being laid out: by a read
+    // that fails (its error reported) or by the user (nothing reported). No file is left.
+    void paradaDepoisDasPrimeirasPaginas()
+    {
+        QFETCH(bool, falha);
         db = novaBase(QStringLiteral("sqlite"), dir);
         Transaction t(*db);
         for (int i = 0; i < 4500; ++i) // three blocks of rows
@@ -520,17 +526,16 @@ private slots:
         t.commit();
         ReportDocument doc(Relatorio_Fornecedores(*db), Hoje);
         const QString arquivo = dir.filePath("meio.pdf");
-        QString erro;
+        QString erro = QStringLiteral("antes");
         int feitas = 0;
         QVERIFY(!doc.writePdf(arquivo, &erro, [&](int n, int) {
-            if (n == 2)
-                db->Executa(QStringLiteral("DROP TABLE fornecedor"));
             feitas = n;
-            return true;
+            if (n == 2 && falha)
+                db->Executa(QStringLiteral("DROP TABLE fornecedor"));
+            return falha || n < 2;
         }));
-        QVERIFY(!erro.isEmpty());
+        QCOMPARE(erro.isEmpty(), !falha);
         QVERIFY(feitas >= 2 && feitas < doc.pageCount());
-        QVERIFY(!QFileInfo::exists(arquivo));
         QCOMPARE(QDir(dir.path()).entryList({"meio.pdf*"}, QDir::Files), QStringList{});
     }
 

@@ -207,13 +207,17 @@ struct Fatia {
 // Connections that read one SQLite file in one state, each on a thread of its own: each takes a
 // read transaction, all of them together or none. The file keeps a rollback journal, so while
 // one of them is held no connection anywhere can commit: every one reads the bytes the others
-// read, whichever ends last. A writer waiting to commit keeps new readers out while it waits for
-// those already in; so no one waits for a lock here: when one is refused, all let go for a moment
-// and try again.
+// read, whichever ends last. The first (the one given `serve`) waits for its lock as long as a
+// save may take; the others then take theirs at once, beside a lock their process already holds.
+// Should one still be refused (a writer waiting to commit keeps new readers out while it waits
+// for those already in), all let go for a moment and try again, so no one waits for the other.
+// No lock is taken before every connection is open: opening one looks at the file through a
+// descriptor of its own, and closing that lets go of every lock the process holds on the file
+// (locks on a file belong to the process, not to the descriptor).
 class Juntos {
 public:
     explicit Juntos(std::ptrdiff_t quantos)
-        : rodada_(quantos, Fim_Da_Rodada{this}), prazo_(Espera_Gravacao)
+        : rodada_(quantos, Fim_Da_Fase{this}), prazo_(Espera_Gravacao)
     {
     }
     Juntos(const Juntos&) = delete;
@@ -224,21 +228,15 @@ public:
     bool junta(Database& db, const std::function<bool()>& serve = {})
     {
         sqlite3* h = handleOf(db);
+        const bool primeira = bool(serve);
         sqlite3_busy_timeout(h, 0);
+        rodada_.arrive_and_wait();
         for (;;) {
-            const int lido = sqlite3_exec(h, "BEGIN; SELECT 1 FROM sqlite_master LIMIT 1", nullptr,
-                                          nullptr, nullptr) &
-                             0xff;
-            bool tem = lido == SQLITE_OK;
-            // Only a lock is waited for; anything else, or a file not to be read as it stands,
-            // ends the try.
-            if ((!tem && lido != SQLITE_BUSY && lido != SQLITE_LOCKED) ||
-                (tem && serve && !serve())) {
-                abandonado_ = true;
-                tem = false;
-            }
-            if (!tem)
-                ++recusas_;
+            if (primeira)
+                tenta(h, serve, int(prazo_.remainingTime()));
+            rodada_.arrive_and_wait();
+            if (!primeira && estado_ != Desiste)
+                tenta(h, serve, 0);
             rodada_.arrive_and_wait();
             if (estado_ == Todos)
                 return true;
@@ -253,21 +251,47 @@ public:
     void sai() { rodada_.arrive_and_drop(); }
 
 private:
+    void tenta(sqlite3* h, const std::function<bool()>& serve, int espera)
+    {
+        sqlite3_busy_timeout(h, std::max(espera, 0));
+        const int lido = sqlite3_exec(h, "BEGIN; SELECT 1 FROM sqlite_master LIMIT 1", nullptr,
+                                      nullptr, nullptr) &
+                         0xff;
+        sqlite3_busy_timeout(h, 0);
+        bool tem = lido == SQLITE_OK;
+        // Only a lock is waited for; anything else, or a file not to be read as it stands, ends
+        // the try.
+        if ((!tem && lido != SQLITE_BUSY && lido != SQLITE_LOCKED) || (tem && serve && !serve())) {
+            abandonado_ = true;
+            tem = false;
+        }
+        if (!tem)
+            ++recusas_;
+    }
+
     enum Estado { Tenta, Todos, Desiste };
-    struct Fim_Da_Rodada {
+    // Phases: every connection open; then, each round, the first's lock, the others'.
+    struct Fim_Da_Fase {
         Juntos* j;
         void operator()() noexcept
         {
-            j->estado_ = j->recusas_ == 0                           ? Todos
-                         : j->abandonado_ || j->prazo_.hasExpired() ? Desiste
-                                                                    : Tenta;
-            j->recusas_ = 0;
+            const int fase = j->fase_++;
+            const bool fimDaRodada = fase > 0 && fase % 2 == 0;
+            if (j->abandonado_ || (j->recusas_ > 0 && j->prazo_.hasExpired()))
+                j->estado_ = Desiste;
+            else if (!fimDaRodada)
+                j->estado_ = Tenta;
+            else
+                j->estado_ = j->recusas_ == 0 ? Todos : Tenta;
+            if (fimDaRodada)
+                j->recusas_ = 0;
         }
     };
-    std::barrier<Fim_Da_Rodada> rodada_;
+    std::barrier<Fim_Da_Fase> rodada_;
     QDeadlineTimer prazo_;
     std::atomic<int> recusas_{0};
     std::atomic<bool> abandonado_{false};
+    int fase_ = 0;
     Estado estado_ = Tenta;
 };
 
