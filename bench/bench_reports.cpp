@@ -14,7 +14,10 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <benchmark/benchmark.h>
+#include <cstdio>
+#include <string>
 #include <sys/resource.h>
+#include <utility>
 
 namespace {
 
@@ -80,16 +83,22 @@ void BM_EscrevePdf(benchmark::State& state)
     state.counters["pdf_MB"] = QFileInfo(arquivo(n)).size() / 1e6;
 }
 
-// Every row of the report's query, read in the blocks the PDF reads them in.
+// Every row of the report's query, read in the blocks the PDF reads them in: with the cursor kept
+// open (the query alone) and let go after every block, as the PDF does so that other
+// workstations may write meanwhile.
 void BM_SoConsulta(benchmark::State& state)
 {
     const int n = int(state.range(0));
+    const bool solta = state.range(1) != 0;
     Database& b = base(n);
     for (auto _ : state) {
         PreparedReport r = Relatorio_Produtos(b);
         size_t linhas = 0;
-        for (int first = 0, total = r.data->count(); first < total; first += 2000)
+        for (int first = 0, total = r.data->count(); first < total; first += 2000) {
             linhas += r.data->read(first, 2000).size();
+            if (solta)
+                r.data->release();
+        }
         r.data->release();
         benchmark::DoNotOptimize(linhas);
     }
@@ -154,7 +163,13 @@ void BM_PdftotextLeMesmoArquivo(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_EscrevePdf)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_SoConsulta)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SoConsulta)
+    ->Args({10000, 0})
+    ->Args({100000, 0})
+    ->Args({100000, 1})
+    ->ArgNames({"", "solta"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 BENCHMARK(BM_MesmasLinhasEmTexto)
     ->Arg(10000)
     ->Arg(100000)
@@ -171,7 +186,24 @@ int main(int argc, char** argv)
 {
     bench::Sem_Tela();
     QGuiApplication app(argc, argv);
-    bench::Roda(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    bench::Coleta coleta;
+    benchmark::RunSpecifiedBenchmarks(&coleta);
+    // The 100,000-material PDF beside its peers in this run.
+    const auto ms = [&](const std::string& nome) { return coleta.tempo(nome + "/iterations:1"); };
+    if (const double pdf = ms("BM_EscrevePdf/100000"); pdf >= 0) {
+        std::printf("PDF of 100,000 materials %.0f ms (goal: under 4000 ms, %s), peak memory "
+                    "%.0f MB (goal: under 200 MB, %s)\n",
+                    pdf, bench::Meta(pdf < 4000), picoMb(), bench::Meta(picoMb() < 200));
+        for (const auto& [peer, nome] :
+             {std::pair("the query alone", "BM_SoConsulta/100000/solta:0"),
+              std::pair("the query as the PDF reads it", "BM_SoConsulta/100000/solta:1"),
+              std::pair("the same rows as plain text", "BM_MesmasLinhasEmTexto/100000"),
+              std::pair("the PDF of 10,000 materials", "BM_EscrevePdf/10000")})
+            if (const double t = ms(nome); t >= 0)
+                std::printf("  %-30s %6.0f ms, the PDF %.1f times that\n", peer, t, pdf / t);
+    }
+    benchmark::Shutdown();
     feitos.Limpa();
     return 0;
 }

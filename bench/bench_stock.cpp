@@ -196,14 +196,15 @@ void BM_ContagemEfetiva(benchmark::State& state)
     }
 }
 
+// The card first: every receipt below holds material 1 and would add to its month.
+BENCHMARK(BM_FichaMes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FichaAbre)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Entrada, Sem1000, 1000, false)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK_CAPTURE(BM_Entrada, Com1000, 1000, true)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK_CAPTURE(BM_Entrada, Sem50, 50, false)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK_CAPTURE(BM_Entrada, Com50, 50, true)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK_CAPTURE(BM_Entrada, Sem5, 5, false)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK_CAPTURE(BM_Entrada, Com5, 5, true)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_FichaMes)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FichaAbre)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ContagemEfetiva)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace

@@ -171,9 +171,9 @@ void PageDrawing::paint(QPainter& painter) const
     }
     std::vector<QRawFont> raw(fonts.size()); // this thread's, made when first needed
     int current = -1;                        // the painter's font
+    QGlyphRun run;
     for (const Piece& p : pieces) {
         painter.setPen(p.color);
-        QGlyphRun run;
         if (p.asText) {
             if (p.font != current)
                 painter.setFont(fontFor(fonts[size_t(p.font)]));
