@@ -400,9 +400,12 @@ public:
         while (segment != 0) {
             // Output past the room is thrown away: near its end the rounds shrink so that their
             // expected output takes at most half of what is left.
+            // A round with less room than one lookup round for the verified lane would not move
+            // it (data bits to spare can keep the segment large however little output is left).
             const std::uint64_t left = std::uint64_t(m_oend - m_verified.o);
             const std::uint64_t s = std::min(segment, left / (2 * Lanes) * m_size / m_total);
-            if (s < Least_Segment || (m_verified.pos >> 3) + Lanes * s + Tail_Margin > m_size)
+            if (s < Least_Segment || left < Merge_Margin + Lane_Output + Store_Overhang ||
+                (m_verified.pos >> 3) + Lanes * s + Tail_Margin > m_size)
                 break;
             round(s);
             reached(m_verified.pos);

@@ -87,7 +87,8 @@ void WriteBehind::wrote(int fd, std::uint64_t n)
 }
 
 HuffmanFileOutput::HuffmanFileOutput(const QString& path, const QString& source)
-    : m_file(path), m_source(source), m_buffer(new unsigned char[Buffer_Size])
+    : m_file(path), m_source(source), m_buffer{std::make_unique<unsigned char[]>(Buffer_Size),
+                                               std::make_unique<unsigned char[]>(Buffer_Size)}
 {
     const bool existed = QFileInfo::exists(path);
     if (QFileInfo(path).isDir())
@@ -104,32 +105,64 @@ HuffmanFileOutput::HuffmanFileOutput(const QString& path, const QString& source)
 
 HuffmanFileOutput::~HuffmanFileOutput()
 {
+    if (m_writing.valid())
+        m_writing.wait();
     if (m_open)
         m_file.cancelWriting();
+}
+
+int HuffmanFileOutput::write(const unsigned char* bytes, std::size_t n)
+{
+    std::size_t done = 0;
+    while (done < n) {
+        errno = 0;
+        const qint64 w =
+            m_file.write(reinterpret_cast<const char*>(bytes) + done, qint64(n - done));
+        if (w <= 0)
+            return errno != 0 ? errno : -1;
+        done += std::size_t(w);
+    }
+    m_behind.wrote(int(m_file.handle()), n);
+    return 0;
+}
+
+void HuffmanFileOutput::fail(int err)
+{
+    m_file.cancelWriting();
+    m_open = false;
+    throw huffmanFileError(m_source, true, m_file, err < 0 ? 0 : err);
+}
+
+void HuffmanFileOutput::settle()
+{
+    if (!m_writing.valid())
+        return;
+    if (const int err = m_writing.get(); err != 0)
+        fail(err);
+}
+
+void HuffmanFileOutput::wrote(std::size_t n)
+{
+    const unsigned char* const bytes = m_buffer[m_filling].get();
+    if (seen && n > 0)
+        seen(bytes, n);
+    settle();
+    m_writing = std::async(std::launch::async, [this, bytes, n] { return write(bytes, n); });
+    m_filling ^= 1;
 }
 
 void HuffmanFileOutput::put(const unsigned char* bytes, std::size_t n)
 {
     if (seen && n > 0)
         seen(bytes, n);
-    std::size_t done = 0;
-    while (done < n) {
-        errno = 0;
-        const qint64 w =
-            m_file.write(reinterpret_cast<const char*>(bytes) + done, qint64(n - done));
-        if (w <= 0) {
-            const int err = errno;
-            m_file.cancelWriting();
-            m_open = false;
-            throw huffmanFileError(m_source, true, m_file, err);
-        }
-        done += std::size_t(w);
-    }
-    m_behind.wrote(int(m_file.handle()), n);
+    settle();
+    if (const int err = write(bytes, n); err != 0)
+        fail(err);
 }
 
 void HuffmanFileOutput::commit()
 {
+    settle();
     errno = 0;
     m_open = false;
     if (!m_file.commit())

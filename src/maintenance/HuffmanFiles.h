@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <future>
 #include <memory>
 
 // The codec's files: the input mapped (no copy, and what a pass has left behind is let go, so a
@@ -45,14 +46,16 @@ private:
 };
 
 // A file replaced whole or not at all: written beside the target and renamed over it by commit().
+// The output made in one buffer is written by another thread while the next buffer fills, so the
+// codec does not wait for the system's copy into its cache.
 class HuffmanFileOutput final : public HuffmanOutput {
 public:
     HuffmanFileOutput(const QString& path, const QString& source);
     ~HuffmanFileOutput() override;
 
     void expect(std::uint64_t) override {}
-    std::span<unsigned char> room() override { return {m_buffer.get(), Buffer_Size}; }
-    void wrote(std::size_t n) override { put(m_buffer.get(), n); }
+    std::span<unsigned char> room() override { return {m_buffer[m_filling].get(), Buffer_Size}; }
+    void wrote(std::size_t n) override;
     void put(const unsigned char* bytes, std::size_t n) override;
     // Also shown every byte written, in order (a digest taken on the way).
     std::function<void(const unsigned char*, std::size_t)> seen;
@@ -60,10 +63,18 @@ public:
     void commit();
 
 private:
+    // Writes every byte: 0, or the errno of the write that failed (-1 when it gave none).
+    int write(const unsigned char* bytes, std::size_t n);
+    // Waits for the write under way; throws its error.
+    void settle();
+    [[noreturn]] void fail(int err);
+
     static constexpr std::size_t Buffer_Size = 1 << 20;
     QSaveFile m_file;
     QString m_source;
-    std::unique_ptr<unsigned char[]> m_buffer;
+    std::unique_ptr<unsigned char[]> m_buffer[2];
+    int m_filling = 0;
+    std::future<int> m_writing;
     bool m_open = false;
     WriteBehind m_behind;
 };

@@ -225,6 +225,15 @@ void tst_CodecCommands::systemErrorsSayWhatIsWrong_data()
         << "decode" << int(Where::SmallDisk) << "block"
         << "out"
         << QStringList{"Não foi possível gravar o arquivo", "out", "o disco está cheio", "(28)"};
+    // The codec's own output, written while the next is made: the failure still stops it.
+    QTest::newRow("decoding a compressed block onto a full disk")
+        << "decode" << int(Where::SmallDisk) << "packed"
+        << "out"
+        << QStringList{"Não foi possível gravar o arquivo", "out", "o disco está cheio", "(28)"};
+    QTest::newRow("encoding onto a full disk")
+        << "encode" << int(Where::SmallDisk) << "text"
+        << "out"
+        << QStringList{"Não foi possível gravar o arquivo", "out", "o disco está cheio", "(28)"};
 }
 
 void tst_CodecCommands::systemErrorsSayWhatIsWrong()
@@ -244,6 +253,14 @@ void tst_CodecCommands::systemErrorsSayWhatIsWrong()
             base.mkpath(QStringLiteral("locked")) && base.mkpath(QStringLiteral("disk")));
     // A stored block of 1 MiB: larger than the small disk.
     QVERIFY(writeFile(base.filePath(QStringLiteral("block")), "HE0\r" + QByteArray(1 << 20, 'x')));
+    // 3 MiB of text and its compressed block, both larger than the small disk.
+    QByteArray text;
+    for (int i = 0; text.size() < (3 << 20); ++i)
+        text += QByteArray::number(i) + " abcdefghij\n";
+    QVERIFY(writeFile(base.filePath(QStringLiteral("text")), text));
+    QVERIFY(QProcess::execute(adminPath(), {QStringLiteral("encode"), base.filePath("text"),
+                                            base.filePath("packed")}) == 0);
+    QVERIFY(QFileInfo(base.filePath("packed")).size() > (1 << 20));
     QVERIFY(writeFile(base.filePath(QStringLiteral("closed/tarvo.mdb")), "abc"));
     QVERIFY(QFile::setPermissions(base.filePath(QStringLiteral("closed/tarvo.mdb")),
                                   QFile::Permissions()));
@@ -269,11 +286,12 @@ void tst_CodecCommands::systemErrorsSayWhatIsWrong()
                            QStringLiteral("sh"),
                            QStringLiteral("-c"),
                            QStringLiteral("mount -t tmpfs -o size=64k tmpfs \"$1\" && exec "
-                                          "\"$2\" decode \"$3\" \"$1/out\""),
+                                          "\"$2\" \"$4\" \"$3\" \"$1/out\""),
                            QStringLiteral("sh"),
                            disk,
                            program,
-                           base.filePath(src)};
+                           base.filePath(src),
+                           command};
         program = QStringLiteral("unshare");
     }
     QProcess p;
@@ -285,7 +303,7 @@ void tst_CodecCommands::systemErrorsSayWhatIsWrong()
         QVERIFY2(err.contains(m), qPrintable(err));
     QVERIFY2(err.split(u'\n', Qt::SkipEmptyParts).size() == 1, qPrintable(err));
     // Nothing was left behind.
-    QCOMPARE(base.entryList(QDir::Files | QDir::Hidden).size(), 1);
+    QCOMPARE(base.entryList(QDir::Files | QDir::Hidden).size(), 3);
     QVERIFY(QDir(base.filePath(QStringLiteral("folder"))).isEmpty());
     QVERIFY(QDir(base.filePath(QStringLiteral("locked"))).isEmpty());
 }

@@ -379,6 +379,10 @@ void tst_clsHuffman::decodesBlocks_data()
     const QByteArray ones = randomBytes(1200, 18, 2).replace('\0', 'a').replace('\1', 'b');
     QTest::newRow("output ends where the lookups do")
         << handBlock(ones, {{'a', "0"}, {'b', "1"}}, 1200) + QByteArray(200, '\x55') << ones;
+    // Far more data bits than the output takes: the decoding stops where the output does.
+    QTest::newRow("short output, many bytes after its data bits")
+        << handBlock(ones.left(1000), {{'a', "0"}, {'b', "1"}}, 1000) + QByteArray(100000, '\x55')
+        << ones.left(1000);
     // The last lookup holds more codes than the output still takes.
     for (const qsizetype n : {1198, 1199}) {
         const QByteArray some = ones.left(n);
