@@ -47,6 +47,9 @@ const QString Origem_Encode = QStringLiteral("clsHuffman.EncodeFile()");
 constexpr int Espera_Trava = 10000;
 // How long a restore waits for other connections to finish writing.
 constexpr int Espera_Gravacao = 30000;
+// Read as it stands, a file holds the other workstations' saves for the whole check (about 8 s a
+// GiB here); a larger one is copied first, so that no save comes near its 30 s busy wait.
+constexpr qint64 Maior_Como_Esta = qint64(1) << 30;
 
 void removeWithJournals(const QString& path)
 {
@@ -658,7 +661,7 @@ bool BackupService::backupDoArquivo(const QString& pasta, clsHuffman& codec, Ato
     const qint64 tamanho = QFileInfo(target_).size();
     auto mapeia = [&] {
         return arquivo && arquivo->pMethods && arquivo->pMethods->iVersion >= 3 && tamanho > 0 &&
-               tamanho <= clsHuffman::Tamanho_Maximo &&
+               tamanho <= Maior_Como_Esta && tamanho <= clsHuffman::Tamanho_Maximo &&
                tamanho <= std::numeric_limits<int>::max() &&
                arquivo->pMethods->xFetch(arquivo, 0, int(tamanho), &mapa) == SQLITE_OK && mapa;
     };
