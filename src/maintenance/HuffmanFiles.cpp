@@ -48,7 +48,8 @@ MappedInput::MappedInput(const QString& path, const QString& source, qint64 limi
     }
     m_input.data = m_map;
     m_input.length = std::uint64_t(size);
-    m_input.passed = [this](std::uint64_t position) { release(position); };
+    m_letGo.emplace(m_map, m_input.length);
+    m_input.passed = [this](std::uint64_t position) { (*m_letGo)(position); };
 }
 
 MappedInput::~MappedInput()
@@ -57,16 +58,14 @@ MappedInput::~MappedInput()
         m_file.unmap(m_map);
 }
 
-void MappedInput::release(std::uint64_t position)
+void LetGoBehind::operator()(std::uint64_t position)
 {
-    // In steps of a few megabytes: the pages stay in the system's cache, only this process's hold
-    // on them goes. A new pass starts again from the beginning.
     constexpr std::uint64_t Step = 2 << 20;
     if (position < m_released)
         m_released = 0;
-    const std::uint64_t page = std::uint64_t(::sysconf(_SC_PAGESIZE));
+    static const std::uint64_t page = std::uint64_t(::sysconf(_SC_PAGESIZE));
     const std::uint64_t upTo = position / page * page;
-    if (upTo < m_released + Step && position < m_input.length)
+    if (upTo < m_released + Step && position < m_length)
         return;
     if (upTo > m_released)
         (void)::madvise(m_map + m_released, std::size_t(upTo - m_released), MADV_DONTNEED);

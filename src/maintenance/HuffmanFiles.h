@@ -7,6 +7,20 @@
 #include <QSaveFile>
 #include <future>
 #include <memory>
+#include <optional>
+
+// Lets the pages of a mapping that a pass has left behind go from this process's memory, a few
+// MiB at a time (they stay in the system's cache); a new pass starts again from the beginning.
+class LetGoBehind {
+public:
+    LetGoBehind(unsigned char* map, std::uint64_t length) : m_map(map), m_length(length) {}
+    void operator()(std::uint64_t position);
+
+private:
+    unsigned char* m_map;
+    std::uint64_t m_length;
+    std::uint64_t m_released = 0;
+};
 
 // The codec's files: the input mapped (no copy, and what a pass has left behind is let go, so a
 // large file does not stay in the process's memory), the output written in large blocks as it
@@ -25,12 +39,10 @@ public:
     const HuffmanInput& input() const { return m_input; }
 
 private:
-    void release(std::uint64_t position);
-
     QFile m_file;
     unsigned char* m_map = nullptr;
-    std::uint64_t m_released = 0;
     HuffmanInput m_input;
+    std::optional<LetGoBehind> m_letGo;
 };
 
 // Starts the disk writes of what a file was given, some MiB at a time as it grows, so that the

@@ -31,7 +31,6 @@
 #include <optional>
 #include <sqlite3.h>
 #include <sys/file.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -649,7 +648,7 @@ bool BackupService::backupDoArquivo(const QString& pasta, clsHuffman& codec, Ato
         live = openTarget();
         // The encoder reads the engine's own mapping of the file: a descriptor of our own, closed
         // at the end, would let go of the locks of every connection of this process.
-        live->Executa(QStringLiteral("PRAGMA mmap_size = 2147418112"));
+        mapeia(*live);
     } catch (const BackupError&) {
         return false;
     } catch (const DbError&) {
@@ -659,7 +658,7 @@ bool BackupService::backupDoArquivo(const QString& pasta, clsHuffman& codec, Ato
     sqlite3_file_control(handleOf(*live), "main", SQLITE_FCNTL_FILE_POINTER, &arquivo);
     void* mapa = nullptr;
     const qint64 tamanho = QFileInfo(target_).size();
-    auto mapeia = [&] {
+    auto busca = [&] {
         return arquivo && arquivo->pMethods && arquivo->pMethods->iVersion >= 3 && tamanho > 0 &&
                tamanho <= Maior_Como_Esta && tamanho <= clsHuffman::Tamanho_Maximo &&
                tamanho <= std::numeric_limits<int>::max() &&
@@ -668,8 +667,7 @@ bool BackupService::backupDoArquivo(const QString& pasta, clsHuffman& codec, Ato
     Juntos juntos(2 + Conexoes_Conferencia);
     auto conferencia = std::async(
         std::launch::async, [&] { return confere(target_, false, Leitura::Contida, &juntos); });
-    if (!juntos.junta(*live,
-                      [&] { return comoCopia(*live, std::uint64_t(tamanho)) && mapeia(); })) {
+    if (!juntos.junta(*live, [&] { return comoCopia(*live, std::uint64_t(tamanho)) && busca(); })) {
         if (mapa)
             arquivo->pMethods->xUnfetch(arquivo, 0, mapa);
         conferencia.get();
@@ -680,21 +678,9 @@ bool BackupService::backupDoArquivo(const QString& pasta, clsHuffman& codec, Ato
     try {
         BackupFolder::removeSobras(pasta);
         auto* const dados = static_cast<unsigned char*>(mapa);
-        std::uint64_t solto = 0;
+        LetGoBehind solta(dados, std::uint64_t(tamanho));
         HuffmanInput entrada{dados, std::uint64_t(tamanho), {}};
-        // What the codec's pass has left behind goes from this process's memory (the pages stay
-        // the system's cache), a few MiB at a time.
-        entrada.passed = [&](std::uint64_t ate) {
-            constexpr std::uint64_t Passo = 2 << 20;
-            static const std::uint64_t pagina = std::uint64_t(::sysconf(_SC_PAGESIZE));
-            const std::uint64_t ate_pagina = ate / pagina * pagina;
-            if (ate < solto)
-                solto = 0;
-            if (ate_pagina >= solto + Passo || (ate >= entrada.length && ate_pagina > solto)) {
-                (void)::madvise(dados + solto, std::size_t(ate_pagina - solto), MADV_DONTNEED);
-                solto = ate_pagina;
-            }
-        };
+        entrada.passed = [&](std::uint64_t ate) { solta(ate); };
         original = encodeSnapshot(entrada, codec, backup, feito);
     } catch (...) {
         falha = std::current_exception();
