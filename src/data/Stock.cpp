@@ -2,6 +2,7 @@
 
 #include "data/Batch.h"
 #include "data/Database.h"
+#include "data/StockIndex.h"
 
 #include <QDateTime>
 
@@ -99,6 +100,9 @@ void Soma_Saldos(Database& base, const std::vector<Movimento>& movimentos)
           base.autor().isEmpty() ? QVariant() : QVariant(base.autor().toLongLong())},
          {QStringLiteral("plinhas"), texto}},
         Run::Action);
+    // The rows' order by material is merged after the commit, off the clerk's wait.
+    if (base.engine() == Engine::SQLite && Cauda_Do_Livro(base) >= Cauda_Livro())
+        base.afterCommit([alvo = base.target()] { Pede_Indexacao(alvo); });
     t.commit();
 }
 
