@@ -218,6 +218,17 @@ void BM_FichaMes(benchmark::State& state)
     }
 }
 
+// The whole ten years: all 100,000 rows.
+void BM_FichaDezAnos(benchmark::State& state)
+{
+    Database& b = fixture().base();
+    const QDate hoje = QDate::currentDate();
+    for (auto _ : state) {
+        const Ficha_Estoque f = Le_Ficha(b, QStringLiteral("1"), hoje.addYears(-11), hoje);
+        benchmark::DoNotOptimize(f.linhas.size());
+    }
+}
+
 // The same with the tail just short of its threshold (rows of every material, a tenth of them of
 // material 1 and of this month): the longest tail a card reads by id before a merge.
 void BM_FichaMesCauda(benchmark::State& state)
@@ -275,6 +286,7 @@ void BM_ContagemEfetiva(benchmark::State& state)
 // The card first: every receipt below holds material 1 and would add to its month.
 BENCHMARK(BM_FichaMes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FichaMesCauda)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FichaDezAnos)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FichaAbre)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Entrada, Par1000, 1000)
     ->Unit(benchmark::kMillisecond)
@@ -336,6 +348,9 @@ int main(int argc, char** argv)
     if (const double m = tempo("FichaMesCauda"); m >= 0)
         std::printf("  the same with %d rows of the ledger not merged yet: %.2f ms\n",
                     Cauda_Livro() - 1, m);
+    if (const double d = tempo("FichaDezAnos"); d >= 0)
+        std::printf("  its ten years read (%d rows; the screen opens on this month): %.2f ms\n",
+                    Lancamentos, d);
     if (const double a = tempo("FichaAbre"); a >= 0)
         std::printf("  stock card screen opened on it: %.2f ms  [< %.0f ms: %s]\n", a, MetaFichaMs,
                     meta(a < MetaFichaMs));

@@ -4,8 +4,9 @@
 
 -- Ids come from a sequence here and are not given in commit order, so no mark below which every
 -- row is committed can be kept: the ledger keeps its own index by material and nothing is merged.
--- The tables stay empty (or hold what a migration from SQLite brought, every id of it below any
--- id given since), and the card's queries read the whole ledger as the tail, through that index.
+-- The tables stay empty (or hold what a restore of a SQLite backup brought, every id of it below
+-- any id given since, which tarvo-admin check still proves), and the card reads the ledger alone,
+-- through that index.
 CREATE TABLE livro_estoque_ordem (cod_mat bigint NOT NULL, quando TEXT NOT NULL,
     id bigint NOT NULL, PRIMARY KEY (cod_mat, quando, id));
 CREATE FUNCTION livro_estoque_ordem_imutavel() RETURNS trigger LANGUAGE plpgsql AS $$

@@ -282,24 +282,12 @@ UPDATE produtos SET Saldo_Atual = Saldo_Atual WHERE COD_MAT = :pcod_mat;
 -- SP_SALDOS_LOTE and SP_LIVRO_ESTOQUE_LOTE (the balance changes of a document and their ledger
 -- rows, a statement each) are engine-specific.
 
--- A material's rows in (quando, id) order: those up to the mark through livro_estoque_ordem,
--- the tail above it read by id (on PostgreSQL, with no mark, through the ledger's own index).
-
 -- query: SP_FICHA_SALDO_ANTERIOR rows
 -- params: pcod_mat int, pde text
--- choice: the balance before a moment is the last row before it (one index seek, and the last
--- -- such row of the tail).
-SELECT l.saldo_apos FROM (
-    SELECT * FROM (SELECT o.quando, o.id FROM livro_estoque_ordem o
-        WHERE o.cod_mat = :pcod_mat AND o.quando < :pde
-            AND o.id <= (SELECT COALESCE(MAX(ate), 0) FROM livro_estoque_indexado)
-        ORDER BY o.quando DESC, o.id DESC LIMIT 1) a
-    UNION ALL
-    SELECT * FROM (SELECT t.quando, t.id FROM livro_estoque t
-        WHERE t.id > (SELECT COALESCE(MAX(ate), 0) FROM livro_estoque_indexado)
-            AND t.cod_mat = :pcod_mat AND t.quando < :pde
-        ORDER BY t.quando DESC, t.id DESC LIMIT 1) b) u
-JOIN livro_estoque l ON l.id = u.id ORDER BY u.quando DESC, u.id DESC LIMIT 1;
+-- choice: the balance before a moment is the last row before it (one index seek; on SQLite
+-- -- one in the order table and the tail read by id, queries_sqlite.sql).
+SELECT saldo_apos FROM livro_estoque WHERE cod_mat = :pcod_mat AND quando < :pde
+ORDER BY quando DESC, id DESC LIMIT 1;
 
 -- query: SP_FICHA_ESTOQUE rows
 -- params: pcod_mat int, pde text, pate text
@@ -316,14 +304,7 @@ SELECT l.id, l.quando, l.tipo, l.documento, l.linha, l.quantidade, l.saldo_apos,
         (SELECT fu.nome FROM defeituosos d JOIN funcionario fu ON fu.Cod_Func = d.Retirado_por_ID
          WHERE d.id = CAST(l.documento AS INTEGER))
     END AS nome
-FROM (SELECT o.id FROM livro_estoque_ordem o
-        WHERE o.cod_mat = :pcod_mat AND o.quando >= :pde AND o.quando < :pate
-            AND o.id <= (SELECT COALESCE(MAX(ate), 0) FROM livro_estoque_indexado)
-    UNION ALL
-    SELECT t.id FROM livro_estoque t
-        WHERE t.id > (SELECT COALESCE(MAX(ate), 0) FROM livro_estoque_indexado)
-            AND t.cod_mat = :pcod_mat AND t.quando >= :pde AND t.quando < :pate) k
-JOIN livro_estoque l ON l.id = k.id
+FROM livro_estoque l WHERE l.cod_mat = :pcod_mat AND l.quando >= :pde AND l.quando < :pate
 ORDER BY l.quando, l.id;
 
 -- Physical counts (inventario): balances frozen at the opening, counted quantities typed.
