@@ -415,7 +415,11 @@ struct CommandFiles {
 void BM_Command(benchmark::State& state, const QString& program, const QStringList& args)
 {
     for (auto _ : state) {
-        if (QProcess::execute(program, args) != 0) {
+        QProcess p;
+        p.setStandardOutputFile(QProcess::nullDevice());
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.start(program, args);
+        if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
             state.SkipWithError("the command failed");
             break;
         }
@@ -451,6 +455,10 @@ void addCommands(CommandFiles& f)
     add("command_encode/zstd1", zstd, {q, force, QStringLiteral("-1"), one, f.db, o, f.out});
     add("command_decode/tarvo_admin", admin, {QStringLiteral("decode"), f.bk, f.out});
     add("command_decode/zstd1", zstd, {q, force, QStringLiteral("-d"), one, f.zst, o, f.out});
+    // Start-up alone: tarvo-admin itself, and a command it hands to the full program.
+    add("command_start/tarvo_admin", admin, {QStringLiteral("--version")});
+    add("command_start/handed_over", admin, {QStringLiteral("check"), QStringLiteral("--help")});
+    add("command_start/zstd", zstd, {QStringLiteral("--version")});
 }
 
 // Each run's time per iteration by name (without the options Google Benchmark appends), to print
@@ -518,6 +526,10 @@ void printRatios(const Times& t, const char* const (&images)[4])
                     "command_encode/tarvo_admin", "command_encode/zstd1", 0.5});
     rows.push_back({"tarvo-admin decode vs zstd -d -T1 (whole processes)",
                     "command_decode/tarvo_admin", "command_decode/zstd1", 1.0});
+    rows.push_back({"tarvo-admin --version vs zstd --version (start-up)",
+                    "command_start/tarvo_admin", "command_start/zstd", 0});
+    rows.push_back({"tarvo-admin check --help (handed over) vs zstd --version",
+                    "command_start/handed_over", "command_start/zstd", 0});
     std::printf("\n%-56s %10s %10s %7s %6s\n", "our time / the peer's (lower is faster)", "ours ms",
                 "peer ms", "ratio", "goal");
     for (const Row& r : rows) {

@@ -1,19 +1,21 @@
 # Installation layout and the Debian packages (cpack -G DEB, or scripts/package.sh):
-#   tarvo      the program, tarvo-admin, librotex in the package's private folder, Rotex's
-#              Qt Designer plugin, the desktop entry, icon, AppStream metadata, manual pages
+#   tarvo      the program, tarvo-admin, librotex and tarvo-admin's full command program in the
+#              package's private folder (TARVO_PRIVATE_LIBDIR), Rotex's Qt Designer plugin, the
+#              desktop entry, icon, AppStream metadata, manual pages
 #   tarvo-dev  Rotex's headers
-include(GNUInstallDirs)
-
-set(TARVO_PRIVATE_LIBDIR "${CMAKE_INSTALL_LIBDIR}/tarvo")
 set(TARVO_APP_ID "org.tarvo.Tarvo")
 
 # Installed programs find librotex in the package's private folder (lintian accepts a
 # run path there); the build tree keeps finding it beside them.
-set_target_properties(tarvo tarvo-admin PROPERTIES
+set_target_properties(tarvo tarvo-admin-full PROPERTIES
   INSTALL_RPATH "${CMAKE_INSTALL_PREFIX}/${TARVO_PRIVATE_LIBDIR}")
+# tarvo-admin links Qt Core alone: no run path.
+set_target_properties(tarvo-admin PROPERTIES INSTALL_RPATH "")
 set_target_properties(rotex PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR})
 
 install(TARGETS tarvo tarvo-admin RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
+# Not on PATH: tarvo-admin starts it for every command but encode and decode.
+install(TARGETS tarvo-admin-full RUNTIME DESTINATION ${TARVO_PRIVATE_LIBDIR} COMPONENT program)
 install(TARGETS rotex
   LIBRARY DESTINATION ${TARVO_PRIVATE_LIBDIR} COMPONENT program NAMELINK_COMPONENT dev)
 install(FILES

@@ -407,13 +407,17 @@ QString Dialect::fileMessage(int sqliteCode, const QString& target)
     case SQLITE_READONLY:
         return FileError::texto(FileError::Acao::Gravar, target, EACCES);
     case SQLITE_CANTOPEN: {
-        const int fd = ::open(QFile::encodeName(target).constData(), O_RDWR);
-        const int erro = errno;
-        if (fd >= 0) {
-            ::close(fd);
-            return {};
-        }
-        return FileError::texto(FileError::Acao::Ler, target, erro);
+        // Looked at without opening it, as prepareTarget does.
+        const QByteArray path = QFile::encodeName(target);
+        struct stat st {};
+        int erro = 0;
+        if (::stat(path.constData(), &st) != 0)
+            erro = errno;
+        else if (S_ISDIR(st.st_mode))
+            erro = EISDIR;
+        else if (::access(path.constData(), R_OK | W_OK) != 0)
+            erro = errno;
+        return erro == 0 ? QString() : FileError::texto(FileError::Acao::Ler, target, erro);
     }
     default:
         return {};

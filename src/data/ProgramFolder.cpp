@@ -12,6 +12,17 @@
 #define TARVO_INSTALLED_BINDIR "/usr/bin"
 #endif
 
+namespace {
+
+QString pastaDefinida;
+
+} // namespace
+
+void Define_Pasta_Executavel(const QString& pasta)
+{
+    pastaDefinida = pasta;
+}
+
 QString Escolhe_Pasta_Programa(const ProgramFolderFacts& f)
 {
     if (!f.home.isEmpty())
@@ -30,7 +41,8 @@ ProgramFolderFacts Fatos_Pasta_Programa()
     ProgramFolderFacts f;
     f.home = qEnvironmentVariable("TARVO_HOME");
     f.workingFolder = QDir::currentPath();
-    f.executableFolder = QCoreApplication::applicationDirPath();
+    f.executableFolder =
+        pastaDefinida.isEmpty() ? QCoreApplication::applicationDirPath() : pastaDefinida;
     // Root may write anywhere; an installed program still keeps its files apart.
     f.installed = QDir::cleanPath(f.executableFolder) == QStringLiteral(TARVO_INSTALLED_BINDIR);
     f.executableFolderWritable =

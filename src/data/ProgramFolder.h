@@ -19,5 +19,9 @@ struct ProgramFolderFacts {
 // when one is named, or the user's data folder.
 QString Escolhe_Pasta_Programa(const ProgramFolderFacts& facts);
 
+// For a program started in another's place (tarvo-admin's full command program): the folder of
+// the program the user ran, taken as the executable's folder from then on.
+void Define_Pasta_Executavel(const QString& pasta);
+
 // The facts of this process. The machine-wide settings file is /etc/tarvo/tarvo.conf.
 ProgramFolderFacts Fatos_Pasta_Programa();

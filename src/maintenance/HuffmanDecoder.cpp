@@ -265,6 +265,7 @@ struct Lane {
 constexpr std::uint64_t Lane_Input = (4 * Table_Bits + 7) / 8;
 constexpr std::ptrdiff_t Lane_Output = 12;
 constexpr std::ptrdiff_t Store_Overhang = 1;
+constexpr std::uint64_t Marker = std::uint64_t(1) << 63;
 
 // Runs up to `rounds` rounds of four lookups for each lane, side by side: the lanes' lookups do not
 // wait on each other. Each round reads 8 bytes from pos / 8. Checked: an entry that takes no code
@@ -282,15 +283,19 @@ template <std::size_t K, bool Checked>
         o[j] = lanes[j].o;
     }
     int stopped = -1;
+    std::uint64_t buf[K];
     for (; rounds > 0; --rounds) {
-        std::uint64_t buf[K];
+        // A marker bit above the 52 bits a round can take: the bits taken are its distance from
+        // the top, counted once a round instead of added up at every lookup.
         for (std::size_t j = 0; j < K; ++j)
-            buf[j] = load64(data + (pos[j] >> 3)) >> (pos[j] & 7);
+            buf[j] = (load64(data + (pos[j] >> 3)) >> (pos[j] & 7)) | Marker;
         for (int s = 0; s < 4; ++s) {
             for (std::size_t j = 0; j < K; ++j) {
                 const std::uint32_t e = table[buf[j] & mask];
                 if (Checked && (e & 63) == 0) [[unlikely]] {
                     stopped = int(j);
+                    for (std::size_t i = 0; i < K; ++i)
+                        pos[i] += unsigned(std::countl_zero(buf[i]));
                     goto done;
                 }
                 const std::uint32_t values = e >> 6;
@@ -298,9 +303,10 @@ template <std::size_t K, bool Checked>
                 o[j] += e >> 30;
                 // The shift takes the low six bits of its count: the entry's bits taken.
                 buf[j] >>= e & 63;
-                pos[j] += e & 63;
             }
         }
+        for (std::size_t j = 0; j < K; ++j)
+            pos[j] += unsigned(std::countl_zero(buf[j]));
     }
 done:
     for (std::size_t j = 0; j < K; ++j) {

@@ -1,16 +1,13 @@
+#include "data/ProgramFolder.h"
 #include "tools/Cli.h"
 #include "tools/Commands.h"
+#include "tools/Dispatch.h"
+#include "tools/entry/HandOver.h"
 
 #include <QCoreApplication>
+#include <QFile>
 
 namespace {
-
-using Comando_Args = int (*)(const QStringList&);
-
-struct Entrada {
-    const char* nome;
-    Comando_Args rodar;
-};
 
 // print builds its own application (it needs fonts); every other command runs here.
 const Entrada Entradas[] = {
@@ -20,41 +17,21 @@ const Entrada Entradas[] = {
     {"import", Comando_Import},
 };
 
-// The commands that speak only when something fails with --quiet.
-bool aceitaQuieto(const QString& comando)
-{
-    return comando == u"backup" || comando == u"restore" || comando == u"print" ||
-           comando == u"migrate" || comando == u"export" || comando == u"import";
-}
-
 } // namespace
 
+// The full command program: tarvo-admin hands it every command it does not run itself.
 int main(int argc, char** argv)
 {
+    // Started by tarvo-admin: the program folder is the one of the tarvo-admin the user ran.
+    if (const QByteArray pasta = qgetenv(Pasta_Entrada_Var); !pasta.isEmpty()) {
+        qunsetenv(Pasta_Entrada_Var);
+        Define_Pasta_Executavel(QFile::decodeName(pasta));
+    }
     Cli::silenciaAvisosQt();
     if (argc > 1 && qstrcmp(argv[1], "print") == 0)
         return Comando_Print(argc, argv);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tarvo-admin"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TARVO_VERSION));
-    QStringList args = app.arguments().mid(1);
-    if (args.isEmpty())
-        return Cli::usoErrado({}, QStringLiteral("falta o comando."));
-    const QString comando = args.takeFirst();
-    if (comando == u"--help" || comando == u"-h" || comando == u"help")
-        return Cli::ajuda(args.value(0));
-    if (comando == u"--version" || comando == u"-V") {
-        Cli::out() << "tarvo-admin " << TARVO_VERSION << "\n";
-        return Cli::Ok;
-    }
-    for (const Entrada& e : Entradas) {
-        if (comando != QLatin1String(e.nome))
-            continue;
-        if (Cli::pedeAjuda(args))
-            return Cli::ajuda(comando);
-        if (aceitaQuieto(comando))
-            Cli::setQuiet(Cli::tiraQuieto(args));
-        return e.rodar(args);
-    }
-    return Cli::usoErrado({}, QStringLiteral("comando desconhecido: %1").arg(comando));
+    return Roda_Linha(app.arguments().mid(1), Entradas);
 }

@@ -7,6 +7,7 @@
 #include "data/Numbering.h"
 #include "data/Stock.h"
 
+#include <QSqlQuery>
 #include <QtTest>
 
 namespace {
@@ -553,6 +554,43 @@ private slots:
         // Bounded for a very large file, never below the engine's own default.
         QCOMPARE(Dialect::sqliteCacheKiB(qint64(64) << 30), 512 * 1024);
         QCOMPARE(Dialect::sqliteCacheKiB(0), 2048);
+    }
+    // A failed write that names the file (here its journal cannot be made: its name leads
+    // into a missing folder) is explained without
+    // opening the file: closing a descriptor of it would let go of the locks this program's other
+    // connections hold, and another workstation could commit under their reads.
+    void mensagemDoArquivoMantemAsTravas()
+    {
+        const QString alvo = novoAlvo(QStringLiteral("sqlite"), dir_);
+        std::unique_ptr<Database> leitor = Database::open(alvo);
+        std::unique_ptr<Database> escritor = Database::open(alvo);
+        QSqlQuery leitura(leitor->connection());
+        QVERIFY(leitura.exec(QStringLiteral("BEGIN")));
+        QVERIFY(leitura.exec(QStringLiteral("SELECT count(*) FROM categoria")) && leitura.next());
+        const QString diario = alvo + QStringLiteral("-journal");
+        QVERIFY(QFile::link(dir_.filePath(QStringLiteral("falta/diario")), diario));
+        QString erro;
+        try {
+            escritor->Executa(QStringLiteral("INSERT INTO categoria (descricao) VALUES ('A')"));
+        } catch (const DbError& e) {
+            erro = e.texto();
+        }
+        QVERIFY2(!erro.isEmpty(), "the write should have failed");
+        QVERIFY(QFile::remove(diario));
+        // Another process's save, which does not wait for the file.
+        const auto grava = [&] {
+            QProcess outra;
+            outra.start(QStringLiteral("sqlite3"),
+                        {alvo, QStringLiteral("INSERT INTO categoria (descricao) VALUES ('B')")});
+            outra.waitForFinished(20000);
+            return outra.exitCode() == 0 ? QString()
+                                         : QString::fromUtf8(outra.readAllStandardError());
+        };
+        const QString recusa = grava();
+        QVERIFY2(recusa.contains(u"locked"), qPrintable(recusa));
+        leitura.finish();
+        QVERIFY(leitura.exec(QStringLiteral("ROLLBACK")));
+        QCOMPARE(grava(), QString());
     }
 };
 
