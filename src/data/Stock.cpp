@@ -2,11 +2,13 @@
 
 #include "data/Batch.h"
 #include "data/Database.h"
+#include "data/ParamConversion.h"
 #include "data/StockIndex.h"
 
 #include <QDateTime>
 
 #include <array>
+#include <map>
 #include <set>
 
 namespace {
@@ -76,15 +78,30 @@ void Soma_Saldos(Database& base, const std::vector<Movimento>& movimentos)
                                  {QStringLiteral("ptipo"), ParamType::Text},
                                  {QStringLiteral("pdocumento"), ParamType::Text},
                                  {QStringLiteral("plinha"), ParamType::Int},
-                                 {QStringLiteral("pajuste"), ParamType::Flag}});
-    for (const Movimento& m : movimentos) {
-        if (m.qtd.isZero())
-            continue;
+                                 {QStringLiteral("pajuste"), ParamType::Flag},
+                                 {QStringLiteral("pdepois"), ParamType::Int}});
+    std::vector<const Movimento*> feitos;
+    for (const Movimento& m : movimentos)
+        if (!m.qtd.isZero())
+            feitos.push_back(&m);
+    // What the material's later changes in this batch add: a row's balance after is the balance
+    // once the batch is in, less that.
+    std::vector<qlonglong> depois(feitos.size());
+    std::map<qlonglong, qlonglong> seguintes;
+    for (size_t i = feitos.size(); i-- > 0;) {
+        const QVariant cod = ParamConversion::convert(QStringLiteral("pcod_mat"),
+                                                      feitos[i]->cod_mat.trimmed(), ParamType::Int);
+        qlonglong& soma = seguintes[cod.toLongLong()];
+        depois[i] = soma;
+        soma += feitos[i]->qtd.thousandths();
+    }
+    for (size_t i = 0; i < feitos.size(); ++i) {
+        const Movimento& m = *feitos[i];
         // Quantities in thousandths: the sums of a material's lines stay exact.
         linhas.linha({m.cod_mat.trimmed(), qlonglong(m.qtd.thousandths()),
                       Codigo_Lancamento(m.origem.tipo), m.origem.documento.trimmed(),
                       m.origem.linha > 0 ? QVariant(m.origem.linha) : QVariant(),
-                      Move_Base(m.origem.tipo)});
+                      Move_Base(m.origem.tipo), depois[i]});
     }
     if (linhas.empty())
         return;

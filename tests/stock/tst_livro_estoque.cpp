@@ -267,6 +267,28 @@ private slots:
         semDivergencia();
     }
 
+    // One material written two ways in a batch is one material: each balance after counts the
+    // changes before it in the batch, and only those.
+    void loteComOMesmoMaterialDeDoisJeitos_data() { addEngineRows(); }
+    void loteComOMesmoMaterialDeDoisJeitos()
+    {
+        if (!abre())
+            QSKIP("no PostgreSQL server in this run");
+        const QString a = Novo_Material(*base_, QStringLiteral("Luva"), Q("10"));
+        const QString b = Novo_Material(*base_, QStringLiteral("Bota"), Q("1"));
+        const Origem nota{Lancamento::Entrada, QStringLiteral("5")};
+        Soma_Saldos(*base_, {{a, Q("1"), nota},
+                             {QStringLiteral(" 0") + a, Q("2"), nota},
+                             {b, Q("3"), nota},
+                             {a, Q("-4"), {Lancamento::Retirada, QStringLiteral("8")}}});
+        Confere_Linhas(*base_, a, 1,
+                       {{"ENTRADA", QStringLiteral("5"), 0, "1", "11"},
+                        {"ENTRADA", QStringLiteral("5"), 0, "2", "13"},
+                        {"RETIRADA", QStringLiteral("8"), 0, "-4", "9"}});
+        Confere_Linhas(*base_, b, 1, {{"ENTRADA", QStringLiteral("5"), 0, "3", "4"}});
+        QVERIFY(Livro_Divergente(*base_).isEmpty()); // no documents: the ledger alone
+    }
+
     void linhasNaoSeAlteram_data()
     {
         QTest::addColumn<QString>("engine");

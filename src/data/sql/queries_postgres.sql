@@ -17,7 +17,7 @@ UPDATE contadores SET ProximoNumeroPedido = 1 + GREATEST(ProximoNumeroPedido, CO
 
 -- query: SP_SALDOS_LOTE action
 -- params: plinhas text
--- choice: plinhas rows are [material, thousandths, kind, document, line, ajuste]; a material
+-- choice: plinhas rows are [material, thousandths, kind, document, line, ajuste, later]; a material
 -- -- moves by the sum of its rows, and ajuste rows (registry, count) move the typed base too.
 UPDATE produtos SET Saldo_Atual = ROUND(COALESCE(Saldo_Atual, 0) + d.qtd / 1000, 3),
     Saldo_Base = CASE WHEN d.base IS NULL THEN Saldo_Base

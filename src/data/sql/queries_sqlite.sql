@@ -16,8 +16,9 @@ UPDATE contadores SET ProximoNumeroPedido = 1 + MAX(ProximoNumeroPedido, COALESC
 
 -- query: SP_SALDOS_LOTE action
 -- params: plinhas text
--- choice: plinhas rows are [material, thousandths, kind, document, line, ajuste]; a material
--- -- moves by the sum of its rows, and ajuste rows (registry, count) move the typed base too.
+-- choice: plinhas rows are [material, thousandths, kind, document, line, ajuste, later]; a
+-- -- material moves by the sum of its rows, and ajuste rows (registry, count) move the typed
+-- -- base too; later is what the material's rows after that one add.
 UPDATE produtos SET Saldo_Atual = ROUND(COALESCE(Saldo_Atual, 0) + d.qtd / 1000.0, 3),
     Saldo_Base = CASE WHEN d.base IS NULL THEN Saldo_Base
         ELSE ROUND(COALESCE(Saldo_Base, 0) + d.base / 1000.0, 3) END
@@ -29,13 +30,13 @@ WHERE produtos.COD_MAT = d.cod;
 -- query: SP_LIVRO_ESTOQUE_LOTE action
 -- params: pquando text, pcod_user int, plinhas text
 -- choice: run after SP_SALDOS_LOTE with the same rows: each row's balance after is the balance
--- -- now less the material's rows that follow it.
+-- -- now less the material's rows that follow it, whose sum (in thousandths) each row brings.
 INSERT INTO livro_estoque (quando, Cod_user, cod_mat, quantidade, tipo, documento, linha, saldo_apos)
 SELECT :pquando, :pcod_user, p.COD_MAT, ROUND(l.qtd / 1000.0, 3), l.tipo, l.documento, l.linha,
-    ROUND(COALESCE(p.Saldo_Atual, 0) - COALESCE(SUM(l.qtd) OVER (PARTITION BY p.COD_MAT
-        ORDER BY l.ordem ROWS BETWEEN 1 FOLLOWING AND UNBOUNDED FOLLOWING), 0) / 1000.0, 3)
+    ROUND(COALESCE(p.Saldo_Atual, 0) - l.depois / 1000.0, 3)
 FROM (SELECT key AS ordem, value ->> 0 AS cod, value ->> 1 AS qtd, value ->> 2 AS tipo,
-        value ->> 3 AS documento, value ->> 4 AS linha FROM json_each(:plinhas)) AS l
+        value ->> 3 AS documento, value ->> 4 AS linha, value ->> 6 AS depois
+      FROM json_each(:plinhas)) AS l
 JOIN produtos p ON p.COD_MAT = l.cod ORDER BY l.ordem;
 
 -- query: SP_Estoque_Entrada_Lote action
