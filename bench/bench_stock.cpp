@@ -15,7 +15,6 @@
 #include "support/FakeServices.h"
 
 #include "data/Database.h"
-#include "data/Dialect.h"
 #include "data/Inventory.h"
 #include "data/StockCard.h"
 #include "data/StockIndex.h"
@@ -28,7 +27,6 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <map>
-#include <sqlite3.h>
 #include <string>
 #include <vector>
 
@@ -121,15 +119,6 @@ void Livro(Database& b, bool escreve)
           escreve ? original
                   : QStringLiteral("SELECT 1 WHERE :pquando || :pcod_user || :plinhas = ''")}});
     b.reloadCatalogue();
-}
-
-int Paginas_Gravadas(Database& b)
-{
-    int atual = 0;
-    int pico = 0;
-    sqlite3_db_status(Dialect::sqliteHandle(b.connection()), SQLITE_DBSTATUS_CACHE_WRITE, &atual,
-                      &pico, 0);
-    return atual;
 }
 
 qlonglong Linhas_Do_Livro(Database& b)

@@ -25,15 +25,6 @@ qint64 numero(const Rows& r)
     return r.found() ? r.first().value(r.fields().value(0)).toLongLong() : 0;
 }
 
-int paginasGravadas(Database& base)
-{
-    int atual = 0;
-    int pico = 0;
-    sqlite3_db_status(Dialect::sqliteHandle(base.connection()), SQLITE_DBSTATUS_CACHE_WRITE, &atual,
-                      &pico, 0);
-    return atual;
-}
-
 // One worker thread per process, started by the first request. Each request names a file; the
 // merge opens its own connection to it and closes it after.
 class Indexador {
@@ -88,9 +79,9 @@ private:
                 QElapsedTimer relogio;
                 relogio.start();
                 const auto base = Database::open(alvo);
-                const int antes = paginasGravadas(*base);
+                const int antes = Paginas_Gravadas(*base);
                 feito.linhas = Indexa_Livro(*base);
-                feito.paginas = paginasGravadas(*base) - antes;
+                feito.paginas = Paginas_Gravadas(*base) - antes;
                 feito.ms = double(relogio.nsecsElapsed()) / 1e6;
                 feito.vezes = 1;
             } catch (const std::exception&) {
@@ -123,6 +114,15 @@ Indexador& indexador()
 }
 
 } // namespace
+
+int Paginas_Gravadas(Database& base)
+{
+    int atual = 0;
+    int pico = 0;
+    sqlite3_db_status(Dialect::sqliteHandle(base.connection()), SQLITE_DBSTATUS_CACHE_WRITE, &atual,
+                      &pico, 0);
+    return atual;
+}
 
 int Cauda_Livro()
 {

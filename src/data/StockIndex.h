@@ -40,3 +40,5 @@ struct Indexacoes {
     int falhas = 0;
 };
 Indexacoes Indexacoes_Feitas();
+// The data pages a SQLite connection has written so far.
+int Paginas_Gravadas(Database& base);
