@@ -15,39 +15,41 @@
 #include <deque>
 #include <exception>
 #include <mutex>
-#include <stdexcept>
 
 namespace {
 
 // Rows read in one go while writing every page.
 constexpr int Bloco = 2000;
 
-// Lays the pages out, a block of rows at a time. A long report is laid out in a thread of its
-// own while the caller paints the pages before: shaping the texts costs about as much as
-// painting them. That thread shapes with fonts of its own and hands over drawings that hold
-// none. What one thread made, that thread lets go of: the caller hands the painted drawings
-// back and takes back the rows it read, so neither frees into the other's heap while it works.
-// A short report is laid out as it is painted, with the caller's fonts: a thread's fonts cost
-// more to load than its few pages would save.
-class PageLayouts {
+// Paints the pages onto the device in order. A long report is painted in a thread of its own
+// while the caller reads and lays out the pages after: Qt's PDF output and its compression cost
+// more than reading and laying out, and the rows' connection stays in the caller's thread. The
+// drawings hold no fonts: the painting thread uses its own. What one thread made, that thread
+// lets go of: the painted drawings come back to the caller, so neither frees into the other's
+// heap while it works. A short report is painted as it is laid out: a thread's fonts cost more
+// to load than its few pages would save.
+class PagePainter {
 public:
-    // Pages laid out ahead of the one painted; a report of no more is laid out as it is painted.
+    // Pages laid out ahead of the one painted; a report of no more is painted as laid out.
     static constexpr int Adiante = 16;
 
-    // here: the caller's fonts, to lay the pages out in its thread; null: a thread of their own.
-    PageLayouts(const ReportDefinition& report, const std::vector<PagePlan>& plan, int bodyHeight,
-                const PageValues& values, TextFit* here)
-        : report_(report), plan_(plan), bodyHeight_(bodyHeight), values_(values), here_(here)
+    PagePainter(QPagedPaintDevice& device, double scale, bool apart)
+        : device_(device), scale_(scale)
     {
-        if (here_)
+        if (!apart) {
+            begun_ = painter_.begin(&device_) ? 1 : -1;
             return;
+        }
         thread_.reset(QThread::create([this] { run(); }));
         thread_->start();
     }
-    ~PageLayouts()
+    ~PagePainter()
     {
-        if (!thread_)
+        if (!thread_) {
+            if (painter_.isActive())
+                painter_.end();
             return;
+        }
         {
             const std::lock_guard l(lock_);
             stop_ = true;
@@ -56,136 +58,128 @@ public:
         thread_->wait();
     }
 
-    // Pages first..end-1, with their rows from the first page's first row on.
-    void give(int first, int end, QStringList fields, std::vector<QVariantList> rows)
+    // Whether the device could be painted on.
+    bool begun()
     {
-        std::vector<std::vector<QVariantList>> read;
+        std::unique_lock l(lock_);
+        changed_.wait(l, [this] { return begun_ != 0; });
+        return begun_ > 0;
+    }
+    // The next page, in order; waits while Adiante pages wait to be painted. Rethrows what
+    // stopped the painting thread.
+    void paint(PageDrawing page)
+    {
+        if (!thread_) {
+            paintHere(painter_, page);
+            ++painted_;
+            return;
+        }
+        std::deque<PageDrawing> done;
         {
-            const std::lock_guard l(lock_);
-            blocks_.push_back({first, end, std::move(fields), std::move(rows)});
-            read.swap(read_);
+            std::unique_lock l(lock_);
+            changed_.wait(l, [this] { return failed_ || waiting_.size() < size_t(Adiante); });
+            if (failed_)
+                std::rethrow_exception(failed_);
+            waiting_.push_back(std::move(page));
+            done.swap(done_);
         }
         changed_.notify_all();
     }
-    // Whether the next block of rows is wanted: every block given has been started on (and, laid
-    // out here, finished).
-    bool hungry()
+    // Pages painted so far; when wait, not before one more than seen is (or none will be).
+    int painted(int seen, bool wait)
     {
-        const std::lock_guard l(lock_);
-        return blocks_.empty() && (thread_ || page_ == block_.end);
-    }
-    // The next page, in order; rethrows what stopped the thread.
-    PageDrawing next()
-    {
-        if (here_) {
-            if (page_ == block_.end && !take())
-                throw std::logic_error("no rows given for the page");
-            return layOut(*here_);
-        }
         std::unique_lock l(lock_);
-        changed_.wait(l, [this] { return failed_ || !pages_.empty(); });
+        if (wait && thread_)
+            changed_.wait(l, [&] { return failed_ || ended_ || painted_ > seen; });
         if (failed_)
             std::rethrow_exception(failed_);
-        PageDrawing page = std::move(pages_.front());
-        pages_.pop_front();
-        l.unlock();
-        changed_.notify_all();
-        return page;
+        return painted_;
     }
-    // A page painted, for the thread that laid it out to let go of.
-    void painted(PageDrawing page)
+    // Paints what waits and ends the painting.
+    void end()
     {
-        if (!thread_)
+        if (!thread_) {
+            painter_.end();
             return;
-        const std::lock_guard l(lock_);
-        painted_.push_back(std::move(page));
+        }
+        std::deque<PageDrawing> done;
+        {
+            std::unique_lock l(lock_);
+            closing_ = true;
+            changed_.notify_all();
+            changed_.wait(l, [this] { return ended_; });
+            if (failed_)
+                std::rethrow_exception(failed_);
+            done.swap(done_);
+        }
+        thread_->wait();
     }
 
 private:
-    struct Block {
-        int first = 0;
-        int end = 0;
-        QStringList fields;
-        std::vector<QVariantList> rows;
-    };
-
+    void paintHere(QPainter& painter, const PageDrawing& page)
+    {
+        if (painted_ > 0)
+            device_.newPage();
+        painter.resetTransform();
+        painter.scale(device_.logicalDpiX() * scale_, device_.logicalDpiY() * scale_);
+        page.paint(painter);
+    }
     void run()
     {
-        try {
-            TextFit fit; // the thread's own fonts, let go of here
-            while (take())
-                while (page_ < block_.end)
-                    if (!put(layOut(fit)))
-                        return;
-        } catch (...) {
-            {
-                const std::lock_guard l(lock_);
-                failed_ = std::current_exception();
-            }
-            changed_.notify_all();
+        QPainter painter; // the thread's own, with its fonts
+        const bool begun = painter.begin(&device_);
+        {
+            const std::lock_guard l(lock_);
+            begun_ = begun ? 1 : -1;
+            ended_ = !begun;
         }
-    }
-    // The next block of rows to lay out: false when stopped.
-    bool take()
-    {
-        std::unique_lock l(lock_);
-        if (!block_.rows.empty())
-            read_.push_back(std::move(block_.rows));
-        if (here_ && blocks_.empty())
-            return false;
-        changed_.wait(l, [this] { return stop_ || !blocks_.empty(); });
-        if (stop_)
-            return false;
-        block_ = std::move(blocks_.front());
-        blocks_.pop_front();
-        page_ = block_.first;
-        at_ = 0;
-        l.unlock();
         changed_.notify_all();
-        return true;
-    }
-    PageDrawing layOut(TextFit& fit)
-    {
-        const PagePlan& p = plan_[size_t(page_)];
-        const size_t end = std::min(block_.rows.size(), at_ + size_t(p.rows));
-        const std::vector<QVariantList> linhas(block_.rows.begin() + qsizetype(at_),
-                                               block_.rows.begin() + qsizetype(end));
-        at_ = end;
-        const int number = ++page_;
-        return PageDrawing::of(ReportLayout::layout(report_, p, number, bodyHeight_, values_,
-                                                    block_.fields, linhas, fit));
-    }
-    bool put(PageDrawing page)
-    {
-        std::deque<PageDrawing> painted;
-        std::unique_lock l(lock_);
-        changed_.wait(l, [this] { return stop_ || pages_.size() < size_t(Adiante); });
-        if (stop_)
-            return false;
-        pages_.push_back(std::move(page));
-        painted.swap(painted_);
-        l.unlock();
+        if (!begun)
+            return;
+        try {
+            for (;;) {
+                PageDrawing page;
+                {
+                    std::unique_lock l(lock_);
+                    changed_.wait(l, [this] { return stop_ || closing_ || !waiting_.empty(); });
+                    if (stop_ || waiting_.empty())
+                        break;
+                    page = std::move(waiting_.front());
+                    waiting_.pop_front();
+                }
+                changed_.notify_all();
+                paintHere(painter, page);
+                {
+                    const std::lock_guard l(lock_);
+                    done_.push_back(std::move(page));
+                    ++painted_;
+                }
+                changed_.notify_all();
+            }
+        } catch (...) {
+            const std::lock_guard l(lock_);
+            failed_ = std::current_exception();
+        }
+        painter.end();
+        {
+            const std::lock_guard l(lock_);
+            ended_ = true;
+        }
         changed_.notify_all();
-        return true;
     }
 
-    const ReportDefinition& report_;
-    const std::vector<PagePlan>& plan_;
-    const int bodyHeight_;
-    const PageValues& values_;
-    TextFit* const here_;
-    // The block being laid out, its next page and that page's first row; the laying-out
-    // thread's alone.
-    Block block_;
-    int page_ = 0;
-    size_t at_ = 0;
+    QPagedPaintDevice& device_;
+    const double scale_;
+    QPainter painter_; // painting here
     std::mutex lock_;
     std::condition_variable changed_;
-    std::deque<Block> blocks_;
-    std::vector<std::vector<QVariantList>> read_; // rows laid out, for the caller to let go of
-    std::deque<PageDrawing> pages_;
-    std::deque<PageDrawing> painted_;
+    std::deque<PageDrawing> waiting_;
+    std::deque<PageDrawing> done_; // painted, for the caller to let go of
+    int painted_ = 0;
+    int begun_ = 0; // 1 begun, -1 the device refused
+    bool closing_ = false;
     bool stop_ = false;
+    bool ended_ = false;
     std::exception_ptr failed_;
     std::unique_ptr<QThread> thread_;
 };
@@ -245,58 +239,64 @@ bool ReportDocument::render(QPagedPaintDevice& device, const Progress& progress,
                             int last)
 {
     device.setPageLayout(pageLayout(report_.definition));
-    QPainter painter;
-    if (!painter.begin(&device))
-        return false;
-    const double scale = fit_ / 1440.0;
     first = std::clamp(first, 0, pageCount() - 1);
     const int end = last < 0 ? pageCount() : std::clamp(last + 1, first + 1, pageCount());
     const int total = end - first;
     bool stopped = false;
     try {
-        PageLayouts layouts(report_.definition, plan_, bodyHeight_, values_,
-                            total <= PageLayouts::Adiante ? &fitter_ : nullptr);
-        int given = first; // the first page whose rows are not read yet
+        PagePainter painter(device, fit_ / 1440.0, total > PagePainter::Adiante);
+        if (!painter.begun())
+            return false;
         // A block of pages' rows is read at once and the cursor let go before it is laid out:
         // a long list never keeps other workstations from writing for long.
+        std::vector<QVariantList> bloco;
+        QStringList fields;
+        size_t at = 0;     // the next page's first row in bloco
+        int given = first; // the first page whose rows are not read yet
         const auto give = [&] {
             int j = given;
             int rows = 0;
             while (j < end && (j == given || rows + plan_[size_t(j)].rows <= Bloco))
                 rows += plan_[size_t(j++)].rows;
-            std::vector<QVariantList> bloco;
-            QStringList fields;
+            bloco.clear();
             if (report_.data && rows > 0) {
                 bloco = report_.data->read(plan_[size_t(given)].firstRow, rows);
                 fields = report_.data->fields();
                 report_.data->release();
             }
-            layouts.give(given, j, std::move(fields), std::move(bloco));
+            at = 0;
             given = j;
         };
-        give();
-        for (int i = first; i < end; ++i) {
-            // One block waits while the thread lays out the one before.
-            if (given < end && layouts.hungry())
-                give();
-            PageDrawing page = layouts.next();
-            if (i > first)
-                device.newPage();
-            painter.resetTransform();
-            painter.scale(device.logicalDpiX() * scale, device.logicalDpiY() * scale);
-            page.paint(painter);
-            layouts.painted(std::move(page));
-            if (progress && !progress(i + 1 - first, total)) {
-                stopped = true;
-                break;
+        int reported = 0;
+        // Each page painted, once and in order: false when stopped.
+        const auto report = [&](bool wait) {
+            for (const int n = painter.painted(reported, wait); reported < n;) {
+                ++reported;
+                if (progress && !progress(reported, total))
+                    return false;
             }
+            return true;
+        };
+        for (int i = first; i < end && !stopped; ++i) {
+            if (i == given)
+                give();
+            const PagePlan& p = plan_[size_t(i)];
+            const size_t to = std::min(bloco.size(), at + size_t(p.rows));
+            const std::vector<QVariantList> rows(bloco.begin() + qsizetype(at),
+                                                 bloco.begin() + qsizetype(to));
+            at = to;
+            painter.paint(PageDrawing::of(ReportLayout::layout(
+                report_.definition, p, i + 1, bodyHeight_, values_, fields, rows, fitter_)));
+            stopped = !report(false);
         }
+        while (!stopped && reported < total)
+            stopped = !report(true);
+        if (!stopped)
+            painter.end();
     } catch (...) {
-        painter.end();
         release();
         throw;
     }
-    painter.end();
     release();
     return !stopped;
 }

@@ -10,9 +10,11 @@
 #include "reports/SqlReportData.h"
 
 #include <QFile>
+#include <QList>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <numeric>
 
 using namespace ReportTest;
 
@@ -471,7 +473,8 @@ private slots:
     }
 
     // Writing a long list keeps no read lock while it paints: another workstation saves
-    // in the meantime without waiting for the whole report.
+    // in the meantime without waiting for the whole report. Each page is reported once, in order,
+    // as it is painted.
     void outraEstacaoGravaDuranteAImpressao()
     {
         const QString alvo = Cria_Base_Teste(dir.path(), QStringLiteral("longa.mdb"));
@@ -488,8 +491,10 @@ private slots:
         QStringList erros;
         int gravadas = 0;
         QString erro;
+        QList<int> vistas;
         QVERIFY2(doc.writePdf(dir.filePath("longa.pdf"), &erro,
-                              [&](int feitas, int) {
+                              [&](int feitas, int total) {
+                                  vistas << (total == doc.pageCount() ? feitas : -total);
                                   if (feitas % 10 != 1)
                                       return true;
                                   try {
@@ -506,6 +511,9 @@ private slots:
                  qPrintable(erro));
         QCOMPARE(erros, QStringList{});
         QVERIFY(gravadas >= 5);
+        QList<int> todas(doc.pageCount());
+        std::iota(todas.begin(), todas.end(), 1);
+        QCOMPARE(vistas, todas);
     }
 
     void paradaDepoisDasPrimeirasPaginas_data()

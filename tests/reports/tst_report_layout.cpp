@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPrinter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -393,9 +394,10 @@ private slots:
         QTest::newRow("só") << 0;
         QTest::newRow("sob carga") << 6;
     }
-    // A report written with its pages laid out in a thread of their own reads back exactly as its
+    // A report written with its pages painted in a thread of their own reads back exactly as its
     // pages laid out and painted here one by one, while other threads shape and paint the same
-    // texts in the same fonts, each of them finding what this thread finds.
+    // texts in the same fonts, each of them finding what this thread finds; printed on a printer
+    // of another resolution, it reads word for word the same.
     void paginasDeOutraLinhaDeExecucao()
     {
         QFETCH(int, carga);
@@ -488,6 +490,19 @@ private slots:
             QVERIFY(a.size() > 100000);
             QCOMPARE(ReportTest::Texto_Pdf(outra, modo).remove(data), a);
         }
+        if (carga > 0)
+            return;
+        const QString impresso = dir.filePath("impresso.pdf");
+        {
+            QPrinter impressora(QPrinter::HighResolution);
+            impressora.setOutputFormat(QPrinter::PdfFormat);
+            impressora.setOutputFileName(impresso);
+            QVERIFY(impressora.resolution() != 1440);
+            QVERIFY(documento()->render(impressora));
+        }
+        static const QRegularExpression branco(QStringLiteral("\\s+"));
+        QCOMPARE(ReportTest::Texto_Pdf(impresso, "-raw").split(branco, Qt::SkipEmptyParts),
+                 ReportTest::Texto_Pdf(aqui, "-raw").split(branco, Qt::SkipEmptyParts));
     }
 
     void valores_data()
