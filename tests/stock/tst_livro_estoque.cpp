@@ -327,8 +327,7 @@ private slots:
                               "livro_estoque_ordem", "livro_estoque_indexado"})
             base_->Executa(QStringLiteral("DROP TABLE %1").arg(QLatin1String(t)));
         if (base_->engine() == Engine::PostgreSQL)
-            for (const char* f : {"livro_estoque_imutavel", "livro_estoque_ordem_imutavel",
-                                  "livro_estoque_indexado_sobe"})
+            for (const char* f : {"livro_estoque_imutavel", "livro_estoque_indexado_sobe"})
                 base_->Executa(QStringLiteral("DROP FUNCTION %1()").arg(QLatin1String(f)));
         base_->Executa(QStringLiteral(
             "INSERT INTO produtos (descricao, Saldo_Atual) VALUES ('Luva', 12.5), ('Bota', NULL), "

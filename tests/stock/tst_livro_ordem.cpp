@@ -415,7 +415,6 @@ private slots:
         base->Executa(QStringLiteral("DROP TABLE livro_estoque_ordem"));
         base->Executa(QStringLiteral("DROP TABLE livro_estoque_indexado"));
         if (base->engine() == Engine::PostgreSQL) {
-            base->Executa(QStringLiteral("DROP FUNCTION livro_estoque_ordem_imutavel()"));
             base->Executa(QStringLiteral("DROP FUNCTION livro_estoque_indexado_sobe()"));
         } else {
             base->Executa(QStringLiteral(

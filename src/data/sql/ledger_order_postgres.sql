@@ -9,13 +9,9 @@
 -- through that index.
 CREATE TABLE livro_estoque_ordem (cod_mat bigint NOT NULL, quando TEXT NOT NULL,
     id bigint NOT NULL, PRIMARY KEY (cod_mat, quando, id));
-CREATE FUNCTION livro_estoque_ordem_imutavel() RETURNS trigger LANGUAGE plpgsql AS $$
-BEGIN
-  RAISE EXCEPTION 'O índice do livro de estoque não se altera: linhas só se acrescentam';
-END
-$$;
+-- Refused as the ledger's own rows are.
 CREATE TRIGGER livro_estoque_ordem_imutavel BEFORE UPDATE OR DELETE ON livro_estoque_ordem
-    FOR EACH ROW EXECUTE FUNCTION livro_estoque_ordem_imutavel();
+    FOR EACH ROW EXECUTE FUNCTION livro_estoque_imutavel();
 CREATE TABLE livro_estoque_indexado (unico bigint PRIMARY KEY CHECK (unico = 1),
     ate bigint NOT NULL);
 CREATE FUNCTION livro_estoque_indexado_sobe() RETURNS trigger LANGUAGE plpgsql AS $$
