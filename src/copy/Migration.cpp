@@ -2,14 +2,17 @@
 
 #include "data/Database.h"
 #include "data/Schema.h"
+#include "data/StockIndex.h"
 
 namespace {
 
-// The schema version is written by the program itself on the target.
+// The schema version is written by the program itself on the target. The ledger's order by
+// material is the target's own, made from its ledger.
 TableCopier::Options options(const std::function<void(const QString&)>& note = {})
 {
     TableCopier::Options o;
-    o.kept = {QStringLiteral("tarvo_meta")};
+    o.kept = {QStringLiteral("tarvo_meta"), QStringLiteral("livro_estoque_ordem"),
+              QStringLiteral("livro_estoque_indexado")};
     o.note = note;
     return o;
 }
@@ -81,6 +84,7 @@ std::vector<Migration::Table> Migration::copyInto(Database& target,
         if (!t.same())
             return out; // not committed: the target stays empty
     }
+    Indexa_Livro(target);
     tx.commit();
     return out;
 }

@@ -409,6 +409,7 @@ void Database::begin(bool snapshot)
         QSqlDatabase db = connection();
         dialect_->fitCache(db);
         QSqlQuery q(db);
+        afterCommit_.clear();
         if (!q.exec(dialect_->beginStatement(snapshot)))
             throw failure(q.lastError());
         failed_ = false;
@@ -443,6 +444,16 @@ void Database::commit()
         throw e;
     }
     committing_ = false;
+    for (const auto& work : std::exchange(afterCommit_, {}))
+        work();
+}
+
+void Database::afterCommit(std::function<void()> work)
+{
+    if (depth_ > 0)
+        afterCommit_.push_back(std::move(work));
+    else
+        work();
 }
 
 void Database::rollback()

@@ -82,6 +82,9 @@ public:
     void commit();
     void rollback();
     bool inTransaction() const { return depth_ > 0; }
+    // Work for once the outermost transaction has committed (dropped if it rolls back); outside a
+    // transaction it runs at once. It must not throw.
+    void afterCommit(std::function<void()> work);
     // The engine ended the transaction for a deadlock or a serialization failure, or could not get
     // a lock in time (see Dialect::mayRetry); or the connection was gone before the transaction's
     // COMMIT was sent, so that nothing of it was kept (a lost answer to COMMIT is never retried).
@@ -147,6 +150,7 @@ private:
     bool lost_ = false;            // this connection was found dropped and is not open again yet
     bool committing_ = false;      // COMMIT sent, its answer not read yet
     bool lostUncommitted_ = false; // the last failure: the connection gone, nothing committed
+    std::vector<std::function<void()>> afterCommit_;
 };
 
 // One transaction around every save: committed once, rolled back when it goes out of

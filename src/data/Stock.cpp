@@ -2,6 +2,7 @@
 
 #include "data/Batch.h"
 #include "data/Database.h"
+#include "data/StockIndex.h"
 
 #include <QDateTime>
 
@@ -99,6 +100,16 @@ void Soma_Saldos(Database& base, const std::vector<Movimento>& movimentos)
           base.autor().isEmpty() ? QVariant() : QVariant(base.autor().toLongLong())},
          {QStringLiteral("plinhas"), texto}},
         Run::Action);
+    // The rows' order by material is merged after the commit, off the clerk's wait. A file not
+    // brought up to date (no order table yet) merges nothing.
+    if (base.engine() == Engine::SQLite)
+        base.afterCommit([&base] {
+            try {
+                if (Cauda_Do_Livro(base) >= Cauda_Livro())
+                    Pede_Indexacao(base.target());
+            } catch (const std::exception&) {
+            }
+        });
     t.commit();
 }
 

@@ -17,5 +17,10 @@ QStringList Confere_Saldos(Database& base);
 // its last row, or with the sum of its quantities. Fields: COD_MAT, descricao, Saldo_Atual,
 // Ultimo_Saldo, Soma_Livro.
 Rows Livro_Divergente(Database& base);
-// Those materials in the words of tarvo-admin check, one text each.
+// The ledger's order table by material (StockIndex.h) against the ledger: every row up to the
+// mark there once under its key, nothing else. Each row missing, extra or with another key, in
+// the words of tarvo-admin check. Throws DbError.
+QStringList Confere_Ordem_Livro(Database& base);
+// Those materials and Confere_Ordem_Livro's findings in the words of tarvo-admin check, one
+// text each.
 QStringList Confere_Livro(Database& base);

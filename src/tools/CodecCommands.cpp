@@ -2,9 +2,11 @@
 #include "tools/Commands.h"
 #include "tools/OutputPath.h"
 
+#include "maintenance/HuffmanFiles.h"
 #include "maintenance/clsHuffman.h"
 
 #include <QTextStream>
+#include <limits>
 #include <new>
 
 namespace {
@@ -40,6 +42,37 @@ HuffmanError outOfMemory(const char* source)
     return HuffmanError::codec(QString::fromLatin1(source), QStringLiteral("Out of memory"));
 }
 
+// The encoder reads its input twice, counting and then coding. An input of at most this size
+// keeps the pages the count mapped for the coding pass, which lets them go behind it (mapping 80
+// MiB in again cost ~19 ms, an eighth of the command); a larger one is let go behind both passes
+// and passes in constant memory.
+constexpr std::uint64_t Mantida_Entre_Passadas = std::uint64_t(256) << 20;
+
+// As clsHuffman::EncodeFile, with the input kept between the passes.
+std::optional<HuffmanError> encodeFile(clsHuffman& codec, const QString& src, const QString& dst)
+{
+    const QString source = QStringLiteral("clsHuffman.EncodeFile()");
+    try {
+        // The encoder itself refuses an input larger than a block.
+        const MappedInput mapped(src, source, std::numeric_limits<qint64>::max(), {});
+        HuffmanInput input = mapped.input();
+        if (input.length <= Mantida_Entre_Passadas)
+            input.passed = [letGo = input.passed, coding = false,
+                            last = std::uint64_t(0)](std::uint64_t at) mutable {
+                coding = coding || at < last; // a pass starts again from the beginning
+                last = at;
+                if (coding)
+                    letGo(at);
+            };
+        HuffmanFileOutput out(dst, source);
+        codec.Encode(input, out);
+        out.commit();
+    } catch (const HuffmanError& e) {
+        return e;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 int Comando_Encode(const QStringList& args)
@@ -50,7 +83,7 @@ int Comando_Encode(const QStringList& args)
         return Cli::Falha;
     clsHuffman codec;
     try {
-        if (const auto error = codec.EncodeFile(args[0], args[1]))
+        if (const auto error = encodeFile(codec, args[0], args[1]))
             return fail("encode", args[0], *error);
     } catch (const std::bad_alloc&) {
         return fail("encode", args[0], outOfMemory("clsHuffman.EncodeFile()"));

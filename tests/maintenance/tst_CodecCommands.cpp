@@ -1,13 +1,17 @@
 #include "support/TestData.h"
 
+#include "maintenance/clsHuffman.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -91,6 +95,9 @@ private slots:
     void systemErrorsSayWhatIsWrong();
     void outputsThatAreNoFiles_data();
     void outputsThatAreNoFiles();
+    void encodeWritesTheCodecsBlock_data();
+    void encodeWritesTheCodecsBlock();
+    void largeInputInConstantMemory();
 };
 
 void tst_CodecCommands::init()
@@ -306,6 +313,72 @@ void tst_CodecCommands::systemErrorsSayWhatIsWrong()
     QCOMPARE(base.entryList(QDir::Files | QDir::Hidden).size(), 3);
     QVERIFY(QDir(base.filePath(QStringLiteral("folder"))).isEmpty());
     QVERIFY(QDir(base.filePath(QStringLiteral("locked"))).isEmpty());
+}
+
+void tst_CodecCommands::encodeWritesTheCodecsBlock_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QByteArray text;
+    for (int i = 0; text.size() < (5 << 20); ++i)
+        text += "INSERT INTO materiais VALUES (" + QByteArray::number(i) + ", 'PARAFUSO');\n";
+    QByteArray noise(3 << 20, Qt::Uninitialized);
+    QRandomGenerator(7).fillRange(reinterpret_cast<quint32*>(noise.data()), noise.size() / 4);
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("one byte") << QByteArray("x");
+    QTest::newRow("5 MiB of text") << text;
+    QTest::newRow("3 MiB of noise (a stored block)") << noise;
+    QTest::newRow("text after noise") << noise + text;
+}
+
+// The command reads its input its own way (kept between the encoder's passes): the block it
+// writes is the codec's, byte for byte.
+void tst_CodecCommands::encodeWritesTheCodecsBlock()
+{
+    QFETCH(QByteArray, content);
+    QTemporaryDir dir;
+    const QString src = dir.filePath(QStringLiteral("tarvo.mdb"));
+    QVERIFY(writeFile(src, content));
+    const QString byCommand = dir.filePath(QStringLiteral("command.bk"));
+    const Ran r = admin({QStringLiteral("encode"), src, byCommand});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    const QString byCodec = dir.filePath(QStringLiteral("codec.bk"));
+    clsHuffman codec;
+    QVERIFY(!codec.EncodeFile(src, byCodec).has_value());
+    QVERIFY(readFile(byCommand) == readFile(byCodec));
+}
+
+// An input larger than what is kept between the passes is let go behind both: the command's
+// peak memory stays far below the file's size.
+void tst_CodecCommands::largeInputInConstantMemory()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("the sanitizer's shadow memory grows with what is read");
+#endif
+    QTemporaryDir dir;
+    const QString src = dir.filePath(QStringLiteral("large"));
+    {
+        QFile f(src);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.write("abcdefghij", 10) == 10);
+        if (!f.resize(qint64(300) << 20)) // sparse: no blocks are written
+            QSKIP("the file system holds no sparse file that large");
+    }
+    const QByteArray program = QFile::encodeName(adminPath());
+    const QByteArray in = QFile::encodeName(src);
+    const QByteArray out = QFile::encodeName(dir.filePath(QStringLiteral("large.bk")));
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::execl(program.constData(), program.constData(), "encode", in.constData(), out.constData(),
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    QVERIFY(pid > 0);
+    int status = 0;
+    rusage usage{};
+    QCOMPARE(::wait4(pid, &status, 0, &usage), pid);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 0);
+    QVERIFY2(usage.ru_maxrss < 96 * 1024, qPrintable(QString::number(usage.ru_maxrss)));
 }
 
 QTEST_GUILESS_MAIN(tst_CodecCommands)

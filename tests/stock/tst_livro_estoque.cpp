@@ -7,6 +7,7 @@
 #include "data/LedgerTables.h"
 #include "data/Schema.h"
 #include "data/StockCheck.h"
+#include "data/StockIndex.h"
 #include "movements/DefectSave.h"
 #include "movements/ReceiptSave.h"
 #include "movements/StockRefusal.h"
@@ -300,10 +301,13 @@ private slots:
         if (!abre())
             QSKIP("no PostgreSQL server in this run");
         // A file of the version before the ledger: no ledger tables, balances written directly.
-        for (const char* t : {"livro_estoque", "inventario_item", "inventario"})
+        for (const char* t : {"livro_estoque", "inventario_item", "inventario",
+                              "livro_estoque_ordem", "livro_estoque_indexado"})
             base_->Executa(QStringLiteral("DROP TABLE %1").arg(QLatin1String(t)));
         if (base_->engine() == Engine::PostgreSQL)
-            base_->Executa(QStringLiteral("DROP FUNCTION livro_estoque_imutavel()"));
+            for (const char* f : {"livro_estoque_imutavel", "livro_estoque_ordem_imutavel",
+                                  "livro_estoque_indexado_sobe"})
+                base_->Executa(QStringLiteral("DROP FUNCTION %1()").arg(QLatin1String(f)));
         base_->Executa(QStringLiteral(
             "INSERT INTO produtos (descricao, Saldo_Atual) VALUES ('Luva', 12.5), ('Bota', NULL), "
             "('Capa', 3)"));
@@ -320,6 +324,9 @@ private slots:
             QVERIFY(r[i].isNull(u"documento"));
         }
         QVERIFY(Livro_Divergente(*base_).isEmpty());
+        // On SQLite the rows' order by material is there at once; PostgreSQL keeps its index.
+        QCOMPARE(Indexa_Livro(*base_), 0);
+        QCOMPARE(Cauda_Do_Livro(*base_), base_->engine() == Engine::SQLite ? 0 : 3);
         QVERIFY(!Alinha_Livro_Estoque(*base_)); // once
         QCOMPARE(Linhas_Livro(*base_), 3);
         // The file is then complete for the check, and the triggers are there.

@@ -8,6 +8,7 @@
 #include "../data/Engines.h"
 
 #include "data/StockCheck.h"
+#include "data/StockIndex.h"
 #include "support/StockWork.h"
 #include "support/Workstations.h"
 
@@ -50,6 +51,8 @@ int estacao(const QString& alvo, quint32 semente)
     try {
         auto base = Database::open(alvo);
         base->Define_Autor(QString::number(semente));
+        // On SQLite every few saves merge the ledger's order by material beside the others'.
+        Define_Cauda_Livro(3);
         Trabalho_Estoque t = Trabalho(*base, semente, false);
         t.carrega();
         if (!Aguarda_Largada())
@@ -67,7 +70,8 @@ int estacao(const QString& alvo, quint32 semente)
                 }
             }
         }
-        return 0;
+        Espera_Indexacao();
+        return Indexacoes_Feitas().falhas == 0 ? 0 : 3;
     } catch (const DbError& err) {
         std::fprintf(stderr, "%s\n", qPrintable(err.texto()));
         return 1;

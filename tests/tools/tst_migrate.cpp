@@ -4,6 +4,7 @@
 #include "data/Database.h"
 #include "data/Ini.h"
 #include "data/Schema.h"
+#include "data/StockIndex.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -141,6 +142,8 @@ class TstMigrate : public QObject {
         QVERIFY(!ida.out.contains(u"DIFERENTE"));
         const Saida v = admin({url, volta});
         QVERIFY2(v.codigo == 0, qPrintable(v.err + v.out));
+        // The ledger's order by material is each file's own, made from its ledger.
+        Indexa_Livro(*Database::open(arquivo));
         const QStringList antes = conteudo(arquivo);
         const QStringList depois = conteudo(volta);
         QCOMPARE(depois.size(), antes.size());

@@ -2,11 +2,12 @@
 -- upgrade of a file made before them. Statements end with ";" at the end of a line.
 
 -- One row per change of a material's Saldo_Atual, appended by the save that makes it.
--- quando is local time as text "YYYY-MM-DD HH:MM:SS", which sorts as time does.
+-- quando is local time as text "YYYY-MM-DD HH:MM:SS", which sorts as time does. No index by
+-- material here: that order lives in livro_estoque_ordem (ledger_order_sqlite.sql), written
+-- after the save's commit, so that a save writes no index page per material of its document.
 CREATE TABLE livro_estoque (id INTEGER PRIMARY KEY AUTOINCREMENT, quando TEXT NOT NULL,
     Cod_user INTEGER, cod_mat INTEGER NOT NULL, quantidade REAL NOT NULL, tipo TEXT NOT NULL,
     documento TEXT, linha INTEGER, saldo_apos REAL NOT NULL);
-CREATE INDEX livro_estoque_material ON livro_estoque (cod_mat, quando, id);
 CREATE TRIGGER livro_estoque_sem_alteracao BEFORE UPDATE ON livro_estoque BEGIN SELECT RAISE(ABORT, 'O livro de estoque não se altera: lançamentos só se acrescentam'); END;
 CREATE TRIGGER livro_estoque_sem_exclusao BEFORE DELETE ON livro_estoque BEGIN SELECT RAISE(ABORT, 'O livro de estoque não se altera: lançamentos só se acrescentam'); END;
 

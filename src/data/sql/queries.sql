@@ -284,7 +284,8 @@ UPDATE produtos SET Saldo_Atual = Saldo_Atual WHERE COD_MAT = :pcod_mat;
 
 -- query: SP_FICHA_SALDO_ANTERIOR rows
 -- params: pcod_mat int, pde text
--- choice: the balance before a moment is the last row before it (one index seek).
+-- choice: the balance before a moment is the last row before it (one index seek; on SQLite
+-- -- one in the order table and the tail read by id, queries_sqlite.sql).
 SELECT saldo_apos FROM livro_estoque WHERE cod_mat = :pcod_mat AND quando < :pde
 ORDER BY quando DESC, id DESC LIMIT 1;
 

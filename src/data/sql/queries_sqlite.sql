@@ -95,3 +95,48 @@ SELECT :ppedido, :pCod_Forne, :PData_pedido, :PValor_Nota, :pCond_Pgto, :pPrazo_
     :Pipi, :PSolicitante, :pTipo_pedido, value ->> 0, ROUND(value ->> 1, 3), value ->> 2,
     value ->> 3
 FROM json_each(:plinhas) ORDER BY key;
+
+-- A material's ledger rows in (quando, id) order: those up to the mark through
+-- livro_estoque_ordem, the tail above it read by id (the ledger has no index by material here).
+-- PostgreSQL keeps that index and reads the ledger alone (queries.sql).
+
+-- query: SP_FICHA_SALDO_ANTERIOR rows
+-- params: pcod_mat int, pde text
+-- choice: the balance before a moment is the last row before it (one index seek, and the last
+-- -- such row of the tail).
+SELECT l.saldo_apos FROM (
+    SELECT * FROM (SELECT o.quando, o.id FROM livro_estoque_ordem o
+        WHERE o.cod_mat = :pcod_mat AND o.quando < :pde
+            AND o.id <= (SELECT COALESCE(MAX(ate), 0) FROM livro_estoque_indexado)
+        ORDER BY o.quando DESC, o.id DESC LIMIT 1) a
+    UNION ALL
+    SELECT * FROM (SELECT t.quando, t.id FROM livro_estoque t
+        WHERE t.id > (SELECT COALESCE(MAX(ate), 0) FROM livro_estoque_indexado)
+            AND t.cod_mat = :pcod_mat AND t.quando < :pde
+        ORDER BY t.quando DESC, t.id DESC LIMIT 1) b) u
+JOIN livro_estoque l ON l.id = u.id ORDER BY u.quando DESC, u.id DESC LIMIT 1;
+
+-- query: SP_FICHA_ESTOQUE rows
+-- params: pcod_mat int, pde text, pate text
+-- choice: rows from pde (inclusive) to pate (exclusive), in time order; nome is the supplier
+-- -- of a receipt or the employee of a withdrawal or defective record.
+SELECT l.id, l.quando, l.tipo, l.documento, l.linha, l.quantidade, l.saldo_apos, l.Cod_user,
+    CASE WHEN l.tipo IN ('ENTRADA', 'ESTORNO_ENTRADA') THEN
+        (SELECT f.razao FROM nota_entrada n JOIN fornecedor f ON f.cod_forne = n.cod_forne
+         WHERE n.nota_fiscal = l.documento)
+    WHEN l.tipo IN ('RETIRADA', 'DEVOLUCAO', 'REABERTURA') THEN
+        (SELECT fu.nome FROM movimento m JOIN funcionario fu ON fu.Cod_Func = m.Retirado_por_ID
+         WHERE m.id = CAST(l.documento AS INTEGER) LIMIT 1)
+    WHEN l.tipo = 'DEFEITO' THEN
+        (SELECT fu.nome FROM defeituosos d JOIN funcionario fu ON fu.Cod_Func = d.Retirado_por_ID
+         WHERE d.id = CAST(l.documento AS INTEGER))
+    END AS nome
+FROM (SELECT o.id FROM livro_estoque_ordem o
+        WHERE o.cod_mat = :pcod_mat AND o.quando >= :pde AND o.quando < :pate
+            AND o.id <= (SELECT COALESCE(MAX(ate), 0) FROM livro_estoque_indexado)
+    UNION ALL
+    SELECT t.id FROM livro_estoque t
+        WHERE t.id > (SELECT COALESCE(MAX(ate), 0) FROM livro_estoque_indexado)
+            AND t.cod_mat = :pcod_mat AND t.quando >= :pde AND t.quando < :pate) k
+JOIN livro_estoque l ON l.id = k.id
+ORDER BY l.quando, l.id;

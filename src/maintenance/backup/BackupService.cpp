@@ -716,7 +716,8 @@ bool BackupService::comoCopia(Database& live, std::uint64_t mapeados) const
             return false;
         // What Schema::alinhaCatalogo would add or change in the snapshot.
         for (const char* sonda : {"SELECT nota_fiscal FROM nota_entrada WHERE 1 = 0",
-                                  "SELECT id FROM livro_estoque WHERE 1 = 0"})
+                                  "SELECT id FROM livro_estoque WHERE 1 = 0",
+                                  "SELECT ate FROM livro_estoque_indexado WHERE 1 = 0"})
             live.Abre_Consulta(QLatin1String(sonda));
         return Schema::consultasDiferentes(live).isEmpty();
     } catch (const DbError&) {
