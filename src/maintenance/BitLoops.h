@@ -4,12 +4,14 @@
 
 // The codec's bit loops are built twice on x86-64: once for any processor and once with BMI2,
 // whose shifts take their count from any register; its byte loops once more with AVX2's 32-byte
-// vectors. The caller picks one at run time; TARVO_CODEC_NO_BMI2 set in the environment forces
-// the builds for any processor (the tests run both).
+// vectors, and the encoder's code lookups with AVX-512's byte permutes (VBMI). The caller picks
+// one at run time; TARVO_CODEC_NO_BMI2 set in the environment forces the builds for any processor
+// (the tests run both).
 #if defined(__x86_64__) && defined(__GNUC__)
 #define TARVO_BMI2_BUILD 1
 #define TARVO_BMI2 gnu::target("bmi2")
 #define TARVO_AVX2 gnu::target("avx2")
+#define TARVO_VBMI gnu::target("avx512f,avx512bw,avx512vbmi,bmi2")
 
 inline bool hasBmi2()
 {
@@ -24,6 +26,14 @@ inline bool hasAvx2()
         __builtin_cpu_supports("avx2") && std::getenv("TARVO_CODEC_NO_BMI2") == nullptr;
     return yes;
 }
+
+// AVX-512 with byte permutes (VBMI): 64-byte table lookups.
+inline bool hasVbmi()
+{
+    static const bool yes =
+        __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512bw") && hasBmi2();
+    return yes;
+}
 #else
 inline bool hasBmi2()
 {
@@ -31,6 +41,11 @@ inline bool hasBmi2()
 }
 
 inline bool hasAvx2()
+{
+    return false;
+}
+
+inline bool hasVbmi()
 {
     return false;
 }

@@ -11,6 +11,10 @@
 #include <memory>
 #include <vector>
 
+#ifdef TARVO_BMI2_BUILD
+#include <immintrin.h>
+#endif
+
 namespace {
 
 struct Node {
@@ -283,6 +287,109 @@ void writePairs(const unsigned char* in, std::size_t n, BitWriter& w, const Pair
         writePairsOf<true>(in, n, w, pair, word, len);
 }
 
+#ifdef TARVO_BMI2_BUILD
+// Codes of at most Group_Code_Bits bits, looked up 64 bytes at a time with byte permutes: their low
+// and high bytes and their lengths, each a 256-byte table. Four such codes and the 7 bits waiting
+// fit the writer's 64-bit buffer.
+constexpr unsigned Group_Code_Bits = 14;
+
+struct GroupTables {
+    alignas(64) unsigned char low[256];
+    alignas(64) unsigned char high[256];
+    alignas(64) unsigned char length[256];
+};
+
+// Each group: the codes of four input bytes joined (at most 56 bits) and their length.
+struct Groups {
+    alignas(64) std::uint64_t code[16];
+    alignas(64) std::uint64_t length[16];
+};
+
+[[gnu::always_inline, TARVO_VBMI]] inline __m512i lookUp(__m512i x, __mmask64 top,
+                                                         const __m512i* table)
+{
+    return _mm512_mask_blend_epi8(top, _mm512_permutex2var_epi8(table[0], x, table[1]),
+                                  _mm512_permutex2var_epi8(table[2], x, table[3]));
+}
+
+// 32 codes of 16 bits and their lengths to 8 groups: pairs joined in 32-bit lanes, then in 64-bit
+// ones (every shift is by a length, at most 28 bits).
+using U32x16 = std::uint32_t __attribute__((vector_size(64)));
+using U64x8 = std::uint64_t __attribute__((vector_size(64)));
+
+[[gnu::always_inline, TARVO_VBMI]] inline void join(__m512i code, __m512i length, std::uint64_t* to,
+                                                    std::uint64_t* lengthTo)
+{
+    const U32x16 c16 = U32x16(code);
+    const U32x16 l16 = U32x16(length) & 0xffff;
+    const U64x8 c32 = U64x8((c16 & 0xffff) | ((c16 >> 16) << l16));
+    const U64x8 l32 = U64x8(l16 + (U32x16(length) >> 16));
+    const U64x8 low = l32 & 0xffffffff;
+    const U64x8 joined = (c32 & 0xffffffff) | ((c32 >> 32) << low);
+    const U64x8 lengths = low + (l32 >> 32);
+    std::memcpy(to, &joined, sizeof joined);
+    std::memcpy(lengthTo, &lengths, sizeof lengths);
+}
+
+[[gnu::always_inline, TARVO_VBMI]] inline void makeGroups(const unsigned char* in,
+                                                          const __m512i (&t)[3][4], Groups& g)
+{
+    const __m512i x = _mm512_loadu_si512(in);
+    const __mmask64 top = _mm512_movepi8_mask(x);
+    const __m512i low = lookUp(x, top, t[0]);
+    const __m512i high = lookUp(x, top, t[1]);
+    const __m512i length = lookUp(x, top, t[2]);
+    const __m512i zero = _mm512_setzero_si512();
+    // Unpacking works within 16-byte lanes: the low halves give groups 0 and 1 of each lane, the
+    // high halves groups 2 and 3.
+    join(_mm512_unpacklo_epi8(low, high), _mm512_unpacklo_epi8(length, zero), g.code, g.length);
+    join(_mm512_unpackhi_epi8(low, high), _mm512_unpackhi_epi8(length, zero), g.code + 8,
+         g.length + 8);
+}
+
+// Writes the codes of the first n / 64 * 64 bytes (none when n < 128) and returns how many bytes
+// that is. The groups of the next 64 bytes are made before the current ones are written, so that
+// their loads never wait on the vector stores that made them.
+[[gnu::noinline, TARVO_VBMI]] std::size_t writeGroups(const unsigned char* in, std::size_t n,
+                                                      BitWriter& w, const GroupTables& tables)
+{
+    if (n < 128)
+        return 0;
+    __m512i t[3][4];
+    for (int k = 0; k < 4; ++k) {
+        t[0][k] = _mm512_load_si512(tables.low + 64 * k);
+        t[1][k] = _mm512_load_si512(tables.high + 64 * k);
+        t[2][k] = _mm512_load_si512(tables.length + 64 * k);
+    }
+    std::uint64_t buf = w.m_buf;
+    unsigned count = w.m_count;
+    unsigned char* out = w.m_out;
+    Groups groups[2];
+    const auto put = [&](const Groups& g) {
+        constexpr int Order[16] = {0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15};
+        for (const int k : Order) {
+            buf |= g.code[k] << count;
+            store64(out, buf);
+            count += unsigned(g.length[k]);
+            out += count >> 3;
+            buf >>= count & 56;
+            count &= 7;
+        }
+    };
+    const std::size_t blocks = n / 64;
+    makeGroups(in, t, groups[0]);
+    for (std::size_t b = 1; b < blocks; ++b) {
+        makeGroups(in + 64 * b, t, groups[b & 1]);
+        put(groups[(b - 1) & 1]);
+    }
+    put(groups[(blocks - 1) & 1]);
+    w.m_buf = buf;
+    w.m_count = count;
+    w.m_out = out;
+    return blocks * 64;
+}
+#endif
+
 } // namespace
 
 HuffmanEncoder::CodeTable HuffmanEncoder::codes(const Counts& counts)
@@ -472,9 +579,20 @@ void HuffmanEncoder::encode(const HuffmanInput& input, HuffmanOutput& out,
     unsigned char byteCode[256];
     for (int v = 0; v < 256; ++v)
         byteCode[v] = static_cast<unsigned char>(word[v]);
+#ifdef TARVO_BMI2_BUILD
+    const bool groupsOf4 = !bytewise && maxLength <= Group_Code_Bits && hasVbmi();
+    GroupTables groupTables;
+    for (int v = 0; v < 256 && groupsOf4; ++v) {
+        groupTables.low[v] = static_cast<unsigned char>(word[v]);
+        groupTables.high[v] = static_cast<unsigned char>(word[v] >> 8);
+        groupTables.length[v] = len[v];
+    }
+#else
+    constexpr bool groupsOf4 = false;
+#endif
     // The pair table pays for its 320 KiB on large inputs.
     std::unique_ptr<PairTable> pair;
-    if (!bytewise && maxLength <= 56 && length >= Pair_Input) {
+    if (!bytewise && !groupsOf4 && maxLength <= 56 && length >= Pair_Input) {
         pair = std::make_unique<PairTable>();
         buildPairs(*pair, word, len);
     }
@@ -500,6 +618,11 @@ void HuffmanEncoder::encode(const HuffmanInput& input, HuffmanOutput& out,
             if (bytewise) {
                 mapBytes(in, n, w.m_out, byteCode);
                 w.m_out += n;
+            } else if (groupsOf4) {
+#ifdef TARVO_BMI2_BUILD
+                const std::size_t done = writeGroups(in, n, w, groupTables);
+                writeData<false>(in + done, n - done, w, word, len);
+#endif
             } else if (pair) {
                 writePairs(in, n, w, *pair, word, len, maxLength);
             } else if (maxLength <= 14) {

@@ -152,6 +152,24 @@ QByteArray geometricBytes(qsizetype n, quint32 seed)
     return b;
 }
 
+// Codes of 1 to `longest` bits (counts 2^(longest-1), ..., 2, 1, 1, repeated to about 1 MiB), the
+// two rarest values side by side first: the encoder's groups of four codes at their longest.
+QByteArray codesUpTo(int longest)
+{
+    QByteArray rest;
+    const int repeats = (1 << 20) >> longest;
+    for (int v = 0; v < longest; ++v)
+        rest.append(qsizetype(repeats) << (longest - 1 - v), char(v));
+    QByteArray b;
+    for (int k = 0; k < repeats; ++k)
+        b.append(char(longest - 1)).append(char(longest));
+    rest.chop(repeats); // value longest - 1: its occurrences are the ones above
+    QRandomGenerator g{quint32(longest)};
+    for (qsizetype i = rest.size() - 1; i > 0; --i)
+        std::swap(rest[i], rest[g.bounded(i + 1)]);
+    return b + rest;
+}
+
 // The block the format describes for this input, built bit by bit from the encoder's codes.
 QByteArray formatBlock(const QByteArray& input)
 {
@@ -630,11 +648,26 @@ void tst_clsHuffman::encodesAsTheFormatSays_data()
     QTest::newRow("long codes, large") << geometricBytes(2 << 20, 24);
     QTest::newRow("every code 8 bits") << randomBytes(300000, 25);
     QTest::newRow("every code 8 bits, large") << randomBytes(2 << 20, 26);
+    // The longest codes the groups of four take, and the first they leave to the pair writer.
+    QTest::newRow("codes up to 14 bits") << codesUpTo(14);
+    QTest::newRow("codes up to 15 bits") << codesUpTo(15);
+    // Shorter than two 64-byte blocks, and just long enough.
+    QTest::newRow("127 bytes") << randomBytes(127, 27, 12);
+    QTest::newRow("128 bytes") << randomBytes(128, 28, 12);
+    QTest::newRow("191 bytes") << randomBytes(191, 29, 12);
 }
 
 void tst_clsHuffman::encodesAsTheFormatSays()
 {
     QFETCH(QByteArray, input);
+    if (QByteArray(QTest::currentDataTag()).startsWith("codes up to")) {
+        HuffmanEncoder::Counts counts{};
+        for (char c : input)
+            ++counts[static_cast<unsigned char>(c)];
+        const HuffmanEncoder::CodeTable table = HuffmanEncoder::codes(counts);
+        const int longest = QByteArray(QTest::currentDataTag()).split(' ').at(3).toInt();
+        QCOMPARE(int(table[static_cast<unsigned char>(input[0])].length), longest);
+    }
     const QByteArray expected = formatBlock(input);
     clsHuffman codec;
     QByteArray bytes = input;

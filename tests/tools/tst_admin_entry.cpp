@@ -188,6 +188,7 @@ void TstAdminEntry::pastaDoProgramaDaEntrada_data()
 {
     QTest::addColumn<QString>("layout");
     QTest::newRow("copied folder") << QStringLiteral("copied");
+    QTest::newRow("run through a link from another folder") << QStringLiteral("linked");
     QTest::newRow("installed (cmake --install)") << QStringLiteral("installed");
 }
 
@@ -200,7 +201,7 @@ void TstAdminEntry::pastaDoProgramaDaEntrada()
     QTemporaryDir dir;
     QString entrada;
     QString completo;
-    if (layout == u"copied") {
+    if (layout != u"installed") {
         entrada = dir.filePath(QStringLiteral("tarvo/tarvo-admin"));
         completo = dir.filePath(QStringLiteral("tarvo/tarvo-admin-full"));
         QVERIFY(copia(Build + QStringLiteral("/tarvo-admin"), entrada));
@@ -214,6 +215,13 @@ void TstAdminEntry::pastaDoProgramaDaEntrada()
         QVERIFY2(QFile::exists(completo), qPrintable(completo));
         QVERIFY(!QFile::exists(prefixo + QStringLiteral("/bin/tarvo-admin-full")));
     }
+    QString executado = entrada; // what the user runs
+    if (layout == u"linked") {
+        // As a link on PATH: the folder is the one of the program linked to, as before.
+        executado = dir.filePath(QStringLiteral("links/tarvo-admin"));
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("links")));
+        QVERIFY(QFile::link(entrada, executado));
+    }
     const QString pastaEntrada = QFileInfo(entrada).path();
     const QString pastaCompleto = QFileInfo(completo).path();
     QFile::remove(pastaEntrada + QStringLiteral("/rede.ini"));
@@ -221,7 +229,7 @@ void TstAdminEntry::pastaDoProgramaDaEntrada()
     const QString base = Cria_Base_Teste(dir.path(), QStringLiteral("base.mdb"));
     const QProcessEnvironment env = ambienteDoUsuario(dir.filePath(QStringLiteral("dados")));
 
-    const Saida s = roda(entrada, {QStringLiteral("locate"), base}, env, dir.path());
+    const Saida s = roda(executado, {QStringLiteral("locate"), base}, env, dir.path());
     QVERIFY2(s.codigo == 0, qPrintable(s.err));
     QVERIFY2(s.out.contains(pastaEntrada + QStringLiteral("/rede.ini")), qPrintable(s.out));
     QVERIFY(le(pastaEntrada + QStringLiteral("/rede.ini")).contains(QFile::encodeName(base)));
@@ -229,7 +237,7 @@ void TstAdminEntry::pastaDoProgramaDaEntrada()
             pastaCompleto == pastaEntrada);
     // A command that reads it finds the data file named there.
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("bk")));
-    const Saida b = roda(entrada, {QStringLiteral("backup"), dir.filePath(QStringLiteral("bk"))},
+    const Saida b = roda(executado, {QStringLiteral("backup"), dir.filePath(QStringLiteral("bk"))},
                          env, dir.path());
     QVERIFY2(b.codigo == 0, qPrintable(b.err));
     QVERIFY(QFile::exists(dir.filePath(QStringLiteral("bk/tarvo_Backup.bk"))));
@@ -238,11 +246,11 @@ void TstAdminEntry::pastaDoProgramaDaEntrada()
     // The codec's commands run in tarvo-admin itself, there too.
     const QString texto = dir.filePath(QStringLiteral("texto"));
     QVERIFY(grava(texto, QByteArray("abcabcabd").repeated(1000)));
-    QCOMPARE(roda(entrada, {QStringLiteral("encode"), texto, texto + QStringLiteral(".bk")}, env,
+    QCOMPARE(roda(executado, {QStringLiteral("encode"), texto, texto + QStringLiteral(".bk")}, env,
                   dir.path())
                  .codigo,
              0);
-    QCOMPARE(roda(entrada,
+    QCOMPARE(roda(executado,
                   {QStringLiteral("decode"), texto + QStringLiteral(".bk"),
                    texto + QStringLiteral(".de")},
                   env, dir.path())
