@@ -1,7 +1,7 @@
 // The materials list of 10,000 and 100,000 materials laid out and written to PDF
-// through the report engine (goals: 100,000 in under 4 s, peak memory under 200 MB), beside
+// through the report engine (goals: 100,000 in under 4 s, peak memory under 64 MB), beside
 // its peers in the same run: the query alone, the same rows written as plain text, the layout
-// alone and pdftotext reading the same file back.
+// alone, the preview's first and last pages and pdftotext reading the same file back.
 #include "bench/support/Programa.h"
 #include "reports/ReportDocument.h"
 #include "reports/ReportLayout.h"
@@ -9,6 +9,8 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QSaveFile>
 #include <QTemporaryDir>
@@ -144,6 +146,30 @@ void BM_SoLayout(benchmark::State& state)
     }
 }
 
+// The preview as a user opens it: the report counted and paginated, its first page laid out and
+// painted at 100 %, then its last page.
+void BM_Previa(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    Database& b = base(n);
+    for (auto _ : state) {
+        ReportDocument doc(Relatorio_Produtos(b), QDate(2026, 12, 22));
+        const double s = 96.0 / 1440.0;
+        const QSizeF papel = ReportDocument::pageLayout(doc.definition()).fullRect().size() * 20.0;
+        QImage folha((papel * s).toSize(), QImage::Format_ARGB32_Premultiplied);
+        for (const int i : {0, doc.pageCount() - 1}) {
+            folha.fill(Qt::white);
+            QPainter p(&folha);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setRenderHint(QPainter::TextAntialiasing);
+            p.scale(s * doc.fit(), s * doc.fit());
+            ReportDocument::paint(p, doc.page(i));
+            doc.release();
+        }
+        benchmark::DoNotOptimize(folha.constBits());
+    }
+}
+
 void BM_PdftotextLeMesmoArquivo(benchmark::State& state)
 {
     const int n = int(state.range(0));
@@ -176,6 +202,7 @@ BENCHMARK(BM_MesmasLinhasEmTexto)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 BENCHMARK(BM_SoLayout)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Previa)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PdftotextLeMesmoArquivo)
     ->Arg(10000)
     ->Arg(100000)
@@ -193,8 +220,8 @@ int main(int argc, char** argv)
     const auto ms = [&](const std::string& nome) { return coleta.tempo(nome + "/iterations:1"); };
     if (const double pdf = ms("BM_EscrevePdf/100000"); pdf >= 0) {
         std::printf("PDF of 100,000 materials %.0f ms (goal: under 4000 ms, %s), peak memory "
-                    "%.0f MB (goal: under 200 MB, %s)\n",
-                    pdf, bench::Meta(pdf < 4000), picoMb(), bench::Meta(picoMb() < 200));
+                    "%.0f MB (goal: under 64 MB, %s)\n",
+                    pdf, bench::Meta(pdf < 4000), picoMb(), bench::Meta(picoMb() < 64));
         for (const auto& [peer, nome] :
              {std::pair("the query alone", "BM_SoConsulta/100000/solta:0"),
               std::pair("the query as the PDF reads it", "BM_SoConsulta/100000/solta:1"),

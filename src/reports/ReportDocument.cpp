@@ -21,13 +21,178 @@ namespace {
 // Rows read in one go while writing every page.
 constexpr int Bloco = 2000;
 
-// Paints the pages onto the device in order. A long report is painted in a thread of its own
-// while the caller reads and lays out the pages after: Qt's PDF output and its compression cost
-// more than reading and laying out, and the rows' connection stays in the caller's thread. The
-// drawings hold no fonts: the painting thread uses its own. What one thread made, that thread
-// lets go of: the painted drawings come back to the caller, so neither frees into the other's
-// heap while it works. A short report is painted as it is laid out: a thread's fonts cost more
-// to load than its few pages would save.
+// A long report is written by three threads at once: the caller reads the rows, a block at a
+// time, on its own connection; a thread lays the pages out; another paints them (Qt's PDF output
+// and its compression cost about as much as the layout, the reads a fifth of it). The layout
+// thread shapes with fonts of its own and hands over drawings that hold none; the painting
+// thread uses its own. What one thread made, that thread lets go of: the rows read come back to
+// the caller, the painted drawings go back to the layout thread, so no thread frees into
+// another's heap while it works. A short report is laid out and painted as it is read, with the
+// caller's fonts: a thread's fonts cost more to load than its few pages would save.
+
+// Lays the pages out, a block of rows at a time.
+class PageLayouts {
+public:
+    // Pages laid out ahead of the one painted; a report of no more is laid out as it is painted.
+    static constexpr int Adiante = 16;
+
+    // here: the caller's fonts, to lay the pages out in its thread; null: a thread of their own.
+    PageLayouts(const ReportDefinition& report, const std::vector<PagePlan>& plan, int bodyHeight,
+                const PageValues& values, TextFit* here)
+        : report_(report), plan_(plan), bodyHeight_(bodyHeight), values_(values), here_(here)
+    {
+        if (here_)
+            return;
+        thread_.reset(QThread::create([this] { run(); }));
+        thread_->start();
+    }
+    ~PageLayouts()
+    {
+        if (!thread_)
+            return;
+        {
+            const std::lock_guard l(lock_);
+            stop_ = true;
+        }
+        changed_.notify_all();
+        thread_->wait();
+    }
+
+    // Pages first..end-1, with their rows from the first page's first row on.
+    void give(int first, int end, QStringList fields, std::vector<QVariantList> rows)
+    {
+        std::vector<std::vector<QVariantList>> read;
+        {
+            const std::lock_guard l(lock_);
+            blocks_.push_back({first, end, std::move(fields), std::move(rows)});
+            read.swap(read_);
+        }
+        changed_.notify_all();
+    }
+    // Whether the next block of rows is wanted: every block given has been started on (and, laid
+    // out here, finished).
+    bool hungry()
+    {
+        const std::lock_guard l(lock_);
+        return blocks_.empty() && (thread_ || page_ == block_.end);
+    }
+    // The next page, in order; rethrows what stopped the thread.
+    PageDrawing next()
+    {
+        if (here_) {
+            if (page_ == block_.end && !take())
+                throw std::logic_error("no rows given for the page");
+            return layOut(*here_);
+        }
+        std::unique_lock l(lock_);
+        changed_.wait(l, [this] { return failed_ || !pages_.empty(); });
+        if (failed_)
+            std::rethrow_exception(failed_);
+        PageDrawing page = std::move(pages_.front());
+        pages_.pop_front();
+        l.unlock();
+        changed_.notify_all();
+        return page;
+    }
+    // A page painted, for the thread that laid it out to let go of.
+    void painted(PageDrawing page)
+    {
+        if (!thread_)
+            return;
+        const std::lock_guard l(lock_);
+        painted_.push_back(std::move(page));
+    }
+
+private:
+    struct Block {
+        int first = 0;
+        int end = 0;
+        QStringList fields;
+        std::vector<QVariantList> rows;
+    };
+
+    void run()
+    {
+        try {
+            TextFit fit; // the thread's own fonts, let go of here
+            while (take())
+                while (page_ < block_.end)
+                    if (!put(layOut(fit)))
+                        return;
+        } catch (...) {
+            {
+                const std::lock_guard l(lock_);
+                failed_ = std::current_exception();
+            }
+            changed_.notify_all();
+        }
+    }
+    // The next block of rows to lay out: false when stopped.
+    bool take()
+    {
+        std::unique_lock l(lock_);
+        if (!block_.rows.empty())
+            read_.push_back(std::move(block_.rows));
+        if (here_ && blocks_.empty())
+            return false;
+        changed_.wait(l, [this] { return stop_ || !blocks_.empty(); });
+        if (stop_)
+            return false;
+        block_ = std::move(blocks_.front());
+        blocks_.pop_front();
+        page_ = block_.first;
+        at_ = 0;
+        l.unlock();
+        changed_.notify_all();
+        return true;
+    }
+    PageDrawing layOut(TextFit& fit)
+    {
+        const PagePlan& p = plan_[size_t(page_)];
+        const size_t end = std::min(block_.rows.size(), at_ + size_t(p.rows));
+        const std::vector<QVariantList> linhas(block_.rows.begin() + qsizetype(at_),
+                                               block_.rows.begin() + qsizetype(end));
+        at_ = end;
+        const int number = ++page_;
+        return PageDrawing::of(ReportLayout::layout(report_, p, number, bodyHeight_, values_,
+                                                    block_.fields, linhas, fit));
+    }
+    bool put(PageDrawing page)
+    {
+        std::deque<PageDrawing> painted;
+        std::unique_lock l(lock_);
+        changed_.wait(l, [this] { return stop_ || pages_.size() < size_t(Adiante); });
+        if (stop_)
+            return false;
+        pages_.push_back(std::move(page));
+        painted.swap(painted_);
+        l.unlock();
+        changed_.notify_all();
+        return true;
+    }
+
+    const ReportDefinition& report_;
+    const std::vector<PagePlan>& plan_;
+    const int bodyHeight_;
+    const PageValues& values_;
+    TextFit* const here_;
+    // The block being laid out, its next page and that page's first row; the laying-out
+    // thread's alone.
+    Block block_;
+    int page_ = 0;
+    size_t at_ = 0;
+    std::mutex lock_;
+    std::condition_variable changed_;
+    std::deque<Block> blocks_;
+    std::vector<std::vector<QVariantList>> read_; // rows laid out, for the caller to let go of
+    std::deque<PageDrawing> pages_;
+    std::deque<PageDrawing> painted_;
+    bool stop_ = false;
+    std::exception_ptr failed_;
+    std::unique_ptr<QThread> thread_;
+};
+
+// Paints the pages onto the device in order, in a thread of its own or as they are given.
 class PagePainter {
 public:
     // Pages laid out ahead of the one painted; a report of no more is painted as laid out.
@@ -65,16 +230,17 @@ public:
         changed_.wait(l, [this] { return begun_ != 0; });
         return begun_ > 0;
     }
-    // The next page, in order; waits while Adiante pages wait to be painted. Rethrows what
-    // stopped the painting thread.
-    void paint(PageDrawing page)
+    // The next page, in order; waits while Adiante pages wait to be painted. Gives back the
+    // pages painted meanwhile. Rethrows what stopped the painting thread.
+    std::deque<PageDrawing> paint(PageDrawing page)
     {
+        std::deque<PageDrawing> done;
         if (!thread_) {
             paintHere(painter_, page);
             ++painted_;
-            return;
+            done.push_back(std::move(page));
+            return done;
         }
-        std::deque<PageDrawing> done;
         {
             std::unique_lock l(lock_);
             changed_.wait(l, [this] { return failed_ || waiting_.size() < size_t(Adiante); });
@@ -84,6 +250,7 @@ public:
             done.swap(done_);
         }
         changed_.notify_all();
+        return done;
     }
     // Pages painted so far; when wait, not before one more than seen is (or none will be).
     int painted(int seen, bool wait)
@@ -102,7 +269,6 @@ public:
             painter_.end();
             return;
         }
-        std::deque<PageDrawing> done;
         {
             std::unique_lock l(lock_);
             closing_ = true;
@@ -110,7 +276,6 @@ public:
             changed_.wait(l, [this] { return ended_; });
             if (failed_)
                 std::rethrow_exception(failed_);
-            done.swap(done_);
         }
         thread_->wait();
     }
@@ -174,7 +339,7 @@ private:
     std::mutex lock_;
     std::condition_variable changed_;
     std::deque<PageDrawing> waiting_;
-    std::deque<PageDrawing> done_; // painted, for the caller to let go of
+    std::deque<PageDrawing> done_; // painted, to be let go of where they were made
     int painted_ = 0;
     int begun_ = 0; // 1 begun, -1 the device refused
     bool closing_ = false;
@@ -244,27 +409,28 @@ bool ReportDocument::render(QPagedPaintDevice& device, const Progress& progress,
     const int total = end - first;
     bool stopped = false;
     try {
-        PagePainter painter(device, fit_ / 1440.0, total > PagePainter::Adiante);
+        const bool apart = total > PageLayouts::Adiante;
+        PagePainter painter(device, fit_ / 1440.0, apart);
         if (!painter.begun())
             return false;
+        PageLayouts layouts(report_.definition, plan_, bodyHeight_, values_,
+                            apart ? nullptr : &fitter_);
+        int given = first; // the first page whose rows are not read yet
         // A block of pages' rows is read at once and the cursor let go before it is laid out:
         // a long list never keeps other workstations from writing for long.
-        std::vector<QVariantList> bloco;
-        QStringList fields;
-        size_t at = 0;     // the next page's first row in bloco
-        int given = first; // the first page whose rows are not read yet
         const auto give = [&] {
             int j = given;
             int rows = 0;
             while (j < end && (j == given || rows + plan_[size_t(j)].rows <= Bloco))
                 rows += plan_[size_t(j++)].rows;
-            bloco.clear();
+            std::vector<QVariantList> bloco;
+            QStringList fields;
             if (report_.data && rows > 0) {
                 bloco = report_.data->read(plan_[size_t(given)].firstRow, rows);
                 fields = report_.data->fields();
                 report_.data->release();
             }
-            at = 0;
+            layouts.give(given, j, std::move(fields), std::move(bloco));
             given = j;
         };
         int reported = 0;
@@ -277,16 +443,13 @@ bool ReportDocument::render(QPagedPaintDevice& device, const Progress& progress,
             }
             return true;
         };
+        give();
         for (int i = first; i < end && !stopped; ++i) {
-            if (i == given)
+            // One block waits while the thread lays out the one before.
+            if (given < end && layouts.hungry())
                 give();
-            const PagePlan& p = plan_[size_t(i)];
-            const size_t to = std::min(bloco.size(), at + size_t(p.rows));
-            const std::vector<QVariantList> rows(bloco.begin() + qsizetype(at),
-                                                 bloco.begin() + qsizetype(to));
-            at = to;
-            painter.paint(PageDrawing::of(ReportLayout::layout(
-                report_.definition, p, i + 1, bodyHeight_, values_, fields, rows, fitter_)));
+            for (PageDrawing& done : painter.paint(layouts.next()))
+                layouts.painted(std::move(done));
             stopped = !report(false);
         }
         while (!stopped && reported < total)

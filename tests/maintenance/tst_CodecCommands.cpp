@@ -177,6 +177,9 @@ void tst_CodecCommands::hugeInputIsAnError_data()
     QTest::newRow("decode, out of memory")
         << QStringLiteral("decode") << (qint64(3) << 30) << int(Memory::Scarce)
         << QStringLiteral("Out of memory");
+    QTest::newRow("encode, larger than a block can hold")
+        << QStringLiteral("encode") << (qint64(5) << 30) << int(Memory::Any)
+        << QStringLiteral("The data is too large (the block can hold at most 4294967295 bytes)");
     QTest::newRow("encode, out of memory")
         << QStringLiteral("encode") << (qint64(3) << 30) << int(Memory::Scarce)
         << QStringLiteral("Out of memory");

@@ -394,10 +394,10 @@ private slots:
         QTest::newRow("só") << 0;
         QTest::newRow("sob carga") << 6;
     }
-    // A report written with its pages painted in a thread of their own reads back exactly as its
-    // pages laid out and painted here one by one, while other threads shape and paint the same
-    // texts in the same fonts, each of them finding what this thread finds; printed on a printer
-    // of another resolution, it reads word for word the same.
+    // A report written with its pages laid out and painted in threads of their own reads back
+    // exactly as its pages laid out and painted here one by one, while other threads shape and
+    // paint the same texts in the same fonts, each of them finding what this thread finds; printed
+    // on a printer of another resolution, it reads word for word the same.
     void paginasDeOutraLinhaDeExecucao()
     {
         QFETCH(int, carga);
