@@ -5,12 +5,17 @@
 #   tarvo-dev  Rotex's headers
 set(TARVO_APP_ID "org.tarvo.Tarvo")
 
-# Installed programs find librotex in the package's private folder (lintian accepts a
-# run path there); the build tree keeps finding it beside them.
-set_target_properties(tarvo tarvo-admin-full PROPERTIES
-  INSTALL_RPATH "${CMAKE_INSTALL_PREFIX}/${TARVO_PRIVATE_LIBDIR}")
-# tarvo-admin links Qt Core alone: no run path.
-set_target_properties(tarvo-admin PROPERTIES INSTALL_RPATH "")
+# The program finds librotex beside it in the build tree, in the package's private folder once
+# installed (under any prefix). The run path is the same in both trees: where they differ, CMake
+# pads the build tree's with empty entries for the installer to rewrite, and the loader reads an
+# empty entry as the working folder, so a program started from a folder anyone can write to would
+# load libraries put there.
+set(_private_rpath "${CMAKE_INSTALL_PREFIX}/${TARVO_PRIVATE_LIBDIR}")
+file(RELATIVE_PATH _private_from_bin ${CMAKE_INSTALL_FULL_BINDIR} ${_private_rpath})
+set_target_properties(tarvo PROPERTIES BUILD_WITH_INSTALL_RPATH ON
+  INSTALL_RPATH "$ORIGIN;$ORIGIN/${_private_from_bin}")
+# They link none of this project's libraries: no run path.
+set_target_properties(tarvo-admin tarvo-admin-full rotex PROPERTIES INSTALL_RPATH "")
 set_target_properties(rotex PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR})
 
 install(TARGETS tarvo tarvo-admin RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
@@ -28,8 +33,8 @@ if(TARGET rotex_designer)
   execute_process(COMMAND ${_qmake} -query QT_INSTALL_PLUGINS
                   OUTPUT_VARIABLE TARVO_QT_PLUGINS OUTPUT_STRIP_TRAILING_WHITESPACE)
   file(RELATIVE_PATH _plugins_rel "/usr" "${TARVO_QT_PLUGINS}")
-  set_target_properties(rotex_designer PROPERTIES
-    INSTALL_RPATH "${CMAKE_INSTALL_PREFIX}/${TARVO_PRIVATE_LIBDIR}")
+  set_target_properties(rotex_designer PROPERTIES BUILD_WITH_INSTALL_RPATH ON
+    INSTALL_RPATH "$ORIGIN/..;${_private_rpath}")
   # With the program: its run path may name only its own package's private folder.
   install(TARGETS rotex_designer LIBRARY DESTINATION ${_plugins_rel}/designer COMPONENT program)
 endif()

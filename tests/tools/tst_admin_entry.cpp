@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <tuple>
 
 namespace {
 
@@ -97,6 +98,8 @@ private slots:
     void pastaDoProgramaDaEntrada();
     void instaladoSoComQtCore();
     void semOProgramaCompleto();
+    void naoCarregaBibliotecasDaPastaDeTrabalho_data();
+    void naoCarregaBibliotecasDaPastaDeTrabalho();
 };
 
 void TstAdminEntry::entregaComoAntes_data()
@@ -307,6 +310,45 @@ void TstAdminEntry::semOProgramaCompleto()
                   dir.path())
                  .codigo,
              0);
+}
+
+void TstAdminEntry::naoCarregaBibliotecasDaPastaDeTrabalho_data()
+{
+    const QString instalado = QStringLiteral(TARVO_INSTALLED_PREFIX);
+    QTest::addColumn<QString>("programa");
+    QTest::addColumn<QStringList>("args");
+    for (const auto& [arvore, pasta, privada] :
+         {std::tuple{"build", Build, Build},
+          std::tuple{"installed", instalado + QStringLiteral("/bin"),
+                     instalado + u'/' + QStringLiteral(TARVO_PRIVATE_LIBDIR)}}) {
+        const QByteArray nome(arvore);
+        QTest::newRow(nome + ", tarvo")
+            << pasta + QStringLiteral("/tarvo") << QStringList{"--version"};
+        QTest::newRow(nome + ", tarvo-admin")
+            << pasta + QStringLiteral("/tarvo-admin") << QStringList{"--version"};
+        QTest::newRow(nome + ", a command handed over")
+            << pasta + QStringLiteral("/tarvo-admin") << QStringList{"check", "--help"};
+        QTest::newRow(nome + ", the full program")
+            << privada + QStringLiteral("/tarvo-admin-full") << QStringList{"--version"};
+    }
+}
+
+// A folder anyone may write to, holding libraries of the names the programs load: started there,
+// they load the system's and their own (an empty entry in a run path is the working folder).
+void TstAdminEntry::naoCarregaBibliotecasDaPastaDeTrabalho()
+{
+    QFETCH(QString, programa);
+    QFETCH(QStringList, args);
+    QTemporaryDir pasta;
+    for (const char* nome :
+         {"libQt6Core.so.6", "libQt6Gui.so.6", "libQt6Widgets.so.6", "libQt6Sql.so.6",
+          "libsqlite3.so.0", "libpq.so.5", "librotex.so.1", "libstdc++.so.6", "libc.so.6"})
+        QVERIFY(grava(pasta.filePath(QString::fromLatin1(nome)), "not a library\n"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    const Saida s = roda(programa, args, env, pasta.path());
+    QVERIFY2(s.codigo == 0, qPrintable(s.err));
+    QVERIFY2(s.out.contains(u"tarvo"), qPrintable(s.out));
 }
 
 QTEST_GUILESS_MAIN(TstAdminEntry)
