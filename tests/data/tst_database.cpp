@@ -579,12 +579,8 @@ private slots:
         QVERIFY(QFile::remove(diario));
         // Another process's save, which does not wait for the file.
         const auto grava = [&] {
-            QProcess outra;
-            outra.start(QStringLiteral("sqlite3"),
-                        {alvo, QStringLiteral("INSERT INTO categoria (descricao) VALUES ('B')")});
-            outra.waitForFinished(20000);
-            return outra.exitCode() == 0 ? QString()
-                                         : QString::fromUtf8(outra.readAllStandardError());
+            return Grava_Em_Outro_Processo(
+                alvo, QStringLiteral("INSERT INTO categoria (descricao) VALUES ('B')"));
         };
         const QString recusa = grava();
         QVERIFY2(recusa.contains(u"locked"), qPrintable(recusa));

@@ -357,13 +357,9 @@ private slots:
         i.servico().Backup(i.pasta(QStringLiteral("bk")), codec);
         // Another process's save, which does not wait for the file.
         const auto grava = [&] {
-            QProcess outra;
-            outra.start(QStringLiteral("sqlite3"),
-                        {i.alvo, QStringLiteral("INSERT INTO tab_setor (descr_sr, Responsavel_sr) "
-                                                "VALUES ('SETOR', 'X')")});
-            outra.waitForFinished(20000);
-            return outra.exitCode() == 0 ? QString()
-                                         : QString::fromUtf8(outra.readAllStandardError());
+            return Grava_Em_Outro_Processo(i.alvo,
+                                           QStringLiteral("INSERT INTO tab_setor (descr_sr, "
+                                                          "Responsavel_sr) VALUES ('SETOR', 'X')"));
         };
         const QString recusa = grava();
         QVERIFY2(recusa.contains(u"locked"), qPrintable(recusa));

@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -89,4 +90,12 @@ QString Cria_Base_Postgres_Senha(const QString& name, QString* senha)
     Schema::cria(*Database::create(url.toString(), *senha),
                  Codifica_Senha(QStringLiteral("admin"), IteracoesTeste));
     return url.toString();
+}
+
+QString Grava_Em_Outro_Processo(const QString& arquivo, const QString& sql)
+{
+    QProcess outra;
+    outra.start(QStringLiteral("sqlite3"), {arquivo, sql});
+    outra.waitForFinished(20000);
+    return outra.exitCode() == 0 ? QString() : QString::fromUtf8(outra.readAllStandardError());
 }

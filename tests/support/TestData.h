@@ -22,3 +22,7 @@ QString Base_Postgres_Vazia(const QString& name);
 // A new Tarvo database on that server owned by role tarvo_pw, which must give its password
 // (*senha receives it); its URL, without the password. Empty when the run has no server.
 QString Cria_Base_Postgres_Senha(const QString& name, QString* senha);
+
+// A statement run on a SQLite file by another process (the sqlite3 shell), which does not wait
+// for the file: empty when it was done, else what the shell said (e.g. "database is locked").
+QString Grava_Em_Outro_Processo(const QString& arquivo, const QString& sql);
