@@ -31,9 +31,11 @@ WHERE produtos.COD_MAT = d.cod;
 -- params: pquando text, pcod_user int, plinhas text
 -- choice: run after SP_SALDOS_LOTE with the same rows: each row's balance after is the balance
 -- -- now less the material's rows that follow it, whose sum (in thousandths) each row brings.
+-- -- Reckoned in whole thousandths, each value is the double nearest its decimal, as ROUND(x, 3)
+-- -- would give it, without ROUND's formatting and reading back of every value.
 INSERT INTO livro_estoque (quando, Cod_user, cod_mat, quantidade, tipo, documento, linha, saldo_apos)
-SELECT :pquando, :pcod_user, p.COD_MAT, ROUND(l.qtd / 1000.0, 3), l.tipo, l.documento, l.linha,
-    ROUND(COALESCE(p.Saldo_Atual, 0) - l.depois / 1000.0, 3)
+SELECT :pquando, :pcod_user, p.COD_MAT, l.qtd / 1000.0, l.tipo, l.documento, l.linha,
+    (ROUND(COALESCE(p.Saldo_Atual, 0) * 1000) - l.depois) / 1000.0
 FROM (SELECT key AS ordem, value ->> 0 AS cod, value ->> 1 AS qtd, value ->> 2 AS tipo,
         value ->> 3 AS documento, value ->> 4 AS linha, value ->> 6 AS depois
       FROM json_each(:plinhas)) AS l
