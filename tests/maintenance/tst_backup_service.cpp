@@ -500,7 +500,10 @@ private slots:
             QFAIL("a backup into a missing folder succeeded");
         } catch (const BackupError& e) {
             QCOMPARE(e.kind(), BackupError::Codec);
-            QVERIFY2(e.message().contains(u"No such file"), qPrintable(e.message()));
+            // In the program's words whatever the system's language.
+            QVERIFY2(e.message().contains(u"Não foi possível gravar o arquivo") &&
+                         e.message().contains(u"nao/existe não existe"),
+                     qPrintable(e.message()));
         }
         QVERIFY(!QFileInfo::exists(i.servico().snapshotPath()));
     }

@@ -1,12 +1,12 @@
 #include "maintenance/backup/AtomicFile.h"
 
+#include "data/FileError.h"
 #include "maintenance/backup/BackupError.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -17,13 +17,11 @@ namespace {
 
 const QString Origem = QStringLiteral("tarvo_Backup");
 
-[[noreturn]] void fail(const QString& path, int err)
+// Said in the program's words, naming the file (the system's own text may be in English).
+[[noreturn]] void fail(const QString& path, int err, FileError::Acao acao = FileError::Acao::Gravar)
 {
     throw BackupError(
-        HuffmanError(err, Origem,
-                     QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path),
-                                                  QString::fromLocal8Bit(std::strerror(err))),
-                     err == ENOMEDIUM));
+        HuffmanError(err, Origem, FileError::texto(acao, path, err), err == ENOMEDIUM));
 }
 
 } // namespace
@@ -101,7 +99,7 @@ void AtomicFile::writeSameAs(const AtomicFile& other)
     }
     const int from = ::open(QFile::encodeName(other.temp_).constData(), O_RDONLY | O_CLOEXEC);
     if (from < 0)
-        fail(other.target_, errno);
+        fail(other.temp_, errno, FileError::Acao::Ler);
     begin();
     std::vector<char> buffer(std::size_t(1) << 20);
     for (;;) {

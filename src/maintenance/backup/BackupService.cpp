@@ -3,6 +3,7 @@
 #include "copy/TableCopier.h"
 #include "data/Database.h"
 #include "data/Dialect.h"
+#include "data/FileError.h"
 #include "data/Schema.h"
 #include "maintenance/HuffmanBlock.h"
 #include "maintenance/HuffmanFiles.h"
@@ -23,7 +24,6 @@
 #include <atomic>
 #include <barrier>
 #include <cerrno>
-#include <cstring>
 #include <exception>
 #include <fcntl.h>
 #include <future>
@@ -150,12 +150,11 @@ void writePlain(const QString& path, const QByteArray& bytes, const QString& sou
     errno = 0;
     const int fd =
         ::open(QFile::encodeName(path).constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
-    if (fd < 0)
-        throw BackupError(
-            HuffmanError(errno, source,
-                         QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path),
-                                                      QString::fromLocal8Bit(std::strerror(errno))),
-                         errno == ENOMEDIUM));
+    if (fd < 0) {
+        const int err = errno;
+        throw BackupError(HuffmanError(
+            err, source, FileError::texto(FileError::Acao::Gravar, path, err), err == ENOMEDIUM));
+    }
     if (!f.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle) ||
         f.write(bytes) != bytes.size() || !f.flush())
         throw BackupError(fileError(source, path, f, errno));
