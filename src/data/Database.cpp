@@ -444,8 +444,14 @@ void Database::commit()
         throw e;
     }
     committing_ = false;
-    for (const auto& work : std::exchange(afterCommit_, {}))
-        work();
+    // Nothing that follows can turn a kept transaction into a reported failure (which a caller
+    // would retry, saving it twice).
+    for (const auto& work : std::exchange(afterCommit_, {})) {
+        try {
+            work();
+        } catch (...) {
+        }
+    }
 }
 
 void Database::afterCommit(std::function<void()> work)

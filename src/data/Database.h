@@ -83,7 +83,7 @@ public:
     void rollback();
     bool inTransaction() const { return depth_ > 0; }
     // Work for once the outermost transaction has committed (dropped if it rolls back); outside a
-    // transaction it runs at once. It must not throw.
+    // transaction it runs at once. What it throws after a commit is dropped.
     void afterCommit(std::function<void()> work);
     // The engine ended the transaction for a deadlock or a serialization failure, or could not get
     // a lock in time (see Dialect::mayRetry); or the connection was gone before the transaction's

@@ -9,6 +9,7 @@
 
 #include <QSqlQuery>
 #include <QtTest>
+#include <stdexcept>
 
 namespace {
 
@@ -587,6 +588,30 @@ private slots:
         leitura.finish();
         QVERIFY(leitura.exec(QStringLiteral("ROLLBACK")));
         QCOMPARE(grava(), QString());
+    }
+    // Work that follows a commit cannot make the kept transaction look failed (a caller would
+    // retry it and save twice); a rolled-back transaction runs none of it.
+    void depoisDoCommitNaoFalhaOCommit()
+    {
+        const QString alvo = novoAlvo(QStringLiteral("sqlite"), dir_);
+        std::unique_ptr<Database> base = Database::open(alvo);
+        int feitas = 0;
+        base->begin();
+        base->Executa(QStringLiteral("INSERT INTO categoria (descricao) VALUES ('DESFEITA')"));
+        base->afterCommit([&] { ++feitas; });
+        base->rollback();
+        base->begin();
+        base->Executa(QStringLiteral("INSERT INTO categoria (descricao) VALUES ('GUARDADA')"));
+        base->afterCommit([] { throw std::runtime_error("falhou depois"); });
+        base->afterCommit([&] { ++feitas; });
+        base->commit();
+        QCOMPARE(feitas, 1);
+        QCOMPARE(base->Abre_Consulta(QStringLiteral("SELECT descricao FROM categoria WHERE "
+                                                    "descricao IN ('DESFEITA', 'GUARDADA')"))
+                     .first()
+                     .text(u"descricao"),
+                 QStringLiteral("GUARDADA"));
+        QVERIFY(!base->inTransaction());
     }
 };
 
