@@ -118,14 +118,11 @@ void Soma_Saldos(Database& base, const std::vector<Movimento>& movimentos)
          {QStringLiteral("plinhas"), texto}},
         Run::Action);
     // The rows' order by material is merged after the commit, off the clerk's wait. A file not
-    // brought up to date (no order table yet) merges nothing.
+    // brought up to date (no order table yet) fails the look at its tail and merges nothing.
     if (base.engine() == Engine::SQLite)
         base.afterCommit([&base] {
-            try {
-                if (Cauda_Do_Livro(base) >= Cauda_Livro())
-                    Pede_Indexacao(base.target());
-            } catch (const std::exception&) {
-            }
+            if (Cauda_Do_Livro(base) >= Cauda_Livro())
+                Pede_Indexacao(base.target());
         });
     t.commit();
 }

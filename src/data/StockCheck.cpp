@@ -2,6 +2,7 @@
 
 #include "data/Database.h"
 #include "data/DbError.h"
+#include "data/StockIndex.h"
 
 #include <map>
 
@@ -57,8 +58,7 @@ Rows Livro_Divergente(Database& base)
 
 QStringList Confere_Ordem_Livro(Database& base)
 {
-    const QString marca =
-        QStringLiteral("(SELECT COALESCE(MAX(ate), 0) FROM livro_estoque_indexado)");
+    const QString marca = Marca_Do_Livro();
     // The ledger's rows up to the mark without their key in the order table, and the order's
     // rows that are no such row's key: an id in both is a key altered.
     const Rows faltam = base.Abre_Consulta(

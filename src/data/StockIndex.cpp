@@ -18,8 +18,6 @@ namespace {
 
 std::atomic<int> cauda{Cauda_Livro_Padrao};
 
-const QString Marca = QStringLiteral("(SELECT COALESCE(MAX(ate), 0) FROM livro_estoque_indexado)");
-
 qint64 numero(const Rows& r)
 {
     return r.found() ? r.first().value(r.fields().value(0)).toLongLong() : 0;
@@ -124,6 +122,11 @@ int Paginas_Gravadas(Database& base)
     return atual;
 }
 
+QString Marca_Do_Livro()
+{
+    return QStringLiteral("(SELECT COALESCE(MAX(ate), 0) FROM livro_estoque_indexado)");
+}
+
 int Cauda_Livro()
 {
     return cauda.load();
@@ -139,7 +142,8 @@ qint64 Cauda_Do_Livro(Database& base)
     // Ids are given in order and never reused (AUTOINCREMENT; a rolled-back save gives its ids
     // back), so the tail is the last id less the mark: two seeks.
     return numero(base.Abre_Consulta(
-        QStringLiteral("SELECT COALESCE((SELECT MAX(id) FROM livro_estoque), 0) - %1").arg(Marca)));
+        QStringLiteral("SELECT COALESCE((SELECT MAX(id) FROM livro_estoque), 0) - %1")
+            .arg(Marca_Do_Livro())));
 }
 
 qint64 Indexa_Livro(Database& base)
@@ -148,7 +152,8 @@ qint64 Indexa_Livro(Database& base)
         return 0;
     return Em_Transacao(base, [&]() -> qint64 {
         // The write lock is held from BEGIN IMMEDIATE: no row can commit below the last id now.
-        const qint64 marca = numero(base.Abre_Consulta(QStringLiteral("SELECT %1").arg(Marca)));
+        const qint64 marca =
+            numero(base.Abre_Consulta(QStringLiteral("SELECT %1").arg(Marca_Do_Livro())));
         const qint64 ultimo =
             numero(base.Abre_Consulta(QStringLiteral("SELECT MAX(id) FROM livro_estoque")));
         if (ultimo <= marca)
@@ -158,13 +163,12 @@ qint64 Indexa_Livro(Database& base)
                                     "SELECT cod_mat, quando, id FROM livro_estoque WHERE id > "
                                     ":marca AND id <= :ultimo ORDER BY cod_mat, quando, id"),
                      faixa);
+        const qint64 linhas = numero(base.Abre_Consulta(QStringLiteral("SELECT changes()")));
         base.Executa(
             QStringLiteral("INSERT INTO livro_estoque_indexado (unico, ate) VALUES (1, "
                            ":ultimo) ON CONFLICT (unico) DO UPDATE SET ate = excluded.ate"),
             {{QStringLiteral("ultimo"), ultimo}});
-        return numero(base.Abre_Consulta(QStringLiteral("SELECT COUNT(*) FROM livro_estoque "
-                                                        "WHERE id > :marca AND id <= :ultimo"),
-                                         faixa));
+        return linhas;
     });
 }
 

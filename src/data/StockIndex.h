@@ -11,6 +11,9 @@ class Database;
 // card's queries read the merged rows and the tail together, so nothing read depends on when
 // the merge runs. PostgreSQL keeps its own index on the ledger and never merges.
 
+// The mark as a scalar subquery, for the program's own SQL texts.
+QString Marca_Do_Livro();
+
 // The tail at which a save asks for a merge (rows).
 constexpr int Cauda_Livro_Padrao = 4000;
 int Cauda_Livro();
