@@ -173,7 +173,8 @@ std::optional<IndexCheck> IndexCheck::para(Database& base, const QString& tabela
     if (!planoLe(h, c.consulta_, buscas))
         return std::nullopt;
     Comando limites(
-        h, QStringLiteral("SELECT min(rowid), max(rowid) FROM %1 NOT INDEXED").arg(nome(tabela)));
+        h, QStringLiteral("SELECT (SELECT min(rowid) FROM %1), (SELECT max(rowid) FROM %1)")
+               .arg(nome(tabela)));
     if (!limites.passo())
         return std::nullopt;
     c.menor_ = limites.inteiro(0);
@@ -184,9 +185,11 @@ std::optional<IndexCheck> IndexCheck::para(Database& base, const QString& tabela
 qint64 IndexCheck::custo(Database& base, const QString& tabela)
 {
     sqlite3* h = handleOf(base);
-    Comando vao(h, QStringLiteral("SELECT (SELECT max(rowid) - min(rowid) + 1 FROM %1), (SELECT "
-                                  "count(*) FROM pragma_index_list(?1))")
-                       .arg(nome(tabela)));
+    // Each of min and max alone, or the engine reads the whole table for them.
+    Comando vao(h,
+                QStringLiteral("SELECT (SELECT max(rowid) FROM %1) - (SELECT min(rowid) FROM %1) "
+                               "+ 1, (SELECT count(*) FROM pragma_index_list(?1))")
+                    .arg(nome(tabela)));
     vao.liga(1, tabela);
     if (!vao.passo())
         return 0;
