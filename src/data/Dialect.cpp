@@ -1,5 +1,6 @@
 #include "data/Dialect.h"
 
+#include "data/BatchTable.h"
 #include "data/DbError.h"
 #include "data/FileError.h"
 #include "data/Money.h"
@@ -235,6 +236,8 @@ void Dialect::prepare(QSqlDatabase& db) const
                             sqliteSearchKey, nullptr, nullptr);
     // The collation of the name columns (see the schema).
     sqlite3_create_collation(h, "TARVO_NOME", SQLITE_UTF8, nullptr, sqliteNameOrder);
+    // A document's lines, read by the batch statements.
+    Registra_Tabela_Lote(h);
     if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
         throw error(probe.lastError(), db.databaseName());
     probe.exec(QStringLiteral("PRAGMA foreign_keys = ON"));

@@ -87,19 +87,20 @@ void Soma_Saldos(Database& base, const std::vector<Movimento>& movimentos)
     // What the material's later changes in this batch add: a row's balance after is the balance
     // once the batch is in, less that.
     std::vector<qlonglong> depois(feitos.size());
+    std::vector<QVariant> codigos(feitos.size());
     std::map<qlonglong, qlonglong> seguintes;
     for (size_t i = feitos.size(); i-- > 0;) {
-        const QVariant cod = ParamConversion::convert(QStringLiteral("pcod_mat"),
-                                                      feitos[i]->cod_mat.trimmed(), ParamType::Int);
-        qlonglong& soma = seguintes[cod.toLongLong()];
+        codigos[i] = ParamConversion::convert(QStringLiteral("pcod_mat"),
+                                              feitos[i]->cod_mat.trimmed(), ParamType::Int);
+        qlonglong& soma = seguintes[codigos[i].toLongLong()];
         depois[i] = soma;
         soma += feitos[i]->qtd.thousandths();
     }
     for (size_t i = 0; i < feitos.size(); ++i) {
         const Movimento& m = *feitos[i];
         // Quantities in thousandths: the sums of a material's lines stay exact.
-        linhas.linha({m.cod_mat.trimmed(), qlonglong(m.qtd.thousandths()),
-                      Codigo_Lancamento(m.origem.tipo), m.origem.documento.trimmed(),
+        linhas.linha({codigos[i], qlonglong(m.qtd.thousandths()), Codigo_Lancamento(m.origem.tipo),
+                      m.origem.documento.trimmed(),
                       m.origem.linha > 0 ? QVariant(m.origem.linha) : QVariant(),
                       Move_Base(m.origem.tipo), depois[i]});
     }

@@ -98,6 +98,8 @@ private slots:
     void encodeWritesTheCodecsBlock_data();
     void encodeWritesTheCodecsBlock();
     void largeInputInConstantMemory();
+    void replacedFileIsLetGo_data();
+    void replacedFileIsLetGo();
 };
 
 void tst_CodecCommands::init()
@@ -333,8 +335,8 @@ void tst_CodecCommands::encodeWritesTheCodecsBlock_data()
     QTest::newRow("text after noise") << noise + text;
 }
 
-// The command reads its input its own way (kept between the encoder's passes): the block it
-// writes is the codec's, byte for byte.
+// The command keeps its input between the encoder's passes: the block it writes is the one the
+// codec writes in constant memory, byte for byte.
 void tst_CodecCommands::encodeWritesTheCodecsBlock()
 {
     QFETCH(QByteArray, content);
@@ -382,6 +384,68 @@ void tst_CodecCommands::largeInputInConstantMemory()
     QVERIFY(WIFEXITED(status));
     QCOMPARE(WEXITSTATUS(status), 0);
     QVERIFY2(usage.ru_maxrss < 96 * 1024, qPrintable(QString::number(usage.ru_maxrss)));
+}
+
+namespace {
+
+// The processes that still have the file (dev, ino) open, by pid.
+QStringList holdersOf(dev_t dev, ino_t ino)
+{
+    QStringList holders;
+    const QDir proc(QStringLiteral("/proc"));
+    for (const QString& pid : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QDir fds(proc.filePath(pid + QStringLiteral("/fd")));
+        for (const QString& fd : fds.entryList(QDir::Files | QDir::System)) {
+            struct stat st {};
+            if (::stat(QFile::encodeName(fds.filePath(fd)).constData(), &st) == 0 &&
+                st.st_dev == dev && st.st_ino == ino)
+                holders << pid;
+        }
+    }
+    return holders;
+}
+
+} // namespace
+
+void tst_CodecCommands::replacedFileIsLetGo_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("otherName");
+    QTest::newRow("encode") << "encode" << false;
+    QTest::newRow("decode") << "decode" << false;
+    QTest::newRow("decode, the old file also under another name") << "decode" << true;
+}
+
+// The command frees the file it replaced after answering, out of the user's way: no process keeps
+// it open for long, and a file still reachable under another name keeps its content.
+void tst_CodecCommands::replacedFileIsLetGo()
+{
+    QFETCH(QString, command);
+    QFETCH(bool, otherName);
+    QTemporaryDir dir;
+    QByteArray content;
+    for (int i = 0; content.size() < (1 << 20); ++i)
+        content += "UPDATE estoque SET saldo = " + QByteArray::number(i) + ";\n";
+    const QString db = dir.filePath(QStringLiteral("tarvo.mdb"));
+    const QString bk = dir.filePath(QStringLiteral("tarvo_Backup.bk"));
+    QVERIFY(writeFile(db, content));
+    QCOMPARE(admin({QStringLiteral("encode"), db, bk}).exitCode, 0);
+    const QString target = dir.filePath(QStringLiteral("alvo"));
+    const QByteArray old = QByteArray("antigo ").repeated(600000);
+    QVERIFY(writeFile(target, old));
+    const QString other = dir.filePath(QStringLiteral("outro nome"));
+    if (otherName)
+        QCOMPARE(
+            ::link(QFile::encodeName(target).constData(), QFile::encodeName(other).constData()), 0);
+    struct stat before {};
+    QCOMPARE(::stat(QFile::encodeName(target).constData(), &before), 0);
+
+    const Ran r = admin({command, command == QLatin1String("encode") ? db : bk, target});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QVERIFY(readFile(target) == (command == QLatin1String("encode") ? readFile(bk) : content));
+    QTRY_COMPARE_WITH_TIMEOUT(holdersOf(before.st_dev, before.st_ino), QStringList(), 10000);
+    if (otherName)
+        QVERIFY(readFile(other) == old);
 }
 
 QTEST_GUILESS_MAIN(tst_CodecCommands)

@@ -11,8 +11,9 @@ UPDATE contadores SET ProximoNumeronotafiscal = 1 + MAX(ProximoNumeronotafiscal,
 UPDATE contadores SET ProximoNumeroPedido = 1 + MAX(ProximoNumeroPedido, COALESCE(
     (SELECT MAX(Pedido) FROM Pedidos_Compra), 0));
 
--- Lines of a document in one statement: plinhas is a JSON array of rows (json_each), each value
--- converted as the per-line query declares it; rows are stored in array order.
+-- Lines of a document in one statement: plinhas is a JSON array of rows, each value converted as
+-- the per-line query declares it, read by tarvo_lote (ordem, v0..v9: the program's own function,
+-- which parses the text once for the save's statements); rows are stored in array order.
 
 -- query: SP_SALDOS_LOTE action
 -- params: plinhas text
@@ -22,9 +23,9 @@ UPDATE contadores SET ProximoNumeroPedido = 1 + MAX(ProximoNumeroPedido, COALESC
 UPDATE produtos SET Saldo_Atual = ROUND(COALESCE(Saldo_Atual, 0) + d.qtd / 1000.0, 3),
     Saldo_Base = CASE WHEN d.base IS NULL THEN Saldo_Base
         ELSE ROUND(COALESCE(Saldo_Base, 0) + d.base / 1000.0, 3) END
-FROM (SELECT value ->> 0 AS cod, SUM(value ->> 1) AS qtd,
-        SUM(CASE WHEN value ->> 5 THEN value ->> 1 END) AS base
-      FROM json_each(:plinhas) GROUP BY 1) AS d
+FROM (SELECT v0 AS cod, SUM(v1) AS qtd,
+        SUM(CASE WHEN v5 THEN v1 END) AS base
+      FROM tarvo_lote(:plinhas) GROUP BY 1) AS d
 WHERE produtos.COD_MAT = d.cod;
 
 -- query: SP_LIVRO_ESTOQUE_LOTE action
@@ -36,9 +37,9 @@ WHERE produtos.COD_MAT = d.cod;
 INSERT INTO livro_estoque (quando, Cod_user, cod_mat, quantidade, tipo, documento, linha, saldo_apos)
 SELECT :pquando, :pcod_user, p.COD_MAT, l.qtd / 1000.0, l.tipo, l.documento, l.linha,
     (ROUND(COALESCE(p.Saldo_Atual, 0) * 1000) - l.depois) / 1000.0
-FROM (SELECT key AS ordem, value ->> 0 AS cod, value ->> 1 AS qtd, value ->> 2 AS tipo,
-        value ->> 3 AS documento, value ->> 4 AS linha, value ->> 6 AS depois
-      FROM json_each(:plinhas)) AS l
+FROM (SELECT ordem, v0 AS cod, v1 AS qtd, v2 AS tipo,
+        v3 AS documento, v4 AS linha, v6 AS depois
+      FROM tarvo_lote(:plinhas)) AS l
 JOIN produtos p ON p.COD_MAT = l.cod ORDER BY l.ordem;
 
 -- query: SP_Estoque_Entrada_Lote action
@@ -46,48 +47,48 @@ JOIN produtos p ON p.COD_MAT = l.cod ORDER BY l.ordem;
 -- choice: plinhas rows are [PCod_produto, PQUANTIDADE, PValor_Unitario, pvalor].
 INSERT INTO estoque_entrada (nota_fiscal, cod_forne, Data_nota, valor_nota, cod_produto,
     quantidade, Valor_Unitario, Valor)
-SELECT :pnota_fiscal, :pCod_Forne, :PData_Nota, :PValor_Nota, value ->> 0,
-    ROUND(value ->> 1, 3), value ->> 2, value ->> 3 FROM json_each(:plinhas) ORDER BY key;
+SELECT :pnota_fiscal, :pCod_Forne, :PData_Nota, :PValor_Nota, v0,
+    ROUND(v1, 3), v2, v3 FROM tarvo_lote(:plinhas) ORDER BY ordem;
 
 -- query: SP_Movimento_Lote action
 -- params: PID int, pRetirado_por_ID int, pdata date, plinhas text
 -- choice: plinhas rows are [pCod_Mat_ID, pqtd].
 INSERT INTO movimento (id, Retirado_por_ID, Data, Cod_Mat_ID, qtd, devolvido)
-SELECT :PID, :pRetirado_por_ID, :pdata, value ->> 0, ROUND(value ->> 1, 3), FALSE
-FROM json_each(:plinhas) ORDER BY key;
+SELECT :PID, :pRetirado_por_ID, :pdata, v0, ROUND(v1, 3), FALSE
+FROM tarvo_lote(:plinhas) ORDER BY ordem;
 
 -- query: SP_Movimento_Alt_Lote action
 -- params: PID int, pRetirado_por_ID int, pdata date, plinhas text
 -- choice: plinhas rows are [pCod_Mat_ID, pqtd], one per material.
 UPDATE movimento SET Retirado_por_ID = :pRetirado_por_ID, Data = :pdata, qtd = ROUND(l.qtd, 3)
-FROM (SELECT value ->> 0 AS cod, value ->> 1 AS qtd FROM json_each(:plinhas)) AS l
+FROM (SELECT v0 AS cod, v1 AS qtd FROM tarvo_lote(:plinhas)) AS l
 WHERE movimento.id = :PID AND movimento.Cod_Mat_ID = l.cod;
 
 -- query: SP_Movimento_Exclui_Lote action
 -- params: PID int, plinhas text
 -- choice: plinhas rows are [pCod_Mat_ID]: the stored lines removed on the screen.
 DELETE FROM movimento WHERE id = :PID
-    AND Cod_Mat_ID IN (SELECT value ->> 0 FROM json_each(:plinhas));
+    AND Cod_Mat_ID IN (SELECT v0 FROM tarvo_lote(:plinhas));
 
 -- query: SP_solicitacao_Lote action
 -- params: PID int, psolicitado_por_ID int, pdata date, plinhas text
 -- choice: plinhas rows are [pCod_Mat_ID, pqtd].
 INSERT INTO solicitacao (id, solicitado_por_ID, Data, Cod_Mat_ID, qtd, aberta)
-SELECT :PID, :psolicitado_por_ID, :pdata, value ->> 0, ROUND(value ->> 1, 3), TRUE
-FROM json_each(:plinhas) ORDER BY key;
+SELECT :PID, :psolicitado_por_ID, :pdata, v0, ROUND(v1, 3), TRUE
+FROM tarvo_lote(:plinhas) ORDER BY ordem;
 
 -- query: SP_solicitacao_Alt_Lote action
 -- params: PID int, psolicitado_por_ID int, pdata date, plinhas text
 -- choice: plinhas rows are [pCod_Mat_ID, pqtd], one per material.
 UPDATE solicitacao SET solicitado_por_ID = :psolicitado_por_ID, Data = :pdata, qtd = ROUND(l.qtd, 3)
-FROM (SELECT value ->> 0 AS cod, value ->> 1 AS qtd FROM json_each(:plinhas)) AS l
+FROM (SELECT v0 AS cod, v1 AS qtd FROM tarvo_lote(:plinhas)) AS l
 WHERE solicitacao.id = :PID AND solicitacao.Cod_Mat_ID = l.cod;
 
 -- query: SP_solicitacao_Exclui_Lote action
 -- params: PID int, plinhas text
 -- choice: plinhas rows are [pCod_Mat_ID]: the stored lines removed on the screen.
 DELETE FROM solicitacao WHERE id = :PID
-    AND Cod_Mat_ID IN (SELECT value ->> 0 FROM json_each(:plinhas));
+    AND Cod_Mat_ID IN (SELECT v0 FROM tarvo_lote(:plinhas));
 
 -- query: SP_pedido_compra_Lote action
 -- params: ppedido int, pCod_Forne int, PData_pedido date, PValor_Nota money, pCond_Pgto text, pPrazo_Entrega text, Pipi text, PSolicitante text, pTipo_pedido flag, plinhas text
@@ -95,9 +96,9 @@ DELETE FROM solicitacao WHERE id = :PID
 INSERT INTO Pedidos_Compra (Pedido, Cod_Forne, Data_Pedido, Valor_Pedido, Cond_Pgto,
     Prazo_Entrega, IPI, Solicitante, Tipo_pedido, Cod_produto, QUANTIDADE, Valor_Unitario, Valor)
 SELECT :ppedido, :pCod_Forne, :PData_pedido, :PValor_Nota, :pCond_Pgto, :pPrazo_Entrega,
-    :Pipi, :PSolicitante, :pTipo_pedido, value ->> 0, ROUND(value ->> 1, 3), value ->> 2,
-    value ->> 3
-FROM json_each(:plinhas) ORDER BY key;
+    :Pipi, :PSolicitante, :pTipo_pedido, v0, ROUND(v1, 3), v2,
+    v3
+FROM tarvo_lote(:plinhas) ORDER BY ordem;
 
 -- A material's ledger rows in (quando, id) order: those up to the mark through
 -- livro_estoque_ordem, the tail above it read by id (the ledger has no index by material here).
