@@ -5,9 +5,11 @@
 
 #include <QFile>
 #include <QSaveFile>
-#include <future>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 // Lets the pages of a mapping that a pass has left behind go from this process's memory, a few
 // MiB at a time (they stay in the system's cache); a new pass starts again from the beginning.
@@ -102,7 +104,9 @@ public:
     HuffmanFileOutput(const QString& path, const QString& source);
     ~HuffmanFileOutput() override;
 
-    void expect(std::uint64_t) override {}
+    // Takes the file's whole space at once: writing into it costs the system a third of what
+    // growing the file does. A disk without room for it is an error before anything is written.
+    void expect(std::uint64_t total) override;
     std::span<unsigned char> room() override { return {m_buffer[m_filling].get(), Buffer_Size}; }
     void wrote(std::size_t n) override;
     void put(const unsigned char* bytes, std::size_t n) override;
@@ -118,6 +122,7 @@ private:
     int write(const unsigned char* bytes, std::size_t n);
     // Waits for the write under way; throws its error.
     void settle();
+    void writerLoop();
     [[noreturn]] void fail(int err);
 
     static constexpr std::size_t Buffer_Size = 1 << 20;
@@ -127,9 +132,18 @@ private:
     QString m_folder;
     std::unique_ptr<unsigned char[]> m_buffer[2];
     int m_filling = 0;
-    std::future<int> m_writing;
+    // One thread writes for the whole file: the buffer handed to it, and its answer.
+    std::thread m_writer;
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    const unsigned char* m_handed = nullptr;
+    std::size_t m_handedSize = 0;
+    int m_answer = 0;
+    bool m_closing = false;
     bool m_open = false;
     WriteBehind m_behind;
+    std::uint64_t m_expected = 0;
+    std::uint64_t m_written = 0;
 };
 
 // The error of a failed file call, errno read right after it.

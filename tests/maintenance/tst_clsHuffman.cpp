@@ -707,6 +707,8 @@ void tst_clsHuffman::roundTrips_data()
     }();
     QTest::newRow("random 100") << randomBytes(100, 1);
     QTest::newRow("random 1 MiB") << randomBytes(1 << 20, 2);
+    // Output too large for the caches: the decoder copies around them.
+    QTest::newRow("random 40 MiB, small alphabet") << randomBytes(40 << 20, 7, 40);
     QTest::newRow("random small alphabet") << randomBytes(300001, 3, 5);
     QTest::newRow("codes that never fall into step") << eightValues(1 << 20, 6);
     QTest::newRow("skewed") << [] {
