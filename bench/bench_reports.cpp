@@ -1,7 +1,8 @@
 // The materials list of 10,000 and 100,000 materials laid out and written to PDF
 // through the report engine (goals: 100,000 in under 4 s, peak memory under 64 MB), beside
 // its peers in the same run: the query alone, the same rows written as plain text, the layout
-// alone, the preview's first and last pages and pdftotext reading the same file back.
+// alone, the preview's first and last pages and pdftotext reading the same file back; and the
+// list's rows read in blocks at 100,000 and 1,000,000 materials (goal: linear).
 #include "bench/support/Programa.h"
 #include "reports/ReportDocument.h"
 #include "reports/ReportLayout.h"
@@ -13,6 +14,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QSaveFile>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <benchmark/benchmark.h>
@@ -46,6 +48,15 @@ Database& base(int materiais)
 {
     return *feitos(materiais).ctx.Report;
 }
+
+// Materials made in one statement, for the sizes too large to save one at a time.
+bench::Por_Tamanho emMassa([](TestContext& t, int materiais) {
+    t.ctx.Base->Executa(QStringLiteral("INSERT INTO produtos (descricao, Categoria, unidade, "
+                                       "Saldo_Atual, Saldo_Min) SELECT CASE i % 2 WHEN 1 THEN "
+                                       "'PARAFUSO' ELSE 'PORCA' END || ' SEXTAVADO AÇO INOX ' || "
+                                       "i || ' MM', 'Ferragens', 'UN', i % 500 + 0.5, 10 FROM (%1)")
+                            .arg(bench::Serie(materiais)));
+});
 
 QTemporaryDir& pasta()
 {
@@ -104,6 +115,46 @@ void BM_SoConsulta(benchmark::State& state)
         r.data->release();
         benchmark::DoNotOptimize(linhas);
     }
+}
+
+// Every row of the materials list read as the PDF reads it, a block at a time and let go after
+// each, at 100,000 and 1,000,000 materials: linear in the rows (the rows are copied once, and a
+// block is read from the copy by its position).
+void BM_LeBlocos(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    Database& b = *emMassa(n).ctx.Report;
+    size_t linhas = 0;
+    for (auto _ : state) {
+        PreparedReport r = Relatorio_Produtos(b);
+        linhas = 0;
+        for (int first = 0, total = r.data->count(); first < total; first += 2000) {
+            linhas += r.data->read(first, 2000).size();
+            r.data->release();
+        }
+    }
+    if (linhas != size_t(n))
+        state.SkipWithError("rows missing");
+}
+
+// The peer of the blocks: the report's query stepped through once, one cursor, every value read.
+void BM_UmCursor(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    Database& b = *emMassa(n).ctx.Report;
+    const Database::BoundQuery consulta = b.boundQuery(QStringLiteral("Sp_Produto_Ordenado"));
+    size_t linhas = 0;
+    for (auto _ : state) {
+        QSqlQuery q(b.connection());
+        q.setForwardOnly(true);
+        q.exec(consulta.sql);
+        linhas = 0;
+        for (; q.next(); ++linhas)
+            for (int i = 0; i < 6; ++i)
+                benchmark::DoNotOptimize(q.value(i));
+    }
+    if (linhas != size_t(n))
+        state.SkipWithError("rows missing");
 }
 
 // The same rows, their fields as the report prints them, written to a plain text file.
@@ -196,6 +247,8 @@ BENCHMARK(BM_SoConsulta)
     ->ArgNames({"", "solta"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+BENCHMARK(BM_LeBlocos)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_UmCursor)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_MesmasLinhasEmTexto)
     ->Arg(10000)
     ->Arg(100000)
@@ -230,7 +283,19 @@ int main(int argc, char** argv)
             if (const double t = ms(nome); t >= 0)
                 std::printf("  %-30s %6.0f ms, the PDF %.1f times that\n", peer, t, pdf / t);
     }
+    if (const double um = ms("BM_LeBlocos/100000"), dez = ms("BM_LeBlocos/1000000");
+        um > 0 && dez >= 0)
+        std::printf("The list's rows in blocks: 1,000,000 materials %.0f ms, %.1f times 100,000 "
+                    "(goal: linear, at most 12 times, %s)\n",
+                    dez, dez / um, bench::Meta(dez / um <= 12));
+    for (const char* n : {"100000", "1000000"})
+        if (const double blocos = ms(std::string("BM_LeBlocos/") + n),
+            cursor = ms(std::string("BM_UmCursor/") + n);
+            blocos >= 0 && cursor > 0)
+            std::printf("  at %s: %.1f times the query stepped through once (%.0f ms)\n", n,
+                        blocos / cursor, cursor);
     benchmark::Shutdown();
     feitos.Limpa();
+    emMassa.Limpa();
     return 0;
 }
