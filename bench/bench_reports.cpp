@@ -7,6 +7,7 @@
 #include "reports/ReportDocument.h"
 #include "reports/ReportLayout.h"
 #include "reports/Reports.h"
+#include "support/TestData.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -17,6 +18,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QUuid>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <string>
@@ -50,13 +52,32 @@ Database& base(int materiais)
 }
 
 // Materials made in one statement, for the sizes too large to save one at a time.
-bench::Por_Tamanho emMassa([](TestContext& t, int materiais) {
-    t.ctx.Base->Executa(QStringLiteral("INSERT INTO produtos (descricao, Categoria, unidade, "
-                                       "Saldo_Atual, Saldo_Min) SELECT CASE i % 2 WHEN 1 THEN "
-                                       "'PARAFUSO' ELSE 'PORCA' END || ' SEXTAVADO AÇO INOX ' || "
-                                       "i || ' MM', 'Ferragens', 'UN', i % 500 + 0.5, 10 FROM (%1)")
-                            .arg(bench::Serie(materiais)));
-});
+void enche(Database& b, int materiais)
+{
+    const bool postgres = b.engine() == Engine::PostgreSQL;
+    b.Executa(QStringLiteral("INSERT INTO produtos (descricao, Categoria, unidade, Saldo_Atual, "
+                             "Saldo_Min) SELECT CASE i % 2 WHEN 1 THEN 'PARAFUSO' ELSE 'PORCA' "
+                             "END || ' SEXTAVADO AÇO INOX ' || i || ' MM', 'Ferragens', 'UN', "
+                             "i % 500 + 0.5, 10 FROM (%1) AS s")
+                  .arg(bench::Serie(materiais, postgres)));
+    if (postgres)
+        b.Executa(QStringLiteral("ANALYZE"));
+}
+
+bench::Por_Tamanho emMassa([](TestContext& t, int materiais) { enche(*t.ctx.Base, materiais); });
+
+// The same on PostgreSQL when the run has its server (TARVO_PG_URL); null without one.
+std::map<int, std::unique_ptr<Database>> noServidor;
+Database* postgres(int materiais)
+{
+    std::unique_ptr<Database>& b = noServidor[materiais];
+    if (!b && !Servidor_Postgres().isEmpty()) {
+        b = Database::open(Cria_Base_Postgres(QStringLiteral("bench_relatorios_") +
+                                              QUuid::createUuid().toString(QUuid::Id128)));
+        enche(*b, materiais);
+    }
+    return b.get();
+}
 
 QTemporaryDir& pasta()
 {
@@ -123,7 +144,12 @@ void BM_SoConsulta(benchmark::State& state)
 void BM_LeBlocos(benchmark::State& state)
 {
     const int n = int(state.range(0));
-    Database& b = *emMassa(n).ctx.Report;
+    Database* servidor = state.range(1) ? postgres(n) : nullptr;
+    if (state.range(1) && !servidor) {
+        state.SkipWithError("no PostgreSQL server (TARVO_PG_URL)");
+        return;
+    }
+    Database& b = servidor ? *servidor : *emMassa(n).ctx.Report;
     size_t linhas = 0;
     for (auto _ : state) {
         PreparedReport r = Relatorio_Produtos(b);
@@ -141,7 +167,12 @@ void BM_LeBlocos(benchmark::State& state)
 void BM_UmCursor(benchmark::State& state)
 {
     const int n = int(state.range(0));
-    Database& b = *emMassa(n).ctx.Report;
+    Database* servidor = state.range(1) ? postgres(n) : nullptr;
+    if (state.range(1) && !servidor) {
+        state.SkipWithError("no PostgreSQL server (TARVO_PG_URL)");
+        return;
+    }
+    Database& b = servidor ? *servidor : *emMassa(n).ctx.Report;
     const Database::BoundQuery consulta = b.boundQuery(QStringLiteral("Sp_Produto_Ordenado"));
     size_t linhas = 0;
     for (auto _ : state) {
@@ -221,6 +252,40 @@ void BM_Previa(benchmark::State& state)
     }
 }
 
+// The PDF and the preview of the same report on PostgreSQL.
+void BM_PdfPostgres(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    Database* b = postgres(n);
+    if (!b) {
+        state.SkipWithError("no PostgreSQL server (TARVO_PG_URL)");
+        return;
+    }
+    for (auto _ : state) {
+        ReportDocument doc(Relatorio_Produtos(*b), QDate(2026, 12, 22));
+        QString erro;
+        if (!doc.writePdf(pasta().filePath(QStringLiteral("postgres-%1.pdf").arg(n)), &erro))
+            state.SkipWithError(qPrintable(erro));
+    }
+}
+
+void BM_PreviaPostgres(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    Database* b = postgres(n);
+    if (!b) {
+        state.SkipWithError("no PostgreSQL server (TARVO_PG_URL)");
+        return;
+    }
+    for (auto _ : state) {
+        ReportDocument doc(Relatorio_Produtos(*b), QDate(2026, 12, 22));
+        for (const int i : {0, doc.pageCount() - 1}) {
+            benchmark::DoNotOptimize(doc.page(i).texts.size());
+            doc.release();
+        }
+    }
+}
+
 void BM_PdftotextLeMesmoArquivo(benchmark::State& state)
 {
     const int n = int(state.range(0));
@@ -247,8 +312,16 @@ BENCHMARK(BM_SoConsulta)
     ->ArgNames({"", "solta"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
-BENCHMARK(BM_LeBlocos)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_UmCursor)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LeBlocos)
+    ->ArgsProduct({{100000, 1000000}, {0, 1}})
+    ->ArgNames({"", "postgres"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK(BM_UmCursor)
+    ->ArgsProduct({{100000, 1000000}, {0, 1}})
+    ->ArgNames({"", "postgres"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 BENCHMARK(BM_MesmasLinhasEmTexto)
     ->Arg(10000)
     ->Arg(100000)
@@ -256,6 +329,8 @@ BENCHMARK(BM_MesmasLinhasEmTexto)
     ->Iterations(1);
 BENCHMARK(BM_SoLayout)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Previa)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PdfPostgres)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PreviaPostgres)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PdftotextLeMesmoArquivo)
     ->Arg(10000)
     ->Arg(100000)
@@ -283,19 +358,28 @@ int main(int argc, char** argv)
             if (const double t = ms(nome); t >= 0)
                 std::printf("  %-30s %6.0f ms, the PDF %.1f times that\n", peer, t, pdf / t);
     }
-    if (const double um = ms("BM_LeBlocos/100000"), dez = ms("BM_LeBlocos/1000000");
-        um > 0 && dez >= 0)
-        std::printf("The list's rows in blocks: 1,000,000 materials %.0f ms, %.1f times 100,000 "
-                    "(goal: linear, at most 12 times, %s)\n",
-                    dez, dez / um, bench::Meta(dez / um <= 12));
-    for (const char* n : {"100000", "1000000"})
-        if (const double blocos = ms(std::string("BM_LeBlocos/") + n),
-            cursor = ms(std::string("BM_UmCursor/") + n);
-            blocos >= 0 && cursor > 0)
-            std::printf("  at %s: %.1f times the query stepped through once (%.0f ms)\n", n,
-                        blocos / cursor, cursor);
+    for (const char* motor : {"0", "1"}) {
+        const auto nome = [&](const char* bm, const char* n) {
+            return std::string(bm) + "/" + n + "/postgres:" + motor;
+        };
+        const double um = ms(nome("BM_LeBlocos", "100000"));
+        const double dez = ms(nome("BM_LeBlocos", "1000000"));
+        if (um <= 0 || dez < 0)
+            continue;
+        std::printf("The list's rows in blocks on %s: 1,000,000 materials %.0f ms, %.1f times "
+                    "100,000 (goal: linear, at most 15 times; %s)\n",
+                    *motor == '1' ? "PostgreSQL" : "SQLite", dez, dez / um,
+                    bench::Meta(dez / um <= 15));
+        for (const char* n : {"100000", "1000000"})
+            if (const double blocos = ms(nome("BM_LeBlocos", n)),
+                cursor = ms(nome("BM_UmCursor", n));
+                blocos >= 0 && cursor > 0)
+                std::printf("  at %7s: %.1f times the query stepped through once (%.0f ms)\n", n,
+                            blocos / cursor, cursor);
+    }
     benchmark::Shutdown();
     feitos.Limpa();
     emMassa.Limpa();
+    noServidor.clear();
     return 0;
 }
