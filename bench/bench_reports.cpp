@@ -79,6 +79,16 @@ Database* postgres(int materiais)
     return b.get();
 }
 
+// The materials made in one statement, on SQLite or on PostgreSQL; null (the benchmark skipped)
+// when the run has no server.
+Database* emMassaEm(benchmark::State& state, int materiais, bool noPostgres)
+{
+    Database* b = noPostgres ? postgres(materiais) : emMassa(materiais).ctx.Report.get();
+    if (!b)
+        state.SkipWithError("no PostgreSQL server (TARVO_PG_URL)");
+    return b;
+}
+
 QTemporaryDir& pasta()
 {
     static QTemporaryDir d;
@@ -92,6 +102,9 @@ QString arquivo(int materiais)
     const QString guarda = qEnvironmentVariable("BENCH_REPORTS_DIR");
     return guarda.isEmpty() ? pasta().filePath(nome) : QDir(guarda).filePath(nome);
 }
+
+// The peak once the PDF of 100,000 is written, before the larger sizes are made.
+double picoDoPdf = 0;
 
 double picoMb()
 {
@@ -114,6 +127,8 @@ void BM_EscrevePdf(benchmark::State& state)
     }
     state.counters["pages"] = paginas;
     state.counters["peak_MB"] = picoMb();
+    if (n == 100000)
+        picoDoPdf = picoMb();
     state.counters["pdf_MB"] = QFileInfo(arquivo(n)).size() / 1e6;
 }
 
@@ -144,12 +159,10 @@ void BM_SoConsulta(benchmark::State& state)
 void BM_LeBlocos(benchmark::State& state)
 {
     const int n = int(state.range(0));
-    Database* servidor = state.range(1) ? postgres(n) : nullptr;
-    if (state.range(1) && !servidor) {
-        state.SkipWithError("no PostgreSQL server (TARVO_PG_URL)");
+    Database* dados = emMassaEm(state, n, state.range(1) != 0);
+    if (!dados)
         return;
-    }
-    Database& b = servidor ? *servidor : *emMassa(n).ctx.Report;
+    Database& b = *dados;
     size_t linhas = 0;
     for (auto _ : state) {
         PreparedReport r = Relatorio_Produtos(b);
@@ -167,12 +180,10 @@ void BM_LeBlocos(benchmark::State& state)
 void BM_UmCursor(benchmark::State& state)
 {
     const int n = int(state.range(0));
-    Database* servidor = state.range(1) ? postgres(n) : nullptr;
-    if (state.range(1) && !servidor) {
-        state.SkipWithError("no PostgreSQL server (TARVO_PG_URL)");
+    Database* dados = emMassaEm(state, n, state.range(1) != 0);
+    if (!dados)
         return;
-    }
-    Database& b = servidor ? *servidor : *emMassa(n).ctx.Report;
+    Database& b = *dados;
     const Database::BoundQuery consulta = b.boundQuery(QStringLiteral("Sp_Produto_Ordenado"));
     size_t linhas = 0;
     for (auto _ : state) {
@@ -252,15 +263,27 @@ void BM_Previa(benchmark::State& state)
     }
 }
 
+// The preview's first page as a user waits for it (the rows copied and counted, the page laid out),
+// at 100,000 and 1,000,000 materials, on either engine.
+void BM_PrimeiraPagina(benchmark::State& state)
+{
+    Database* b = emMassaEm(state, int(state.range(0)), state.range(1) != 0);
+    if (!b)
+        return;
+    for (auto _ : state) {
+        ReportDocument doc(Relatorio_Produtos(*b), QDate(2026, 12, 22));
+        benchmark::DoNotOptimize(doc.page(0).texts.size());
+        doc.release();
+    }
+}
+
 // The PDF and the preview of the same report on PostgreSQL.
 void BM_PdfPostgres(benchmark::State& state)
 {
     const int n = int(state.range(0));
-    Database* b = postgres(n);
-    if (!b) {
-        state.SkipWithError("no PostgreSQL server (TARVO_PG_URL)");
+    Database* b = emMassaEm(state, n, true);
+    if (!b)
         return;
-    }
     for (auto _ : state) {
         ReportDocument doc(Relatorio_Produtos(*b), QDate(2026, 12, 22));
         QString erro;
@@ -272,11 +295,9 @@ void BM_PdfPostgres(benchmark::State& state)
 void BM_PreviaPostgres(benchmark::State& state)
 {
     const int n = int(state.range(0));
-    Database* b = postgres(n);
-    if (!b) {
-        state.SkipWithError("no PostgreSQL server (TARVO_PG_URL)");
+    Database* b = emMassaEm(state, n, true);
+    if (!b)
         return;
-    }
     for (auto _ : state) {
         ReportDocument doc(Relatorio_Produtos(*b), QDate(2026, 12, 22));
         for (const int i : {0, doc.pageCount() - 1}) {
@@ -329,6 +350,11 @@ BENCHMARK(BM_MesmasLinhasEmTexto)
     ->Iterations(1);
 BENCHMARK(BM_SoLayout)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Previa)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PrimeiraPagina)
+    ->ArgsProduct({{100000, 1000000}, {0, 1}})
+    ->ArgNames({"", "postgres"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 BENCHMARK(BM_PdfPostgres)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PreviaPostgres)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PdftotextLeMesmoArquivo)
@@ -349,7 +375,7 @@ int main(int argc, char** argv)
     if (const double pdf = ms("BM_EscrevePdf/100000"); pdf >= 0) {
         std::printf("PDF of 100,000 materials %.0f ms (goal: under 4000 ms, %s), peak memory "
                     "%.0f MB (goal: under 64 MB, %s)\n",
-                    pdf, bench::Meta(pdf < 4000), picoMb(), bench::Meta(picoMb() < 64));
+                    pdf, bench::Meta(pdf < 4000), picoDoPdf, bench::Meta(picoDoPdf < 64));
         for (const auto& [peer, nome] :
              {std::pair("the query alone", "BM_SoConsulta/100000/solta:0"),
               std::pair("the query as the PDF reads it", "BM_SoConsulta/100000/solta:1"),
