@@ -21,6 +21,8 @@ constexpr int Valores = 10;
 // Columns: ordem, v0..v9, then the hidden argument.
 constexpr int Coluna_Ordem = 0;
 constexpr int Coluna_Texto = Valores + 1;
+// The longest text kept for the next statement (a few thousand lines).
+constexpr int Guardado_Max = 256 * 1024;
 
 using Valor = std::variant<std::monostate, qint64, double, QByteArray>;
 using Linha = std::array<Valor, Valores>;
@@ -83,8 +85,11 @@ struct Tabela : sqlite3_vtab {
             for (qsizetype j = 0; j < valores.size(); ++j)
                 lido->linhas[size_t(i)][size_t(j)] = valor(valores.at(j));
         }
-        recentes[1] = std::move(recentes[0]);
-        recentes[0] = lido;
+        // A very long document is parsed again by each statement rather than held after it.
+        if (tamanho <= Guardado_Max) {
+            recentes[1] = std::move(recentes[0]);
+            recentes[0] = lido;
+        }
         return lido;
     }
 };

@@ -30,6 +30,11 @@ std::optional<Quantity> Quantity::fromValue(const QVariant& value)
         const double v = value.toDouble();
         if (!std::isfinite(v))
             return std::nullopt;
+        // What the program stores is the double nearest a whole number of thousandths; below
+        // 10^12 no two thousandths share a double, so that number is the value's shortest
+        // decimal too, without writing it out.
+        if (const double t = std::nearbyint(v * 1000); std::abs(t) < 1e15 && t / 1000 == v)
+            return fromThousandths(qint64(t));
         const auto t = Decimal::fromDouble(v).scaledInteger(Decimals);
         if (!t)
             return std::nullopt;

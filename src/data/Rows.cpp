@@ -13,10 +13,13 @@ Rows::Rows(QStringList fields, std::vector<QVariantList> data)
 
 int Rows::fieldIndex(QStringView field) const
 {
-    for (int i = 0; i < fields_.size(); ++i) {
+    // Callers mostly name a field as the query wrote it: that match is a plain compare.
+    for (int i = 0; i < fields_.size(); ++i)
+        if (QStringView(fields_[i]) == field)
+            return i;
+    for (int i = 0; i < fields_.size(); ++i)
         if (QStringView(fields_[i]).compare(field, Qt::CaseInsensitive) == 0)
             return i;
-    }
     return -1;
 }
 

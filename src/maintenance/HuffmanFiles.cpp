@@ -3,9 +3,12 @@
 #include "data/FileError.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/wait.h>
+#include <system_error>
 #include <unistd.h>
 
 HuffmanError huffmanFileError(const QString& source, bool writing, const QFileDevice& file, int err)
@@ -21,7 +24,7 @@ HuffmanError huffmanFileError(const QString& source, bool writing, const QFileDe
 }
 
 MappedInput::MappedInput(const QString& path, const QString& source, qint64 limit,
-                         const QString& tooLargeText)
+                         const QString& tooLargeText, std::uint64_t keptBetweenPasses)
     : m_file(path)
 {
     if (!QFileInfo(path).isFile()) {
@@ -48,7 +51,7 @@ MappedInput::MappedInput(const QString& path, const QString& source, qint64 limi
     }
     m_input.data = m_map;
     m_input.length = std::uint64_t(size);
-    m_letGo.emplace(m_map, m_input.length);
+    m_letGo.emplace(m_map, m_input.length, m_input.length <= keptBetweenPasses);
     m_input.passed = [this](std::uint64_t position) { (*m_letGo)(position); };
 }
 
@@ -61,8 +64,13 @@ MappedInput::~MappedInput()
 void LetGoBehind::operator()(std::uint64_t position)
 {
     constexpr std::uint64_t Step = 2 << 20;
-    if (position < m_released)
+    if (position < m_last) { // a new pass
         m_released = 0;
+        m_keeping = false;
+    }
+    m_last = position;
+    if (m_keeping)
+        return;
     static const std::uint64_t page = std::uint64_t(::sysconf(_SC_PAGESIZE));
     const std::uint64_t upTo = position / page * page;
     if (upTo < m_released + Step && position < m_length)
@@ -70,6 +78,70 @@ void LetGoBehind::operator()(std::uint64_t position)
     if (upTo > m_released)
         (void)::madvise(m_map + m_released, std::size_t(upTo - m_released), MADV_DONTNEED);
     m_released = upTo;
+}
+
+ReplacedFile::~ReplacedFile()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+void ReplacedFile::hold(int fd)
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = fd;
+}
+
+namespace {
+
+// Every descriptor but keep (those of the caller's output and error among them, which a shell
+// pipeline waits on).
+void closeAllBut(int keep, int alsoKeep)
+{
+    const int a = std::min(keep, alsoKeep);
+    const int b = std::max(keep, alsoKeep);
+    if (a > 0)
+        (void)::close_range(0, unsigned(a - 1), 0);
+    if (b > a + 1)
+        (void)::close_range(unsigned(a + 1), unsigned(b - 1), 0);
+    (void)::close_range(unsigned(b + 1), ~0U, 0);
+}
+
+} // namespace
+
+void ReplacedFile::freeElsewhere()
+{
+    if (m_fd < 0)
+        return;
+    // The last reference is the helper's: it closes it once this process has closed its own and
+    // the pipe's end (read() sees the end). A helper of a helper, so no process waits on it.
+    int pipeEnds[2];
+    if (::pipe2(pipeEnds, O_CLOEXEC) != 0)
+        return hold(-1);
+    const pid_t middle = ::fork();
+    if (middle == 0) {
+        // Only calls safe after fork in a program with threads.
+        if (::_Fork() == 0) {
+            (void)::close(pipeEnds[1]);
+            closeAllBut(m_fd, pipeEnds[0]);
+            char c;
+            ssize_t r;
+            do
+                r = ::read(pipeEnds[0], &c, 1);
+            while (r > 0 || (r < 0 && errno == EINTR));
+            ::close(m_fd);
+        }
+        ::_exit(0);
+    }
+    if (middle > 0) {
+        int status = 0;
+        while (::waitpid(middle, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+    hold(-1);
+    ::close(pipeEnds[0]);
+    ::close(pipeEnds[1]);
 }
 
 void WriteBehind::wrote(int fd, std::uint64_t n)
@@ -89,6 +161,8 @@ HuffmanFileOutput::HuffmanFileOutput(const QString& path, const QString& source)
     : m_file(path), m_source(source), m_buffer{std::make_unique<unsigned char[]>(Buffer_Size),
                                                std::make_unique<unsigned char[]>(Buffer_Size)}
 {
+    const QFileInfo target(path);
+    m_folder = (target.isSymLink() ? QFileInfo(target.symLinkTarget()) : target).absolutePath();
     const bool existed = QFileInfo::exists(path);
     if (QFileInfo(path).isDir())
         throw huffmanFileError(source, true, m_file, EISDIR);
@@ -104,10 +178,30 @@ HuffmanFileOutput::HuffmanFileOutput(const QString& path, const QString& source)
 
 HuffmanFileOutput::~HuffmanFileOutput()
 {
-    if (m_writing.valid())
-        m_writing.wait();
+    if (m_writer.joinable()) {
+        {
+            const std::lock_guard lock(m_lock);
+            m_closing = true;
+        }
+        m_changed.notify_all();
+        m_writer.join();
+    }
     if (m_open)
         m_file.cancelWriting();
+}
+
+void HuffmanFileOutput::expect(std::uint64_t total)
+{
+    m_expected = total;
+#ifdef __linux__
+    if (total == 0)
+        return;
+    errno = 0;
+    if (::fallocate(int(m_file.handle()), 0, 0, off_t(total)) != 0 &&
+        (errno == ENOSPC || errno == EDQUOT || errno == EFBIG || errno == EIO))
+        fail(errno);
+        // Elsewhere (a file system without it) the file grows as it is written.
+#endif
 }
 
 int HuffmanFileOutput::write(const unsigned char* bytes, std::size_t n)
@@ -122,6 +216,7 @@ int HuffmanFileOutput::write(const unsigned char* bytes, std::size_t n)
         done += std::size_t(w);
     }
     m_behind.wrote(int(m_file.handle()), n);
+    m_written += n;
     return 0;
 }
 
@@ -134,9 +229,13 @@ void HuffmanFileOutput::fail(int err)
 
 void HuffmanFileOutput::settle()
 {
-    if (!m_writing.valid())
-        return;
-    if (const int err = m_writing.get(); err != 0)
+    int err = 0;
+    {
+        std::unique_lock lock(m_lock);
+        m_changed.wait(lock, [this] { return m_handed == nullptr; });
+        err = std::exchange(m_answer, 0);
+    }
+    if (err != 0)
         fail(err);
 }
 
@@ -146,8 +245,42 @@ void HuffmanFileOutput::wrote(std::size_t n)
     if (seen && n > 0)
         seen(bytes, n);
     settle();
-    m_writing = std::async(std::launch::async, [this, bytes, n] { return write(bytes, n); });
+    if (n == 0)
+        return;
+    if (!m_writer.joinable()) {
+        try {
+            m_writer = std::thread([this] { writerLoop(); });
+        } catch (const std::system_error&) {
+            // No thread to be had: written here.
+            if (const int err = write(bytes, n); err != 0)
+                fail(err);
+            m_filling ^= 1;
+            return;
+        }
+    }
+    {
+        const std::lock_guard lock(m_lock);
+        m_handed = bytes;
+        m_handedSize = n;
+    }
+    m_changed.notify_all();
     m_filling ^= 1;
+}
+
+void HuffmanFileOutput::writerLoop()
+{
+    std::unique_lock lock(m_lock);
+    for (;;) {
+        m_changed.wait(lock, [this] { return m_handed != nullptr || m_closing; });
+        if (m_handed == nullptr)
+            return;
+        lock.unlock();
+        const int err = write(m_handed, m_handedSize);
+        lock.lock();
+        m_answer = err;
+        m_handed = nullptr;
+        m_changed.notify_all();
+    }
 }
 
 void HuffmanFileOutput::put(const unsigned char* bytes, std::size_t n)
@@ -159,11 +292,37 @@ void HuffmanFileOutput::put(const unsigned char* bytes, std::size_t n)
         fail(err);
 }
 
-void HuffmanFileOutput::commit()
+void HuffmanFileOutput::commit(ReplacedFile* replaced)
 {
     settle();
+    // Never the space taken for more than was written.
+    if (m_written < m_expected && !m_file.resize(qint64(m_written)))
+        fail(errno);
+    // Held from before the rename, so the rename does not free its blocks (none if it was not
+    // there).
+    const int old = replaced != nullptr ? ::open(QFile::encodeName(m_file.fileName()).constData(),
+                                                 O_PATH | O_CLOEXEC)
+                                        : -1;
     errno = 0;
     m_open = false;
-    if (!m_file.commit())
-        throw huffmanFileError(m_source, true, m_file, errno);
+    if (!m_file.commit()) {
+        const int err = errno;
+        if (old >= 0)
+            ::close(old);
+        throw huffmanFileError(m_source, true, m_file, err);
+    }
+    if (old >= 0)
+        replaced->hold(old);
+    // The new name made durable too; a folder that cannot be opened for this is left to the
+    // system (the file itself is flushed).
+    const int folder =
+        ::open(QFile::encodeName(m_folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        errno = 0;
+        const bool synced = ::fsync(folder) == 0 || errno == EINVAL;
+        const int err = errno;
+        ::close(folder);
+        if (!synced)
+            throw huffmanFileError(m_source, true, m_file, err);
+    }
 }

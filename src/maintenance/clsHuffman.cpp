@@ -68,13 +68,15 @@ void clsHuffman::DecodeByte(QByteArray& ByteArray)
 }
 
 std::optional<HuffmanError> clsHuffman::EncodeFile(const QString& SourceFile,
-                                                   const QString& DestFile)
+                                                   const QString& DestFile,
+                                                   const HuffmanFileOptions& options)
 {
     try {
-        const MappedInput source(SourceFile, EncodeFile_Source, Tamanho_Maximo, Too_Large);
+        const MappedInput source(SourceFile, EncodeFile_Source, Tamanho_Maximo, Too_Large,
+                                 options.keptBetweenPasses);
         HuffmanFileOutput out(DestFile, EncodeFile_Source);
         Encode(source.input(), out);
-        out.commit();
+        out.commit(options.replaced);
     } catch (const HuffmanError& e) {
         return e;
     } catch (const std::bad_alloc&) {
@@ -83,7 +85,8 @@ std::optional<HuffmanError> clsHuffman::EncodeFile(const QString& SourceFile,
     return std::nullopt;
 }
 
-void clsHuffman::DecodeFile(const QString& SourceFile, const QString& DestFile)
+void clsHuffman::DecodeFile(const QString& SourceFile, const QString& DestFile,
+                            const HuffmanFileOptions& options)
 {
     try {
         // Nothing larger was ever written by the encoder: refused before it is read.
@@ -91,7 +94,7 @@ void clsHuffman::DecodeFile(const QString& SourceFile, const QString& DestFile)
                                  Not_A_Block);
         HuffmanFileOutput out(DestFile, DecodeFile_Source);
         Decode(source.input(), out);
-        out.commit();
+        out.commit(options.replaced);
     } catch (const std::bad_alloc&) {
         throw outOfMemory(DecodeFile_Source);
     }

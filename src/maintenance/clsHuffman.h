@@ -1,6 +1,7 @@
 #pragma once
 
 #include "maintenance/HuffmanError.h"
+#include "maintenance/HuffmanFiles.h"
 #include "maintenance/HuffmanOutput.h"
 
 #include <QByteArray>
@@ -30,11 +31,13 @@ public:
     void DecodeByte(QByteArray& ByteArray);
 
     // Writes the block of SourceFile to DestFile (replaced whole or not at all). Returns the error,
-    // if any.
-    std::optional<HuffmanError> EncodeFile(const QString& SourceFile, const QString& DestFile);
+    // if any. By default in constant memory whatever the file's size.
+    std::optional<HuffmanError> EncodeFile(const QString& SourceFile, const QString& DestFile,
+                                           const HuffmanFileOptions& options = {});
     // Writes the bytes of the block in SourceFile to DestFile (replaced whole or not at all).
     // Throws.
-    void DecodeFile(const QString& SourceFile, const QString& DestFile);
+    void DecodeFile(const QString& SourceFile, const QString& DestFile,
+                    const HuffmanFileOptions& options = {});
 
     // The block of input written to out as it is made, or the bytes of the block in input: a
     // file of any size passes in constant memory. Throw HuffmanError; for Decode, what reached

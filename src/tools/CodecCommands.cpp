@@ -2,11 +2,9 @@
 #include "tools/Commands.h"
 #include "tools/OutputPath.h"
 
-#include "maintenance/HuffmanFiles.h"
 #include "maintenance/clsHuffman.h"
 
 #include <QTextStream>
-#include <limits>
 #include <new>
 
 namespace {
@@ -43,35 +41,9 @@ HuffmanError outOfMemory(const char* source)
 }
 
 // The encoder reads its input twice, counting and then coding. An input of at most this size
-// keeps the pages the count mapped for the coding pass, which lets them go behind it (mapping 80
-// MiB in again cost ~19 ms, an eighth of the command); a larger one is let go behind both passes
-// and passes in constant memory.
+// keeps the pages the count mapped for the coding pass (mapping 80 MiB in again cost ~19 ms, an
+// eighth of the command); a larger one passes in constant memory.
 constexpr std::uint64_t Mantida_Entre_Passadas = std::uint64_t(256) << 20;
-
-// As clsHuffman::EncodeFile, with the input kept between the passes.
-std::optional<HuffmanError> encodeFile(clsHuffman& codec, const QString& src, const QString& dst)
-{
-    const QString source = QStringLiteral("clsHuffman.EncodeFile()");
-    try {
-        // The encoder itself refuses an input larger than a block.
-        const MappedInput mapped(src, source, std::numeric_limits<qint64>::max(), {});
-        HuffmanInput input = mapped.input();
-        if (input.length <= Mantida_Entre_Passadas)
-            input.passed = [letGo = input.passed, coding = false,
-                            last = std::uint64_t(0)](std::uint64_t at) mutable {
-                coding = coding || at < last; // a pass starts again from the beginning
-                last = at;
-                if (coding)
-                    letGo(at);
-            };
-        HuffmanFileOutput out(dst, source);
-        codec.Encode(input, out);
-        out.commit();
-    } catch (const HuffmanError& e) {
-        return e;
-    }
-    return std::nullopt;
-}
 
 } // namespace
 
@@ -82,12 +54,16 @@ int Comando_Encode(const QStringList& args)
     if (saidaRecusada("encode", args[1]))
         return Cli::Falha;
     clsHuffman codec;
+    // The replaced file's blocks are freed once the user has the answer.
+    ReplacedFile replaced;
     try {
-        if (const auto error = encodeFile(codec, args[0], args[1]))
+        if (const auto error =
+                codec.EncodeFile(args[0], args[1], {Mantida_Entre_Passadas, &replaced}))
             return fail("encode", args[0], *error);
     } catch (const std::bad_alloc&) {
         return fail("encode", args[0], outOfMemory("clsHuffman.EncodeFile()"));
     }
+    replaced.freeElsewhere();
     return 0;
 }
 
@@ -98,12 +74,14 @@ int Comando_Decode(const QStringList& args)
     if (saidaRecusada("decode", args[1]))
         return Cli::Falha;
     clsHuffman codec;
+    ReplacedFile replaced;
     try {
-        codec.DecodeFile(args[0], args[1]);
+        codec.DecodeFile(args[0], args[1], {0, &replaced});
     } catch (const HuffmanError& e) {
         return fail("decode", args[0], e);
     } catch (const std::bad_alloc&) {
         return fail("decode", args[0], outOfMemory("clsHuffman.DecodeFile()"));
     }
+    replaced.freeElsewhere();
     return 0;
 }

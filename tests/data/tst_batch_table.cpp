@@ -135,6 +135,26 @@ private slots:
         QCOMPARE(r.first().text(u"a2"), QStringLiteral("1,2"));
     }
 
+    // A text too long to be kept is read whole by each statement.
+    void textoLongoLidoDeNovo()
+    {
+        QString texto = QStringLiteral("[");
+        for (int i = 0; i < 20000; ++i)
+            texto += QStringLiteral("%1[%2,\"Documento %2\"]").arg(i ? "," : "").arg(i);
+        texto += u']';
+        QVERIFY(texto.size() > 256 * 1024);
+        for (int vez = 0; vez < 2; ++vez) {
+            const Rows r = base_->Abre_Consulta(
+                QStringLiteral("SELECT count(*) AS n, sum(v0) AS s, max(ordem) AS m, "
+                               "sum(v1 = 'Documento ' || v0) AS iguais FROM tarvo_lote(:t)"),
+                {{QStringLiteral("t"), texto}});
+            QCOMPARE(r.first().value(u"n").toLongLong(), 20000);
+            QCOMPARE(r.first().value(u"s").toLongLong(), 19999LL * 20000 / 2);
+            QCOMPARE(r.first().value(u"m").toLongLong(), 19999);
+            QCOMPARE(r.first().value(u"iguais").toLongLong(), 20000);
+        }
+    }
+
     void recusa_data()
     {
         QTest::addColumn<QString>("sql");

@@ -1,12 +1,15 @@
 #include "Engines.h"
 
 #include "data/Database.h"
+#include "data/Decimal.h"
 #include "data/Numbering.h"
 #include "data/Quantity.h"
 #include "data/Stock.h"
 #include "data/StockCheck.h"
 
+#include <QRandomGenerator>
 #include <QtTest>
+#include <cmath>
 
 // Quantities and balances exact to the thousandth: as typed, as shown, as stored and
 // summed by either engine.
@@ -96,6 +99,40 @@ private slots:
         QFETCH(QVariant, valor);
         QFETCH(qint64, milesimos);
         QCOMPARE(Quantity::fromValue(valor)->thousandths(), milesimos);
+    }
+
+    // A stored double read without its decimal text gives what the decimal text gives: whole
+    // thousandths of every size, the largest ones, and doubles between two thousandths.
+    void leDoubleComoSeuDecimal()
+    {
+        std::vector<double> valores;
+        QRandomGenerator r(26);
+        for (const qint64 k :
+             {qint64(0), qint64(1), qint64(999), qint64(2400), qint64(123456789),
+              qint64(999999999999999), qint64(1000000000000000), qint64(9007199254740993)})
+            for (const double sinal : {1.0, -1.0})
+                valores.push_back(sinal * double(k) / 1000);
+        for (int i = 0; i < 200000; ++i) {
+            const qint64 k =
+                qint64(r.bounded(quint64(1) << (1 + i % 56))) - (qint64(1) << (i % 56));
+            const double v = double(k) / 1000;
+            valores.push_back(v);
+            valores.push_back(std::nextafter(v, 1e300));
+            valores.push_back(v + 0.0004999);
+            valores.push_back(v + 0.0005);
+        }
+        int diferentes = 0;
+        for (const double v : valores) {
+            const std::optional<Quantity> q = Quantity::fromValue(v);
+            const std::optional<qint64> d =
+                Decimal::fromDouble(v).scaledInteger(Quantity::Decimals);
+            if (q.has_value() != d.has_value() || (q && q->thousandths() != *d)) {
+                if (++diferentes < 5)
+                    qWarning("%.17g: %lld, decimal %lld", v, q ? qlonglong(q->thousandths()) : -1LL,
+                             d ? qlonglong(*d) : -1LL);
+            }
+        }
+        QCOMPARE(diferentes, 0);
     }
 
     // A thousand receipts of 0,1 give exactly 100, a balance written with a fraction

@@ -98,6 +98,10 @@ private slots:
     void encodeWritesTheCodecsBlock_data();
     void encodeWritesTheCodecsBlock();
     void largeInputInConstantMemory();
+    void replacedFileIsLetGo_data();
+    void replacedFileIsLetGo();
+    void failedWriteLeavesTarget_data();
+    void failedWriteLeavesTarget();
 };
 
 void tst_CodecCommands::init()
@@ -333,8 +337,8 @@ void tst_CodecCommands::encodeWritesTheCodecsBlock_data()
     QTest::newRow("text after noise") << noise + text;
 }
 
-// The command reads its input its own way (kept between the encoder's passes): the block it
-// writes is the codec's, byte for byte.
+// The command keeps its input between the encoder's passes: the block it writes is the one the
+// codec writes in constant memory, byte for byte.
 void tst_CodecCommands::encodeWritesTheCodecsBlock()
 {
     QFETCH(QByteArray, content);
@@ -382,6 +386,128 @@ void tst_CodecCommands::largeInputInConstantMemory()
     QVERIFY(WIFEXITED(status));
     QCOMPARE(WEXITSTATUS(status), 0);
     QVERIFY2(usage.ru_maxrss < 96 * 1024, qPrintable(QString::number(usage.ru_maxrss)));
+}
+
+namespace {
+
+// The processes that still have open the file that was at path before it was replaced (its inode
+// number alone could be another file's by now), by pid.
+QStringList holdersOf(const QString& path, dev_t dev, ino_t ino)
+{
+    const QString replaced = path + QStringLiteral(" (deleted)");
+    QStringList holders;
+    const QDir proc(QStringLiteral("/proc"));
+    for (const QString& pid : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QDir fds(proc.filePath(pid + QStringLiteral("/fd")));
+        for (const QString& fd : fds.entryList(QDir::Files | QDir::System)) {
+            struct stat st {};
+            if (::stat(QFile::encodeName(fds.filePath(fd)).constData(), &st) == 0 &&
+                st.st_dev == dev && st.st_ino == ino &&
+                QFile::symLinkTarget(fds.filePath(fd)) == replaced)
+                holders << pid;
+        }
+    }
+    return holders;
+}
+
+} // namespace
+
+void tst_CodecCommands::replacedFileIsLetGo_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("otherName");
+    QTest::newRow("encode") << "encode" << false;
+    QTest::newRow("decode") << "decode" << false;
+    QTest::newRow("decode, the old file also under another name") << "decode" << true;
+}
+
+// The command frees the file it replaced after answering, out of the user's way: no process keeps
+// it open for long, and a file still reachable under another name keeps its content.
+void tst_CodecCommands::replacedFileIsLetGo()
+{
+    QFETCH(QString, command);
+    QFETCH(bool, otherName);
+    QTemporaryDir dir;
+    QByteArray content;
+    for (int i = 0; content.size() < (1 << 20); ++i)
+        content += "UPDATE estoque SET saldo = " + QByteArray::number(i) + ";\n";
+    const QString db = dir.filePath(QStringLiteral("tarvo.mdb"));
+    const QString bk = dir.filePath(QStringLiteral("tarvo_Backup.bk"));
+    QVERIFY(writeFile(db, content));
+    QCOMPARE(admin({QStringLiteral("encode"), db, bk}).exitCode, 0);
+    const QString target = dir.filePath(QStringLiteral("alvo"));
+    const QByteArray old = QByteArray("antigo ").repeated(600000);
+    QVERIFY(writeFile(target, old));
+    const QString other = dir.filePath(QStringLiteral("outro nome"));
+    if (otherName)
+        QCOMPARE(
+            ::link(QFile::encodeName(target).constData(), QFile::encodeName(other).constData()), 0);
+    struct stat before {};
+    QCOMPARE(::stat(QFile::encodeName(target).constData(), &before), 0);
+
+    const Ran r = admin({command, command == QLatin1String("encode") ? db : bk, target});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QVERIFY(readFile(target) == (command == QLatin1String("encode") ? readFile(bk) : content));
+    QTRY_COMPARE_WITH_TIMEOUT(holdersOf(target, before.st_dev, before.st_ino), QStringList(),
+                              10000);
+    if (otherName)
+        QVERIFY(readFile(other) == old);
+}
+
+void tst_CodecCommands::failedWriteLeavesTarget_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("src");
+    QTest::addColumn<int>("failing");
+    QTest::newRow("encode, the first write") << "encode"
+                                             << "text" << 1;
+    QTest::newRow("encode, the third write") << "encode"
+                                             << "text" << 3;
+    QTest::newRow("decode, the first write") << "decode"
+                                             << "packed" << 1;
+    QTest::newRow("decode, the last write") << "decode"
+                                            << "packed" << 6;
+    QTest::newRow("decode of a stored block") << "decode"
+                                              << "stored" << 1;
+}
+
+// A write that fails half-way (the disk's error, not a full disk) stops the command with the
+// system's reason, leaves the target as it was and nothing beside it.
+void tst_CodecCommands::failedWriteLeavesTarget()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, src);
+    QFETCH(int, failing);
+    QTemporaryDir dir;
+    const QDir base(dir.path());
+    QByteArray text;
+    for (int i = 0; text.size() < (6 << 20); ++i)
+        text += "INSERT INTO saidas VALUES (" + QByteArray::number(i) + ", 'LUVA');\n";
+    QVERIFY(writeFile(base.filePath(QStringLiteral("text")), text));
+    QCOMPARE(
+        admin({QStringLiteral("encode"), base.filePath("text"), base.filePath("packed")}).exitCode,
+        0);
+    QVERIFY(QFileInfo(base.filePath("packed")).size() > (3 << 20));
+    QVERIFY(writeFile(base.filePath(QStringLiteral("stored")), "HE0\r" + text));
+    const QString target = base.filePath(QStringLiteral("alvo"));
+    QVERIFY(writeFile(target, "o arquivo de antes"));
+    const QStringList before = base.entryList(QDir::Files | QDir::Hidden);
+
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(TARVO_FAIL_SHIM));
+    env.insert(QStringLiteral("TARVO_FAIL_WRITE"), QString::number(failing));
+    p.setProcessEnvironment(env);
+    p.start(adminPath(), {command, base.filePath(src), target});
+    QVERIFY(p.waitForFinished(20000));
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    QCOMPARE(p.exitCode(), 1);
+    QVERIFY2(err.contains(QStringLiteral("Não foi possível gravar o arquivo")) &&
+                 err.contains(QStringLiteral("alvo")) && err.contains(QStringLiteral("(5)")),
+             qPrintable(err));
+    QVERIFY2(err.split(u'\n', Qt::SkipEmptyParts).size() == 1, qPrintable(err));
+    QCOMPARE(readFile(target), QByteArray("o arquivo de antes"));
+    QCOMPARE(base.entryList(QDir::Files | QDir::Hidden), before);
 }
 
 QTEST_GUILESS_MAIN(tst_CodecCommands)
