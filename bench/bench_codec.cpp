@@ -1,6 +1,7 @@
 // The backup codec against the tools a user would pick instead, on a 64 MiB database image, text,
 // random bytes and nearly random bytes. Run by hand: bin/bench_codec [--benchmark_filter=...]
 // (on a loaded machine: --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true)
+#include "maintenance/BitLoops.h"
 #include "maintenance/HuffmanDecoder.h"
 #include "maintenance/HuffmanEncoder.h"
 #include "maintenance/HuffmanOutput.h"
@@ -261,6 +262,14 @@ void BM_Huffman_EncodeReused(benchmark::State& state, const QByteArray& in)
     report(state, in.size(), qsizetype(out.size()));
 }
 
+// The same with the loops of processors without AVX-512.
+void BM_Huffman_EncodeReusedWithoutAvx512(benchmark::State& state, const QByteArray& in)
+{
+    encoderVectors() = EncoderVectors::None;
+    BM_Huffman_EncodeReused(state, in);
+    encoderVectors() = EncoderVectors::Avx512;
+}
+
 void BM_Memcpy(benchmark::State& state, const QByteArray& in)
 {
     std::vector<char> out(std::size_t(in.size()));
@@ -517,6 +526,9 @@ void printRatios(const Times& t, const char* const (&images)[4])
                         "zstd1_encode/" + i, db ? 1.0 / 3 : 0});
         rows.push_back({"encode in memory, reused output, " + i, "huffman_encode_reused/" + i,
                         "zstd1_encode_reused/" + i, db ? 1.0 / 3 : 0});
+        rows.push_back({"encode in memory, reused output, without AVX-512, " + i,
+                        "huffman_encode_reused_without_avx512/" + i, "zstd1_encode_reused/" + i,
+                        db ? 1.0 / 3 : 0});
         rows.push_back(
             {"decode in memory, fresh array, " + i, "huffman_decode/" + i, "zstd1_decode/" + i, 0});
         rows.push_back({"decode in memory, reused output, " + i, "huffman_decode_reused/" + i,
@@ -572,6 +584,8 @@ int main(int argc, char** argv)
         add("huffman_decode/" + n, BM_Huffman_Decode, data[i]);
         add("huffman_decode_reused/" + n, BM_Huffman_DecodeReused, data[i]);
         add("huffman_encode_reused/" + n, BM_Huffman_EncodeReused, data[i]);
+        add("huffman_encode_reused_without_avx512/" + n, BM_Huffman_EncodeReusedWithoutAvx512,
+            data[i]);
 #ifdef TARVO_HAVE_ZLIB
         add("gzip1_encode/" + n, BM_Gzip1_Encode, data[i]);
         add("gzip1_decode/" + n, BM_Gzip1_Decode, data[i]);

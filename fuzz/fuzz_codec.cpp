@@ -1,6 +1,7 @@
 // Arbitrary bytes as a block (must decode exactly as a plain bit-by-bit walk of the format does, or
 // fail with a codec error where the walk fails) and as an input (must come back unchanged from its
 // block).
+#include "maintenance/BitLoops.h"
 #include "maintenance/HuffmanBlock.h"
 #include "maintenance/clsHuffman.h"
 
@@ -114,6 +115,12 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size)
 
     QByteArray encoded = input;
     codec.EncodeByte(encoded, quint32(size));
+    // Without the AVX-512 loops the block must be the same.
+    encoderVectors() = EncoderVectors::None;
+    QByteArray without = input;
+    codec.EncodeByte(without, quint32(size));
+    encoderVectors() = EncoderVectors::Avx512;
+    check(without == encoded, "the encoder wrote another block without AVX-512");
     check(std::uint64_t(encoded.size()) <=
               size + HuffmanBlock::Largest_Block - HuffmanBlock::Largest_Input,
           "block larger than the format allows");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdlib>
 
 // The codec's bit loops are built twice on x86-64: once for any processor and once with BMI2,
@@ -50,6 +51,21 @@ inline bool hasVbmi()
     return false;
 }
 #endif
+
+// Whether the encoder may take its AVX-512 loops where the processor has them: tests and
+// benchmarks turn them off to run the loops of other processors on such a one.
+enum class EncoderVectors { None, Avx512 };
+
+inline std::atomic<EncoderVectors>& encoderVectors()
+{
+    static std::atomic<EncoderVectors> widest = EncoderVectors::Avx512;
+    return widest;
+}
+
+inline bool encoderMayUse(EncoderVectors form)
+{
+    return encoderVectors().load(std::memory_order_relaxed) >= form;
+}
 
 // For byte-table loops that GCC would otherwise vectorise one byte insert at a time, which is
 // slower than plain loads.

@@ -11,6 +11,9 @@
 #include <cstring>
 #include <memory>
 #include <vector>
+#ifdef TARVO_BMI2_BUILD
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -104,6 +107,28 @@ template <bool Copy>
 {
     return xorBody<Words32, Copy>(to, from, n);
 }
+
+// The copy and XOR with stores that go around the caches (32-byte aligned ones).
+[[gnu::noinline, TARVO_AVX2]] std::uint64_t
+copyXorStreaming(unsigned char* to, const unsigned char* from, std::size_t n)
+{
+    const std::size_t head = std::min<std::size_t>(n, (32 - (std::uintptr_t(to) & 31)) & 31);
+    std::uint64_t x = xorBody<Words32, true>(to, from, head);
+    to += head;
+    from += head;
+    n -= head;
+    Words32 acc = {};
+    std::size_t k = 0;
+    for (; k + 32 <= n; k += 32) {
+        Words32 v;
+        std::memcpy(&v, from + k, 32);
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(to + k), __m256i(v));
+        acc ^= v;
+    }
+    for (int i = 0; i < 4; ++i)
+        x ^= acc[i];
+    return x ^ xorBody<Words32, true>(to + k, from + k, n - k);
+}
 #endif
 
 template <bool Copy>
@@ -121,8 +146,13 @@ std::uint64_t xorBytes(const unsigned char* p, std::size_t n)
     return xorOf<false>(nullptr, p, n);
 }
 
-std::uint64_t copyXor(unsigned char* to, const unsigned char* from, std::size_t n)
+// streaming: with stores that go around the caches where the processor has AVX2.
+std::uint64_t copyXor(unsigned char* to, const unsigned char* from, std::size_t n, bool streaming)
 {
+#ifdef TARVO_BMI2_BUILD
+    if (streaming && hasAvx2())
+        return copyXorStreaming(to, from, n);
+#endif
     return xorOf<true>(to, from, n);
 }
 
@@ -402,6 +432,7 @@ public:
         }
         m_x = 0;
         m_xored = m_out;
+        m_streaming = m_oend - m_out >= Streaming_Output;
         const std::uint64_t segment = m_scratch ? segmentBytes() : 0;
         while (segment != 0) {
             // Output past the room is thrown away: near its end the rounds shrink so that their
@@ -416,6 +447,11 @@ public:
             round(s);
             reached(m_verified.pos);
         }
+#ifdef TARVO_BMI2_BUILD
+        // The streaming stores are ordered for other threads only by a fence.
+        if (m_streaming)
+            _mm_sfence();
+#endif
         x = m_x ^ xorBytes(m_xored, std::size_t(m_verified.o - m_xored));
         unsigned char* const xored = m_verified.o;
         while (m_verified.o < m_oend) {
@@ -548,7 +584,7 @@ private:
                 break;
             // What the verified lane decoded itself, then the copy: each read once for the XOR.
             m_x ^= xorBytes(m_xored, std::size_t(m_verified.o - m_xored));
-            m_x ^= copyXor(m_verified.o, from, std::size_t(n));
+            m_x ^= copyXor(m_verified.o, from, std::size_t(n), m_streaming);
             m_verified.o += n;
             m_xored = m_verified.o;
             m_verified.pos = lanes[j].pos;
@@ -646,6 +682,10 @@ private:
     // The XOR of the output before m_xored (spread over eight byte lanes).
     std::uint64_t m_x = 0;
     unsigned char* m_xored = nullptr;
+    // The speculative lanes' output is copied around the caches into an output too large to stay
+    // in them: its lines are then not read in before they are written.
+    static constexpr std::ptrdiff_t Streaming_Output = std::ptrdiff_t(32) << 20;
+    bool m_streaming = false;
 };
 
 } // namespace

@@ -580,7 +580,8 @@ void HuffmanEncoder::encode(const HuffmanInput& input, HuffmanOutput& out,
     for (int v = 0; v < 256; ++v)
         byteCode[v] = static_cast<unsigned char>(word[v]);
 #ifdef TARVO_BMI2_BUILD
-    const bool groupsOf4 = !bytewise && maxLength <= Group_Code_Bits && hasVbmi();
+    const bool groupsOf4 = !bytewise && maxLength <= Group_Code_Bits && hasVbmi() &&
+                           encoderMayUse(EncoderVectors::Avx512);
     GroupTables groupTables;
     for (int v = 0; v < 256 && groupsOf4; ++v) {
         groupTables.low[v] = static_cast<unsigned char>(word[v]);

@@ -1,3 +1,4 @@
+#include "maintenance/BitLoops.h"
 #include "maintenance/HuffmanEncoder.h"
 #include "maintenance/clsHuffman.h"
 
@@ -641,25 +642,39 @@ void tst_clsHuffman::decodesAnyCompleteCode()
 void tst_clsHuffman::encodesAsTheFormatSays_data()
 {
     QTest::addColumn<QByteArray>("input");
-    // Small and large inputs take different writers; the large ones join codes two by two.
-    QTest::newRow("short codes") << randomBytes(100000, 21, 12);
-    QTest::newRow("long codes") << geometricBytes(300000, 22);
-    QTest::newRow("short codes, large") << randomBytes(2 << 20, 23, 40);
-    QTest::newRow("long codes, large") << geometricBytes(2 << 20, 24);
-    QTest::newRow("every code 8 bits") << randomBytes(300000, 25);
-    QTest::newRow("every code 8 bits, large") << randomBytes(2 << 20, 26);
-    // The longest codes the groups of four take, and the first they leave to the pair writer.
-    QTest::newRow("codes up to 14 bits") << codesUpTo(14);
-    QTest::newRow("codes up to 15 bits") << codesUpTo(15);
-    // Shorter than two 64-byte blocks, and just long enough.
-    QTest::newRow("127 bytes") << randomBytes(127, 27, 12);
-    QTest::newRow("128 bytes") << randomBytes(128, 28, 12);
-    QTest::newRow("191 bytes") << randomBytes(191, 29, 12);
+    QTest::addColumn<int>("vectors");
+    struct Input {
+        const char* tag;
+        QByteArray bytes;
+    };
+    const Input inputs[] = {
+        // Small and large inputs take different writers; the large ones join codes two by two.
+        {"short codes", randomBytes(100000, 21, 12)},
+        {"long codes", geometricBytes(300000, 22)},
+        {"short codes, large", randomBytes(2 << 20, 23, 40)},
+        {"long codes, large", geometricBytes(2 << 20, 24)},
+        {"every code 8 bits", randomBytes(300000, 25)},
+        {"every code 8 bits, large", randomBytes(2 << 20, 26)},
+        // The longest codes the groups of four take, and the first they leave to the pair writer.
+        {"codes up to 14 bits", codesUpTo(14)},
+        {"codes up to 15 bits", codesUpTo(15)},
+        // Shorter than two 64-byte blocks, and just long enough.
+        {"127 bytes", randomBytes(127, 27, 12)},
+        {"128 bytes", randomBytes(128, 28, 12)},
+        {"191 bytes", randomBytes(191, 29, 12)},
+    };
+    // Each input with AVX-512's loops where the processor has them and without (the build for any
+    // processor takes them nowhere).
+    for (const Input& i : inputs) {
+        QTest::addRow("%s, AVX-512", i.tag) << i.bytes << int(EncoderVectors::Avx512);
+        QTest::addRow("%s, without AVX-512", i.tag) << i.bytes << int(EncoderVectors::None);
+    }
 }
 
 void tst_clsHuffman::encodesAsTheFormatSays()
 {
     QFETCH(QByteArray, input);
+    QFETCH(int, vectors);
     if (QByteArray(QTest::currentDataTag()).startsWith("codes up to")) {
         HuffmanEncoder::Counts counts{};
         for (char c : input)
@@ -669,9 +684,12 @@ void tst_clsHuffman::encodesAsTheFormatSays()
         QCOMPARE(int(table[static_cast<unsigned char>(input[0])].length), longest);
     }
     const QByteArray expected = formatBlock(input);
+    const EncoderVectors widest = encoderVectors();
+    encoderVectors() = EncoderVectors(vectors);
     clsHuffman codec;
     QByteArray bytes = input;
     codec.EncodeByte(bytes);
+    encoderVectors() = widest;
     QVERIFY(bytes == expected);
     codec.DecodeByte(bytes);
     QVERIFY(bytes == input);
@@ -689,6 +707,8 @@ void tst_clsHuffman::roundTrips_data()
     }();
     QTest::newRow("random 100") << randomBytes(100, 1);
     QTest::newRow("random 1 MiB") << randomBytes(1 << 20, 2);
+    // Output too large for the caches: the decoder copies around them.
+    QTest::newRow("random 40 MiB, small alphabet") << randomBytes(40 << 20, 7, 40);
     QTest::newRow("random small alphabet") << randomBytes(300001, 3, 5);
     QTest::newRow("codes that never fall into step") << eightValues(1 << 20, 6);
     QTest::newRow("skewed") << [] {
