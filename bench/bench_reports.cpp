@@ -1,11 +1,13 @@
 // The materials list of 10,000 and 100,000 materials laid out and written to PDF
 // through the report engine (goals: 100,000 in under 4 s, peak memory under 64 MB), beside
 // its peers in the same run: the query alone, the same rows written as plain text, the layout
-// alone, the preview's first and last pages and pdftotext reading the same file back.
+// alone, the preview's first and last pages and pdftotext reading the same file back; and the
+// list's rows read in blocks at 100,000 and 1,000,000 materials (goal: linear).
 #include "bench/support/Programa.h"
 #include "reports/ReportDocument.h"
 #include "reports/ReportLayout.h"
 #include "reports/Reports.h"
+#include "support/TestData.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -13,8 +15,10 @@
 #include <QPainter>
 #include <QProcess>
 #include <QSaveFile>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QUuid>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <string>
@@ -47,6 +51,44 @@ Database& base(int materiais)
     return *feitos(materiais).ctx.Report;
 }
 
+// Materials made in one statement, for the sizes too large to save one at a time.
+void enche(Database& b, int materiais)
+{
+    const bool postgres = b.engine() == Engine::PostgreSQL;
+    b.Executa(QStringLiteral("INSERT INTO produtos (descricao, Categoria, unidade, Saldo_Atual, "
+                             "Saldo_Min) SELECT CASE i % 2 WHEN 1 THEN 'PARAFUSO' ELSE 'PORCA' "
+                             "END || ' SEXTAVADO AÇO INOX ' || i || ' MM', 'Ferragens', 'UN', "
+                             "i % 500 + 0.5, 10 FROM (%1) AS s")
+                  .arg(bench::Serie(materiais, postgres)));
+    if (postgres)
+        b.Executa(QStringLiteral("ANALYZE"));
+}
+
+bench::Por_Tamanho emMassa([](TestContext& t, int materiais) { enche(*t.ctx.Base, materiais); });
+
+// The same on PostgreSQL when the run has its server (TARVO_PG_URL); null without one.
+std::map<int, std::unique_ptr<Database>> noServidor;
+Database* postgres(int materiais)
+{
+    std::unique_ptr<Database>& b = noServidor[materiais];
+    if (!b && !Servidor_Postgres().isEmpty()) {
+        b = Database::open(Cria_Base_Postgres(QStringLiteral("bench_relatorios_") +
+                                              QUuid::createUuid().toString(QUuid::Id128)));
+        enche(*b, materiais);
+    }
+    return b.get();
+}
+
+// The materials made in one statement, on SQLite or on PostgreSQL; null (the benchmark skipped)
+// when the run has no server.
+Database* emMassaEm(benchmark::State& state, int materiais, bool noPostgres)
+{
+    Database* b = noPostgres ? postgres(materiais) : emMassa(materiais).ctx.Report.get();
+    if (!b)
+        state.SkipWithError("no PostgreSQL server (TARVO_PG_URL)");
+    return b;
+}
+
 QTemporaryDir& pasta()
 {
     static QTemporaryDir d;
@@ -60,6 +102,9 @@ QString arquivo(int materiais)
     const QString guarda = qEnvironmentVariable("BENCH_REPORTS_DIR");
     return guarda.isEmpty() ? pasta().filePath(nome) : QDir(guarda).filePath(nome);
 }
+
+// The peak once the PDF of 100,000 is written, before the larger sizes are made.
+double picoDoPdf = 0;
 
 double picoMb()
 {
@@ -82,6 +127,8 @@ void BM_EscrevePdf(benchmark::State& state)
     }
     state.counters["pages"] = paginas;
     state.counters["peak_MB"] = picoMb();
+    if (n == 100000)
+        picoDoPdf = picoMb();
     state.counters["pdf_MB"] = QFileInfo(arquivo(n)).size() / 1e6;
 }
 
@@ -104,6 +151,52 @@ void BM_SoConsulta(benchmark::State& state)
         r.data->release();
         benchmark::DoNotOptimize(linhas);
     }
+}
+
+// Every row of the materials list read as the PDF reads it, a block at a time and let go after
+// each, at 100,000 and 1,000,000 materials: linear in the rows (the rows are copied once, and a
+// block is read from the copy by its position).
+void BM_LeBlocos(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    Database* dados = emMassaEm(state, n, state.range(1) != 0);
+    if (!dados)
+        return;
+    Database& b = *dados;
+    size_t linhas = 0;
+    for (auto _ : state) {
+        PreparedReport r = Relatorio_Produtos(b);
+        linhas = 0;
+        for (int first = 0, total = r.data->count(); first < total; first += 2000) {
+            linhas += r.data->read(first, 2000).size();
+            r.data->release();
+        }
+    }
+    if (linhas != size_t(n))
+        state.SkipWithError("rows missing");
+}
+
+// The peer of the blocks: the report's query stepped through once, one cursor, every value read.
+void BM_UmCursor(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    Database* dados = emMassaEm(state, n, state.range(1) != 0);
+    if (!dados)
+        return;
+    Database& b = *dados;
+    const Database::BoundQuery consulta = b.boundQuery(QStringLiteral("Sp_Produto_Ordenado"));
+    size_t linhas = 0;
+    for (auto _ : state) {
+        QSqlQuery q(b.connection());
+        q.setForwardOnly(true);
+        q.exec(consulta.sql);
+        linhas = 0;
+        for (; q.next(); ++linhas)
+            for (int i = 0; i < 6; ++i)
+                benchmark::DoNotOptimize(q.value(i));
+    }
+    if (linhas != size_t(n))
+        state.SkipWithError("rows missing");
 }
 
 // The same rows, their fields as the report prints them, written to a plain text file.
@@ -170,6 +263,50 @@ void BM_Previa(benchmark::State& state)
     }
 }
 
+// The preview's first page as a user waits for it (the rows copied and counted, the page laid out),
+// at 100,000 and 1,000,000 materials, on either engine.
+void BM_PrimeiraPagina(benchmark::State& state)
+{
+    Database* b = emMassaEm(state, int(state.range(0)), state.range(1) != 0);
+    if (!b)
+        return;
+    for (auto _ : state) {
+        ReportDocument doc(Relatorio_Produtos(*b), QDate(2026, 12, 22));
+        benchmark::DoNotOptimize(doc.page(0).texts.size());
+        doc.release();
+    }
+}
+
+// The PDF and the preview of the same report on PostgreSQL.
+void BM_PdfPostgres(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    Database* b = emMassaEm(state, n, true);
+    if (!b)
+        return;
+    for (auto _ : state) {
+        ReportDocument doc(Relatorio_Produtos(*b), QDate(2026, 12, 22));
+        QString erro;
+        if (!doc.writePdf(pasta().filePath(QStringLiteral("postgres-%1.pdf").arg(n)), &erro))
+            state.SkipWithError(qPrintable(erro));
+    }
+}
+
+void BM_PreviaPostgres(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    Database* b = emMassaEm(state, n, true);
+    if (!b)
+        return;
+    for (auto _ : state) {
+        ReportDocument doc(Relatorio_Produtos(*b), QDate(2026, 12, 22));
+        for (const int i : {0, doc.pageCount() - 1}) {
+            benchmark::DoNotOptimize(doc.page(i).texts.size());
+            doc.release();
+        }
+    }
+}
+
 void BM_PdftotextLeMesmoArquivo(benchmark::State& state)
 {
     const int n = int(state.range(0));
@@ -196,6 +333,16 @@ BENCHMARK(BM_SoConsulta)
     ->ArgNames({"", "solta"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+BENCHMARK(BM_LeBlocos)
+    ->ArgsProduct({{100000, 1000000}, {0, 1}})
+    ->ArgNames({"", "postgres"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK(BM_UmCursor)
+    ->ArgsProduct({{100000, 1000000}, {0, 1}})
+    ->ArgNames({"", "postgres"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 BENCHMARK(BM_MesmasLinhasEmTexto)
     ->Arg(10000)
     ->Arg(100000)
@@ -203,6 +350,13 @@ BENCHMARK(BM_MesmasLinhasEmTexto)
     ->Iterations(1);
 BENCHMARK(BM_SoLayout)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Previa)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PrimeiraPagina)
+    ->ArgsProduct({{100000, 1000000}, {0, 1}})
+    ->ArgNames({"", "postgres"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK(BM_PdfPostgres)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PreviaPostgres)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PdftotextLeMesmoArquivo)
     ->Arg(10000)
     ->Arg(100000)
@@ -221,7 +375,7 @@ int main(int argc, char** argv)
     if (const double pdf = ms("BM_EscrevePdf/100000"); pdf >= 0) {
         std::printf("PDF of 100,000 materials %.0f ms (goal: under 4000 ms, %s), peak memory "
                     "%.0f MB (goal: under 64 MB, %s)\n",
-                    pdf, bench::Meta(pdf < 4000), picoMb(), bench::Meta(picoMb() < 64));
+                    pdf, bench::Meta(pdf < 4000), picoDoPdf, bench::Meta(picoDoPdf < 64));
         for (const auto& [peer, nome] :
              {std::pair("the query alone", "BM_SoConsulta/100000/solta:0"),
               std::pair("the query as the PDF reads it", "BM_SoConsulta/100000/solta:1"),
@@ -230,7 +384,28 @@ int main(int argc, char** argv)
             if (const double t = ms(nome); t >= 0)
                 std::printf("  %-30s %6.0f ms, the PDF %.1f times that\n", peer, t, pdf / t);
     }
+    for (const char* motor : {"0", "1"}) {
+        const auto nome = [&](const char* bm, const char* n) {
+            return std::string(bm) + "/" + n + "/postgres:" + motor;
+        };
+        const double um = ms(nome("BM_LeBlocos", "100000"));
+        const double dez = ms(nome("BM_LeBlocos", "1000000"));
+        if (um <= 0 || dez < 0)
+            continue;
+        std::printf("The list's rows in blocks on %s: 1,000,000 materials %.0f ms, %.1f times "
+                    "100,000 (goal: linear, at most 15 times; %s)\n",
+                    *motor == '1' ? "PostgreSQL" : "SQLite", dez, dez / um,
+                    bench::Meta(dez / um <= 15));
+        for (const char* n : {"100000", "1000000"})
+            if (const double blocos = ms(nome("BM_LeBlocos", n)),
+                cursor = ms(nome("BM_UmCursor", n));
+                blocos >= 0 && cursor > 0)
+                std::printf("  at %7s: %.1f times the query stepped through once (%.0f ms)\n", n,
+                            blocos / cursor, cursor);
+    }
     benchmark::Shutdown();
     feitos.Limpa();
+    emMassa.Limpa();
+    noServidor.clear();
     return 0;
 }

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
+#include <system_error>
 #include <unistd.h>
 
 HuffmanError huffmanFileError(const QString& source, bool writing, const QFileDevice& file, int err)
@@ -177,8 +178,14 @@ HuffmanFileOutput::HuffmanFileOutput(const QString& path, const QString& source)
 
 HuffmanFileOutput::~HuffmanFileOutput()
 {
-    if (m_writing.valid())
-        m_writing.wait();
+    if (m_writer.joinable()) {
+        {
+            const std::lock_guard lock(m_lock);
+            m_closing = true;
+        }
+        m_changed.notify_all();
+        m_writer.join();
+    }
     if (m_open)
         m_file.cancelWriting();
 }
@@ -207,9 +214,13 @@ void HuffmanFileOutput::fail(int err)
 
 void HuffmanFileOutput::settle()
 {
-    if (!m_writing.valid())
-        return;
-    if (const int err = m_writing.get(); err != 0)
+    int err = 0;
+    {
+        std::unique_lock lock(m_lock);
+        m_changed.wait(lock, [this] { return m_handed == nullptr; });
+        err = std::exchange(m_answer, 0);
+    }
+    if (err != 0)
         fail(err);
 }
 
@@ -219,8 +230,42 @@ void HuffmanFileOutput::wrote(std::size_t n)
     if (seen && n > 0)
         seen(bytes, n);
     settle();
-    m_writing = std::async(std::launch::async, [this, bytes, n] { return write(bytes, n); });
+    if (n == 0)
+        return;
+    if (!m_writer.joinable()) {
+        try {
+            m_writer = std::thread([this] { writerLoop(); });
+        } catch (const std::system_error&) {
+            // No thread to be had: written here.
+            if (const int err = write(bytes, n); err != 0)
+                fail(err);
+            m_filling ^= 1;
+            return;
+        }
+    }
+    {
+        const std::lock_guard lock(m_lock);
+        m_handed = bytes;
+        m_handedSize = n;
+    }
+    m_changed.notify_all();
     m_filling ^= 1;
+}
+
+void HuffmanFileOutput::writerLoop()
+{
+    std::unique_lock lock(m_lock);
+    for (;;) {
+        m_changed.wait(lock, [this] { return m_handed != nullptr || m_closing; });
+        if (m_handed == nullptr)
+            return;
+        lock.unlock();
+        const int err = write(m_handed, m_handedSize);
+        lock.lock();
+        m_answer = err;
+        m_handed = nullptr;
+        m_changed.notify_all();
+    }
 }
 
 void HuffmanFileOutput::put(const unsigned char* bytes, std::size_t n)

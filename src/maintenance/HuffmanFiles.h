@@ -5,9 +5,11 @@
 
 #include <QFile>
 #include <QSaveFile>
-#include <future>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 // Lets the pages of a mapping that a pass has left behind go from this process's memory, a few
 // MiB at a time (they stay in the system's cache); a new pass starts again from the beginning.
@@ -118,6 +120,7 @@ private:
     int write(const unsigned char* bytes, std::size_t n);
     // Waits for the write under way; throws its error.
     void settle();
+    void writerLoop();
     [[noreturn]] void fail(int err);
 
     static constexpr std::size_t Buffer_Size = 1 << 20;
@@ -127,7 +130,14 @@ private:
     QString m_folder;
     std::unique_ptr<unsigned char[]> m_buffer[2];
     int m_filling = 0;
-    std::future<int> m_writing;
+    // One thread writes for the whole file: the buffer handed to it, and its answer.
+    std::thread m_writer;
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    const unsigned char* m_handed = nullptr;
+    std::size_t m_handedSize = 0;
+    int m_answer = 0;
+    bool m_closing = false;
     bool m_open = false;
     WriteBehind m_behind;
 };

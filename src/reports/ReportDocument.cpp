@@ -416,8 +416,9 @@ bool ReportDocument::render(QPagedPaintDevice& device, const Progress& progress,
         PageLayouts layouts(report_.definition, plan_, bodyHeight_, values_,
                             apart ? nullptr : &fitter_);
         int given = first; // the first page whose rows are not read yet
-        // A block of pages' rows is read at once and the cursor let go before it is laid out:
-        // a long list never keeps other workstations from writing for long.
+        // A block of pages' rows is read at once and let go of before it is laid out: a long
+        // list holds nothing open on the data while it is written (the rows read are the
+        // report's own copy, see SqlReportData).
         const auto give = [&] {
             int j = given;
             int rows = 0;

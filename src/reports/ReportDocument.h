@@ -41,7 +41,7 @@ public:
 
     // Page index (0-based), laid out from its rows. Throws DbError.
     ReportPage page(int index);
-    // Lets go of the rows' cursor (between pages shown on screen).
+    // Lets go of what reading the rows holds open (between pages shown on screen).
     void release();
 
     // Paints a laid-out page; the painter's unit is the twip of the printable area.

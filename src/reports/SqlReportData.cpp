@@ -1,11 +1,81 @@
 #include "reports/SqlReportData.h"
 
+#include "copy/EngineErrors.h"
 #include "data/Database.h"
 #include "data/Dialect.h"
 
+#include <QDate>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
+#include <atomic>
+
+namespace {
+
+void exec(QSqlQuery& q, const QString& sql, const std::vector<QVariant>& binds,
+          const Dialect& dialect)
+{
+    q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    if (!q.prepare(sql))
+        throw dialect.error(q.lastError());
+    for (int i = 0; i < int(binds.size()); ++i)
+        q.bindValue(i, binds[size_t(i)]);
+    if (!q.exec())
+        throw dialect.error(q.lastError());
+}
+
+// A name no other report of this process gives its copy.
+QString newName()
+{
+    static std::atomic<quint64> made{0};
+    return QStringLiteral("tarvo_relatorio_%1").arg(++made);
+}
+
+// The statement with libpq's numbered markers for the driver's "?" (outside quotes and comments).
+QByteArray numberedMarkers(const QString& sql)
+{
+    QString out;
+    out.reserve(sql.size() + 16);
+    int marker = 0;
+    QChar quote;
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar c = sql[i];
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == u'\'' || c == u'"') {
+            quote = c;
+        } else if (c == u'-' && sql.mid(i, 2) == u"--") {
+            const qsizetype end = sql.indexOf(u'\n', i);
+            out += sql.mid(i, end < 0 ? -1 : end - i);
+            i = end < 0 ? sql.size() : end - 1;
+            continue;
+        } else if (c == u'?') {
+            out += u'$' + QString::number(++marker);
+            continue;
+        }
+        out += c;
+    }
+    return out.toUtf8();
+}
+
+// A bound value in PostgreSQL's text form; null for NULL.
+QByteArray textOf(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        return v.toBool() ? "true" : "false";
+    case QMetaType::QDate:
+        return v.toDate().toString(Qt::ISODate).toLatin1();
+    case QMetaType::Double:
+        return QByteArray::number(v.toDouble(), 'g', 17);
+    default:
+        return v.toString().toUtf8();
+    }
+}
+
+} // namespace
 
 SqlReportData::SqlReportData(Database& db, const QString& query, const Params& params) : db_(db)
 {
@@ -16,87 +86,199 @@ SqlReportData::SqlReportData(Database& db, const QString& query, const Params& p
         sql_.chop(1);
 }
 
-SqlReportData::~SqlReportData() = default;
-
-namespace {
-
-void exec(QSqlQuery& q, const QString& sql, const std::vector<QVariant>& binds,
-          const Dialect& dialect)
+SqlReportData::~SqlReportData()
 {
-    q.setForwardOnly(true);
-    q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-    if (!q.prepare(sql))
-        throw dialect.error(q.lastError());
-    for (int i = 0; i < int(binds.size()); ++i)
-        q.bindValue(i, binds[size_t(i)]);
-    if (!q.exec())
-        throw dialect.error(q.lastError());
+    drop();
 }
 
-} // namespace
+QSqlQuery SqlReportData::run(const QString& sql)
+{
+    // Not prepared: PostgreSQL prepares no cursor statement.
+    QSqlQuery q(db_.connection());
+    q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    if (!q.exec(sql))
+        throw db_.dialect().error(q.lastError());
+    return q;
+}
+
+void SqlReportData::copy()
+{
+    if (count_ >= 0)
+        return;
+    fields_.clear();
+    types_.clear();
+    if (db_.engine() == Engine::SQLite)
+        copySqlite();
+    else
+        copyPostgres();
+}
+
+void SqlReportData::copySqlite()
+{
+    // The copy's columns declared as the query's are, so that its values are stored with the same
+    // affinity (and so unchanged) and the driver types them, NULLs too, as it types the query's.
+    sqlite3* h = Dialect::sqliteHandle(db_.connection());
+    sqlite3_stmt* s = nullptr;
+    const QByteArray text = sql_.toUtf8();
+    if (sqlite3_prepare_v2(h, text.constData(), int(text.size()), &s, nullptr) != SQLITE_OK || !s) {
+        const DbError e = sqliteError(h);
+        sqlite3_finalize(s);
+        throw e;
+    }
+    static const QRegularExpression plainType(QStringLiteral("^[A-Za-z0-9_ (),]*$"));
+    QStringList columns;
+    for (int i = 0; i < sqlite3_column_count(s); ++i) {
+        fields_ << QString::fromUtf8(sqlite3_column_name(s, i));
+        const QString declared = QString::fromUtf8(sqlite3_column_decltype(s, i));
+        columns << QStringLiteral("c%1 %2").arg(i).arg(
+            plainType.match(declared).hasMatch() ? declared : QString());
+    }
+    sqlite3_finalize(s);
+    const QString name = newName();
+    run(QStringLiteral("CREATE TEMP TABLE \"%1\" (%2)").arg(name, columns.join(u',')));
+    name_ = name;
+    try {
+        // One statement: the rows of one moment, the data file's read lock let go at its end.
+        QSqlQuery q(db_.connection());
+        exec(q, QStringLiteral("INSERT INTO temp.\"%1\" %2").arg(name_, sql_), binds_,
+             db_.dialect());
+        count_ = q.numRowsAffected();
+        block_ = std::make_unique<QSqlQuery>(db_.connection());
+        block_->setForwardOnly(true);
+        block_->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+        if (!block_->prepare(QStringLiteral("SELECT * FROM temp.\"%1\" WHERE rowid > ? ORDER BY "
+                                            "rowid LIMIT ?")
+                                 .arg(name_)))
+            throw db_.dialect().error(block_->lastError());
+    } catch (...) {
+        drop();
+        throw;
+    }
+}
+
+void SqlReportData::copyPostgres()
+{
+    // A held cursor is filled as its statement ends and outlives it: the rows of one snapshot,
+    // kept by the server with no transaction left open.
+    PGconn* c = Dialect::postgresHandle(db_.connection());
+    const QString name = newName();
+    const QByteArray text =
+        "DECLARE " + name.toLatin1() + " SCROLL CURSOR WITH HOLD FOR " + numberedMarkers(sql_);
+    std::vector<QByteArray> values;
+    std::vector<const char*> pointers;
+    values.reserve(binds_.size());
+    for (const QVariant& v : binds_) {
+        values.push_back(v.isNull() ? QByteArray() : textOf(v));
+        pointers.push_back(v.isNull() ? nullptr : values.back().constData());
+    }
+    PGresult* r = PQexecParams(c, text.constData(), int(pointers.size()), nullptr, pointers.data(),
+                               nullptr, nullptr, 0);
+    if (PQresultStatus(r) != PGRES_COMMAND_OK) {
+        const DbError e = postgresError(db_, c, r);
+        PQclear(r);
+        throw e;
+    }
+    PQclear(r);
+    name_ = name;
+    try {
+        count_ = run(QStringLiteral("MOVE FORWARD ALL IN %1").arg(name_)).numRowsAffected();
+        at_ = count_;
+    } catch (...) {
+        drop();
+        throw;
+    }
+}
+
+void SqlReportData::drop() noexcept
+{
+    if (name_.isEmpty())
+        return;
+    const QString name = std::exchange(name_, QString());
+    block_.reset();
+    count_ = -1;
+    QSqlQuery q(db_.connection());
+    if (db_.engine() == Engine::SQLite) {
+        // Refused while another statement of the connection is reading: then emptied at least.
+        if (!q.exec(QStringLiteral("DROP TABLE IF EXISTS temp.\"%1\"").arg(name)))
+            q.exec(QStringLiteral("DELETE FROM temp.\"%1\"").arg(name));
+        return;
+    }
+    // Inside a transaction a cursor already gone (a connection opened again) must not fail it.
+    if (db_.inTransaction() &&
+        !(q.exec(QStringLiteral("SELECT 1 FROM pg_cursors WHERE name = '%1'").arg(name)) &&
+          q.next()))
+        return;
+    q.exec(QStringLiteral("CLOSE %1").arg(name));
+}
 
 int SqlReportData::count()
 {
-    if (count_ >= 0)
-        return count_;
-    // On PostgreSQL a statement run on the connection ends the cursor open on it: it is let go
-    // first, and the next read opens it again where it stood.
-    release();
-    QSqlQuery q(db_.connection());
-    exec(q, QStringLiteral("SELECT count(*) FROM (%1) AS linhas").arg(sql_), binds_, db_.dialect());
-    count_ = q.next() ? q.value(0).toInt() : 0;
+    copy();
     return count_;
 }
 
-void SqlReportData::openAt(int first)
+std::vector<QVariantList> SqlReportData::rowsOf(QSqlQuery& q, int n)
 {
-    cursor_ = std::make_unique<QSqlQuery>(db_.connection());
-    std::vector<QVariant> binds = binds_;
-    QString sql = sql_;
-    if (first > 0) {
-        sql = db_.dialect().fromRow(sql_);
-        binds.push_back(qlonglong(first));
+    const QSqlRecord record = q.record();
+    if (types_.empty())
+        for (int i = 0; i < record.count(); ++i) {
+            if (fields_.size() <= i)
+                fields_ << record.fieldName(i);
+            types_.push_back(record.field(i).metaType());
+        }
+    std::vector<QVariantList> rows;
+    rows.reserve(size_t(n));
+    const int columns = int(types_.size());
+    while (int(rows.size()) < n && q.next()) {
+        QVariantList row;
+        row.reserve(columns);
+        for (int i = 0; i < columns; ++i)
+            row << db_.dialect().readValue(q.value(i), types_[size_t(i)]);
+        rows.push_back(std::move(row));
     }
-    exec(*cursor_, sql, binds, db_.dialect());
-    const QSqlRecord record = cursor_->record();
-    fields_.clear();
-    types_.clear();
-    for (int i = 0; i < record.count(); ++i) {
-        fields_ << record.fieldName(i);
-        types_.push_back(record.field(i).metaType());
-    }
-    next_ = first;
+    if (q.lastError().isValid())
+        throw db_.dialect().error(q.lastError());
+    q.finish();
+    return rows;
 }
 
 std::vector<QVariantList> SqlReportData::read(int first, int n)
 {
-    if (!cursor_ || first != next_)
-        openAt(first);
-    std::vector<QVariantList> rows;
-    rows.reserve(size_t(std::max(n, 0)));
-    const int columns = int(types_.size());
-    while (int(rows.size()) < n && cursor_->next()) {
-        QVariantList row;
-        row.reserve(columns);
-        for (int i = 0; i < columns; ++i)
-            row << db_.dialect().readValue(cursor_->value(i), types_[size_t(i)]);
-        rows.push_back(std::move(row));
+    copy();
+    n = std::min(n, count_ - first);
+    if (first < 0 || n <= 0)
+        return {};
+    if (block_) {
+        block_->bindValue(0, qlonglong(first));
+        block_->bindValue(1, qlonglong(n));
+        if (!block_->exec())
+            throw db_.dialect().error(block_->lastError());
+        return rowsOf(*block_, n);
     }
-    if (cursor_->lastError().isValid())
-        throw db_.dialect().error(cursor_->lastError());
-    next_ += int(rows.size());
+    if (first != at_)
+        run(QStringLiteral("MOVE ABSOLUTE %1 IN %2").arg(first).arg(name_));
+    at_ = first;
+    QSqlQuery q = run(QStringLiteral("FETCH FORWARD %1 FROM %2").arg(n).arg(name_));
+    std::vector<QVariantList> rows = rowsOf(q, n);
+    at_ += int(rows.size());
     return rows;
 }
 
 QStringList SqlReportData::fields()
 {
-    if (!cursor_ && fields_.isEmpty())
-        openAt(0);
+    copy();
+    if (types_.empty() && !block_) {
+        // The names come with a fetch: one of no rows, before the first.
+        QSqlQuery q = run(QStringLiteral("FETCH ABSOLUTE 0 FROM %1").arg(name_));
+        rowsOf(q, 0);
+        at_ = 0;
+    }
     return fields_;
 }
 
 void SqlReportData::release()
 {
-    cursor_.reset();
-    next_ = -1;
+    // Nothing of the data is held between reads; a read's statement ends with it.
+    if (block_)
+        block_->finish();
 }

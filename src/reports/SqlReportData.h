@@ -6,8 +6,13 @@
 #include <QSqlQuery>
 #include <memory>
 
-// The rows of one stored query on the report connection, streamed through a forward-only
-// cursor; reading elsewhere than where the last read ended opens it again there.
+// The rows of one stored query as they stood when the report first asked for them, copied once
+// by the engine in one statement on the report connection: on SQLite into a TEMP table (the temp
+// folder's file, never the data file) read by rowid ranges; on PostgreSQL into a held cursor,
+// which the server keeps materialized outside any transaction. No read lock or transaction stays
+// open on the data while pages are laid out, rows saved meanwhile by others neither shift nor
+// repeat the blocks, and each block is read without going over the rows before it. The copy goes
+// with the object.
 class SqlReportData : public ReportData {
 public:
     // A stored row query of the catalogue and its parameters. Throws DbError.
@@ -20,13 +25,20 @@ public:
     void release() override;
 
 private:
-    void openAt(int first);
+    void copy();
+    void copySqlite();
+    void copyPostgres();
+    void drop() noexcept;
+    std::vector<QVariantList> rowsOf(QSqlQuery& q, int n);
+    QSqlQuery run(const QString& sql);
+
     Database& db_;
     QString sql_;
     std::vector<QVariant> binds_;
-    std::unique_ptr<QSqlQuery> cursor_;
+    QString name_;
+    std::unique_ptr<QSqlQuery> block_; // SQLite: the prepared read of a rowid range
     std::vector<QMetaType> types_;
     QStringList fields_;
-    int next_ = -1; // row the cursor gives next; -1 none open
     int count_ = -1;
+    int at_ = 0; // PostgreSQL: rows before the cursor's position
 };

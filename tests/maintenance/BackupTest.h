@@ -77,11 +77,47 @@ inline void Altera(Database& base, const QString& nome)
                                 "ProximoNumeroPedido + 1"));
 }
 
+// Runs `comando` on a data file while the index `indice` is, in the file's schema, a partial
+// index that takes no row (put back after): the rows change and the index does not, as when a
+// file is damaged. False when a step failed.
+inline bool PassaPeloIndice(const QString& path, const QString& indice, const QString& comando)
+{
+    auto declara = [&](const QString& sql) {
+        auto base = Database::open(path);
+        QSqlQuery q(base->connection());
+        if (!q.exec(QStringLiteral("PRAGMA writable_schema = ON")))
+            return false;
+        q.prepare(QStringLiteral("UPDATE sqlite_master SET sql = ? WHERE name = ?"));
+        q.addBindValue(sql);
+        q.addBindValue(indice);
+        return q.exec() && q.numRowsAffected() == 1;
+    };
+    QString original;
+    {
+        auto base = Database::open(path);
+        const Rows r =
+            base->Abre_Consulta(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = :n"),
+                                {{QStringLiteral("n"), indice}});
+        if (!r.found())
+            return false;
+        original = r.first().text(u"sql");
+    }
+    if (!declara(original + QStringLiteral(" WHERE 0")))
+        return false;
+    bool feito = false;
+    {
+        auto base = Database::open(path);
+        feito = QSqlQuery(base->connection()).exec(comando);
+    }
+    return declara(original) && feito;
+}
+
 // Data files that are no good copy of Tarvo's data, made from a good one at `path`:
 // "pagina zerada" (one page of a table zeroed), "outro programa" (another program's SQLite file),
 // "vazio" (0 bytes), "chave trocada" (a material's stored search key no longer its name's, the
-// file otherwise sound). With livres, the file also holds free pages (a backup then copies it
-// compacted rather than as it stands).
+// file otherwise sound), "entrada a menos" (a material without its entry in an index),
+// "entrada a mais" (an index entry of a material that is gone). With livres, the file also holds
+// free pages (a backup then copies it compacted rather than as it stands).
 inline bool Estraga(const QString& path, const QString& como, bool livres = false)
 {
     QFile::remove(path);
@@ -104,6 +140,13 @@ inline bool Estraga(const QString& path, const QString& como, bool livres = fals
             base->Executa(QStringLiteral("DROP TABLE sobra"));
         }
     }
+    if (como == u"entrada a menos")
+        return PassaPeloIndice(path, QStringLiteral("produtos_descricao_chave"),
+                               QStringLiteral("INSERT INTO produtos (descricao) VALUES ('SEM')"));
+    if (como == u"entrada a mais")
+        return PassaPeloIndice(path, QStringLiteral("produtos_descricao_chave"),
+                               QStringLiteral("DELETE FROM produtos WHERE descricao = 'AÇÃO DE "
+                                              "TESTE'"));
     QByteArray bytes = Bytes(path);
     if (como == u"chave trocada") {
         // The key is in the row and in its index; both changed, the file stays consistent.

@@ -100,6 +100,8 @@ private slots:
     void largeInputInConstantMemory();
     void replacedFileIsLetGo_data();
     void replacedFileIsLetGo();
+    void failedWriteLeavesTarget_data();
+    void failedWriteLeavesTarget();
 };
 
 void tst_CodecCommands::init()
@@ -388,9 +390,11 @@ void tst_CodecCommands::largeInputInConstantMemory()
 
 namespace {
 
-// The processes that still have the file (dev, ino) open, by pid.
-QStringList holdersOf(dev_t dev, ino_t ino)
+// The processes that still have open the file that was at path before it was replaced (its inode
+// number alone could be another file's by now), by pid.
+QStringList holdersOf(const QString& path, dev_t dev, ino_t ino)
 {
+    const QString replaced = path + QStringLiteral(" (deleted)");
     QStringList holders;
     const QDir proc(QStringLiteral("/proc"));
     for (const QString& pid : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
@@ -398,7 +402,8 @@ QStringList holdersOf(dev_t dev, ino_t ino)
         for (const QString& fd : fds.entryList(QDir::Files | QDir::System)) {
             struct stat st {};
             if (::stat(QFile::encodeName(fds.filePath(fd)).constData(), &st) == 0 &&
-                st.st_dev == dev && st.st_ino == ino)
+                st.st_dev == dev && st.st_ino == ino &&
+                QFile::symLinkTarget(fds.filePath(fd)) == replaced)
                 holders << pid;
         }
     }
@@ -443,9 +448,66 @@ void tst_CodecCommands::replacedFileIsLetGo()
     const Ran r = admin({command, command == QLatin1String("encode") ? db : bk, target});
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
     QVERIFY(readFile(target) == (command == QLatin1String("encode") ? readFile(bk) : content));
-    QTRY_COMPARE_WITH_TIMEOUT(holdersOf(before.st_dev, before.st_ino), QStringList(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(holdersOf(target, before.st_dev, before.st_ino), QStringList(),
+                              10000);
     if (otherName)
         QVERIFY(readFile(other) == old);
+}
+
+void tst_CodecCommands::failedWriteLeavesTarget_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("src");
+    QTest::addColumn<int>("failing");
+    QTest::newRow("encode, the first write") << "encode"
+                                             << "text" << 1;
+    QTest::newRow("encode, the third write") << "encode"
+                                             << "text" << 3;
+    QTest::newRow("decode, the first write") << "decode"
+                                             << "packed" << 1;
+    QTest::newRow("decode, the last write") << "decode"
+                                            << "packed" << 6;
+    QTest::newRow("decode of a stored block") << "decode"
+                                              << "stored" << 1;
+}
+
+// A write that fails half-way (the disk's error, not a full disk) stops the command with the
+// system's reason, leaves the target as it was and nothing beside it.
+void tst_CodecCommands::failedWriteLeavesTarget()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, src);
+    QFETCH(int, failing);
+    QTemporaryDir dir;
+    const QDir base(dir.path());
+    QByteArray text;
+    for (int i = 0; text.size() < (6 << 20); ++i)
+        text += "INSERT INTO saidas VALUES (" + QByteArray::number(i) + ", 'LUVA');\n";
+    QVERIFY(writeFile(base.filePath(QStringLiteral("text")), text));
+    QCOMPARE(
+        admin({QStringLiteral("encode"), base.filePath("text"), base.filePath("packed")}).exitCode,
+        0);
+    QVERIFY(QFileInfo(base.filePath("packed")).size() > (3 << 20));
+    QVERIFY(writeFile(base.filePath(QStringLiteral("stored")), "HE0\r" + text));
+    const QString target = base.filePath(QStringLiteral("alvo"));
+    QVERIFY(writeFile(target, "o arquivo de antes"));
+    const QStringList before = base.entryList(QDir::Files | QDir::Hidden);
+
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(TARVO_FAIL_SHIM));
+    env.insert(QStringLiteral("TARVO_FAIL_WRITE"), QString::number(failing));
+    p.setProcessEnvironment(env);
+    p.start(adminPath(), {command, base.filePath(src), target});
+    QVERIFY(p.waitForFinished(20000));
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    QCOMPARE(p.exitCode(), 1);
+    QVERIFY2(err.contains(QStringLiteral("Não foi possível gravar o arquivo")) &&
+                 err.contains(QStringLiteral("alvo")) && err.contains(QStringLiteral("(5)")),
+             qPrintable(err));
+    QVERIFY2(err.split(u'\n', Qt::SkipEmptyParts).size() == 1, qPrintable(err));
+    QCOMPARE(readFile(target), QByteArray("o arquivo de antes"));
+    QCOMPARE(base.entryList(QDir::Files | QDir::Hidden), before);
 }
 
 QTEST_GUILESS_MAIN(tst_CodecCommands)

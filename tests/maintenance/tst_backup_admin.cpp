@@ -133,6 +133,10 @@ private slots:
             << "chave trocada" << false << "a chave de busca não confere";
         QTest::newRow("a search key changed, free pages")
             << "chave trocada" << true << "a chave de busca não confere";
+        QTest::newRow("a material without its index entry")
+            << "entrada a menos" << false << "missing from index produtos_descricao_chave";
+        QTest::newRow("an index entry of a material that is gone")
+            << "entrada a mais" << false << "wrong # of entries in index produtos_descricao_chave";
     }
     void dadosRuinsNaoSubstituemOBackup()
     {

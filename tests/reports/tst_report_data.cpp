@@ -4,6 +4,7 @@
 
 #include "data/Catalogue.h"
 #include "data/DbError.h"
+#include "data/Dialect.h"
 #include "data/Engines.h"
 #include "reports/ReportDocument.h"
 #include "reports/Reports.h"
@@ -12,9 +13,11 @@
 #include <QFile>
 #include <QList>
 #include <QRegularExpression>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <numeric>
+#include <sqlite3.h>
 
 using namespace ReportTest;
 
@@ -42,6 +45,39 @@ QStringList Coluna(const ReportPage& p, int left)
     QStringList out;
     for (auto* t : found)
         out << t->text;
+    return out;
+}
+
+// The copies of report rows open on the connection: SQLite's TEMP tables, PostgreSQL's cursors.
+QStringList Copias(Database& db)
+{
+    QSqlQuery q(db.connection());
+    q.exec(db.engine() == Engine::SQLite
+               ? QStringLiteral("SELECT name FROM sqlite_temp_master WHERE type = 'table'")
+               : QStringLiteral("SELECT name FROM pg_cursors"));
+    QStringList out;
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
+}
+
+// The copies taken away under the reports reading them: their next read fails.
+void Apaga_Copias(Database& db)
+{
+    for (const QString& nome : Copias(db))
+        QSqlQuery(db.connection())
+            .exec(db.engine() == Engine::SQLite ? QStringLiteral("DROP TABLE temp.\"%1\"").arg(nome)
+                                                : QStringLiteral("CLOSE %1").arg(nome));
+}
+
+// The materials of the report's rows in a PDF's text, in order.
+QStringList Materiais_Pdf(const QString& texto)
+{
+    static const QRegularExpression nome(
+        QStringLiteral("\\b(Item \\d{4}|Gravado durante \\d+|Zz depois \\d+)\\b"));
+    QStringList out;
+    for (const QRegularExpressionMatch& m : nome.globalMatch(texto))
+        out << m.captured(1);
     return out;
 }
 
@@ -472,79 +508,180 @@ private slots:
         }
     }
 
-    // Writing a long list keeps no read lock while it paints: another workstation saves
-    // in the meantime without waiting for the whole report. Each page is reported once, in order,
+    // Writing a long list keeps no read lock while it paints: another workstation saves in the
+    // meantime without waiting for the whole report. The PDF holds the rows as they were when the
+    // report started, each once and in order, whatever is saved or removed meanwhile (rows that
+    // sort before and after every block, a row printed already and one not printed yet), and
+    // every page says its number of the pages counted then. Each page is reported once, in order,
     // as it is painted.
+    void outraEstacaoGravaDuranteAImpressao_data() { addEngineRows(); }
     void outraEstacaoGravaDuranteAImpressao()
     {
-        const QString alvo = Cria_Base_Teste(dir.path(), QStringLiteral("longa.mdb"));
-        db = Abre_Base_Teste(alvo);
+        QFETCH(QString, engine);
+        const QString alvo = novoAlvo(engine, dir);
+        if (alvo.isEmpty())
+            QSKIP("no PostgreSQL server in this run");
+        db = Database::open(alvo);
+        QStringList esperadas;
         {
             Transaction t(*db);
-            for (int i = 0; i < 4500; ++i)
-                Material(*db, QStringLiteral("Item %1").arg(i, 4, 10, QChar(u'0')));
+            for (int i = 0; i < 4500; ++i) {
+                esperadas << QStringLiteral("Item %1").arg(i, 4, 10, QChar(u'0'));
+                Material(*db, esperadas.last());
+            }
             t.commit();
         }
-        auto outra = Abre_Base_Teste(alvo);
+        auto outra = Database::open(alvo);
         ReportDocument doc(Relatorio_Produtos(*db), Hoje);
-        QVERIFY(doc.rowCount() == 4500);
+        QCOMPARE(doc.rowCount(), 4500);
+        const int paginas = doc.pageCount();
         QStringList erros;
         int gravadas = 0;
         QString erro;
         QList<int> vistas;
-        QVERIFY2(doc.writePdf(dir.filePath("longa.pdf"), &erro,
-                              [&](int feitas, int total) {
-                                  vistas << (total == doc.pageCount() ? feitas : -total);
-                                  if (feitas % 10 != 1)
-                                      return true;
-                                  try {
-                                      Transaction t(*outra);
-                                      Material(*outra,
-                                               QStringLiteral("Gravado durante %1").arg(feitas));
-                                      t.commit();
-                                      ++gravadas;
-                                  } catch (const DbError& e) {
-                                      erros << e.texto();
-                                  }
-                                  return true;
-                              }),
+        const QString arquivo = dir.filePath("longa.pdf");
+        QVERIFY2(doc.writePdf(
+                     arquivo, &erro,
+                     [&](int feitas, int total) {
+                         vistas << (total == paginas ? feitas : -total);
+                         if (feitas % 10 != 1)
+                             return true;
+                         try {
+                             Transaction t(*outra);
+                             Material(*outra, QStringLiteral("Gravado durante %1").arg(feitas));
+                             Material(*outra, QStringLiteral("Zz depois %1").arg(feitas));
+                             for (const int i : {feitas, 4499 - feitas})
+                                 outra->Executa(
+                                     QStringLiteral("DELETE FROM produtos WHERE descricao = :d"),
+                                     {{QStringLiteral("d"), esperadas[i]}});
+                             t.commit();
+                             ++gravadas;
+                         } catch (const DbError& e) {
+                             erros << e.texto();
+                         }
+                         return true;
+                     }),
                  qPrintable(erro));
         QCOMPARE(erros, QStringList{});
         QVERIFY(gravadas >= 5);
-        QList<int> todas(doc.pageCount());
+        QList<int> todas(paginas);
         std::iota(todas.begin(), todas.end(), 1);
         QCOMPARE(vistas, todas);
+
+        const QString texto = Texto_Pdf(arquivo);
+        QCOMPARE(Materiais_Pdf(texto), esperadas);
+        QStringList folhas = texto.split(u'\f');
+        QCOMPARE(folhas.takeLast().trimmed(), QString());
+        QCOMPARE(folhas.size(), paginas);
+        for (int p = 1; p <= paginas; ++p)
+            QVERIFY2(folhas[p - 1].contains(QRegularExpression(
+                         QStringLiteral("\\b%1 */ *%2\\s*$").arg(p).arg(paginas))),
+                     qPrintable(folhas[p - 1].right(200)));
+        // The next report reads the rows as they are now.
+        SqlReportData agora(*db, QStringLiteral("Sp_Produto_Ordenado"));
+        QCOMPARE(agora.count(), 4500);
+        const int d = int(agora.fields().indexOf(QRegularExpression("(?i)^descricao$")));
+        QCOMPARE(agora.read(0, 1).at(0).value(d).toString(), QString("Gravado durante 1"));
     }
 
     void paradaDepoisDasPrimeirasPaginas_data()
     {
+        QTest::addColumn<QString>("engine");
         QTest::addColumn<bool>("falha"); // a read fails; otherwise the user stops
-        QTest::newRow("leitura falha") << true;
-        QTest::newRow("usuário para") << false;
+        for (const char* engine : {"sqlite", "postgres"}) {
+            QTest::addRow("%s leitura falha", engine) << QString::fromLatin1(engine) << true;
+            QTest::addRow("%s usuário para", engine) << QString::fromLatin1(engine) << false;
+        }
     }
     // A long list stopped after its first pages, while the next ones are being laid out: by a read
-    // that fails (its error reported) or by the user (nothing reported). No file is left.
+    // that fails (its error reported) or by the user (nothing reported). No file is left, and once
+    // the report is let go of, nothing of its rows' copy is left on the connection.
     void paradaDepoisDasPrimeirasPaginas()
     {
         QFETCH(bool, falha);
-        db = novaBase(QStringLiteral("sqlite"), dir);
+        if (!abre())
+            QSKIP("no PostgreSQL server in this run");
         Transaction t(*db);
         for (int i = 0; i < 4500; ++i) // three blocks of rows
             Fornecedor(*db, QStringLiteral("Fornecedor %1").arg(i));
         t.commit();
-        ReportDocument doc(Relatorio_Fornecedores(*db), Hoje);
         const QString arquivo = dir.filePath("meio.pdf");
         QString erro = QStringLiteral("antes");
         int feitas = 0;
-        QVERIFY(!doc.writePdf(arquivo, &erro, [&](int n, int) {
-            feitas = n;
-            if (n == 2 && falha)
-                db->Executa(QStringLiteral("DROP TABLE fornecedor"));
-            return falha || n < 2;
-        }));
-        QCOMPARE(erro.isEmpty(), !falha);
-        QVERIFY(feitas >= 2 && feitas < doc.pageCount());
-        QCOMPARE(QDir(dir.path()).entryList({"meio.pdf*"}, QDir::Files), QStringList{});
+        QStringList durante;
+        {
+            ReportDocument doc(Relatorio_Fornecedores(*db), Hoje);
+            QVERIFY(!doc.writePdf(arquivo, &erro, [&](int n, int) {
+                feitas = n;
+                if (n == 2) {
+                    durante = Copias(*db);
+                    if (falha)
+                        Apaga_Copias(*db);
+                }
+                return falha || n < 2;
+            }));
+            QCOMPARE(erro.isEmpty(), !falha);
+            QVERIFY(feitas >= 2 && feitas < doc.pageCount());
+            QCOMPARE(QDir(dir.path()).entryList({"meio.pdf*"}, QDir::Files), QStringList{});
+        }
+        QCOMPARE(durante.size(), 1);
+        QCOMPARE(Copias(*db), QStringList{});
+    }
+
+    // The rows' copy is read a block at a time by position, never by running the query again:
+    // with the query's table gone, every block still comes whole and in order. On SQLite the
+    // statement that reads the last block does no more work than the one that reads the first
+    // (counted by the engine's progress handler): it does not step over the blocks before.
+    void blocosLidosDaCopia_data() { addEngineRows(); }
+    void blocosLidosDaCopia()
+    {
+        if (!abre())
+            QSKIP("no PostgreSQL server in this run");
+        const bool sqlite = db->engine() == Engine::SQLite;
+        constexpr int Linhas = 20000;
+        constexpr int Bloco = 2000;
+        db->Executa(
+            sqlite
+                ? QStringLiteral("WITH RECURSIVE s(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM s "
+                                 "WHERE i < %1) INSERT INTO produtos (descricao) "
+                                 "SELECT printf('Item %05d', i) FROM s")
+                      .arg(Linhas - 1)
+                : QStringLiteral("INSERT INTO produtos (descricao) SELECT 'Item ' || "
+                                 "lpad(i::text, 5, '0') FROM generate_series(0, %1) AS s(i)")
+                      .arg(Linhas - 1));
+        SqlReportData dados(*db, QStringLiteral("Sp_Produto_Ordenado"));
+        QCOMPARE(dados.count(), Linhas);
+        db->Executa(QStringLiteral("ALTER TABLE produtos RENAME TO produtos_antes"));
+        const int d = int(dados.fields().indexOf(QRegularExpression("(?i)^descricao$")));
+        QVERIFY(d >= 0);
+        std::vector<long> passos;
+        for (int first = 0; first < Linhas; first += Bloco) {
+            long n = 0;
+            if (sqlite)
+                sqlite3_progress_handler(
+                    Dialect::sqliteHandle(db->connection()), 100,
+                    [](void* p) {
+                        ++*static_cast<long*>(p);
+                        return 0;
+                    },
+                    &n);
+            const std::vector<QVariantList> linhas = dados.read(first, Bloco);
+            dados.release(); // as the PDF's writing does after every block
+            if (sqlite)
+                sqlite3_progress_handler(Dialect::sqliteHandle(db->connection()), 0, nullptr,
+                                         nullptr);
+            passos.push_back(n);
+            QCOMPARE(linhas.size(), size_t(Bloco));
+            for (int i = 0; i < Bloco; i += 499)
+                QCOMPARE(linhas[size_t(i)].value(d).toString(),
+                         QStringLiteral("Item %1").arg(first + i, 5, 10, QChar(u'0')));
+        }
+        QCOMPARE(dados.read(Linhas - 1, Bloco).size(), size_t(1));
+        if (sqlite) {
+            QVERIFY(passos.front() > 10);
+            QVERIFY2(passos.back() < passos.front() * 3 / 2,
+                     qPrintable(QStringLiteral("%1 -> %2").arg(passos.front()).arg(passos.back())));
+        }
     }
 
     // A failure while writing leaves the file that was there; a stop by the user too.
@@ -567,7 +704,7 @@ private slots:
         QVERIFY(erro.isEmpty());
 
         ReportDocument doc(Relatorio_Fornecedores(*db), Hoje);
-        db->Executa(QStringLiteral("DROP TABLE fornecedor"));
+        Apaga_Copias(*db);
         QVERIFY(!doc.writePdf(arquivo, &erro));
         QVERIFY(!erro.isEmpty());
         QFile f(arquivo);

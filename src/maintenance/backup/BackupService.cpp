@@ -4,6 +4,7 @@
 #include "data/Database.h"
 #include "data/Dialect.h"
 #include "data/FileError.h"
+#include "data/IndexCheck.h"
 #include "data/Schema.h"
 #include "maintenance/HuffmanBlock.h"
 #include "maintenance/HuffmanFiles.h"
@@ -201,11 +202,28 @@ void mapeia(Database& db)
 // The check's connections side by side, besides the one that checks the contents.
 const int Conexoes_Conferencia = std::clamp(QThread::idealThreadCount(), 2, 4);
 
-// One piece of the integrity check: a table and its indexes, or the whole file's quick check.
+// One piece of the integrity check: the whole file's quick check; a table and its indexes, by
+// the whole pragma; or, for a table whose indexes IndexCheck can check, its rows in one range
+// of rowids against its indexes, and the count of each index's entries.
 struct Fatia {
+    enum Tipo { Rapida, Tabela, Pedaco, Contagem };
+    Tipo tipo = Rapida;
     QString tabela;
-    bool rapida = false;
+    int cruzamento = -1; // the IndexCheck of a Pedaco or a Contagem
+    qint64 de = 0;
+    qint64 ate = 0;
+    qint64 custo = 0; // about the rows it reads, each index counted: the longest run first
 };
+
+struct Achado {
+    QStringList problemas;
+    IndexCheck::Pedaco pedaco;
+    std::vector<qint64> entradas;
+};
+
+// A piece of a table's rows: small enough for the connections to finish together.
+constexpr qint64 Linhas_Por_Pedaco = 32768;
+constexpr int Maximo_De_Pedacos = 64;
 
 // Connections that read one SQLite file in one state, each on a thread of its own: each takes a
 // read transaction, all of them together or none. The file keeps a rollback journal, so while
@@ -302,6 +320,90 @@ private:
 // one that could not join reads nothing, and the check says so.
 const QString Nao_Juntou = QStringLiteral("a leitura conjunta não foi obtida");
 
+// The slices of the check, in the order their findings are shown.
+void planeja(Database& db, std::vector<Fatia>& fatias, std::vector<IndexCheck>& cruzamentos)
+{
+    fatias.push_back({Fatia::Rapida, QString(), -1, 0, 0, 0});
+    const Rows tabelas =
+        db.Abre_Consulta(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
+    for (const auto row : tabelas) {
+        const QString tabela = row.text(u"name");
+        std::optional<IndexCheck> c = IndexCheck::para(db, tabela);
+        if (!c) {
+            const qint64 custo = IndexCheck::custo(db, tabela);
+            fatias.push_back({Fatia::Tabela, tabela, -1, 0, 0, custo});
+            fatias.front().custo += custo;
+            continue;
+        }
+        const int indice = int(cruzamentos.size());
+        const qint64 porLinha = 1 + c->indices().size();
+        for (const auto& [de, ate] : c->faixas(Linhas_Por_Pedaco, Maximo_De_Pedacos)) {
+            const qint64 linhas = std::min(ate, c->maior()) - std::max(de, c->menor()) + 1;
+            fatias.push_back({Fatia::Pedaco, tabela, indice, de, ate, linhas * porLinha});
+            // quick_check reads every row of the file once.
+            fatias.front().custo += linhas;
+        }
+        fatias.push_back({Fatia::Contagem, tabela, indice, 0, 0, 0});
+        cruzamentos.push_back(std::move(*c));
+    }
+}
+
+void executa(Database& c, const Fatia& f, const std::vector<IndexCheck>& cruzamentos, Achado& a)
+{
+    switch (f.tipo) {
+    case Fatia::Rapida:
+        a.problemas = Schema::integridade(c, QString(), true);
+        break;
+    case Fatia::Tabela:
+        a.problemas = Schema::integridade(c, f.tabela, false);
+        break;
+    case Fatia::Pedaco:
+        a.pedaco = cruzamentos[std::size_t(f.cruzamento)].confere(c, f.de, f.ate);
+        a.problemas = a.pedaco.problemas;
+        break;
+    case Fatia::Contagem: {
+        IndexCheck::Entradas e = cruzamentos[std::size_t(f.cruzamento)].entradas(c);
+        a.entradas = std::move(e.porIndice);
+        a.problemas = std::move(e.problemas);
+        break;
+    }
+    }
+}
+
+// What the slices found, in their order. A table checked in pieces that shows anything is
+// checked again by the whole pragma, whose findings are the ones shown: the pieces only have to
+// find what it finds.
+QStringList junta(const std::vector<Fatia>& fatias, const std::vector<Achado>& achados,
+                  const std::vector<IndexCheck>& cruzamentos,
+                  const std::function<QStringList(const QString&)>& pragma)
+{
+    std::vector<qint64> linhas(cruzamentos.size(), 0);
+    std::vector<bool> inteiros(cruzamentos.size(), true);
+    std::vector<bool> achou(cruzamentos.size(), false);
+    for (std::size_t i = 0; i < fatias.size() && i < achados.size(); ++i) {
+        const Fatia& f = fatias[i];
+        const Achado& a = achados[i];
+        if (f.cruzamento < 0)
+            continue;
+        const auto c = std::size_t(f.cruzamento);
+        achou[c] = achou[c] || !a.problemas.isEmpty();
+        if (f.tipo == Fatia::Pedaco) {
+            linhas[c] += a.pedaco.linhas;
+            inteiros[c] = inteiros[c] && a.pedaco.inteiro;
+        } else if (f.tipo == Fatia::Contagem && inteiros[c])
+            achou[c] = achou[c] || !cruzamentos[c].compara(a.entradas, linhas[c]).isEmpty();
+    }
+    QStringList problemas;
+    for (std::size_t i = 0; i < fatias.size() && i < achados.size(); ++i) {
+        const Fatia& f = fatias[i];
+        if (f.cruzamento < 0)
+            problemas << achados[i].problemas;
+        else if (f.tipo == Fatia::Contagem && achou[std::size_t(f.cruzamento)])
+            problemas << pragma(f.tabela);
+    }
+    return problemas;
+}
+
 QStringList confere(const QString& arquivo, bool consultasDoPrograma, Leitura leitura,
                     Juntos* juntos = nullptr)
 {
@@ -319,16 +421,23 @@ QStringList confere(const QString& arquivo, bool consultasDoPrograma, Leitura le
         }
         prepara(*db, leitura);
         // The integrity check is most of a restore's time. Checked in slices on connections of
-        // their own, side by side: quick_check for what only the whole file shows (the free
-        // list, pages no tree owns, every tree's pages) and integrity_check of each table for
-        // its indexes against its rows; together, all the whole check looks at. The slices are
-        // known once every connection reads.
+        // their own, side by side: quick_check for every tree's pages and every row's columns
+        // (and what only the whole file shows: the free list, pages no tree owns), and for each
+        // table its indexes against its rows, by rowid range where IndexCheck can, else by
+        // integrity_check of the table; together, all the whole check looks at. The slices are
+        // known once every connection reads; the longest run first.
         std::vector<Fatia> fatias;
+        std::vector<IndexCheck> cruzamentos;
+        std::vector<std::size_t> ordem;
         std::promise<void> listadas;
         const std::shared_future<void> prontas = listadas.get_future().share();
         std::atomic<bool> separados{false};
-        std::vector<QStringList> achados;
+        std::vector<Achado> achados;
         std::atomic<std::size_t> proxima{0};
+        auto trabalho = [&](Database& c) {
+            for (std::size_t i; !separados && (i = proxima++) < ordem.size();)
+                executa(c, fatias[ordem[i]], cruzamentos, achados[ordem[i]]);
+        };
         auto trabalha = [&] {
             std::unique_ptr<Database> c;
             try {
@@ -339,15 +448,14 @@ QStringList confere(const QString& arquivo, bool consultasDoPrograma, Leitura le
                     juntos->sai();
                 prontas.wait();
                 const std::size_t i = proxima++;
-                if (i < fatias.size())
-                    achados[i] << e.texto();
+                if (i < ordem.size())
+                    achados[ordem[i]].problemas << e.texto();
                 return;
             }
             if (juntos && !juntos->junta(*c))
                 separados = true;
             prontas.wait();
-            for (std::size_t i; !separados && (i = proxima++) < fatias.size();)
-                achados[i] = Schema::integridade(*c, fatias[i].tabela, fatias[i].rapida);
+            trabalho(*c);
         };
         std::vector<std::future<void>> obras;
         for (; fora > 1; --fora)
@@ -358,15 +466,19 @@ QStringList confere(const QString& arquivo, bool consultasDoPrograma, Leitura le
         QStringList conteudo;
         try {
             if (!separados) {
-                fatias.push_back({QString(), true});
-                const Rows tabelas = db->Abre_Consulta(
-                    QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
-                for (const auto row : tabelas)
-                    fatias.push_back({row.text(u"name"), false});
+                planeja(*db, fatias, cruzamentos);
                 achados.resize(fatias.size());
+                ordem.resize(fatias.size());
+                for (std::size_t i = 0; i < ordem.size(); ++i)
+                    ordem[i] = i;
+                std::stable_sort(ordem.begin(), ordem.end(), [&](std::size_t a, std::size_t b) {
+                    return fatias[a].custo > fatias[b].custo;
+                });
             }
         } catch (const DbError& e) {
             fatias.clear();
+            achados.clear();
+            ordem.clear();
             conteudo << e.texto();
         }
         listadas.set_value();
@@ -376,13 +488,14 @@ QStringList confere(const QString& arquivo, bool consultasDoPrograma, Leitura le
             conteudo << Schema::confereConteudo(*db);
             if (conteudo.isEmpty() && consultasDoPrograma)
                 conteudo << Schema::consultasDiferentes(*db);
+            // Then it takes slices too.
+            trabalho(*db);
         }
-        QStringList problemas;
         for (auto& o : obras)
             o.get();
-        for (const QStringList& a : achados)
-            problemas << a;
-        return problemas << conteudo;
+        return junta(fatias, achados, cruzamentos,
+                     [&](const QString& tabela) { return Schema::integridade(*db, tabela); })
+               << conteudo;
     } catch (const DbError& e) {
         saem();
         return {e.texto()};
