@@ -190,20 +190,6 @@ HuffmanFileOutput::~HuffmanFileOutput()
         m_file.cancelWriting();
 }
 
-void HuffmanFileOutput::expect(std::uint64_t total)
-{
-    m_expected = total;
-#ifdef __linux__
-    if (total == 0)
-        return;
-    errno = 0;
-    if (::fallocate(int(m_file.handle()), 0, 0, off_t(total)) != 0 &&
-        (errno == ENOSPC || errno == EDQUOT || errno == EFBIG || errno == EIO))
-        fail(errno);
-        // Elsewhere (a file system without it) the file grows as it is written.
-#endif
-}
-
 int HuffmanFileOutput::write(const unsigned char* bytes, std::size_t n)
 {
     std::size_t done = 0;
@@ -216,7 +202,6 @@ int HuffmanFileOutput::write(const unsigned char* bytes, std::size_t n)
         done += std::size_t(w);
     }
     m_behind.wrote(int(m_file.handle()), n);
-    m_written += n;
     return 0;
 }
 
@@ -295,9 +280,6 @@ void HuffmanFileOutput::put(const unsigned char* bytes, std::size_t n)
 void HuffmanFileOutput::commit(ReplacedFile* replaced)
 {
     settle();
-    // Never the space taken for more than was written.
-    if (m_written < m_expected && !m_file.resize(qint64(m_written)))
-        fail(errno);
     // Held from before the rename, so the rename does not free its blocks (none if it was not
     // there).
     const int old = replaced != nullptr ? ::open(QFile::encodeName(m_file.fileName()).constData(),

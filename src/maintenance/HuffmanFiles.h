@@ -104,9 +104,7 @@ public:
     HuffmanFileOutput(const QString& path, const QString& source);
     ~HuffmanFileOutput() override;
 
-    // Takes the file's whole space at once: writing into it costs the system a third of what
-    // growing the file does. A disk without room for it is an error before anything is written.
-    void expect(std::uint64_t total) override;
+    void expect(std::uint64_t) override {}
     std::span<unsigned char> room() override { return {m_buffer[m_filling].get(), Buffer_Size}; }
     void wrote(std::size_t n) override;
     void put(const unsigned char* bytes, std::size_t n) override;
@@ -142,8 +140,6 @@ private:
     bool m_closing = false;
     bool m_open = false;
     WriteBehind m_behind;
-    std::uint64_t m_expected = 0;
-    std::uint64_t m_written = 0;
 };
 
 // The error of a failed file call, errno read right after it.
