@@ -10,6 +10,7 @@
 #include "support/TestData.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -155,29 +156,9 @@ void BM_SoConsulta(benchmark::State& state)
 
 // Every row of the materials list read as the PDF reads it, a block at a time and let go after
 // each, at 100,000 and 1,000,000 materials: linear in the rows (the rows are copied once, and a
-// block is read from the copy by its position).
+// block is read from the copy by its position). Its peer (cursor:1): the report's query stepped
+// through once on one cursor, every value read.
 void BM_LeBlocos(benchmark::State& state)
-{
-    const int n = int(state.range(0));
-    Database* dados = emMassaEm(state, n, state.range(1) != 0);
-    if (!dados)
-        return;
-    Database& b = *dados;
-    size_t linhas = 0;
-    for (auto _ : state) {
-        PreparedReport r = Relatorio_Produtos(b);
-        linhas = 0;
-        for (int first = 0, total = r.data->count(); first < total; first += 2000) {
-            linhas += r.data->read(first, 2000).size();
-            r.data->release();
-        }
-    }
-    if (linhas != size_t(n))
-        state.SkipWithError("rows missing");
-}
-
-// The peer of the blocks: the report's query stepped through once, one cursor, every value read.
-void BM_UmCursor(benchmark::State& state)
 {
     const int n = int(state.range(0));
     Database* dados = emMassaEm(state, n, state.range(1) != 0);
@@ -187,13 +168,21 @@ void BM_UmCursor(benchmark::State& state)
     const Database::BoundQuery consulta = b.boundQuery(QStringLiteral("Sp_Produto_Ordenado"));
     size_t linhas = 0;
     for (auto _ : state) {
-        QSqlQuery q(b.connection());
-        q.setForwardOnly(true);
-        q.exec(consulta.sql);
         linhas = 0;
-        for (; q.next(); ++linhas)
-            for (int i = 0; i < 6; ++i)
-                benchmark::DoNotOptimize(q.value(i));
+        if (state.range(2)) {
+            QSqlQuery q(b.connection());
+            q.setForwardOnly(true);
+            q.exec(consulta.sql);
+            for (; q.next(); ++linhas)
+                for (int i = 0; i < 6; ++i)
+                    benchmark::DoNotOptimize(q.value(i));
+            continue;
+        }
+        PreparedReport r = Relatorio_Produtos(b);
+        for (int first = 0, total = r.data->count(); first < total; first += 2000) {
+            linhas += r.data->read(first, 2000).size();
+            r.data->release();
+        }
     }
     if (linhas != size_t(n))
         state.SkipWithError("rows missing");
@@ -263,22 +252,38 @@ void BM_Previa(benchmark::State& state)
     }
 }
 
-// The preview's first page as a user waits for it (the rows copied and counted, the page laid out),
+// The preview's first page as a user waits for it (its rows copied and the rows counted, the page
+// laid out),
 // at 100,000 and 1,000,000 materials, on either engine.
 void BM_PrimeiraPagina(benchmark::State& state)
 {
     Database* b = emMassaEm(state, int(state.range(0)), state.range(1) != 0);
     if (!b)
         return;
+    double resto = 0;
+    double fecha = 0;
     for (auto _ : state) {
-        ReportDocument doc(Relatorio_Produtos(*b), QDate(2026, 12, 22));
-        benchmark::DoNotOptimize(doc.page(0).texts.size());
-        doc.release();
+        auto doc = std::make_unique<ReportDocument>(Relatorio_Produtos(*b), QDate(2026, 12, 22));
+        benchmark::DoNotOptimize(doc->page(0).texts.size());
+        // What follows the page on screen, timed apart: the rest of the rows copied, then the copy
+        // let go of as the preview closes.
+        state.PauseTiming();
+        QElapsedTimer relogio;
+        relogio.start();
+        doc->release();
+        resto = double(relogio.nsecsElapsed()) / 1e6;
+        relogio.start();
+        doc.reset();
+        fecha = double(relogio.nsecsElapsed()) / 1e6;
+        state.ResumeTiming();
     }
+    state.counters["rest_ms"] = resto;
+    state.counters["close_ms"] = fecha;
 }
 
-// The PDF and the preview of the same report on PostgreSQL.
-void BM_PdfPostgres(benchmark::State& state)
+// The PDF (previa:0) and the preview's first and last pages (previa:1) of the same report on
+// PostgreSQL.
+void BM_Postgres(benchmark::State& state)
 {
     const int n = int(state.range(0));
     Database* b = emMassaEm(state, n, true);
@@ -287,19 +292,11 @@ void BM_PdfPostgres(benchmark::State& state)
     for (auto _ : state) {
         ReportDocument doc(Relatorio_Produtos(*b), QDate(2026, 12, 22));
         QString erro;
-        if (!doc.writePdf(pasta().filePath(QStringLiteral("postgres-%1.pdf").arg(n)), &erro))
-            state.SkipWithError(qPrintable(erro));
-    }
-}
-
-void BM_PreviaPostgres(benchmark::State& state)
-{
-    const int n = int(state.range(0));
-    Database* b = emMassaEm(state, n, true);
-    if (!b)
-        return;
-    for (auto _ : state) {
-        ReportDocument doc(Relatorio_Produtos(*b), QDate(2026, 12, 22));
+        if (state.range(1) == 0) {
+            if (!doc.writePdf(pasta().filePath(QStringLiteral("postgres-%1.pdf").arg(n)), &erro))
+                state.SkipWithError(qPrintable(erro));
+            continue;
+        }
         for (const int i : {0, doc.pageCount() - 1}) {
             benchmark::DoNotOptimize(doc.page(i).texts.size());
             doc.release();
@@ -334,13 +331,8 @@ BENCHMARK(BM_SoConsulta)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 BENCHMARK(BM_LeBlocos)
-    ->ArgsProduct({{100000, 1000000}, {0, 1}})
-    ->ArgNames({"", "postgres"})
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
-BENCHMARK(BM_UmCursor)
-    ->ArgsProduct({{100000, 1000000}, {0, 1}})
-    ->ArgNames({"", "postgres"})
+    ->ArgsProduct({{100000, 1000000}, {0, 1}, {0, 1}})
+    ->ArgNames({"", "postgres", "cursor"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 BENCHMARK(BM_MesmasLinhasEmTexto)
@@ -355,8 +347,12 @@ BENCHMARK(BM_PrimeiraPagina)
     ->ArgNames({"", "postgres"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
-BENCHMARK(BM_PdfPostgres)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_PreviaPostgres)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Postgres)
+    ->Args({100000, 0})
+    ->Args({100000, 1})
+    ->ArgNames({"", "previa"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 BENCHMARK(BM_PdftotextLeMesmoArquivo)
     ->Arg(10000)
     ->Arg(100000)
@@ -385,11 +381,11 @@ int main(int argc, char** argv)
                 std::printf("  %-30s %6.0f ms, the PDF %.1f times that\n", peer, t, pdf / t);
     }
     for (const char* motor : {"0", "1"}) {
-        const auto nome = [&](const char* bm, const char* n) {
-            return std::string(bm) + "/" + n + "/postgres:" + motor;
+        const auto nome = [&](const char* n, const char* cursor) {
+            return std::string("BM_LeBlocos/") + n + "/postgres:" + motor + "/cursor:" + cursor;
         };
-        const double um = ms(nome("BM_LeBlocos", "100000"));
-        const double dez = ms(nome("BM_LeBlocos", "1000000"));
+        const double um = ms(nome("100000", "0"));
+        const double dez = ms(nome("1000000", "0"));
         if (um <= 0 || dez < 0)
             continue;
         std::printf("The list's rows in blocks on %s: 1,000,000 materials %.0f ms, %.1f times "
@@ -397,8 +393,7 @@ int main(int argc, char** argv)
                     *motor == '1' ? "PostgreSQL" : "SQLite", dez, dez / um,
                     bench::Meta(dez / um <= 15));
         for (const char* n : {"100000", "1000000"})
-            if (const double blocos = ms(nome("BM_LeBlocos", n)),
-                cursor = ms(nome("BM_UmCursor", n));
+            if (const double blocos = ms(nome(n, "0")), cursor = ms(nome(n, "1"));
                 blocos >= 0 && cursor > 0)
                 std::printf("  at %7s: %.1f times the query stepped through once (%.0f ms)\n", n,
                             blocos / cursor, cursor);

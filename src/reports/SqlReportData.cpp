@@ -134,21 +134,27 @@ void SqlReportData::copySqlite()
             plainType.match(declared).hasMatch() ? declared : QString());
     }
     sqlite3_finalize(s);
+    // A database of its own (the temp folder's, as SQLite keeps its temporary files), let go of at
+    // once by detaching it; a TEMP table within a transaction, where none can be attached.
     const QString name = newName();
-    run(QStringLiteral("CREATE TEMP TABLE \"%1\" (%2)").arg(name, columns.join(u',')));
+    QSqlQuery attach(db_.connection());
+    attached_ = !db_.inTransaction() &&
+                attach.exec(QStringLiteral("ATTACH DATABASE '' AS \"%1\"").arg(name));
+    table_ = attached_ ? QStringLiteral("\"%1\".linhas").arg(name)
+                       : QStringLiteral("temp.\"%1\"").arg(name);
     name_ = name;
     try {
+        run(QStringLiteral("CREATE TABLE %1 (%2)").arg(table_, columns.join(u',')));
         // One statement: the rows of one moment, the data file's read lock let go at its end.
         QSqlQuery q(db_.connection());
-        exec(q, QStringLiteral("INSERT INTO temp.\"%1\" %2").arg(name_, sql_), binds_,
-             db_.dialect());
+        exec(q, QStringLiteral("INSERT INTO %1 %2").arg(table_, sql_), binds_, db_.dialect());
         count_ = q.numRowsAffected();
         block_ = std::make_unique<QSqlQuery>(db_.connection());
         block_->setForwardOnly(true);
         block_->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-        if (!block_->prepare(QStringLiteral("SELECT * FROM temp.\"%1\" WHERE rowid > ? ORDER BY "
-                                            "rowid LIMIT ?")
-                                 .arg(name_)))
+        if (!block_->prepare(
+                QStringLiteral("SELECT * FROM %1 WHERE rowid > ? ORDER BY rowid LIMIT ?")
+                    .arg(table_)))
             throw db_.dialect().error(block_->lastError());
     } catch (...) {
         drop();
@@ -199,8 +205,9 @@ void SqlReportData::drop() noexcept
     QSqlQuery q(db_.connection());
     if (db_.engine() == Engine::SQLite) {
         // Refused while another statement of the connection is reading: then emptied at least.
-        if (!q.exec(QStringLiteral("DROP TABLE IF EXISTS temp.\"%1\"").arg(name)))
-            q.exec(QStringLiteral("DELETE FROM temp.\"%1\"").arg(name));
+        if (!q.exec(attached_ ? QStringLiteral("DETACH DATABASE \"%1\"").arg(name)
+                              : QStringLiteral("DROP TABLE IF EXISTS %1").arg(table_)))
+            q.exec(QStringLiteral("DELETE FROM %1").arg(table_));
         return;
     }
     // Inside a transaction a cursor already gone (a connection opened again) must not fail it.

@@ -7,12 +7,12 @@
 #include <memory>
 
 // The rows of one stored query as they stood when the report first asked for them, copied once
-// by the engine in one statement on the report connection: on SQLite into a TEMP table (the temp
-// folder's file, never the data file) read by rowid ranges; on PostgreSQL into a held cursor,
-// which the server keeps materialized outside any transaction. No read lock or transaction stays
-// open on the data while pages are laid out, rows saved meanwhile by others neither shift nor
-// repeat the blocks, and each block is read without going over the rows before it. The copy goes
-// with the object.
+// by the engine in one statement on the report connection: on SQLite into a temporary database of
+// its own (or a TEMP table; the temp folder's files, never the data file) read by rowid ranges; on
+// PostgreSQL into a held cursor, which the server keeps materialized outside any transaction. No
+// read lock or transaction stays open on the data while pages are laid out, rows saved meanwhile by
+// others neither shift nor repeat the blocks, and each block is read without going over the rows
+// before it. The copy goes with the object.
 class SqlReportData : public ReportData {
 public:
     // A stored row query of the catalogue and its parameters. Throws DbError.
@@ -36,6 +36,8 @@ private:
     QString sql_;
     std::vector<QVariant> binds_;
     QString name_;
+    QString table_;                    // SQLite: the copy's table, in its own database or in TEMP
+    bool attached_ = false;            // SQLite: in a database of its own
     std::unique_ptr<QSqlQuery> block_; // SQLite: the prepared read of a rowid range
     std::vector<QMetaType> types_;
     QStringList fields_;

@@ -48,26 +48,36 @@ QStringList Coluna(const ReportPage& p, int left)
     return out;
 }
 
-// The copies of report rows open on the connection: SQLite's TEMP tables, PostgreSQL's cursors.
-QStringList Copias(Database& db)
+// The copies of report rows open on the connection, each with the statement that takes it away
+// under the report reading it (its next read fails): on SQLite the temporary databases attached
+// and the TEMP tables, on PostgreSQL the cursors.
+std::vector<std::pair<QString, QString>> Copias_E_Remocao(Database& db)
 {
+    const bool sqlite = db.engine() == Engine::SQLite;
     QSqlQuery q(db.connection());
-    q.exec(db.engine() == Engine::SQLite
-               ? QStringLiteral("SELECT name FROM sqlite_temp_master WHERE type = 'table'")
-               : QStringLiteral("SELECT name FROM pg_cursors"));
-    QStringList out;
+    q.exec(sqlite ? QStringLiteral("SELECT name, 'DETACH DATABASE \"' || name || '\"' FROM "
+                                   "pragma_database_list WHERE name NOT IN ('main', 'temp') "
+                                   "UNION ALL SELECT name, 'DROP TABLE temp.\"' || name || '\"' "
+                                   "FROM sqlite_temp_master WHERE type = 'table'")
+                  : QStringLiteral("SELECT name, 'CLOSE ' || name FROM pg_cursors"));
+    std::vector<std::pair<QString, QString>> out;
     while (q.next())
-        out << q.value(0).toString();
+        out.emplace_back(q.value(0).toString(), q.value(1).toString());
     return out;
 }
 
-// The copies taken away under the reports reading them: their next read fails.
+QStringList Copias(Database& db)
+{
+    QStringList out;
+    for (const auto& [nome, remove] : Copias_E_Remocao(db))
+        out << nome;
+    return out;
+}
+
 void Apaga_Copias(Database& db)
 {
-    for (const QString& nome : Copias(db))
-        QSqlQuery(db.connection())
-            .exec(db.engine() == Engine::SQLite ? QStringLiteral("DROP TABLE temp.\"%1\"").arg(nome)
-                                                : QStringLiteral("CLOSE %1").arg(nome));
+    for (const auto& [nome, remove] : Copias_E_Remocao(db))
+        QSqlQuery(db.connection()).exec(remove);
 }
 
 // The materials of the report's rows in a PDF's text, in order.
@@ -682,6 +692,30 @@ private slots:
             QVERIFY2(passos.back() < passos.front() * 3 / 2,
                      qPrintable(QStringLiteral("%1 -> %2").arg(passos.front()).arg(passos.back())));
         }
+    }
+
+    // Within a transaction of the connection (where SQLite attaches no database) the rows are
+    // copied all the same, include what the transaction saved, and the copy goes with the report.
+    void copiaDentroDeTransacao_data() { addEngineRows(); }
+    void copiaDentroDeTransacao()
+    {
+        if (!abre())
+            QSKIP("no PostgreSQL server in this run");
+        Transaction t(*db);
+        for (int i = 0; i < 30; ++i)
+            Material(*db, QStringLiteral("Item %1").arg(i, 2, 10, QChar(u'0')));
+        {
+            SqlReportData dados(*db, QStringLiteral("Sp_Produto_Ordenado"));
+            QCOMPARE(dados.count(), 30);
+            QCOMPARE(Copias(*db).size(), 1);
+            const int d = int(dados.fields().indexOf(QRegularExpression("(?i)^descricao$")));
+            const std::vector<QVariantList> linhas = dados.read(25, 10);
+            QCOMPARE(linhas.size(), size_t(5));
+            QCOMPARE(linhas[4].value(d).toString(), QString("Item 29"));
+        }
+        QCOMPARE(Copias(*db), QStringList{});
+        t.commit();
+        QCOMPARE(SqlReportData(*db, QStringLiteral("Sp_Produto_Ordenado")).count(), 30);
     }
 
     // A failure while writing leaves the file that was there; a stop by the user too.
