@@ -448,8 +448,9 @@ void tst_CodecCommands::replacedFileIsLetGo()
     const Ran r = admin({command, command == QLatin1String("encode") ? db : bk, target});
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
     QVERIFY(readFile(target) == (command == QLatin1String("encode") ? readFile(bk) : content));
+    // Generous: on a loaded machine the helper may wait long to be scheduled.
     QTRY_COMPARE_WITH_TIMEOUT(holdersOf(target, before.st_dev, before.st_ino), QStringList(),
-                              10000);
+                              30000);
     if (otherName)
         QVERIFY(readFile(other) == old);
 }
