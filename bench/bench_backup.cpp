@@ -264,10 +264,14 @@ void printPeaks()
                                QStringLiteral("-f"), copia, QStringLiteral("-o"), work().zst},
                               work().dir.path());
     QFile::remove(copia);
+    const long restore = peakKiB({admin, QStringLiteral("restore"),
+                                  BackupFolder::arquivo(work().pasta), QStringLiteral("--database"),
+                                  work().live, QStringLiteral("--yes"), QStringLiteral("--quiet")},
+                                 work().dir.path());
     std::printf("peak memory, %.0f MiB data file: tarvo-admin backup %.1f MiB (goal: under 64); "
-                "sqlite3 .backup %.1f MiB, zstd -1 %.1f MiB\n",
+                "sqlite3 .backup %.1f MiB, zstd -1 %.1f MiB; tarvo-admin restore %.1f MiB\n",
                 double(QFileInfo(work().live).size()) / (1 << 20), double(ours) / 1024,
-                double(sqlite) / 1024, double(zstd) / 1024);
+                double(sqlite) / 1024, double(zstd) / 1024, double(restore) / 1024);
 }
 
 } // namespace

@@ -9,15 +9,21 @@
 // one at run time; TARVO_CODEC_NO_BMI2 set in the environment forces the builds for any processor
 // (the tests run both).
 #if defined(__x86_64__) && defined(__GNUC__)
+#include <cpuid.h>
 #define TARVO_BMI2_BUILD 1
-#define TARVO_BMI2 gnu::target("bmi2")
+#define TARVO_BMI2 gnu::target("bmi2,lzcnt")
 #define TARVO_AVX2 gnu::target("avx2")
 #define TARVO_VBMI gnu::target("avx512f,avx512bw,avx512vbmi,bmi2")
 
+// With LZCNT (CPUID 0x80000001, ECX bit 5), which every processor with BMI2 also has: a count of
+// leading zeros in one instruction.
 inline bool hasBmi2()
 {
-    static const bool yes =
-        __builtin_cpu_supports("bmi2") && std::getenv("TARVO_CODEC_NO_BMI2") == nullptr;
+    static const bool yes = [] {
+        unsigned a = 0, b = 0, c = 0, d = 0;
+        return __builtin_cpu_supports("bmi2") && __get_cpuid(0x80000001, &a, &b, &c, &d) &&
+               (c & (1u << 5)) != 0 && std::getenv("TARVO_CODEC_NO_BMI2") == nullptr;
+    }();
     return yes;
 }
 

@@ -297,6 +297,17 @@ constexpr std::ptrdiff_t Lane_Output = 12;
 constexpr std::ptrdiff_t Store_Overhang = 1;
 constexpr std::uint64_t Marker = std::uint64_t(1) << 63;
 
+// The bits a round's lookups took: the marker's distance from the top. The marker is never
+// shifted out, so the count needs no test for zero.
+[[gnu::always_inline]] inline unsigned bitsTaken(std::uint64_t buf)
+{
+#if defined(__GNUC__)
+    return unsigned(__builtin_clzll(buf));
+#else
+    return unsigned(std::countl_zero(buf));
+#endif
+}
+
 // Runs up to `rounds` rounds of four lookups for each lane, side by side: the lanes' lookups do not
 // wait on each other. Each round reads 8 bytes from pos / 8. Checked: an entry that takes no code
 // stops the run there (a complete table has none). Returns the lane whose next code needs the
@@ -325,7 +336,7 @@ template <std::size_t K, bool Checked>
                 if (Checked && (e & 63) == 0) [[unlikely]] {
                     stopped = int(j);
                     for (std::size_t i = 0; i < K; ++i)
-                        pos[i] += unsigned(std::countl_zero(buf[i]));
+                        pos[i] += bitsTaken(buf[i]);
                     goto done;
                 }
                 const std::uint32_t values = e >> 6;
@@ -336,7 +347,7 @@ template <std::size_t K, bool Checked>
             }
         }
         for (std::size_t j = 0; j < K; ++j)
-            pos[j] += unsigned(std::countl_zero(buf[j]));
+            pos[j] += bitsTaken(buf[j]);
     }
 done:
     for (std::size_t j = 0; j < K; ++j) {

@@ -50,17 +50,18 @@ QString Marca(const QString& arquivo)
 }
 
 // A file big enough that the work takes a while, so the kills land all along it.
-void Engorda(Database& base, int linhas)
+void Engorda(Database& base, int linhas, int repete = 4)
 {
     Transaction t(base);
     for (int n = 0; n < linhas; ++n)
-        base.Executa(QStringLiteral(
-                         "INSERT INTO produtos (descricao, Categoria, unidade, "
-                         "Saldo_Atual, Saldo_Base, Valor, obs) VALUES (:d, 'Limpeza', 'UN', 0, 0, "
-                         ":v, :o)"),
-                     {{QStringLiteral("d"), QStringLiteral("MATERIAL DE TESTE NÚMERO %1").arg(n)},
-                      {QStringLiteral("v"), double(n % 1000) / 4},
-                      {QStringLiteral("o"), QStringLiteral("observação %1 ").repeated(4).arg(n)}});
+        base.Executa(
+            QStringLiteral(
+                "INSERT INTO produtos (descricao, Categoria, unidade, "
+                "Saldo_Atual, Saldo_Base, Valor, obs) VALUES (:d, 'Limpeza', 'UN', 0, 0, "
+                ":v, :o)"),
+            {{QStringLiteral("d"), QStringLiteral("MATERIAL DE TESTE NÚMERO %1").arg(n)},
+             {QStringLiteral("v"), double(n % 1000) / 4},
+             {QStringLiteral("o"), QStringLiteral("observação %1 ").repeated(repete).arg(n)}});
     t.commit();
 }
 
@@ -170,8 +171,22 @@ private slots:
         QVERIFY2(mortos >= Vezes / 4, "too few kills landed inside the work");
     }
 
+    void restoreInterrompido_data()
+    {
+        QTest::addColumn<int>("linhas"); // added to the file first
+        QTest::addColumn<int>("mortes");
+        QTest::newRow("a small file") << 0 << Vezes;
+        // Its pages reach the data file before the restore commits.
+        QTest::newRow("a file larger than a restore's cache") << 12000 << Vezes / 5;
+    }
     void restoreInterrompido()
     {
+        QFETCH(int, linhas);
+        QFETCH(int, mortes);
+        if (linhas > 0) {
+            Engorda(*Database::open(alvo_), linhas, 40);
+            QVERIFY(QFileInfo(alvo_).size() > 8 << 20);
+        }
         // Two backups of different content, restored in turn.
         QStringList arquivos, conteudos;
         for (int n = 0; n < 2; ++n) {
@@ -191,17 +206,17 @@ private slots:
         QString atual = conteudos[0];
         QRandomGenerator rnd(16);
         int mortos = 0;
-        for (int vez = 0; vez < Vezes; ++vez) {
+        for (int vez = 0; vez < mortes; ++vez) {
             const int n = vez % 2 == 0 ? 1 : 0;
             if (!mata({QStringLiteral("restore"), arquivos[n]}, rnd.bounded(duracao)))
                 ++mortos;
             confereBase({atual, conteudos[n]});
             atual = Marca(alvo_);
         }
-        qInfo("restore killed %d times of %d", mortos, Vezes);
+        qInfo("restore killed %d times of %d", mortos, mortes);
         // The moments span a typical run, so they reach the very end of the work; some land
         // after it.
-        QVERIFY2(mortos >= Vezes / 4, "too few kills landed inside the work");
+        QVERIFY2(mortos >= mortes / 4, "too few kills landed inside the work");
         // Whatever was left behind, the next run goes through.
         QCOMPARE(mede({QStringLiteral("restore"), arquivos[1]}) > 0, true);
         QCOMPARE(Marca(alvo_), conteudos[1]);

@@ -178,9 +178,9 @@ private slots:
         QCOMPARE(Conteudo(*i.base), segundoConteudo);
     }
 
-    // The snapshot is read and the block written in pieces: a large file never sits in the
-    // process's memory, neither whole nor encoded (the file's own pages, mapped, are the
-    // system's cache and not counted).
+    // The snapshot is read and the block written in pieces, and the backup restored the same
+    // way: a large file never sits in the process's memory, neither whole nor encoded (the
+    // file's own pages, mapped, are the system's cache and not counted).
     void memoriaConstante()
     {
         Instalacao i(QStringLiteral("sqlite"));
@@ -191,6 +191,7 @@ private slots:
             "k, 'Limpeza', 'UN', 0, 0, hex(randomblob(1000)), 0, 1, '2026-12-22', 1, 0 FROM n"));
         const qint64 tamanho = QFileInfo(i.alvo).size();
         QVERIFY(tamanho > 80 << 20);
+        const QString conteudo = Conteudo(*i.base);
         const auto anonimaKiB = [] {
             QFile f(QStringLiteral("/proc/self/status"));
             if (!f.open(QIODevice::ReadOnly))
@@ -200,36 +201,47 @@ private slots:
                     return l.mid(8).trimmed().split(' ').value(0).toLongLong();
             return qint64(-1);
         };
-        const qint64 antes = anonimaKiB();
-        if (antes < 0)
+        if (anonimaKiB() < 0)
             QSKIP("no /proc/self/status");
-        std::atomic<bool> fim{false};
-        std::atomic<qint64> pico{antes};
-        std::thread amostra([&] {
-            while (!fim) {
-                pico = std::max(pico.load(), anonimaKiB());
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // The most the process held beyond what it held before, in KiB.
+        const auto acima = [&](const std::function<void()>& trabalho) {
+            const qint64 antes = anonimaKiB();
+            std::atomic<bool> fim{false};
+            std::atomic<qint64> pico{antes};
+            std::thread amostra([&] {
+                while (!fim) {
+                    pico = std::max(pico.load(), anonimaKiB());
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+            });
+            try {
+                trabalho();
+            } catch (...) {
+                fim = true;
+                amostra.join();
+                throw;
             }
-        });
+            fim = true;
+            amostra.join();
+            return pico - antes;
+        };
         clsHuffman codec;
         const QString pasta = i.pasta(QStringLiteral("bk"));
         BackupService::Backup_Feito feito;
-        try {
-            feito = i.servico().Backup(pasta, codec);
-        } catch (...) {
-            fim = true;
-            amostra.join();
-            throw;
-        }
-        fim = true;
-        amostra.join();
+        const qint64 backup = acima([&] { feito = i.servico().Backup(pasta, codec); });
         QVERIFY2(
-            pico - antes < 64 * 1024,
-            qPrintable(
-                QStringLiteral("%1 KiB for a %2 KiB file").arg(pico - antes).arg(tamanho / 1024)));
+            backup < 64 * 1024,
+            qPrintable(QStringLiteral("%1 KiB for a %2 KiB file").arg(backup).arg(tamanho / 1024)));
         QCOMPARE(feito.bytes, QFileInfo(feito.arquivo).size());
         QCOMPARE(feito.sha256, Sha256::of(Bytes(feito.arquivo)));
         QVERIFY(feito.bytes < tamanho);
+
+        Altera(*i.base, QStringLiteral("DEPOIS DO BACKUP"));
+        const qint64 restore = acima([&] { i.servico().Restore(feito.arquivo, codec); });
+        QVERIFY2(restore < 64 * 1024,
+                 qPrintable(
+                     QStringLiteral("%1 KiB for a %2 KiB file").arg(restore).arg(tamanho / 1024)));
+        QCOMPARE(Conteudo(*i.base), conteudo);
     }
 
     // A data file without free pages is encoded as it stands: decoded, the backup is the file

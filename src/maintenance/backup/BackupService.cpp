@@ -113,18 +113,6 @@ HuffmanError fileError(const QString& source, const QString& path, const QFile& 
         err == ENOMEDIUM);
 }
 
-QByteArray readWhole(const QString& path, const QString& source)
-{
-    QFile f(path);
-    errno = 0;
-    if (!f.open(QIODevice::ReadOnly))
-        throw BackupError(fileError(source, path, f, errno));
-    QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError)
-        throw BackupError(fileError(source, path, f, errno));
-    return bytes;
-}
-
 // A checksum file: a line, never more than a few KiB, and a regular file (a fifo would block).
 std::optional<QByteArray> readSmall(const QString& path)
 {
@@ -144,21 +132,66 @@ std::optional<QByteArray> readSmall(const QString& path)
     return bytes;
 }
 
-// A new file, the owner's only from its first byte (it holds the whole database).
-void writePlain(const QString& path, const QByteArray& bytes, const QString& source)
-{
-    QFile f;
-    errno = 0;
-    const int fd =
-        ::open(QFile::encodeName(path).constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        const int err = errno;
-        throw BackupError(HuffmanError(
-            err, source, FileError::texto(FileError::Acao::Gravar, path, err), err == ENOMEDIUM));
+// A new file, the owner's only from its first byte (it holds the whole database), written in
+// large pieces as the codec makes them.
+class PlainOutput final : public HuffmanOutput {
+public:
+    PlainOutput(const QString& path, const QString& source) : path_(path), source_(source)
+    {
+        errno = 0;
+        const int fd = ::open(QFile::encodeName(path).constData(),
+                              O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+        if (fd < 0)
+            falha(errno);
+        if (!file_.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+            ::close(fd);
+            throw BackupError(fileError(source_, path_, file_, errno));
+        }
     }
-    if (!f.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle) ||
-        f.write(bytes) != bytes.size() || !f.flush())
-        throw BackupError(fileError(source, path, f, errno));
+    void expect(std::uint64_t) override {}
+    std::span<unsigned char> room() override { return {buffer_.data(), buffer_.size()}; }
+    void wrote(std::size_t n) override { put(buffer_.data(), n); }
+    void put(const unsigned char* bytes, std::size_t n) override
+    {
+        errno = 0;
+        if (file_.write(reinterpret_cast<const char*>(bytes), qint64(n)) != qint64(n))
+            throw BackupError(fileError(source_, path_, file_, errno));
+        size += qint64(n);
+    }
+    void finish()
+    {
+        errno = 0;
+        if (!file_.flush())
+            throw BackupError(fileError(source_, path_, file_, errno));
+        file_.close();
+    }
+    qint64 size = 0;
+
+private:
+    [[noreturn]] void falha(int err)
+    {
+        throw BackupError(HuffmanError(
+            err, source_, FileError::texto(FileError::Acao::Gravar, path_, err), err == ENOMEDIUM));
+    }
+    QString path_;
+    QString source_;
+    QFile file_;
+    std::vector<unsigned char> buffer_ = std::vector<unsigned char>(std::size_t(1) << 20);
+};
+
+// The digest of a mapped file, its pages let go behind.
+QString somaDe(const HuffmanInput& entrada)
+{
+    Sha256::Stream soma;
+    constexpr std::uint64_t Passo = 8 << 20;
+    for (std::uint64_t feito = 0; feito < entrada.length;) {
+        const std::uint64_t n = std::min(Passo, entrada.length - feito);
+        soma.add(entrada.data + feito, std::size_t(n));
+        feito += n;
+        entrada.pass(feito);
+    }
+    entrada.pass(0);
+    return soma.hex();
 }
 
 sqlite3* handleOf(const Database& db)
@@ -180,11 +213,14 @@ void recusaSe(const QStringList& problemas)
                               problemas.mid(0, 5).join(u'\n'));
 }
 
-// How a check reads the file. A restore's: mapped, a third faster than through read calls (the
-// decoded file was in memory whole a moment ago). A backup's, beside the encoding: through read
-// calls and a small cache, so the process holds a few MiB of the file however large it is (a
-// connection's own cache is sized for the whole file, and a mapping counts whole).
+// How a check reads the file. Mapped, a third faster than through read calls, for a check on its
+// own (tarvo-admin check). A backup's or a restore's, beside the encoding or the copy: through
+// read calls and a small cache, so the process holds a few MiB of the file however large it is
+// (a connection's own cache is sized for the whole file, and a mapping counts whole).
 enum class Leitura { Mapeada, Contida };
+
+// KiB of the data file a restore keeps in its cache before the copied pages spill into the file.
+constexpr int Cache_Da_Restauracao = 4096;
 
 void prepara(Database& db, Leitura leitura)
 {
@@ -978,7 +1014,15 @@ BackupService::Restore_Feito BackupService::Restore(const QString& arquivo, clsH
                                          "danificado pode passar.")
                               .arg(QDir::toNativeSeparators(somaArquivo)));
     exigeAlvoTarvo(QStringLiteral("A restauração foi recusada: "));
-    QByteArray bytes = readWhole(arquivo, DecodeSource);
+    // The backup is read mapped and let go behind each pass, the data decoded straight into its
+    // file: the restore holds a few MiB of either however large they are.
+    std::optional<MappedInput> fonte;
+    try {
+        fonte.emplace(arquivo, DecodeSource, qint64(HuffmanBlock::Largest_Block),
+                      QStringLiteral("larger than any block"));
+    } catch (const HuffmanError& e) {
+        throw BackupError(e);
+    }
     if (QFileInfo::exists(somaArquivo)) {
         const auto lida = readSmall(somaArquivo);
         const auto esperada = lida ? Sha256::parse(*lida) : std::nullopt;
@@ -986,28 +1030,29 @@ BackupService::Restore_Feito BackupService::Restore(const QString& arquivo, clsH
             throw BackupError(BackupError::Damaged,
                               QStringLiteral("O arquivo %1 não contém uma soma SHA-256.")
                                   .arg(QDir::toNativeSeparators(somaArquivo)));
-        if (*esperada != Sha256::of(bytes))
+        if (*esperada != somaDe(fonte->input()))
             throw BackupError(BackupError::Damaged,
                               QStringLiteral("O arquivo de backup está danificado: sua soma "
                                              "SHA-256 não confere com %1.")
                                   .arg(QDir::toNativeSeparators(somaArquivo)));
         feito.sha256 = true;
     }
-    try {
-        codec.DecodeByte(bytes);
-    } catch (const HuffmanError& e) {
-        throw BackupError(e);
-    } catch (const std::bad_alloc&) {
-        throw BackupError(HuffmanError::codec(DecodeSource, QStringLiteral("Out of memory")));
-    }
-    feito.bytes = bytes.size();
 
     WorkLock lock(workFolder());
     removeSobras();
     BackupFolder::removeSobras(QFileInfo(arquivo).absolutePath());
     TempFile decodificado(decodedPath());
-    writePlain(decodificado.path(), bytes, DecodeSource);
-    bytes = QByteArray();
+    try {
+        PlainOutput saida(decodificado.path(), DecodeSource);
+        codec.Decode(fonte->input(), saida);
+        saida.finish();
+        feito.bytes = saida.size;
+    } catch (const HuffmanError& e) {
+        throw BackupError(e);
+    } catch (const std::bad_alloc&) {
+        throw BackupError(HuffmanError::codec(DecodeSource, QStringLiteral("Out of memory")));
+    }
+    fonte.reset();
     const QString temporario = decodificado.path();
     try {
         // A backup of an older version brings that version's stored queries; restored, the
@@ -1018,10 +1063,11 @@ BackupService::Restore_Feito BackupService::Restore(const QString& arquivo, clsH
         } catch (const DbError&) {
         }
         if (postgres()) {
-            recusaSe(Confere_Arquivo(temporario));
+            recusaSe(confere(temporario, false, Leitura::Contida));
             restorePostgres(temporario);
         } else {
-            restoreSqlite(temporario, [temporario] { return Confere_Arquivo(temporario, true); });
+            restoreSqlite(temporario,
+                          [temporario] { return confere(temporario, true, Leitura::Contida); });
         }
     } catch (const DbError& e) {
         throw databaseError(e);
@@ -1060,12 +1106,11 @@ void BackupService::restoreSqlite(const QString& origem,
         recusaSe(*problemas);
         throw;
     }
-    // The copy stays in the cache until the commit: a spill flushes the journal each time. The
-    // decoded file was in memory whole a moment ago, so this asks for no more than that. Both
-    // files are read mapped.
-    live->Executa(QStringLiteral("PRAGMA cache_spill = OFF"));
-    mapeia(*live);
-    mapeia(*copia);
+    // Both files through small caches: the pages copied spill into the data file as they come,
+    // its old pages kept in the journal until the commit, so the restore holds a few MiB of
+    // either however large they are.
+    live->Executa(QStringLiteral("PRAGMA cache_size = -%1").arg(Cache_Da_Restauracao));
+    copia->Executa(QStringLiteral("PRAGMA cache_size = -2048"));
     const qlonglong paginas = pragma(*copia, QStringLiteral("page_count"));
     if (paginas < 3 && !aguarda())
         recusaSe(*problemas);
