@@ -25,6 +25,9 @@ void exec(QSqlQuery& q, const QString& sql, const std::vector<QVariant>& binds,
         throw dialect.error(q.lastError());
 }
 
+// Rows copied before the first page: the first block the PDF reads.
+constexpr int Primeiras = 2000;
+
 // A name no other report of this process gives its copy.
 QString newName()
 {
@@ -145,10 +148,29 @@ void SqlReportData::copySqlite()
     name_ = name;
     try {
         run(QStringLiteral("CREATE TABLE %1 (%2)").arg(table_, columns.join(u',')));
-        // One statement: the rows of one moment, the data file's read lock let go at its end.
+        // The first rows and the count at once, the rest when the caller lets go (release): a
+        // statement kept open meanwhile holds the data file's read lock, so that every statement
+        // reads the rows of one moment and the first page need not wait for the whole copy.
+        pin_ = std::make_unique<QSqlQuery>(db_.connection());
+        pin_->setForwardOnly(true);
+        if (!pin_->exec(QStringLiteral("SELECT 1 FROM sqlite_master")) || !pin_->next())
+            pin_.reset();
         QSqlQuery q(db_.connection());
-        exec(q, QStringLiteral("INSERT INTO %1 %2").arg(table_, sql_), binds_, db_.dialect());
-        count_ = q.numRowsAffected();
+        std::vector<QVariant> binds = binds_;
+        binds.push_back(qlonglong(pin_ ? Primeiras : -1));
+        exec(
+            q,
+            QStringLiteral("INSERT INTO %1 SELECT * FROM (%2) AS linhas LIMIT ?").arg(table_, sql_),
+            binds, db_.dialect());
+        copied_ = q.numRowsAffected();
+        count_ = copied_;
+        if (pin_ && copied_ == Primeiras) {
+            exec(q, QStringLiteral("SELECT count(*) FROM (%1) AS linhas").arg(sql_), binds_,
+                 db_.dialect());
+            count_ = q.next() ? q.value(0).toInt() : 0;
+        }
+        if (copied_ >= count_)
+            pin_.reset();
         block_ = std::make_unique<QSqlQuery>(db_.connection());
         block_->setForwardOnly(true);
         block_->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
@@ -156,6 +178,27 @@ void SqlReportData::copySqlite()
                 QStringLiteral("SELECT * FROM %1 WHERE rowid > ? ORDER BY rowid LIMIT ?")
                     .arg(table_)))
             throw db_.dialect().error(block_->lastError());
+    } catch (...) {
+        drop();
+        throw;
+    }
+}
+
+void SqlReportData::copyRest()
+{
+    if (!pin_)
+        return;
+    try {
+        // The first rows skipped once, on the rows of the same moment.
+        QSqlQuery q(db_.connection());
+        std::vector<QVariant> binds = binds_;
+        binds.push_back(qlonglong(copied_));
+        exec(q,
+             QStringLiteral("INSERT INTO %1 SELECT * FROM (%2) AS linhas LIMIT -1 OFFSET ?")
+                 .arg(table_, sql_),
+             binds, db_.dialect());
+        copied_ += q.numRowsAffected();
+        pin_.reset();
     } catch (...) {
         drop();
         throw;
@@ -200,8 +243,10 @@ void SqlReportData::drop() noexcept
     if (name_.isEmpty())
         return;
     const QString name = std::exchange(name_, QString());
+    pin_.reset();
     block_.reset();
     count_ = -1;
+    copied_ = 0;
     QSqlQuery q(db_.connection());
     if (db_.engine() == Engine::SQLite) {
         // Refused while another statement of the connection is reading: then emptied at least.
@@ -255,6 +300,8 @@ std::vector<QVariantList> SqlReportData::read(int first, int n)
     n = std::min(n, count_ - first);
     if (first < 0 || n <= 0)
         return {};
+    if (first + n > copied_)
+        copyRest();
     if (block_) {
         block_->bindValue(0, qlonglong(first));
         block_->bindValue(1, qlonglong(n));
@@ -285,7 +332,8 @@ QStringList SqlReportData::fields()
 
 void SqlReportData::release()
 {
-    // Nothing of the data is held between reads; a read's statement ends with it.
+    // Nothing of the data is held between reads once the copy is whole.
+    copyRest();
     if (block_)
         block_->finish();
 }

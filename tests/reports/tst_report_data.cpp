@@ -661,6 +661,14 @@ private slots:
                       .arg(Linhas - 1));
         SqlReportData dados(*db, QStringLiteral("Sp_Produto_Ordenado"));
         QCOMPARE(dados.count(), Linhas);
+        const QString outraGrava = QStringLiteral("INSERT INTO categoria (descricao) VALUES ('x')");
+        // On SQLite the first block is copied at once and the rest when the report lets go, on the
+        // rows of the same moment: until then another workstation cannot save.
+        if (sqlite)
+            QVERIFY(!Grava_Em_Outro_Processo(db->target(), outraGrava).isEmpty());
+        dados.release(); // the copy whole, nothing held on the data
+        if (sqlite)
+            QCOMPARE(Grava_Em_Outro_Processo(db->target(), outraGrava), QString());
         db->Executa(QStringLiteral("ALTER TABLE produtos RENAME TO produtos_antes"));
         const int d = int(dados.fields().indexOf(QRegularExpression("(?i)^descricao$")));
         QVERIFY(d >= 0);

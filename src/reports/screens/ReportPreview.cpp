@@ -161,7 +161,14 @@ void ReportPreview::showPage(int index)
     Protegido(ctx_, [&] {
         WaitCursor espera;
         view_->setPage(document_->page(index));
-        document_->release();
+    });
+    // Let go of the rows once the page is on screen: the first one need not wait for the rest.
+    QTimer::singleShot(0, this, [this] {
+        if (document_)
+            Protegido(ctx_, [this] {
+                WaitCursor espera;
+                document_->release();
+            });
     });
     current_ = index;
     const QSignalBlocker b(pageBox_);
