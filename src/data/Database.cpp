@@ -237,15 +237,18 @@ QVariant Database::bound(const StoredParam& param, const Params& params) const
         v ? ParamConversion::convert(param.name, *v, param.type) : QVariant(), param.type);
 }
 
-Database::BoundQuery Database::boundQuery(const QString& nome, const Params& params)
+Database::BoundQuery Database::boundQuery(const QString& nome, const Params& params,
+                                          NamedParams::Markers markers)
 {
     const StoredQuery& query = storedQuery(nome, params);
     const NamedParams::Rewritten r = NamedParams::rewrite(
-        query.sql, *dialect_, [&](const QString& name) -> std::optional<ParamType> {
+        query.sql, *dialect_,
+        [&](const QString& name) -> std::optional<ParamType> {
             if (const StoredParam* sp = query.param(name))
                 return sp->type;
             return std::nullopt;
-        });
+        },
+        markers);
     BoundQuery out{r.sql, {}};
     for (const QString& name : r.names) {
         const StoredParam* sp = query.param(name);

@@ -2,6 +2,7 @@
 
 #include "data/DbError.h"
 #include "data/Engine.h"
+#include "data/NamedParams.h"
 #include "data/Rows.h"
 
 #include <QDateTime>
@@ -66,7 +67,8 @@ public:
         QString sql;
         std::vector<QVariant> values;
     };
-    BoundQuery boundQuery(const QString& nome, const Params& params = {});
+    BoundQuery boundQuery(const QString& nome, const Params& params = {},
+                          NamedParams::Markers markers = NamedParams::Markers::Positional);
     // One of the program's own SQL texts bound as Abre_Consulta binds it, for a caller that
     // streams the rows itself.
     BoundQuery boundSql(const QString& sql, const Params& binds = {}) const;

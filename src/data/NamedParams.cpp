@@ -3,7 +3,7 @@
 #include "data/Dialect.h"
 
 NamedParams::Rewritten NamedParams::rewrite(const QString& sql, const Dialect& dialect,
-                                            const TypeOf& typeOf)
+                                            const TypeOf& typeOf, Markers markers)
 {
     Rewritten out;
     const qsizetype n = sql.size();
@@ -39,7 +39,10 @@ NamedParams::Rewritten NamedParams::rewrite(const QString& sql, const Dialect& d
                 ++j;
             const QString name = sql.mid(i + 1, j - i - 1);
             out.names << name;
-            out.sql += dialect.placeholder(typeOf(name));
+            QString marker = dialect.placeholder(typeOf(name));
+            if (markers == Markers::Numbered)
+                marker.replace(u'?', u'$' + QString::number(out.names.size()));
+            out.sql += marker;
             i = j;
         } else {
             out.sql += c;

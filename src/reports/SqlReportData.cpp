@@ -35,34 +35,6 @@ QString newName()
     return QStringLiteral("tarvo_relatorio_%1").arg(++made);
 }
 
-// The statement with libpq's numbered markers for the driver's "?" (outside quotes and comments).
-QByteArray numberedMarkers(const QString& sql)
-{
-    QString out;
-    out.reserve(sql.size() + 16);
-    int marker = 0;
-    QChar quote;
-    for (qsizetype i = 0; i < sql.size(); ++i) {
-        const QChar c = sql[i];
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-        } else if (c == u'\'' || c == u'"') {
-            quote = c;
-        } else if (c == u'-' && sql.mid(i, 2) == u"--") {
-            const qsizetype end = sql.indexOf(u'\n', i);
-            out += sql.mid(i, end < 0 ? -1 : end - i);
-            i = end < 0 ? sql.size() : end - 1;
-            continue;
-        } else if (c == u'?') {
-            out += u'$' + QString::number(++marker);
-            continue;
-        }
-        out += c;
-    }
-    return out.toUtf8();
-}
-
 // A bound value in PostgreSQL's text form; null for NULL.
 QByteArray textOf(const QVariant& v)
 {
@@ -82,7 +54,11 @@ QByteArray textOf(const QVariant& v)
 
 SqlReportData::SqlReportData(Database& db, const QString& query, const Params& params) : db_(db)
 {
-    Database::BoundQuery q = db.boundQuery(query, params);
+    // PostgreSQL's copy is declared through libpq, which reads its own numbered markers.
+    Database::BoundQuery q =
+        db.boundQuery(query, params,
+                      db.engine() == Engine::PostgreSQL ? NamedParams::Markers::Numbered
+                                                        : NamedParams::Markers::Positional);
     sql_ = std::move(q.sql).trimmed();
     binds_ = std::move(q.values);
     if (sql_.endsWith(u';'))
@@ -212,7 +188,7 @@ void SqlReportData::copyPostgres()
     PGconn* c = Dialect::postgresHandle(db_.connection());
     const QString name = newName();
     const QByteArray text =
-        "DECLARE " + name.toLatin1() + " SCROLL CURSOR WITH HOLD FOR " + numberedMarkers(sql_);
+        "DECLARE " + name.toLatin1() + " SCROLL CURSOR WITH HOLD FOR " + sql_.toUtf8();
     std::vector<QByteArray> values;
     std::vector<const char*> pointers;
     values.reserve(binds_.size());
